@@ -1,0 +1,33 @@
+# Shared build settings for every target of the project.
+add_library(brew_options INTERFACE)
+target_compile_options(brew_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+target_compile_definitions(brew_options INTERFACE GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL
+  $<$<CONFIG:Debug>:BREW_DEBUG_BUILD=1>)
+target_include_directories(brew_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(BREW_SANITIZE)
+  target_compile_options(brew_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(brew_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# brew_library(name SOURCES ... DEPS ...): one library per engine module or game folder.
+function(brew_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC brew_options ${ARG_DEPS})
+endfunction()
+
+# brew_test(name SOURCES ... DEPS ...): one GoogleTest program, its cases listed in CTest.
+function(brew_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE brew_options test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "BREW_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
+endfunction()
+
+# brew_bench(name SOURCES ... DEPS ...): one Google Benchmark program.
+function(brew_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE brew_options ${ARG_DEPS} benchmark::benchmark)
+endfunction()

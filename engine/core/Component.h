@@ -1,0 +1,109 @@
+#pragma once
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+struct RoutineState;
+class Routine;
+class RoutineHandle;
+
+// Anything attached to a scene object. Owned by its GameObject.
+class Component : public Object {
+public:
+    Component();
+    ~Component() override;
+
+    Ref<GameObject> gameObject() const;
+    Ref<Transform> transform() const;
+    GameObject* owner() const { return ownerObject; }
+
+    // Names of the scene object, shared: a component has no name of its own.
+    void SetName(std::string value) override;
+
+    // Convenience lookups on the owning object.
+    template <typename T> Ref<T> GetComponent() const;
+    template <typename T> Ref<T> GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T> Ref<T> GetComponentInParent() const;
+    template <typename T> std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& t) const;
+
+    // Designer-time hook: a value was edited. Tools and tests call it.
+    virtual void OnValidate() {}
+
+    // The class name without namespace ("RoutineHelper", "Camera"), as templates
+    // and the type registry name classes.
+    std::string TypeName() const;
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* ownerObject = nullptr;
+    bool destroyPending = false;
+};
+
+// A component with an enabled flag and the lifecycle hooks the frame loop calls.
+class Behaviour : public Component {
+public:
+    Behaviour();
+    ~Behaviour() override;
+
+    bool enabled() const { return isEnabled; }
+    void SetEnabled(bool value);
+    // Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    // Lifecycle hooks. Creation runs once, when the component is added to an active
+    // object or on the object's first activation. Start runs once, before the first
+    // frame or physics step the component takes part in.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool hasFocus) {}
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationQuit() {}
+
+    // Timed routines run on this behaviour. Starting one runs its first step
+    // before returning. They end when the object is switched off or destroyed.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Messages by name: a behaviour registers the methods it answers to. The
+    // creation message "Awake" is answered by every behaviour, and only runs the
+    // creation hook if it has not run yet.
+    using MessageHandler = std::function<void(const std::any& argument)>;
+    void RegisterMessage(const std::string& name, MessageHandler handler);
+    void RegisterMessage(const std::string& name, std::function<void()> handler);
+    bool ReceiveMessage(const std::string& name, const std::any& argument);
+
+    bool awakeCalled() const { return didAwake; }
+    bool startCalled() const { return didStart; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class RoutineScheduler;
+    bool isEnabled = true;
+    bool didAwake = false;
+    bool didStart = false;
+    bool enabledHooked = false; // OnEnable ran and OnDisable has not yet
+    std::vector<std::weak_ptr<RoutineState>> routines;
+    std::unordered_map<std::string, MessageHandler> messages;
+};
+
+} // namespace engine

@@ -1,0 +1,151 @@
+#pragma once
+#include <any>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+// A scene object: a name, tag and layer, an active flag, a Transform and a list
+// of components. Created through GameObject::Create and owned by the World.
+class GameObject : public Object {
+public:
+    // Makes a new active object at the root of the active scene. A custom
+    // transform (a rect transform) can be supplied in place of the plain one.
+    static Ref<GameObject> Create(const std::string& name = "GameObject",
+                                  std::unique_ptr<Transform> customTransform = nullptr);
+    // The first active object with that name in the loaded scenes.
+    static Ref<GameObject> Find(const std::string& name);
+
+    ~GameObject() override;
+
+    const std::string& tag() const { return objectTag; }
+    void SetTag(std::string t) { objectTag = std::move(t); }
+    bool CompareTag(const std::string& t) const { return objectTag == t; }
+    int layer() const { return objectLayer; }
+    void SetLayer(int l) { objectLayer = l; }
+
+    bool activeSelf() const { return isActiveSelf; }
+    bool activeInHierarchy() const { return isActiveInHierarchy; }
+    // Runs the enable or disable hooks of this object and of its children,
+    // synchronously, in hierarchy order.
+    void SetActive(bool value);
+
+    Ref<Transform> transform() const { return Ref<Transform>(transformPtr()); }
+    Transform* transformPtr() const { return static_cast<Transform*>(components.front().get()); }
+    Scene* scene() const { return owningScene; }
+
+    // Replaces the transform with one of a derived kind, keeping pose and hierarchy.
+    void ReplaceTransform(std::unique_ptr<Transform> replacement);
+
+    template <typename T, typename... Args> Ref<T> AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AddComponentInstance(std::move(c));
+        return Ref<T>(raw);
+    }
+    // Adds an already-made component (the type registry's factories use this).
+    Component* AddComponentInstance(std::unique_ptr<Component> component);
+
+    template <typename T> Ref<T> GetComponent() const {
+        for (auto& c : components)
+            if (!c->destroyPending)
+                if (auto* t = dynamic_cast<T*>(c.get())) return Ref<T>(t);
+        return {};
+    }
+    template <typename T> std::vector<Ref<T>> GetComponents() const {
+        std::vector<Ref<T>> out;
+        for (auto& c : components)
+            if (!c->destroyPending)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t);
+        return out;
+    }
+    // Self first, then children depth-first. Inactive objects are skipped unless asked.
+    template <typename T> Ref<T> GetComponentInChildren(bool includeInactive = false) const {
+        Ref<T> found;
+        VisitHierarchy(includeInactive, [&](const GameObject& go) {
+            found = go.GetComponent<T>();
+            return !found;
+        });
+        return found;
+    }
+    template <typename T> std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<Ref<T>> out;
+        VisitHierarchy(includeInactive, [&](const GameObject& go) {
+            for (auto& r : go.GetComponents<T>()) out.push_back(r);
+            return true;
+        });
+        return out;
+    }
+    // Self first, then each parent up to the root.
+    template <typename T> Ref<T> GetComponentInParent() const {
+        for (Transform* t = transformPtr(); t; t = t->parentPtr())
+            if (auto r = t->owner()->GetComponent<T>()) return r;
+        return {};
+    }
+    const std::vector<std::unique_ptr<Component>>& allComponents() const { return components; }
+
+    // Calls the method registered under this name on every behaviour of the
+    // object. A missing receiver is no error.
+    void SendMessage(const std::string& method, const std::any& argument = {});
+    // The same, on this object and all of its children.
+    void BroadcastMessage(const std::string& method, const std::any& argument = {});
+
+    bool destroyRequested() const { return destroyPending; }
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    friend class SceneManager;
+    GameObject(const std::string& name, std::unique_ptr<Transform> customTransform);
+
+    // fn(object) returns false to stop the walk.
+    template <typename Fn> bool VisitHierarchy(bool includeInactive, Fn&& fn) const {
+        if (!includeInactive && !isActiveInHierarchy) return true;
+        if (!fn(*this)) return false;
+        Transform* t = transformPtr();
+        for (int i = 0; i < t->childCount(); ++i)
+            if (!t->GetChildPtr(i)->owner()->VisitHierarchy(includeInactive, fn)) return false;
+        return true;
+    }
+
+    std::string objectTag = "Untagged";
+    int objectLayer = 0;
+    bool isActiveSelf = true;
+    bool isActiveInHierarchy = false;
+    bool destroyPending = false;
+    Scene* owningScene = nullptr;
+    std::vector<std::unique_ptr<Component>> components;
+};
+
+template <typename T> Ref<T> Component::GetComponent() const { return ownerObject->GetComponent<T>(); }
+template <typename T> Ref<T> Component::GetComponentInChildren(bool includeInactive) const {
+    return ownerObject->GetComponentInChildren<T>(includeInactive);
+}
+template <typename T> Ref<T> Component::GetComponentInParent() const {
+    return ownerObject->GetComponentInParent<T>();
+}
+template <typename T> std::vector<Ref<T>> Component::GetComponentsInChildren(bool includeInactive) const {
+    return ownerObject->GetComponentsInChildren<T>(includeInactive);
+}
+
+// Destroys at the end of the current frame: a scene object with its children
+// and components, or a single component.
+void Destroy(Object* object);
+template <typename T> void Destroy(const Ref<T>& ref) { Destroy(static_cast<Object*>(ref.Get())); }
+// Destroys now. Hooks run before this returns.
+void DestroyImmediate(Object* object);
+template <typename T> void DestroyImmediate(const Ref<T>& ref) { DestroyImmediate(static_cast<Object*>(ref.Get())); }
+// Keeps a root object (and its children) alive across scene loads.
+void DontDestroyOnLoad(GameObject* object);
+inline void DontDestroyOnLoad(const Ref<GameObject>& ref) { DontDestroyOnLoad(ref.Get()); }
+
+} // namespace engine

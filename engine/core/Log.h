@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+
+// The engine's log. Lines go to stderr unless a sink is installed; tests install
+// one to read what the game reported.
+class Log {
+public:
+    using Sink = std::function<void(LogLevel, const std::string&)>;
+
+    static void Info(std::string_view message);
+    static void Warning(std::string_view message);
+    static void Error(std::string_view message);
+    static void Write(LogLevel level, std::string_view message);
+
+    // Replaces the sink; returns the previous one so a scope can restore it.
+    static Sink SetSink(Sink sink);
+    // Lines below this level are dropped (default: everything is written).
+    static void SetMinimumLevel(LogLevel level);
+};
+
+// Build and run-mode flags the game asks about.
+class Application {
+public:
+    static bool isDebugBuild();
+    // Tests flip this to reach the designer-time branches of game code.
+    static void SetDebugBuild(bool debug);
+    // True while the game runs; false reproduces designer-time behaviour.
+    static bool isPlaying();
+    static void SetPlaying(bool playing);
+    // The folder where saved data and portraits live.
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+    // Asks the frame loop to stop after the current frame.
+    static void Quit();
+    static bool quitRequested();
+    static void ClearQuitRequest();
+};
+
+} // namespace engine

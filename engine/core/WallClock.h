@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// A span of time in ticks of 100 ns.
+struct TimeSpan {
+    std::int64_t ticks = 0;
+    static constexpr std::int64_t kTicksPerMillisecond = 10'000;
+    static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+    static constexpr std::int64_t kTicksPerMinute = kTicksPerSecond * 60;
+    static constexpr std::int64_t kTicksPerHour = kTicksPerMinute * 60;
+    static constexpr std::int64_t kTicksPerDay = kTicksPerHour * 24;
+
+    static TimeSpan FromTicks(std::int64_t t) { return {t}; }
+    static TimeSpan FromMilliseconds(double ms) { return {static_cast<std::int64_t>(ms * kTicksPerMillisecond)}; }
+    static TimeSpan FromSeconds(double s) { return {static_cast<std::int64_t>(s * kTicksPerSecond)}; }
+    static TimeSpan FromMinutes(double m) { return {static_cast<std::int64_t>(m * kTicksPerMinute)}; }
+    static TimeSpan FromHours(double h) { return {static_cast<std::int64_t>(h * kTicksPerHour)}; }
+    static TimeSpan FromDays(double d) { return {static_cast<std::int64_t>(d * kTicksPerDay)}; }
+    double TotalSeconds() const { return static_cast<double>(ticks) / kTicksPerSecond; }
+    double TotalMilliseconds() const { return static_cast<double>(ticks) / kTicksPerMillisecond; }
+    double TotalMinutes() const { return static_cast<double>(ticks) / kTicksPerMinute; }
+    double TotalHours() const { return static_cast<double>(ticks) / kTicksPerHour; }
+    double TotalDays() const { return static_cast<double>(ticks) / kTicksPerDay; }
+    TimeSpan operator+(TimeSpan o) const { return {ticks + o.ticks}; }
+    TimeSpan operator-(TimeSpan o) const { return {ticks - o.ticks}; }
+    TimeSpan operator-() const { return {-ticks}; }
+    auto operator<=>(const TimeSpan&) const = default;
+};
+
+// A local date and time as signed 64-bit ticks of 100 ns since 0001-01-01 00:00.
+// Wall-clock values are saved as these ticks, so they must never pass through a double.
+struct DateTime {
+    std::int64_t ticks = 0;
+
+    static DateTime FromTicks(std::int64_t t) { return {t}; }
+    static DateTime FromDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+    // The local wall clock, or the test clock when one is set.
+    static DateTime Now();
+
+    int Year() const;
+    int Month() const;
+    int Day() const;
+    int Hour() const;
+    int Minute() const;
+    int Second() const;
+    // "2026-12-18 12:00:00"
+    std::string ToString() const;
+
+    DateTime operator+(TimeSpan s) const { return {ticks + s.ticks}; }
+    DateTime operator-(TimeSpan s) const { return {ticks - s.ticks}; }
+    TimeSpan operator-(DateTime o) const { return {ticks - o.ticks}; }
+    DateTime AddSeconds(double s) const { return *this + TimeSpan::FromSeconds(s); }
+    auto operator<=>(const DateTime&) const = default;
+};
+
+// Lets tests and tools set the wall clock instead of reading the system's.
+class WallClock {
+public:
+    static void Set(DateTime now);
+    static void Advance(TimeSpan span);
+    static void UseSystemClock();
+    static bool isOverridden();
+};
+
+} // namespace engine

@@ -1,0 +1,661 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeName.h"
+
+namespace engine {
+namespace {
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+World& World::Get() {
+    static World world;
+    return world;
+}
+
+World::World() {
+    activeSceneStorage = std::make_unique<Scene>();
+    activeSceneStorage->sceneName = "Untitled";
+    activeSceneStorage->loaded = true;
+    active = activeSceneStorage.get();
+    keepScene = std::make_unique<Scene>();
+    keepScene->sceneName = "DontDestroyOnLoad";
+    keepScene->loaded = true;
+    realtimeOrigin = SteadySeconds();
+}
+
+World::~World() = default;
+
+// ---------------------------------------------------------------- objects
+
+void World::Register(std::unique_ptr<GameObject> go) {
+    GameObject* raw = go.get();
+    objects.emplace(raw, std::move(go));
+    AddRoot(*raw, active);
+    raw->isActiveInHierarchy = raw->isActiveSelf;
+}
+
+void World::AddRoot(GameObject& go, Scene* scene) {
+    scene->roots.push_back(&go);
+    MoveToScene(go, scene);
+}
+
+void World::RemoveRoot(GameObject& go) {
+    if (Scene* s = go.owningScene) {
+        auto& r = s->roots;
+        r.erase(std::remove(r.begin(), r.end(), &go), r.end());
+    }
+}
+
+void World::MoveToScene(GameObject& root, Scene* scene) {
+    std::vector<GameObject*> nodes;
+    CollectSubtree(root, nodes);
+    for (GameObject* n : nodes) n->owningScene = scene;
+}
+
+void World::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+    out.push_back(&root);
+    Transform* t = root.transformPtr();
+    for (int i = 0; i < t->childCount(); ++i) CollectSubtree(*t->GetChildPtr(i)->owner(), out);
+}
+
+void World::ForEachObject(bool includeInactive, const std::function<void(GameObject&)>& fn) const {
+    std::vector<GameObject*> nodes;
+    for (Scene* s : {active, keepScene.get()}) {
+        auto roots = s->roots; // fn may create objects
+        for (GameObject* r : roots) const_cast<World*>(this)->CollectSubtree(*r, nodes);
+    }
+    for (GameObject* go : nodes)
+        if (includeInactive || go->activeInHierarchy()) fn(*go);
+}
+
+void World::RegisterBehaviour(Behaviour* b) { behaviours.push_back(b); }
+
+void World::CallHook(Behaviour& b, void (Behaviour::*hook)(), const char* name) {
+    try {
+        (b.*hook)();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Exception in ") + name + " of " + b.TypeName() + " on \"" + b.owner()->name() +
+                   "\": " + e.what());
+    }
+}
+
+void World::RunAwake(Behaviour& b) {
+    if (b.didAwake) return;
+    b.didAwake = true;
+    CallHook(b, &Behaviour::Awake, "Awake");
+}
+
+namespace {
+void PushPendingStart(std::vector<Ref<Behaviour>>& list, Behaviour& b) {
+    if (!b.startCalled()) list.emplace_back(&b);
+}
+} // namespace
+
+void World::OnComponentAdded(GameObject& go, Component& c) {
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (!b) return;
+    RegisterBehaviour(b);
+    if (!go.activeInHierarchy()) return;
+    if (deferDepth > 0) {
+        deferred.emplace_back(&go);
+        return;
+    }
+    Ref<Behaviour> guard(b);
+    RunAwake(*b);
+    if (guard && b->enabled() && go.activeInHierarchy() && !b->enabledHooked) {
+        b->enabledHooked = true;
+        CallHook(*b, &Behaviour::OnEnable, "OnEnable");
+        if (guard) PushPendingStart(pendingStart, *b);
+    }
+}
+
+void World::Activate(GameObject& go, bool value) {
+    go.isActiveSelf = value;
+    // Collect the nodes whose state in the hierarchy changes, set them all, then
+    // run hooks in hierarchy order on a checked snapshot.
+    std::vector<GameObject*> nodes;
+    CollectSubtree(go, nodes);
+    std::vector<Ref<GameObject>> changed;
+    for (GameObject* n : nodes) {
+        Transform* p = n->transformPtr()->parentPtr();
+        bool want = n->isActiveSelf && (!p || p->owner()->isActiveInHierarchy);
+        if (want != n->isActiveInHierarchy) {
+            n->isActiveInHierarchy = want;
+            changed.emplace_back(n);
+        }
+    }
+    for (auto& ref : changed) {
+        GameObject* n = ref.Get();
+        if (!n) continue;
+        std::vector<Ref<Behaviour>> comps;
+        for (auto& c : n->components)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) comps.emplace_back(b);
+        if (n->isActiveInHierarchy) {
+            if (deferDepth > 0) {
+                deferred.push_back(ref);
+                continue;
+            }
+            for (auto& cr : comps) {
+                Behaviour* b = cr.Get();
+                if (!b || !n->isActiveInHierarchy) continue;
+                RunAwake(*b);
+                if (cr && b->enabled() && n->isActiveInHierarchy && !b->enabledHooked) {
+                    b->enabledHooked = true;
+                    CallHook(*b, &Behaviour::OnEnable, "OnEnable");
+                    if (cr) PushPendingStart(pendingStart, *b);
+                }
+            }
+        } else {
+            for (auto& cr : comps) {
+                Behaviour* b = cr.Get();
+                if (!b) continue;
+                // Routines end when their object is switched off.
+                b->StopAllRoutines();
+                if (b->enabledHooked) {
+                    b->enabledHooked = false;
+                    CallHook(*b, &Behaviour::OnDisable, "OnDisable");
+                }
+            }
+        }
+    }
+}
+
+void World::SetBehaviourEnabled(Behaviour& b, bool value) {
+    b.isEnabled = value;
+    GameObject* go = b.owner();
+    if (!go || !go->activeInHierarchy() || deferDepth > 0) return;
+    Ref<Behaviour> guard(&b);
+    if (value) {
+        RunAwake(b);
+        if (guard && b.isEnabled && !b.enabledHooked) {
+            b.enabledHooked = true;
+            CallHook(b, &Behaviour::OnEnable, "OnEnable");
+            if (guard) PushPendingStart(pendingStart, b);
+        }
+    } else if (b.enabledHooked) {
+        b.enabledHooked = false;
+        CallHook(b, &Behaviour::OnDisable, "OnDisable");
+    }
+}
+
+World::DeferActivation::DeferActivation() { ++World::Get().deferDepth; }
+
+World::DeferActivation::~DeferActivation() {
+    World& w = World::Get();
+    if (--w.deferDepth > 0) return;
+    auto list = std::move(w.deferred);
+    w.deferred.clear();
+    for (auto& ref : list) {
+        GameObject* go = ref.Get();
+        if (!go || !go->activeInHierarchy()) continue;
+        std::vector<Ref<Behaviour>> comps;
+        for (auto& c : go->components)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) comps.emplace_back(b);
+        for (auto& cr : comps) {
+            Behaviour* b = cr.Get();
+            if (!b || !go->activeInHierarchy()) continue;
+            w.RunAwake(*b);
+            if (cr && b->enabled() && go->activeInHierarchy() && !b->enabledHooked) {
+                b->enabledHooked = true;
+                w.CallHook(*b, &Behaviour::OnEnable, "OnEnable");
+                if (cr) PushPendingStart(w.pendingStart, *b);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- destroy
+
+void World::RequestDestroy(Object* object) {
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        if (go->destroyPending) return;
+        go->destroyPending = true;
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("Destroying a Transform is not allowed; destroy its GameObject instead");
+            return;
+        }
+        if (c->destroyPending) return;
+        c->destroyPending = true;
+    } else {
+        return; // assets are owned by whoever made them
+    }
+    pendingDestroy.emplace_back(object);
+}
+
+void World::DestroyNow(Object* object) {
+    if (!object) return;
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        DestroyGameObjectNow(*go);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DestroyComponentNow(*c);
+}
+
+void World::DestroyGameObjectNow(GameObject& root) {
+    if (objects.find(&root) == objects.end()) return;
+    std::vector<GameObject*> nodes;
+    CollectSubtree(root, nodes);
+    std::vector<Ref<GameObject>> refs(nodes.begin(), nodes.end());
+    // Disable hooks first, as a switch-off would, then the destroy hooks.
+    if (root.activeInHierarchy()) {
+        root.destroyPending = true;
+        bool self = root.isActiveSelf;
+        Activate(root, false);
+        root.isActiveSelf = self;
+    }
+    for (auto& r : refs) {
+        GameObject* n = r.Get();
+        if (!n) continue;
+        std::vector<Ref<Behaviour>> comps;
+        for (auto& c : n->components)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) comps.emplace_back(b);
+        for (auto& cr : comps)
+            if (Behaviour* b = cr.Get()) {
+                b->StopAllRoutines();
+                if (b->didAwake) CallHook(*b, &Behaviour::OnDestroy, "OnDestroy");
+            }
+    }
+    // A destroy hook may already have destroyed part of the tree.
+    if (objects.find(&root) == objects.end()) return;
+    nodes.clear();
+    CollectSubtree(root, nodes);
+    for (EngineSystem* s : systems)
+        for (GameObject* n : nodes) s->OnObjectDestroyed(*n);
+    Transform* t = root.transformPtr();
+    if (Transform* p = t->parentPtr()) {
+        auto& c = p->children;
+        c.erase(std::remove(c.begin(), c.end(), t), c.end());
+        t->parentTransform = nullptr;
+    } else {
+        RemoveRoot(root);
+    }
+    for (GameObject* n : nodes) {
+        for (auto& c : n->components) {
+            c->Invalidate();
+            needsCompact = true;
+        }
+        n->Invalidate();
+    }
+    for (GameObject* n : nodes) {
+        for (auto& c : n->components)
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                auto it = std::find(behaviours.begin(), behaviours.end(), b);
+                if (it != behaviours.end()) *it = nullptr;
+            }
+    }
+    for (GameObject* n : nodes) objects.erase(n);
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (dynamic_cast<Transform*>(&c)) {
+        Log::Error("Destroying a Transform is not allowed; destroy its GameObject instead");
+        return;
+    }
+    GameObject* go = c.owner();
+    if (!go) return;
+    Ref<Component> guard(&c);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        b->StopAllRoutines();
+        if (b->enabledHooked) {
+            b->enabledHooked = false;
+            CallHook(*b, &Behaviour::OnDisable, "OnDisable");
+        }
+        if (guard && b->didAwake) CallHook(*b, &Behaviour::OnDestroy, "OnDestroy");
+        if (!guard) return;
+        auto it = std::find(behaviours.begin(), behaviours.end(), b);
+        if (it != behaviours.end()) *it = nullptr;
+        needsCompact = true;
+    }
+    c.Invalidate();
+    auto& list = go->components;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == &c) {
+            list.erase(it);
+            break;
+        }
+}
+
+void World::ProcessDestroys() {
+    while (!pendingDestroy.empty()) {
+        auto list = std::move(pendingDestroy);
+        pendingDestroy.clear();
+        for (auto& ref : list)
+            if (Object* o = ref.Get()) DestroyNow(o);
+    }
+}
+
+void World::Compact() {
+    if (!needsCompact) return;
+    behaviours.erase(std::remove(behaviours.begin(), behaviours.end(), nullptr), behaviours.end());
+    needsCompact = false;
+}
+
+// ---------------------------------------------------------------- frame loop
+
+template <typename Fn> void World::ForEachBehaviour(Fn&& fn) {
+    // Behaviours added during the walk are not started yet and so are skipped.
+    size_t count = behaviours.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours[i];
+        if (b && b->didStart && b->isEnabled && b->ownerObject->isActiveInHierarchy) fn(*b);
+    }
+}
+
+void World::RunPendingStarts() {
+    while (!pendingStart.empty()) {
+        auto list = std::move(pendingStart);
+        pendingStart.clear();
+        for (auto& ref : list) {
+            Behaviour* b = ref.Get();
+            if (!b || b->didStart || !b->isActiveAndEnabled()) continue;
+            b->didStart = true;
+            CallHook(*b, &Behaviour::Start, "Start");
+        }
+    }
+}
+
+void World::SetFixedFrameDelta(std::optional<float> seconds) { fixedFrameDelta = seconds; }
+
+void World::SetRealtime(double seconds) {
+    realtimeManual = true;
+    realtimeTouched = true;
+    timeState.realtime = seconds;
+}
+
+void World::AdvanceRealtime(double seconds) {
+    realtimeManual = true;
+    realtimeTouched = true;
+    timeState.realtime += seconds;
+}
+
+void World::Step() {
+    TimeState& ts = timeState;
+    ++ts.frameCount;
+    ProcessSceneLoads();
+
+    double previousReal = ts.realtime;
+    double delta;
+    if (fixedFrameDelta) {
+        delta = *fixedFrameDelta;
+        // Real time follows the fixed delta unless a test moved it itself.
+        if (!realtimeTouched) ts.realtime += delta;
+    } else {
+        if (!realtimeManual) ts.realtime = SteadySeconds() - realtimeOrigin;
+        delta = ts.frameCount == 1 ? 0.0 : ts.realtime - previousReal;
+    }
+    realtimeTouched = false;
+    delta = std::clamp(delta, 0.0, ts.maximumDeltaTime);
+    ts.unscaledDeltaTime = delta;
+    ts.unscaledTime += delta;
+    ts.deltaTime = delta * ts.timeScale;
+    ts.time += ts.deltaTime;
+
+    for (EngineSystem* s : systems) s->BeginFrame();
+
+    // Physics steps on scaled time; none while the time scale is 0.
+    if (ts.timeScale > 0) {
+        ts.accumulator += ts.deltaTime;
+        int steps = 0;
+        while (ts.accumulator + 1e-9 >= ts.fixedDeltaTime && steps < ts.maxStepsPerFrame) {
+            ts.accumulator -= ts.fixedDeltaTime;
+            ++steps;
+            ++ts.stepCount;
+            ts.fixedTime += ts.fixedDeltaTime;
+            ts.fixedUnscaledTime += ts.fixedDeltaTime / ts.timeScale;
+            ts.inFixedStep = true;
+            RunPendingStarts();
+            ForEachBehaviour([&](Behaviour& b) { CallHook(b, &Behaviour::FixedUpdate, "FixedUpdate"); });
+            for (EngineSystem* s : systems) s->PhysicsStep(static_cast<float>(ts.fixedDeltaTime));
+            for (EngineSystem* s : systems) s->PhysicsContacts();
+            ResumeWaits(waitStep, WaitKind::PhysicsStep);
+            ts.inFixedStep = false;
+        }
+        if (steps == ts.maxStepsPerFrame && ts.accumulator >= ts.fixedDeltaTime) ts.accumulator = 0;
+    }
+
+    RunPendingStarts();
+    ForEachBehaviour([&](Behaviour& b) { CallHook(b, &Behaviour::Update, "Update"); });
+    ResumeWaits(waitNextFrame, WaitKind::NextFrame);
+    ResumeWaits(waitSeconds, WaitKind::Seconds);
+    ResumeWaits(waitReal, WaitKind::RealSeconds);
+    ResumeWaits(waitUntil, WaitKind::Until);
+    for (EngineSystem* s : systems) s->Animate();
+    ForEachBehaviour([&](Behaviour& b) { CallHook(b, &Behaviour::LateUpdate, "LateUpdate"); });
+    ProcessDestroys();
+    Compact();
+    for (EngineSystem* s : systems) s->Draw();
+    ResumeWaits(waitEndOfFrame, WaitKind::EndOfFrame);
+    for (EngineSystem* s : systems) s->EndFrame();
+}
+
+void World::AddSystem(EngineSystem* system) {
+    if (std::find(systems.begin(), systems.end(), system) == systems.end()) systems.push_back(system);
+}
+
+void World::RemoveSystem(EngineSystem* system) {
+    systems.erase(std::remove(systems.begin(), systems.end(), system), systems.end());
+}
+
+void World::SendApplicationFocus(bool hasFocus) {
+    std::vector<Ref<Behaviour>> list(behaviours.begin(), behaviours.end());
+    for (auto& r : list)
+        if (Behaviour* b = r.Get(); b && b->isActiveAndEnabled()) {
+            try {
+                b->OnApplicationFocus(hasFocus);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Exception in OnApplicationFocus: ") + e.what());
+            }
+        }
+}
+
+void World::SendApplicationPause(bool paused) {
+    std::vector<Ref<Behaviour>> list(behaviours.begin(), behaviours.end());
+    for (auto& r : list)
+        if (Behaviour* b = r.Get(); b && b->isActiveAndEnabled()) {
+            try {
+                b->OnApplicationPause(paused);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Exception in OnApplicationPause: ") + e.what());
+            }
+        }
+}
+
+void World::SendApplicationQuit() {
+    std::vector<Ref<Behaviour>> list(behaviours.begin(), behaviours.end());
+    for (auto& r : list)
+        if (Behaviour* b = r.Get(); b && b->isActiveAndEnabled())
+            CallHook(*b, &Behaviour::OnApplicationQuit, "OnApplicationQuit");
+}
+
+void World::Reset() {
+    // Destroy scene objects root by root, running their hooks, until none is left
+    // (destroy hooks may make new objects).
+    for (int guard = 0; guard < 16 && !objects.empty(); ++guard) {
+        std::vector<Ref<GameObject>> roots;
+        for (Scene* s : {active, keepScene.get()})
+            for (GameObject* r : s->roots) roots.emplace_back(r);
+        for (auto& r : roots)
+            if (GameObject* go = r.Get()) DestroyGameObjectNow(*go);
+    }
+    objects.clear();
+    behaviours.clear();
+    pendingStart.clear();
+    pendingDestroy.clear();
+    for (auto* list : {&waitNextFrame, &waitSeconds, &waitReal, &waitEndOfFrame, &waitStep, &waitUntil}) {
+        auto l = std::move(*list);
+        list->clear();
+        for (auto& s : l) {
+            s->stopped = true;
+            if (!s->running) s->DestroyFrame();
+        }
+    }
+    pendingLoads.clear();
+    active->roots.clear();
+    active->index = -1;
+    active->sceneName = "Untitled";
+    keepScene->roots.clear();
+    deferred.clear();
+    deferDepth = 0;
+    timeState = TimeState{};
+    fixedFrameDelta.reset();
+    realtimeManual = false;
+    realtimeTouched = false;
+    realtimeOrigin = SteadySeconds();
+    for (EngineSystem* s : std::vector<EngineSystem*>(systems)) s->OnWorldReset();
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineHandle World::StartRoutine(Behaviour& owner, Routine routine) {
+    auto h = routine.Release();
+    if (!h) return {};
+    if (!owner.owner() || !owner.owner()->activeInHierarchy()) {
+        Log::Error("Routine couldn't be started because the object \"" +
+                   (owner.owner() ? owner.owner()->name() : std::string("?")) + "\" is inactive");
+        h.destroy();
+        return {};
+    }
+    auto state = std::make_shared<RoutineState>();
+    state->handle = h;
+    state->owner = Ref<Behaviour>(&owner);
+    h.promise().state = state.get();
+    auto& list = owner.routines;
+    list.erase(std::remove_if(list.begin(), list.end(), [](auto& w) { return w.expired(); }), list.end());
+    list.push_back(state);
+    RunStep(state);
+    return RoutineHandle(state);
+}
+
+void World::StopRoutine(const std::shared_ptr<RoutineState>& s) {
+    if (!s || s->finished) return;
+    s->stopped = true;
+    // A routine that stops itself ends at its next wait.
+    if (!s->running) {
+        s->DestroyFrame();
+        s->finished = true;
+    }
+}
+
+void World::RunStep(const std::shared_ptr<RoutineState>& s) {
+    if (s->stopped || s->finished) return;
+    Behaviour* owner = s->owner.Get();
+    if (!owner || !owner->owner()->activeInHierarchy()) {
+        StopRoutine(s);
+        return;
+    }
+    auto keep = s; // the step may drop other references to this state
+    s->running = true;
+    s->wait = WaitKind::None;
+    s->handle.resume();
+    s->running = false;
+    if (s->handle.done() || s->stopped) {
+        s->DestroyFrame();
+        s->finished = true;
+        return;
+    }
+    ScheduleWait(*s);
+    switch (s->wait) {
+    case WaitKind::NextFrame: waitNextFrame.push_back(s); break;
+    case WaitKind::Seconds: waitSeconds.push_back(s); break;
+    case WaitKind::RealSeconds: waitReal.push_back(s); break;
+    case WaitKind::EndOfFrame: waitEndOfFrame.push_back(s); break;
+    case WaitKind::PhysicsStep: waitStep.push_back(s); break;
+    case WaitKind::Until: waitUntil.push_back(s); break;
+    case WaitKind::None: waitNextFrame.push_back(s); break;
+    }
+}
+
+void World::ScheduleWait(RoutineState& s) {
+    s.waitFrame = timeState.frameCount;
+    s.waitStep = timeState.stepCount;
+}
+
+void World::ResumeWaits(std::vector<std::shared_ptr<RoutineState>>& list, WaitKind kind) {
+    if (list.empty()) return;
+    auto current = std::move(list);
+    list.clear();
+    std::vector<std::shared_ptr<RoutineState>> keep;
+    const TimeState& ts = timeState;
+    for (auto& s : current) {
+        if (s->stopped || s->finished) continue;
+        bool ready = false;
+        switch (kind) {
+        case WaitKind::NextFrame: ready = s->waitFrame < ts.frameCount; break;
+        case WaitKind::Seconds: ready = s->waitFrame < ts.frameCount && ts.time >= s->wakeTime; break;
+        case WaitKind::RealSeconds: ready = s->waitFrame < ts.frameCount && ts.realtime >= s->wakeTime; break;
+        case WaitKind::EndOfFrame: ready = true; break;
+        case WaitKind::PhysicsStep: ready = s->waitStep < ts.stepCount; break;
+        case WaitKind::Until: {
+            try {
+                ready = !s->until || s->until();
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Exception in a routine's wait condition: ") + e.what());
+                StopRoutine(s);
+                continue;
+            }
+            break;
+        }
+        case WaitKind::None: ready = true; break;
+        }
+        if (ready)
+            RunStep(s);
+        else
+            keep.push_back(s);
+    }
+    // Waits registered while resuming went to the fresh list; keep the older ones first.
+    keep.insert(keep.end(), list.begin(), list.end());
+    list = std::move(keep);
+}
+
+size_t World::runningRoutineCount() const {
+    size_t n = 0;
+    for (auto* l : {&waitNextFrame, &waitSeconds, &waitReal, &waitEndOfFrame, &waitStep, &waitUntil})
+        for (auto& s : *l)
+            if (!s->stopped && !s->finished) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::QueueSceneLoad(int index, std::shared_ptr<AsyncOperation> op) {
+    pendingLoads.push_back({index, std::move(op), timeState.frameCount});
+}
+
+void World::ProcessSceneLoads() {
+    if (pendingLoads.empty()) return;
+    auto loads = std::move(pendingLoads);
+    pendingLoads.clear();
+    for (auto& load : loads) {
+        if (load.op) {
+            // The "loading" part completes a frame after the request; activation
+            // then waits for permission.
+            if (load.op->progressValue < 0.9f) {
+                load.op->progressValue = 0.9f;
+                pendingLoads.push_back(load);
+                continue;
+            }
+            if (!load.op->allowSceneActivation) {
+                pendingLoads.push_back(load);
+                continue;
+            }
+        }
+        SwitchScene(load.index);
+        if (load.op) {
+            load.op->progressValue = 1.0f;
+            load.op->done = true;
+            if (load.op->completed) load.op->completed();
+        }
+    }
+}
+
+} // namespace engine

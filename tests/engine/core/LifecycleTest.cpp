@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+using testing_support::TestWorld;
+
+namespace {
+std::vector<std::string> journal;
+
+class Recorder : public Behaviour {
+public:
+    std::string label = "r";
+    void Awake() override { journal.push_back(label + ".Awake"); }
+    void OnEnable() override { journal.push_back(label + ".OnEnable"); }
+    void Start() override { journal.push_back(label + ".Start"); }
+    void Update() override { journal.push_back(label + ".Update"); }
+    void LateUpdate() override { journal.push_back(label + ".LateUpdate"); }
+    void FixedUpdate() override { journal.push_back(label + ".FixedUpdate"); }
+    void OnDisable() override { journal.push_back(label + ".OnDisable"); }
+    void OnDestroy() override { journal.push_back(label + ".OnDestroy"); }
+};
+
+Ref<Recorder> AddRecorder(const Ref<GameObject>& go, const std::string& label) {
+    auto r = go->AddComponent<Recorder>();
+    r->label = label;
+    return r;
+}
+
+// Awake runs inside AddComponent, before the label can be set; relabel it.
+void Relabel(const std::string& label) {
+    for (auto& j : journal)
+        if (j.rfind("r.", 0) == 0) j = label + j.substr(1);
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal.clear(); }
+    TestWorld tw{0.02f};
+};
+} // namespace
+
+TEST_F(LifecycleTest, HooksRunInFrameOrder) {
+    auto go = GameObject::Create("A");
+    auto r = AddRecorder(go, "a");
+    Relabel("a");
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    journal.clear();
+    tw.Step(); // 0.02 s: exactly one physics step
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    journal.clear();
+    Destroy(go);
+    EXPECT_TRUE(r); // deferred to the end of the frame
+    tw.Step();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(go);
+    EXPECT_THROW(r->label, MissingReference);
+}
+
+TEST_F(LifecycleTest, AddingToInactiveObjectDefersCreationUntilActivation) {
+    auto go = GameObject::Create("A");
+    go->SetActive(false);
+    auto r = AddRecorder(go, "a");
+    EXPECT_TRUE(journal.empty());
+    tw.Step();
+    EXPECT_TRUE(journal.empty());
+    go->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, ActivationCascadesInHierarchyOrder) {
+    auto root = GameObject::Create("root");
+    auto child = GameObject::Create("child");
+    auto grandchild = GameObject::Create("grandchild");
+    auto sibling = GameObject::Create("sibling");
+    child->transform()->SetParent(root->transform());
+    grandchild->transform()->SetParent(child->transform());
+    sibling->transform()->SetParent(root->transform());
+    AddRecorder(root, "root");
+    AddRecorder(child, "child");
+    AddRecorder(grandchild, "grand");
+    AddRecorder(sibling, "sib");
+    journal.clear();
+
+    root->SetActive(false);
+    EXPECT_EQ(journal, (std::vector<std::string>{"root.OnDisable", "child.OnDisable", "grand.OnDisable",
+                                                 "sib.OnDisable"}));
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+
+    journal.clear();
+    child->SetActive(false); // already off in the hierarchy: no hooks
+    root->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"root.OnEnable", "sib.OnEnable"}));
+    EXPECT_FALSE(grandchild->activeInHierarchy());
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourIsCreatedButNotUpdated) {
+    auto go = GameObject::Create("A");
+    go->SetActive(false);
+    auto r = AddRecorder(go, "a");
+    r->SetEnabled(false);
+    go->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake"}));
+    journal.clear();
+    tw.Step();
+    EXPECT_TRUE(journal.empty());
+    r->SetEnabled(true);
+    tw.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
+    auto go = GameObject::Create("A");
+    auto r = AddRecorder(go, "a");
+    Destroy(r);
+    EXPECT_TRUE(go->GetComponent<Recorder>() == nullptr); // pending destroys are not found
+    tw.Step();
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(go);
+}
+
+TEST_F(LifecycleTest, DestroyImmediateRunsHooksAndEmptiesReferencesAtOnce) {
+    auto root = GameObject::Create("root");
+    auto child = GameObject::Create("child");
+    child->transform()->SetParent(root->transform());
+    auto r = AddRecorder(child, "c");
+    journal.clear();
+    DestroyImmediate(root);
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.OnDisable", "c.OnDestroy"}));
+    EXPECT_FALSE(root);
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(tw.world().objectCount(), 0u);
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    struct Spawner : Behaviour {
+        bool spawned = false;
+        void Update() override {
+            if (spawned) return;
+            spawned = true;
+            auto r = gameObject()->AddComponent<Recorder>();
+            r->label = "late";
+        }
+    };
+    auto go = GameObject::Create("A");
+    go->AddComponent<Spawner>();
+    tw.Step();
+    Relabel("late");
+    EXPECT_EQ(journal, (std::vector<std::string>{"late.Awake", "late.OnEnable"}))
+        << "a component added mid-frame takes no part in the rest of that frame";
+    journal.clear();
+    tw.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"late.Start", "late.FixedUpdate", "late.Update", "late.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, MessagesByNameReachRegisteredReceiversOnly) {
+    struct Receiver : Behaviour {
+        int hits = 0;
+        float last = 0;
+        void Awake() override {
+            RegisterMessage("Ping", [this] { ++hits; });
+            RegisterMessage("Value", [this](const std::any& a) { last = std::any_cast<float>(a); });
+        }
+    };
+    auto go = GameObject::Create("A");
+    auto r = go->AddComponent<Receiver>();
+    go->SendMessage("Ping");
+    go->SendMessage("Value", 2.5f);
+    go->SendMessage("Nobody"); // no receiver: no error
+    EXPECT_EQ(r->hits, 1);
+    EXPECT_FLOAT_EQ(r->last, 2.5f);
+}
+
+TEST_F(LifecycleTest, CreationMessageRunsOnlyNotYetCreatedComponents) {
+    auto go = GameObject::Create("A");
+    go->SetActive(false);
+    AddRecorder(go, "a");
+    go->SendMessage("Awake");
+    Relabel("a");
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake"}));
+    go->SendMessage("Awake");
+    go->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, ExceptionInAHookIsLoggedAndTheLoopGoesOn) {
+    struct Thrower : Behaviour {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    auto go = GameObject::Create("A");
+    go->AddComponent<Thrower>();
+    auto r = AddRecorder(go, "a");
+    journal.clear();
+    tw.Step();
+    EXPECT_TRUE(tw.log.Contains("boom"));
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "a.Update"), journal.end());
+}
+
+TEST_F(LifecycleTest, FindObjectsOfTypeHonoursInactiveFlag) {
+    auto a = GameObject::Create("A");
+    auto b = GameObject::Create("B");
+    AddRecorder(a, "a");
+    AddRecorder(b, "b");
+    b->SetActive(false);
+    EXPECT_EQ(tw.world().FindObjectsOfType<Recorder>().size(), 1u);
+    EXPECT_EQ(tw.world().FindObjectsOfType<Recorder>(true).size(), 2u);
+    EXPECT_TRUE(GameObject::Find("A"));
+    EXPECT_FALSE(GameObject::Find("B"));
+}
