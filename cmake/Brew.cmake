@@ -31,3 +31,31 @@ function(brew_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE brew_options ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# The engine modules that exist in this tree, for game folders that link them all.
+function(brew_engine_targets out)
+  set(list)
+  foreach(m IN LISTS BREW_ENGINE_MODULES)
+    if(TARGET engine_${m})
+      list(APPEND list engine_${m})
+    endif()
+  endforeach()
+  set(${out} ${list} PARENT_SCOPE)
+endfunction()
+
+# brew_game_folder(name DEPS ...): a game folder's library from every .cpp in it.
+function(brew_game_folder name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  brew_engine_targets(engine)
+  brew_library(${name} SOURCES ${sources} DEPS ${engine} ${ARG_DEPS})
+endfunction()
+
+# brew_game_tests(name DEPS ...): one test program from every *Test.cpp in the folder.
+function(brew_game_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  if(sources)
+    brew_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  endif()
+endfunction()
