@@ -15,6 +15,7 @@ class Transform;
 struct RoutineState;
 class Routine;
 class RoutineHandle;
+class FieldVisitor;
 
 // Anything attached to a scene object. Owned by its GameObject.
 class Component : public Object {
@@ -39,6 +40,11 @@ public:
 
     // Designer-time hook: a value was edited. Tools and tests call it.
     virtual void OnValidate() {}
+
+    // The component's saved fields, listed once in declaration order (base class
+    // first). Templates, copies made by Instantiate and the debug menu all go
+    // through this one list; FieldVisitor lives in engine/serial.
+    virtual void VisitFields(FieldVisitor& visitor) {}
 
     // The class name without namespace ("RoutineHelper", "Camera"), as templates
     // and the type registry name classes.

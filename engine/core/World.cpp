@@ -406,7 +406,7 @@ void World::Step() {
     if (ts.timeScale > 0) {
         ts.accumulator += ts.deltaTime;
         int steps = 0;
-        while (ts.accumulator + 1e-9 >= ts.fixedDeltaTime && steps < ts.maxStepsPerFrame) {
+        while (ts.accumulator + 1e-6 >= ts.fixedDeltaTime && steps < ts.maxStepsPerFrame) {
             ts.accumulator -= ts.fixedDeltaTime;
             ++steps;
             ++ts.stepCount;

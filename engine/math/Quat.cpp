@@ -44,19 +44,19 @@ float Wrap360(float degrees) {
 } // namespace
 
 Vector3 EulerAngles(const Quaternion& q) {
-    glm::mat3 m = glm::mat3_cast(NormalizeSafe(q));
-    // m[column][row]; the rotation is Ry * Rx * Rz.
-    float m12 = m[2][1];
-    float x = std::asin(std::clamp(-m12, -1.0f, 1.0f));
-    float y, z;
-    if (std::abs(m12) < 0.99999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
-    } else {
-        // Looking straight up or down: y and z turn about the same axis; put it all in y.
-        z = 0;
-        y = std::atan2(-m[0][2], m[0][0]);
-    }
+    Quaternion n = NormalizeSafe(q);
+    glm::mat3 m = glm::mat3_cast(n);
+    // m[column][row]; the rotation is Ry * Rx * Rz, so row 1 is (cos x sin z, cos x cos z, -sin x).
+    float cosX = std::hypot(m[0][1], m[1][1]);
+    // atan2 keeps x accurate near +-90, where asin of the matrix element loses digits.
+    float x = std::atan2(-m[2][1], cosX);
+    // Looking straight up or down, y and z turn about the same axis: put it all in y.
+    float z = cosX > 1e-6f ? std::atan2(m[0][1], m[1][1]) : 0.0f;
+    // y is whatever is left once x and z are taken off. Deriving it from the remainder
+    // rather than from the matrix keeps Euler(EulerAngles(q)) == q close to gimbal lock,
+    // where the z read above is noisy but the remainder absorbs the noise.
+    Quaternion rest = n * glm::inverse(AngleAxis(x * kRad2Deg, {1, 0, 0}) * AngleAxis(z * kRad2Deg, {0, 0, 1}));
+    float y = 2.0f * std::atan2(rest.y, rest.w);
     return {Wrap360(x * kRad2Deg), Wrap360(y * kRad2Deg), Wrap360(z * kRad2Deg)};
 }
 
@@ -91,17 +91,18 @@ Quaternion QuatSlerp(const Quaternion& a, const Quaternion& b, float t) {
 }
 
 float QuatAngle(const Quaternion& a, const Quaternion& b) {
-    Quaternion na = NormalizeSafe(a), nb = NormalizeSafe(b);
-    float dot = std::abs(na.w * nb.w + na.x * nb.x + na.y * nb.y + na.z * nb.z);
-    if (dot > 1.0f - 1e-6f) return 0.0f;
-    return 2.0f * std::acos(std::min(dot, 1.0f)) * kRad2Deg;
+    // The angle of the relative rotation, from its sine and cosine halves: acos of the dot
+    // product is flat near 1 and would read every rotation under ~0.2 degrees as 0.
+    Quaternion d = Inverse(a) * NormalizeSafe(b);
+    float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return 2.0f * std::atan2(s, std::abs(d.w)) * kRad2Deg;
 }
 
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
     float angle = QuatAngle(from, to);
-    if (angle == 0.0f) return NormalizeSafe(to);
-    float t = std::min(1.0f, maxDegrees / angle);
-    return QuatSlerp(from, to, t);
+    if (angle == 0.0f || maxDegrees >= angle) return NormalizeSafe(to);
+    if (maxDegrees <= 0.0f) return NormalizeSafe(from);
+    return QuatSlerp(from, to, maxDegrees / angle);
 }
 
 Quaternion Inverse(const Quaternion& q) { return glm::inverse(NormalizeSafe(q)); }

@@ -30,6 +30,7 @@ Quaternion QuatLerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
 Quaternion QuatSlerp(const Quaternion& a, const Quaternion& b, float t);
 // Angle in degrees between two rotations.
 float QuatAngle(const Quaternion& a, const Quaternion& b);
+// Turns by at most maxDegrees, never past to; a zero or negative step stays at from.
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 Quaternion Inverse(const Quaternion& q);
 
