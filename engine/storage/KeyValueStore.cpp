@@ -1,0 +1,435 @@
+#include "engine/storage/KeyValueStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Kinds as stored in the file; never renumber them.
+constexpr int kKindInt = 0;
+constexpr int kKindFloat = 1;
+constexpr int kKindString = 2;
+
+// The value column has no declared type on purpose: SQLite then keeps each
+// value exactly as bound (a text of digits stays text).
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT "
+    "ROWID;"
+    "CREATE TABLE IF NOT EXISTS saves(id INTEGER PRIMARY KEY CHECK(id = 1), count INTEGER NOT NULL);"
+    "INSERT OR IGNORE INTO saves(id, count) VALUES(1, 0);";
+
+bool IsBadFile(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+           primary == SQLITE_ERROR || primary == SQLITE_MISMATCH || primary == SQLITE_SCHEMA;
+}
+
+std::string Describe(sqlite3* db, int rc) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return text + " (code " + std::to_string(rc) + ")";
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+} // namespace
+
+KeyValueStore::~KeyValueStore() {
+    Close();
+}
+
+bool KeyValueStore::Open(const std::string& filePath) {
+    Close();
+    opened = true;
+    path = filePath;
+
+    std::error_code ec;
+    auto parent = std::filesystem::path(filePath).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+
+    bool corrupt = false;
+    if (OpenFile(filePath, corrupt)) return true;
+    if (!corrupt) {
+        Log::Error("Saved data: cannot open " + filePath + "; values are kept in memory for this run");
+        return false;
+    }
+
+    // The file is there but unreadable: keep it for inspection, start afresh.
+    auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    std::string aside = filePath + ".bad-" + std::to_string(stamp);
+    std::filesystem::rename(filePath, aside, ec);
+    if (ec) {
+        Log::Error("Saved data: " + filePath + " is unreadable and cannot be moved aside (" + ec.message() +
+                   "); values are kept in memory for this run");
+        return false;
+    }
+    std::filesystem::rename(filePath + "-wal", aside + "-wal", ec);
+    std::filesystem::remove(filePath + "-shm", ec);
+    Log::Error("Saved data: " + filePath + " is unreadable; moved it to " + aside +
+               " and started an empty store");
+    if (OpenFile(filePath, corrupt)) return true;
+    Log::Error("Saved data: cannot create " + filePath + "; values are kept in memory for this run");
+    return false;
+}
+
+void KeyValueStore::OpenInMemory() {
+    Close();
+    opened = true;
+}
+
+bool KeyValueStore::OpenFile(const std::string& filePath, bool& corrupt) {
+    corrupt = false;
+    values.clear();
+    dirty.clear();
+    clearPending = false;
+    failing = false;
+    changedSinceSave = false;
+
+    int rc = sqlite3_open_v2(filePath.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        Log::Error("Saved data: opening " + filePath + " failed: " + Describe(db, rc));
+        CloseDb();
+        return false;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 100);
+
+    bool readOnly = false;
+    auto fail = [&](int code) {
+        // A file we may not write is not bad data; it must not be moved aside.
+        corrupt = IsBadFile(code) && !readOnly;
+        Log::Error("Saved data: reading " + filePath + " failed: " + Describe(db, code));
+        CloseDb();
+        values.clear();
+        return false;
+    };
+
+    // One game process owns its saved data: an exclusive lock keeps a second
+    // copy of the game from writing over it, and keeps the log's index in
+    // memory instead of a shared file (fewer system calls per write). It must
+    // be set before the first read.
+    Exec("PRAGMA locking_mode=EXCLUSIVE");
+    // Most writes are one small integer: with 1 KiB pages each commit appends
+    // a quarter of the bytes to the log, which measured several times faster
+    // here; long texts cost the same either way. Only a new file takes it.
+    Exec("PRAGMA page_size=1024");
+
+    // Cheap integrity pass first: a file damaged in pages the load below would
+    // not touch is still bad saved data.
+    {
+        Statement check;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_step(check.stmt);
+        if (rc != SQLITE_ROW) return fail(rc);
+        const unsigned char* verdict = sqlite3_column_text(check.stmt, 0);
+        if (!verdict || std::string(reinterpret_cast<const char*>(verdict)) != "ok")
+            return fail(SQLITE_CORRUPT);
+    }
+
+    {
+        Statement mode;
+        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_step(mode.stmt);
+        if (rc != SQLITE_ROW) return fail(rc);
+        const unsigned char* name = sqlite3_column_text(mode.stmt, 0);
+        if (!name || std::string(reinterpret_cast<const char*>(name)) != "wal")
+            Log::Warning("Saved data: " + filePath + " cannot use a write-ahead log; saving is slower");
+    }
+    // NORMAL in WAL mode: a commit is in the OS once it returns (safe against a
+    // killed process); Save switches to FULL for the commit that must reach the disk.
+    Exec("PRAGMA synchronous=NORMAL");
+
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) != SQLITE_READONLY) return fail(rc);
+        readOnly = true;
+    }
+
+    {
+        Statement load;
+        rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM entries", -1, &load.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        while ((rc = sqlite3_step(load.stmt)) == SQLITE_ROW) {
+            const unsigned char* key = sqlite3_column_text(load.stmt, 0);
+            if (!key) continue;
+            std::string k(reinterpret_cast<const char*>(key), sqlite3_column_bytes(load.stmt, 0));
+            switch (sqlite3_column_int(load.stmt, 1)) {
+            case kKindInt:
+                values[k] = static_cast<std::int64_t>(sqlite3_column_int64(load.stmt, 2));
+                break;
+            case kKindFloat:
+                values[k] = sqlite3_column_double(load.stmt, 2);
+                break;
+            case kKindString: {
+                const unsigned char* text = sqlite3_column_text(load.stmt, 2);
+                values[k] = text ? std::string(reinterpret_cast<const char*>(text),
+                                               sqlite3_column_bytes(load.stmt, 2))
+                                 : std::string();
+                break;
+            }
+            default:
+                Log::Warning("Saved data: skipping key " + k + " of unknown kind");
+                break;
+            }
+        }
+        if (rc != SQLITE_DONE) return fail(rc);
+    }
+
+    rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, kind, value) VALUES(?1, ?2, ?3)", -1,
+                            &upsert, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "DELETE FROM entries WHERE key = ?1", -1, &remove, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    return true;
+}
+
+void KeyValueStore::CloseDb() {
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(remove);
+    upsert = remove = nullptr;
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+void KeyValueStore::Close() {
+    if (db && pendingCount() > 0) Save();
+    CloseDb();
+    values.clear();
+    dirty.clear();
+    clearPending = false;
+    failing = false;
+    opened = false;
+    path.clear();
+}
+
+bool KeyValueStore::Exec(const char* sql) {
+    return db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const auto* v = std::get_if<std::int64_t>(&it->second);
+    if (!v) return defaultValue;
+    // A file edited from outside may hold more than an int; saturate rather than wrap.
+    if (*v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (*v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(*v);
+}
+
+float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const {
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const auto* v = std::get_if<double>(&it->second);
+    return v ? static_cast<float>(*v) : defaultValue;
+}
+
+std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
+    const auto* v = std::get_if<std::string>(&it->second);
+    return v ? *v : defaultValue;
+}
+
+void KeyValueStore::SetInt(const std::string& key, int value) {
+    Set(key, static_cast<std::int64_t>(value));
+}
+void KeyValueStore::SetFloat(const std::string& key, float value) {
+    Set(key, static_cast<double>(value));
+}
+void KeyValueStore::SetString(const std::string& key, const std::string& value) {
+    Set(key, value);
+}
+
+bool KeyValueStore::HasKey(const std::string& key) const {
+    return values.count(key) > 0;
+}
+
+std::optional<KeyValueStore::Kind> KeyValueStore::KindOf(const std::string& key) const {
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return static_cast<Kind>(it->second.index());
+}
+
+void KeyValueStore::Set(const std::string& key, Value value) {
+    auto& slot = values[key];
+    slot = std::move(value);
+    if (!db) return;
+    changedSinceSave = true;
+    if (WriteOne(key, &slot)) {
+        dirty.erase(key);
+        ReportWriteSuccess();
+    } else {
+        dirty[key] = slot;
+        ReportWriteFailure("write");
+    }
+}
+
+void KeyValueStore::DeleteKey(const std::string& key) {
+    if (values.erase(key) == 0 && dirty.count(key) == 0) return;
+    if (!db) return;
+    changedSinceSave = true;
+    if (WriteOne(key, nullptr)) {
+        dirty.erase(key);
+        ReportWriteSuccess();
+    } else {
+        dirty[key] = std::nullopt;
+        ReportWriteFailure("delete");
+    }
+}
+
+void KeyValueStore::DeleteAll() {
+    values.clear();
+    dirty.clear();
+    if (!db) return;
+    changedSinceSave = true;
+    if (Exec("DELETE FROM entries")) {
+        clearPending = false;
+        ReportWriteSuccess();
+    } else {
+        clearPending = true;
+        ReportWriteFailure("clear");
+    }
+}
+
+bool KeyValueStore::WriteOne(const std::string& key, const Value* value) {
+    sqlite3_stmt* stmt = value ? upsert : remove;
+    if (!stmt) return false;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (value) {
+        sqlite3_bind_int(stmt, 2, static_cast<int>(value->index()));
+        if (const auto* i = std::get_if<std::int64_t>(value))
+            sqlite3_bind_int64(stmt, 3, *i);
+        else if (const auto* d = std::get_if<double>(value))
+            sqlite3_bind_double(stmt, 3, *d);
+        else {
+            const auto& s = std::get<std::string>(*value);
+            sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+    }
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE;
+}
+
+bool KeyValueStore::WritePending() {
+    if (clearPending) {
+        // The memory map is the truth once a clear failed: rewrite it whole.
+        if (!Exec("DELETE FROM entries")) return false;
+        for (auto& [key, value] : values)
+            if (!WriteOne(key, &value)) return false;
+        return true;
+    }
+    for (auto& [key, value] : dirty)
+        if (!WriteOne(key, value ? &*value : nullptr)) return false;
+    return true;
+}
+
+bool KeyValueStore::Save() {
+    if (!db) {
+        if (path.empty()) return true; // an in-memory store has nothing to save
+        Log::Error("Saved data: cannot save, " + path + " is not open; values are kept in memory");
+        return false;
+    }
+    if (!changedSinceSave && pendingCount() == 0) return true;
+    // FULL for this one commit: the log is synced, and with it every value
+    // committed since the last Save.
+    Exec("PRAGMA synchronous=FULL");
+    bool ok = Exec("BEGIN IMMEDIATE");
+    ok = ok && WritePending();
+    ok = ok && Exec("UPDATE saves SET count = count + 1 WHERE id = 1");
+    ok = ok && Exec("COMMIT");
+    if (!ok) {
+        std::string why = sqlite3_errmsg(db);
+        if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+        Exec("PRAGMA synchronous=NORMAL");
+        Log::Error("Saved data: saving to " + path + " failed: " + why + "; values are kept in memory");
+        failing = true;
+        return false;
+    }
+    Exec("PRAGMA synchronous=NORMAL");
+    dirty.clear();
+    clearPending = false;
+    changedSinceSave = false;
+    ReportWriteSuccess();
+    return true;
+}
+
+void KeyValueStore::ReportWriteFailure(const char* what) {
+    // One line per failing stretch: a full disk would otherwise log every Set.
+    if (failing) return;
+    failing = true;
+    Log::Error(std::string("Saved data: ") + what + " to " + path + " failed: " + sqlite3_errmsg(db) +
+               "; values are kept in memory and saved later");
+}
+
+void KeyValueStore::ReportWriteSuccess() {
+    if (!failing || pendingCount() > 0) return;
+    failing = false;
+    Log::Info("Saved data: writing to " + path + " works again");
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+struct Shared {
+    KeyValueStore store;
+    std::string dataFolder; // the folder the store was opened for
+    bool pinned = false;    // opened on an explicit file
+};
+// Never destroyed: a store closing during static destruction could log
+// through an already destroyed sink. Every commit is already on disk; the app
+// calls SaveStore::Close() on its way out to tidy the log file.
+Shared& TheShared() {
+    static Shared* shared = new Shared;
+    return *shared;
+}
+} // namespace
+
+KeyValueStore& SaveStore::Instance() {
+    Shared& s = TheShared();
+    if (s.pinned) return s.store;
+    const std::string& folder = Application::persistentDataPath();
+    if (s.store.isOpen() && folder == s.dataFolder) return s.store;
+    s.dataFolder = folder;
+    if (folder.empty()) {
+        Log::Warning("Saved data: no data folder; values are kept in memory for this run");
+        s.store.OpenInMemory();
+    } else {
+        s.store.Open((std::filesystem::path(folder) / fileName).string());
+    }
+    return s.store;
+}
+
+bool SaveStore::Open(const std::string& filePath) {
+    Shared& s = TheShared();
+    s.pinned = true;
+    s.dataFolder.clear();
+    return s.store.Open(filePath);
+}
+
+void SaveStore::Close() {
+    Shared& s = TheShared();
+    s.store.Close();
+    s.pinned = false;
+    s.dataFolder.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,128 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// A persistent map from key to an integer, a float or a text, kept in one
+// SQLite file. Every value also lives in memory, so reads never touch the disk
+// and a store whose file cannot be written keeps working for the rest of the
+// run.
+//
+// Durability: each Set commits at once (the database runs in WAL mode with
+// synchronous=NORMAL), so a value that was set survives the process being
+// killed right after. Save commits everything changed since the last Save once
+// more in one transaction with synchronous=FULL, which syncs the log to disk,
+// so what was saved also survives a power cut. Values whose write failed stay
+// pending and Save retries them.
+class KeyValueStore {
+public:
+    enum class Kind { Int, Float, String };
+
+    KeyValueStore() = default;
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // Opens (creating it if needed) the database file and loads every value.
+    // An unreadable file is moved aside and replaced by an empty store; a file
+    // that cannot be opened at all leaves the store working in memory only.
+    // Both are logged as errors. Returns true when the file is in use.
+    bool Open(const std::string& filePath);
+    // An in-memory store that never touches the disk.
+    void OpenInMemory();
+    // Closes the file after one last attempt to write pending values.
+    void Close();
+    bool isOpen() const { return opened; }
+    // False when the values live in memory only (no file, or it failed to open).
+    bool hasFile() const { return db != nullptr; }
+    const std::string& filePath() const { return path; }
+
+    int GetInt(const std::string& key, int defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+
+    bool HasKey(const std::string& key) const;
+    std::optional<Kind> KindOf(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    // Makes every change so far durable in one transaction. False (logged)
+    // when the file could not be written; the values stay in memory.
+    bool Save();
+
+    // Number of changes not yet known to be on disk.
+    std::size_t pendingCount() const { return dirty.size() + (clearPending ? 1 : 0); }
+    std::size_t size() const { return values.size(); }
+
+private:
+    using Value = std::variant<std::int64_t, double, std::string>;
+
+    void Set(const std::string& key, Value value);
+    bool OpenFile(const std::string& filePath, bool& corrupt);
+    bool LoadAll();
+    void CloseDb();
+    bool WriteOne(const std::string& key, const Value* value);
+    bool WritePending();
+    bool Exec(const char* sql);
+    void ReportWriteFailure(const char* what);
+    void ReportWriteSuccess();
+
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    bool opened = false;
+    bool failing = false; // a write failed and has not been followed by a good one
+    bool clearPending = false;
+    bool changedSinceSave = false; // a Save has something to make durable
+    std::string path;
+    std::unordered_map<std::string, Value> values;
+    // Keys changed since the last successful Save: the new value, or nothing
+    // for a deleted key.
+    std::map<std::string, std::optional<Value>> dirty;
+};
+
+// The game's one store, in the data folder (Application::persistentDataPath()).
+// It opens on first use and reopens when the data folder changes; without a
+// data folder it works in memory.
+class SaveStore {
+public:
+    static constexpr const char* fileName = "savedata.db";
+
+    static KeyValueStore& Instance();
+    // Points the store at a file of the caller's choosing (tests); it stays
+    // there until Close, even if the data folder changes.
+    static bool Open(const std::string& filePath);
+    static void Close();
+
+    static int GetInt(const std::string& key, int defaultValue = 0) {
+        return Instance().GetInt(key, defaultValue);
+    }
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f) {
+        return Instance().GetFloat(key, defaultValue);
+    }
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "") {
+        return Instance().GetString(key, defaultValue);
+    }
+    static void SetInt(const std::string& key, int value) { Instance().SetInt(key, value); }
+    static void SetFloat(const std::string& key, float value) { Instance().SetFloat(key, value); }
+    static void SetString(const std::string& key, const std::string& value) {
+        Instance().SetString(key, value);
+    }
+    static bool HasKey(const std::string& key) { return Instance().HasKey(key); }
+    static void DeleteKey(const std::string& key) { Instance().DeleteKey(key); }
+    static void DeleteAll() { Instance().DeleteAll(); }
+    static bool Save() { return Instance().Save(); }
+};
+
+} // namespace engine

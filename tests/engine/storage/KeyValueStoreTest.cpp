@@ -1,0 +1,369 @@
+#include "engine/storage/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "engine/core/Log.h"
+#include "tests/support/TestWorld.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using engine::KeyValueStore;
+
+namespace {
+
+std::string DbPath(const testing_support::TestWorld& tw) {
+    return tw.dataPath() + "/store.db";
+}
+
+std::string IntegrityOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string verdict = "cannot open";
+    // Read-write: a log left by a killed writer may need recovering first.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        else
+            verdict = sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+std::vector<fs::path> FilesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+    return found;
+}
+
+} // namespace
+
+TEST(KeyValueStore, ValuesKeepTheirKindAndSurviveReopening) {
+    testing_support::TestWorld tw;
+    // Keys and values that would break SQL built from text must be stored verbatim.
+    const std::string nastyKey = "x'); DROP TABLE entries; --";
+    const std::string nastyText = "it's \"quoted\"\n\xE2\x9C\xA8 and a\0nul"s;
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(DbPath(tw)));
+        store.SetInt("i", -42);
+        store.SetInt("max", std::numeric_limits<int>::max());
+        store.SetFloat("f", 0.25f);
+        store.SetString("s", nastyText);
+        store.SetString(nastyKey, "ok");
+        store.SetString("digits", "123"); // text of digits stays text
+        store.SetString("empty", "");
+        store.SetInt("changes", 1);
+        store.SetString("changes", "now text");
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    EXPECT_EQ(store.GetInt("i"), -42);
+    EXPECT_EQ(store.GetInt("max"), std::numeric_limits<int>::max());
+    EXPECT_FLOAT_EQ(store.GetFloat("f"), 0.25f);
+    EXPECT_EQ(store.GetString("s"), nastyText);
+    EXPECT_EQ(store.GetString(nastyKey), "ok");
+    EXPECT_EQ(store.GetString("digits"), "123");
+    EXPECT_EQ(store.GetInt("digits", 7), 7);
+    EXPECT_TRUE(store.HasKey("empty"));
+    EXPECT_EQ(store.GetString("empty", "default"), "");
+    EXPECT_EQ(store.GetString("changes"), "now text");
+    EXPECT_EQ(store.GetInt("changes", -1), -1);
+
+    // Asking for the wrong kind, or an absent key, gives the caller's default.
+    EXPECT_EQ(store.GetInt("f", 5), 5);
+    EXPECT_FLOAT_EQ(store.GetFloat("i", 1.5f), 1.5f);
+    EXPECT_EQ(store.GetString("i", "d"), "d");
+    EXPECT_EQ(store.GetInt("absent", 9), 9);
+    EXPECT_FALSE(store.HasKey("absent"));
+    EXPECT_EQ(tw.log.Count(engine::LogLevel::Error), 0) << tw.log.Dump();
+}
+
+TEST(KeyValueStore, DeleteKeyAndDeleteAllPersist) {
+    testing_support::TestWorld tw;
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(DbPath(tw)));
+        store.SetInt("a", 1);
+        store.SetInt("b", 2);
+        store.SetString("c", "3");
+        store.DeleteKey("b");
+        store.DeleteKey("never there");
+        EXPECT_FALSE(store.HasKey("b"));
+        EXPECT_TRUE(store.Save());
+    }
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(DbPath(tw)));
+        EXPECT_TRUE(store.HasKey("a"));
+        EXPECT_FALSE(store.HasKey("b"));
+        EXPECT_EQ(store.size(), 2u);
+        store.DeleteAll();
+        EXPECT_FALSE(store.HasKey("a"));
+        store.SetInt("after", 4);
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    EXPECT_EQ(store.size(), 1u);
+    EXPECT_EQ(store.GetInt("after"), 4);
+}
+
+// A child process sets and saves in a loop and is killed at random moments.
+// Every value the child reported as set must be there afterwards, in a file
+// that passes SQLite's integrity check.
+TEST(KeyValueStore, SurvivesBeingKilledAtRandomMoments) {
+    testing_support::TestWorld tw;
+    const std::string path = DbPath(tw);
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> lifeMs(2, 60);
+    auto payload = [](int i) {
+        return std::to_string(i) + ":" + std::string(3000, static_cast<char>('a' + i % 26));
+    };
+
+    int lastReported = 0;
+    for (int round = 0; round < 10; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            KeyValueStore store;
+            store.Open(path);
+            int i = store.GetInt("counter", 0);
+            // A kill between the two sets of the last run left the payload one
+            // behind; catch it up so it never lags by more than one.
+            store.SetString("payload", payload(i));
+            for (;;) {
+                ++i;
+                store.SetInt("counter", i);
+                store.SetString("payload", payload(i));
+                if (i % 25 == 0) store.Save();
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+            }
+        }
+        close(fds[1]);
+        // Reads whatever reports are waiting, at most one buffer, without
+        // waiting for the child to pause (that would bias the kill towards the
+        // slow moments). Returns false once the child is gone.
+        std::vector<char> pending;
+        auto readReports = [&](int timeoutMs) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) return true;
+            char buffer[4096];
+            ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) return false;
+            pending.insert(pending.end(), buffer, buffer + n);
+            std::size_t whole = pending.size() / sizeof(int) * sizeof(int);
+            if (whole > 0) std::memcpy(&lastReported, pending.data() + whole - sizeof(int), sizeof(int));
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(whole));
+            return true;
+        };
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(lifeMs(rng));
+        while (std::chrono::steady_clock::now() < until)
+            readReports(1);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        while (readReports(0)) {
+        }
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child stopped on its own";
+
+        // A child killed before it created the file leaves nothing to check.
+        if (fs::exists(path)) {
+            ASSERT_EQ(IntegrityOf(path), "ok") << "round " << round;
+        }
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(path));
+        int counter = store.GetInt("counter", 0);
+        EXPECT_GE(counter, lastReported) << "round " << round;
+        // The payload is set right after the counter, so it may lag by one.
+        std::string text = store.GetString("payload");
+        if (counter > 0) {
+            EXPECT_TRUE(text == payload(counter) || text == payload(counter - 1)) << "round " << round;
+        }
+        lastReported = counter;
+    }
+    EXPECT_GT(lastReported, 0);
+    EXPECT_TRUE(FilesStartingWith(tw.dataPath(), "store.db.bad").empty());
+}
+
+TEST(KeyValueStore, UnopenableFileKeepsValuesInMemory) {
+    testing_support::TestWorld tw;
+    // A plain file where the folder should be: nobody, not even root, can create the store.
+    std::ofstream(tw.dataPath() + "/blocked") << "x";
+    KeyValueStore store;
+    EXPECT_FALSE(store.Open(tw.dataPath() + "/blocked/store.db"));
+    EXPECT_TRUE(tw.log.Contains("cannot open")) << tw.log.Dump();
+    EXPECT_FALSE(store.hasFile());
+
+    store.SetInt("coins", 12);
+    store.SetString("name", "Bo");
+    EXPECT_EQ(store.GetInt("coins"), 12);
+    EXPECT_EQ(store.GetString("name"), "Bo");
+    tw.log.Clear();
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(tw.log.Count(engine::LogLevel::Error), 1) << tw.log.Dump();
+}
+
+// A full disk, simulated by a file size limit: writes fail, the values stay
+// readable, one error line is logged for the stretch, and Save writes them
+// once space is back.
+TEST(KeyValueStore, FailedWritesArePendingUntilASaveSucceeds) {
+    testing_support::TestWorld tw;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    store.SetInt("before", 1);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 48 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+
+    const std::string big(256 * 1024, 'z');
+    store.SetString("big", big);
+    store.SetString("big2", big);
+    store.DeleteKey("before");
+    bool savedWhileFull = store.Save();
+
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(savedWhileFull);
+    EXPECT_EQ(store.GetString("big"), big);
+    EXPECT_FALSE(store.HasKey("before"));
+    EXPECT_GE(store.pendingCount(), 2u);
+    EXPECT_EQ(tw.log.CountContaining("write to"), 1) << tw.log.Dump();
+    EXPECT_TRUE(tw.log.Contains("saving to")) << tw.log.Dump();
+
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(store.pendingCount(), 0u);
+    store.Close();
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    EXPECT_EQ(store.GetString("big2"), big);
+    EXPECT_FALSE(store.HasKey("before"));
+}
+
+TEST(KeyValueStore, UnreadableFileIsMovedAsideAndReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> spoil;
+    };
+    const Case cases[] = {
+        {"garbage",
+         [](const std::string& p) { std::ofstream(p, std::ios::binary) << std::string(5000, '\x5a'); }},
+        {"truncated header", [](const std::string& p) { fs::resize_file(p, 50); }},
+        {"trashed pages",
+         [](const std::string& p) {
+             // Keep the header, overwrite the rest of the file.
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(100);
+             std::string junk(fs::file_size(p) - 100, '\xff');
+             f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestWorld tw;
+        const std::string path = DbPath(tw);
+        {
+            KeyValueStore store;
+            ASSERT_TRUE(store.Open(path));
+            for (int i = 0; i < 200; ++i)
+                store.SetString("k" + std::to_string(i), std::string(100, 'v'));
+            store.Close(); // checkpoints the log into the main file
+        }
+        ASSERT_FALSE(fs::exists(path + "-wal"));
+        c.spoil(path);
+
+        KeyValueStore store;
+        EXPECT_TRUE(store.Open(path));
+        EXPECT_TRUE(store.hasFile());
+        EXPECT_EQ(store.size(), 0u);
+        EXPECT_TRUE(tw.log.Contains("unreadable")) << tw.log.Dump();
+        EXPECT_EQ(FilesStartingWith(tw.dataPath(), "store.db.bad-").size(), 1u);
+
+        // The fresh store works and persists.
+        store.SetInt("fresh", 1);
+        store.Close();
+        ASSERT_TRUE(store.Open(path));
+        EXPECT_EQ(store.GetInt("fresh"), 1);
+    }
+}
+
+// A second copy of the game on the same data must neither write over it nor
+// take the locked file for damaged data and move it aside.
+TEST(KeyValueStore, FileInUseIsLeftAlone) {
+    testing_support::TestWorld tw;
+    KeyValueStore owner;
+    ASSERT_TRUE(owner.Open(DbPath(tw)));
+    owner.SetInt("level", 7);
+
+    KeyValueStore second;
+    EXPECT_FALSE(second.Open(DbPath(tw)));
+    EXPECT_FALSE(second.hasFile());
+    second.SetInt("level", 1);
+    EXPECT_EQ(second.GetInt("level"), 1);
+    EXPECT_TRUE(FilesStartingWith(tw.dataPath(), "store.db.bad").empty());
+
+    second.Close();
+    owner.Close();
+    ASSERT_TRUE(owner.Open(DbPath(tw)));
+    EXPECT_EQ(owner.GetInt("level"), 7);
+}
+
+TEST(SaveStore, FollowsTheDataFolder) {
+    std::string first;
+    {
+        testing_support::TestWorld tw;
+        first = tw.dataPath();
+        engine::SaveStore::SetInt("level", 3);
+        EXPECT_TRUE(engine::SaveStore::Save());
+        EXPECT_TRUE(fs::exists(first + "/" + engine::SaveStore::fileName));
+
+        // A copy of the folder is a different data folder with the same contents.
+        const std::string second = first + "-copy";
+        engine::SaveStore::Close();
+        fs::copy(first, second);
+        engine::Application::SetPersistentDataPath(second);
+        EXPECT_EQ(engine::SaveStore::GetInt("level"), 3);
+        engine::SaveStore::SetInt("level", 4);
+
+        engine::Application::SetPersistentDataPath(first);
+        EXPECT_EQ(engine::SaveStore::GetInt("level"), 3);
+        engine::SaveStore::Close();
+        fs::remove_all(second);
+    }
+    testing_support::TestWorld fresh;
+    EXPECT_FALSE(engine::SaveStore::HasKey("level"));
+
+    // A store pinned to a file stays there when the data folder changes.
+    const std::string pinned = fresh.dataPath() + "/pinned.db";
+    ASSERT_TRUE(engine::SaveStore::Open(pinned));
+    engine::SaveStore::SetInt("pinned", 1);
+    engine::Application::SetPersistentDataPath(fresh.dataPath() + "/elsewhere");
+    EXPECT_EQ(engine::SaveStore::GetInt("pinned"), 1);
+    EXPECT_EQ(engine::SaveStore::Instance().filePath(), pinned);
+    engine::SaveStore::Close();
+}
