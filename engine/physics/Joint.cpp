@@ -1,0 +1,98 @@
+#include "engine/physics/Joint.h"
+
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+using detail::PhysicsWorld;
+
+Joint::Joint() { PhysicsWorld::Get().Register(*this); }
+Joint::~Joint() { PhysicsWorld::Get().Unregister(*this); }
+
+void Joint::Changed() {
+    if (state) state->dirty = true;
+}
+
+void Joint::SetConnectedBody(const Ref<Rigidbody>& body) {
+    connected = body;
+    connectedEverSet = static_cast<bool>(body);
+    Changed();
+}
+
+void Joint::SetAnchor(const Vector3& value) {
+    if (!detail::Finite(value)) return;
+    localAnchor = value;
+    Changed();
+}
+
+void Joint::SetAxis(const Vector3& value) {
+    if (!detail::Finite(value)) return;
+    localAxis = value;
+    Changed();
+}
+
+void Joint::SetBreakForce(float value) {
+    if (std::isnan(value) || value < 0) return;
+    forceLimit = value;
+    Changed();
+}
+
+void Joint::SetBreakTorque(float value) {
+    if (std::isnan(value) || value < 0) return;
+    torqueLimit = value;
+    Changed();
+}
+
+void Joint::SetEnableCollision(bool value) {
+    collide = value;
+    Changed();
+}
+
+bool Joint::isLinked() const {
+    PhysicsWorld::Get().Sync();
+    return state && state->constraint;
+}
+
+btTypedConstraint* FixedJoint::Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                     const btTransform& frameB) const {
+    return new btFixedConstraint(a, b, frameA, frameB);
+}
+
+void HingeJoint::SetUseLimits(bool value) {
+    limitsOn = value;
+    Changed();
+}
+void HingeJoint::SetLimits(const JointLimits& value) {
+    angleLimits = value;
+    Changed();
+}
+void HingeJoint::SetUseMotor(bool value) {
+    motorOn = value;
+    Changed();
+}
+void HingeJoint::SetMotor(const JointMotor& value) {
+    motorSettings = value;
+    Changed();
+}
+
+float HingeJoint::angle() const {
+    auto* hinge = jointState() ? static_cast<btHingeConstraint*>(jointState()->constraint) : nullptr;
+    return hinge ? -hinge->getHingeAngle() * 57.29578f : 0.0f;
+}
+
+btTypedConstraint* HingeJoint::Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,
+                                     const btTransform& frameB) const {
+    auto* hinge = new btHingeConstraint(a, b, frameA, frameB);
+    constexpr float toRad = 0.017453292f;
+    if (limitsOn) hinge->setLimit(angleLimits.min * toRad, angleLimits.max * toRad);
+    if (motorOn)
+        hinge->enableAngularMotor(true, motorSettings.targetVelocity * toRad,
+                                  motorSettings.force * Time::fixedDeltaTime());
+    return hinge;
+}
+
+} // namespace engine

@@ -1,0 +1,257 @@
+#pragma once
+// The 3D physics world behind the components: mirrors bodies, colliders and
+// joints into Bullet, steps it, writes poses back and tracks contacts.
+// Internal to engine/physics.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/math/MathTypes.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+class Rigidbody;
+class Collider;
+class Joint;
+} // namespace engine
+
+namespace engine::detail {
+
+struct BodyState;
+struct ColliderState;
+
+// What a shape builder hands back: a shape, or why there is none.
+struct ShapeBuild {
+    btCollisionShape* shape = nullptr;
+    btTriangleMesh* triangles = nullptr; // owned alongside a triangle-mesh shape
+    std::string error;
+    float volume = 0.0f;
+    Vector3 centroid{0.0f}; // centre of the shape's mass in its own space
+    bool concave = false;
+    bool convexOnly = false;      // input: a dynamic body cannot carry a triangle mesh
+    bool convexSensitive = false; // output: the shape would differ with convexOnly flipped
+};
+
+// The user pointer of every Bullet object we make.
+struct ObjectInfo {
+    BodyState* body = nullptr;         // a body, or the body a standalone collider rides with
+    ColliderState* collider = nullptr; // set for standalone colliders
+    bool isBodyObject = false;
+    bool dynamic = false;
+    bool trigger = false;
+    bool detect = true;
+};
+
+struct ColliderState {
+    Collider* component = nullptr;
+    enum class Mode { None, Standalone, InBody } mode = Mode::None;
+    btCollisionShape* shape = nullptr;
+    std::unique_ptr<btTriangleMesh> triangles;
+    bool concave = false;
+    bool builtConvexOnly = false;
+    bool convexSensitive = false;
+    float volume = 0.0f;
+    Vector3 centroid{0.0f};
+    btCollisionObject* object = nullptr; // standalone only
+    ObjectInfo info;
+    BodyState* body = nullptr; // InBody, or a standalone collider riding a body
+    bool shapeDirty = true;
+    bool refused = false;      // the last build failed; logged once
+    bool nanLogged = false;
+    std::uint64_t stamp = 0;
+    std::uint64_t builtMesh = 0;
+    Vector3 builtScale{-1.0f};
+    int layer = 0;
+    bool trigger = false;
+    // Shape pose relative to the body's transform (InBody).
+    Vector3 relPos{0.0f};
+    Quaternion relRot{1, 0, 0, 0};
+};
+
+struct BodyState {
+    Rigidbody* component = nullptr;
+    btRigidBody* rb = nullptr;
+    btCompoundShape* compound = nullptr; // when the body's colliders need one
+    std::vector<ColliderState*> children; // solid colliders, in compound child order
+    ObjectInfo info;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    bool kinematicBuilt = false;
+    std::uint64_t stamp = 0;
+    Vector3 com{0.0f};
+    // Poses of the transform at the last two steps, for interpolation.
+    Vector3 prevPos{0.0f}, curPos{0.0f};
+    Quaternion prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
+    Vector3 velocityBefore{0.0f};
+    BodyState* parentBody = nullptr;
+    int depth = 0;
+    bool written = false;
+    bool teleport = false; // the next transform change is a teleport, not a sweep
+    int stillSteps = 0;
+    std::optional<Vector3> movePos;
+    std::optional<Quaternion> moveRot;
+    // Held until the body exists, then applied; forces until the next step.
+    Vector3 velocity{0.0f}, angularVelocity{0.0f};
+    Vector3 force{0.0f}, torque{0.0f}, impulse{0.0f}, angularImpulse{0.0f};
+    Vector3 velocityChange{0.0f}, angularVelocityChange{0.0f};
+    bool wantSleep = false;
+    bool nanLogged = false;
+};
+
+struct JointState {
+    Joint* component = nullptr;
+    btTypedConstraint* constraint = nullptr;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr; // null: the world
+    bool dirty = true;
+    bool broken = false; // waits for its destruction at the end of the frame
+};
+
+class PhysicsWorld : public EngineSystem {
+public:
+    static PhysicsWorld& Get();
+
+    void Register(Rigidbody& body);
+    void Unregister(Rigidbody& body);
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    void Register(Joint& joint);
+    void Unregister(Joint& joint);
+    void MarkDirty() { structureDirty = true; }
+    void LayerMatrixChanged();
+
+    // Brings Bullet up to date. Queries skip the per-step body settings.
+    void Sync(bool forStep = false);
+    // The sync a query does first, unless Physics::autoSyncTransforms is off.
+    void QuerySync() {
+        if (Physics::autoSyncTransforms) Sync(false);
+    }
+    void Simulate(float dt, bool deliverNow);
+
+    // EngineSystem
+    void PhysicsStep(float stepSeconds) override;
+    void PhysicsContacts() override;
+    void Animate() override;
+    void OnObjectDestroyed(GameObject& go) override;
+    void OnWorldReset() override;
+
+    btDiscreteDynamicsWorld* dynamics() { return world.get(); }
+    bool LayersCollide(int a, int b) const { return (ignoreMask[a & 31] & (1u << (b & 31))) == 0; }
+    void SetIgnore(int a, int b, bool ignore);
+
+    // Helpers the components use.
+    btTransform BodyTransform(const BodyState& b, const Vector3& pos, const Quaternion& rot) const;
+    void ObjectPose(const BodyState& b, Vector3& pos, Quaternion& rot) const;
+    bool PendingTransformChange(const BodyState& b) const;
+    void ApplyKinematicFlags(BodyState& b);
+    void UpdateMassProps(BodyState& b);
+    void RemoveBody(BodyState& b);
+    // The collider a Bullet object (or one of its compound children) stands for.
+    static ColliderState* ColliderOf(const btCollisionObject* obj, int childIndex);
+    static ColliderState* ColliderOf(const btCollisionObjectWrapper* wrap);
+    // World pose of a collider's shape, from Bullet (valid once synced).
+    bool ShapeWorldTransform(const ColliderState& c, btTransform& out) const;
+
+    const std::vector<ColliderState*>& allColliders() const { return colliders; }
+
+private:
+    PhysicsWorld();
+    void CreateWorld();
+    void DestroyWorld();
+    void SyncBody(BodyState& b, bool forStep);
+    void ApplyStepSettings(BodyState& b);
+    void SyncPose(BodyState& b, Transform& t, std::uint64_t stamp, bool forStep);
+    void SyncCollider(ColliderState& c);
+    void SyncJoint(JointState& j);
+    void RebuildBodyShape(BodyState& b);
+    void DetachCollider(ColliderState& c);
+    void AttachCollider(ColliderState& c, ColliderState::Mode mode, BodyState* body);
+    void BuildColliderShape(ColliderState& c, const Vector3& scale);
+    void PlaceStandalone(ColliderState& c);
+    void DestroyConstraint(JointState& j);
+    void CleanPairs(btCollisionObject* obj);
+    void WakeTouching(btCollisionObject* obj);
+    void WakeByManifolds(btCollisionObject* obj);
+    void PreStep(float dt);
+    void PostStep(float dt);
+    void WriteBack();
+    void CollectContacts();
+    void Deliver();
+    void RetireShape(btCollisionShape* shape, std::unique_ptr<btTriangleMesh> mesh);
+    void EmptyGraveyard();
+    void RebuildOrder();
+    BodyState* FindBody(GameObject& go, bool& blocked) const;
+    struct Event;
+    void DeliverTo(Collider& self, Collider& other, const Event& ev, bool selfIsA);
+    static bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    btEmptyShape emptyShape;
+
+    std::vector<BodyState*> bodies;       // registration order
+    std::vector<BodyState*> bodiesByDepth; // parents before children
+    std::vector<ColliderState*> colliders;
+    std::vector<JointState*> joints;
+    bool structureDirty = true;
+    bool orderDirty = true;
+    bool pairsDirty = false;
+    Vector3 appliedGravity{0.0f, -9.81f, 0.0f};
+    std::uint32_t ignoreMask[32] = {};
+
+    struct Graveyard {
+        btCollisionShape* shape;
+        std::unique_ptr<btTriangleMesh> mesh;
+    };
+    std::vector<Graveyard> graveyard;
+
+    // Contacts.
+    struct PairState {
+        Ref<Collider> a, b;
+        bool trigger = false;
+        bool seen = false;
+        bool reported = false; // enter has been queued
+        std::vector<ContactPoint> points; // this step's, normals pointing towards a
+        Vector3 velocityA{0.0f}, velocityB{0.0f};
+    };
+    std::unordered_map<std::uint64_t, PairState> pairs;
+    enum class EventKind { Enter, Stay, Exit };
+    struct Event {
+        EventKind kind;
+        bool trigger;
+        Ref<Collider> a, b;
+        std::vector<ContactPoint> points;
+        Vector3 velocityA{0.0f}, velocityB{0.0f};
+        std::string tagA, tagB;
+        int layerA = 0, layerB = 0;
+    };
+    std::vector<Event> events;
+    struct BrokenJoint {
+        Ref<Joint> joint;
+        float force;
+    };
+    std::vector<BrokenJoint> broken;
+    bool simulating = false;
+};
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+bool Finite(const Vector3& v);
+bool Finite(const Quaternion& q);
+std::string Describe(const Component& c);
+
+} // namespace engine::detail
