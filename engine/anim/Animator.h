@@ -1,0 +1,120 @@
+#pragma once
+// Plays an AnimatorController on its object: runs the state machine on the
+// parameters the game sets, poses the object and its children from the clips
+// of the current states, and calls the clips' events on the object's behaviours.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+enum class AnimatorUpdateMode { Normal, UnscaledTime };
+
+struct AnimatorStateInfo {
+    int nameHash = 0;
+    std::string name;
+    // Keeps growing past 1 on a clip that does not loop; the fraction is the
+    // place in the current loop of one that does.
+    float normalizedTime = 0;
+    float length = 0; // seconds
+    float speed = 1;
+    bool loop = false;
+    bool IsName(const std::string& stateName) const { return name == stateName; }
+};
+
+class Animator : public Behaviour {
+public:
+    Animator();
+    explicit Animator(std::shared_ptr<AnimatorController> controller);
+    ~Animator() override;
+
+    const std::shared_ptr<AnimatorController>& controller() const { return ctrl; }
+    // Resets the parameters to their defaults and every layer to its default state.
+    void SetController(std::shared_ptr<AnimatorController> controller);
+
+    float speed = 1.0f;
+    AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+    // Off: switching the object off and on again restarts the default states.
+    bool keepStateOnDisable = false;
+
+    // Jumps to the state at once. layer -1 takes the first layer that has it.
+    void Play(const std::string& stateName, int layer = -1, float normalizedTime = 0.0f);
+    void Play(int stateNameHash, int layer = -1, float normalizedTime = 0.0f);
+    bool HasState(int layer, int stateNameHash) const;
+
+    void SetFloat(const std::string& name, float value);
+    void SetInteger(const std::string& name, int value);
+    void SetBool(const std::string& name, bool value);
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    float GetFloat(const std::string& name) const;
+    int GetInteger(const std::string& name) const;
+    bool GetBool(const std::string& name) const;
+    // True while the trigger is set and no transition has used it yet.
+    bool GetTrigger(const std::string& name) const;
+    bool HasParameter(const std::string& name) const;
+
+    int layerCount() const;
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
+
+    // One animation step of `seconds`: transitions, pose, events. The frame
+    // loop calls this through the animation system; tools may call it directly.
+    void Advance(float seconds);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    // Saved: the controller (by asset name), speed, update mode, keepStateOnDisable.
+    void VisitFields(FieldVisitor& visitor) override;
+
+private:
+    struct ParamValue {
+        AnimatorParameterType type;
+        float f = 0;
+        int i = 0;
+        bool b = false;
+    };
+    struct LayerRuntime {
+        int state = -1;
+        float time = 0;        // seconds into the state, unbounded
+        bool fireStart = true; // the next step includes events at its start time
+    };
+    struct PendingEvent {
+        const AnimationEvent* event;
+        std::shared_ptr<AnimationClip> clip; // keeps the event alive while handlers run
+    };
+
+    ParamValue* FindParam(const std::string& name, AnimatorParameterType type, const char* call);
+    const ParamValue* FindParam(const std::string& name) const;
+    void EnterState(int layer, int state, float normalizedTime);
+    float StateTime(const AnimatorLayer& layer, const LayerRuntime& rt) const;
+    float StateSpeed(const AnimatorState& s) const;
+    bool ConditionsHold(const AnimatorTransition& t) const;
+    void ConsumeTriggers(const AnimatorTransition& t);
+    bool TryTransitions(int layerIndex, float prevNormalized, float nowNormalized);
+    void CollectEvents(const AnimationClip& clip, const std::shared_ptr<AnimationClip>& owner, float from,
+                       float to, bool inclusiveStart, std::vector<PendingEvent>& out) const;
+    void ApplyPose(const AnimationClip& clip, float time);
+    Transform* ResolvePath(const std::string& path);
+    void ResetToDefaults(bool parametersToo);
+
+    void AdoptControllerField();
+
+    std::shared_ptr<AnimatorController> ctrl;
+    // The controller as templates and copies name it; adopted on creation.
+    Ref<AnimatorController> controllerField;
+    std::unordered_map<std::string, ParamValue> params;
+    std::vector<LayerRuntime> runtime;
+    std::unordered_map<std::string, Ref<Transform>> pathCache;
+    // Euler angles of each target when first driven, for the axes a clip leaves alone.
+    std::unordered_map<int, Vector3> restEuler; // by transform instance id
+    bool resetOnEnable = false;
+    std::uint64_t stateGeneration = 0; // bumped on every state change; stops stale events
+};
+
+} // namespace engine

@@ -1,0 +1,5 @@
+#include "engine/anim/AnimDefaults.h"
+
+namespace engine::anim_detail {
+void InstallDefaultBinders() {}
+} // namespace engine::anim_detail

@@ -1,0 +1,5 @@
+#include "engine/fx/ParticleSystem.h"
+
+namespace engine {
+void ParticleSystem::VisitFields(FieldVisitor&) {}
+} // namespace engine

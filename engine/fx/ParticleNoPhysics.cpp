@@ -1,0 +1,7 @@
+#include "engine/fx/ParticleSimulation.h"
+
+namespace engine::fx_detail {
+ParticleCollisionQuery DefaultCollisionQuery() {
+    return {};
+}
+} // namespace engine::fx_detail
