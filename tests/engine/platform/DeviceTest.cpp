@@ -6,7 +6,7 @@
 #include "engine/platform/Network.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/platform/Publisher.h"
-#include "engine/platform/Screen.h"
+#include "engine/render/Screen.h"
 #include "engine/platform/SystemInfo.h"
 #include "tests/support/TestWorld.h"
 

@@ -3,17 +3,18 @@
 
 namespace engine {
 
-// The output surface in pixels. The window backend sets the size when it opens
-// or resizes; the safe area is the part not covered by notches or rounded
-// corners, the whole screen unless set.
+// The game's screen: what cameras without a target texture draw to, in pixels.
+// In a window it is the largest portrait rectangle of the game's aspect that
+// fits; headless it is the size asked for (540 x 960 by default).
 class Screen {
 public:
     static int width();
     static int height();
-    // Pixels from the bottom-left corner, y up.
-    static Rect safeArea();
     static float dpi();
-
+    // The area not covered by notches and rounded corners; the whole screen
+    // unless a platform layer sets it.
+    static Rect safeArea();
+    // Resizes the headless screen, or the window.
     static void SetResolution(int width, int height);
     static void SetSafeArea(const Rect& area);
     // Back to "the whole screen", following later size changes.
