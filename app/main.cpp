@@ -3,43 +3,65 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/TestScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/Input.h"
+#include "engine/platform/PlatformOptions.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/QualitySettings.h"
 
 namespace {
 void Usage() {
-    std::fprintf(stderr, "usage: brewlings [--headless] [--frames N] [--screenshot FILE] [--quality L]\n"
-                         "  --headless         draw offscreen, without a window\n"
-                         "  --frames N         stop after N frames\n"
-                         "  --screenshot FILE  write the last frame as a PNG\n"
-                         "  --quality L        start at graphics quality level L (0 highest .. 3)\n");
+    std::fprintf(stderr,
+                 "usage: brewlings [options]\n"
+                 "  --headless         draw offscreen, without a window\n"
+                 "  --frames N         stop after N frames\n"
+                 "  --screenshot FILE  write the last frame as a PNG\n"
+                 "  --input FILE       play a scripted pointer and key file; a headless run ends with it\n"
+                 "  --quality L        start at graphics quality level L (0 highest .. 3)\n"
+                 "  --data-dir DIR     keep saved data in DIR\n"
+                 "%s",
+                 engine::PlatformOptionsUsage());
 }
 } // namespace
 
 int main(int argc, char** argv) {
+    // Device and publisher settings first; what they leave is ours.
+    std::vector<std::string> args = engine::ApplyPlatformOptions(argc, argv);
     bool headless = false;
     long frames = -1;
     std::string screenshot;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
+    std::string inputScript;
+    std::string dataDir;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
         if (a == "--headless") {
             headless = true;
-        } else if (a == "--frames" && i + 1 < argc) {
+        } else if (a == "--frames" && hasValue) {
             char* end = nullptr;
-            frames = std::strtol(argv[++i], &end, 10);
+            frames = std::strtol(args[++i].c_str(), &end, 10);
             if (!end || *end != '\0' || frames < 0) {
                 std::fprintf(stderr, "--frames needs a whole number of frames\n");
                 return 2;
             }
-        } else if (a == "--screenshot" && i + 1 < argc) {
-            screenshot = argv[++i];
-        } else if (a == "--quality" && i + 1 < argc) {
-            engine::QualitySettings::SetQualityLevel(std::atoi(argv[++i]));
+        } else if (a == "--screenshot" && hasValue) {
+            screenshot = args[++i];
+        } else if (a == "--input" && hasValue) {
+            inputScript = args[++i];
+        } else if (a == "--quality" && hasValue) {
+            engine::QualitySettings::SetQualityLevel(std::atoi(args[++i].c_str()));
+        } else if (a == "--data-dir" && hasValue) {
+            dataDir = args[++i];
+        } else if (a.rfind("--data-dir=", 0) == 0) {
+            dataDir = a.substr(11);
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -49,6 +71,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    engine::Application::SetPersistentDataPath(engine::ChooseDataFolder(dataDir));
+    engine::Input::Install();
+    if (!inputScript.empty() && !engine::Input::LoadScript(inputScript)) return 2;
 
     engine::GraphicsOptions options;
     options.backend = headless ? engine::GraphicsBackend::Headless : engine::GraphicsBackend::Window;
@@ -66,14 +91,19 @@ int main(int argc, char** argv) {
     else
         BuildTestScene();
 
+    if (!headless) engine::AudioSystem::Get().OpenDevice();
+
     for (long f = 0; frames < 0 || f < frames; ++f) {
         world.Step();
         if (engine::Application::quitRequested()) break;
+        if (headless && !inputScript.empty() && frames < 0 && engine::Input::scriptFinished()) break;
     }
     int status = 0;
     if (!screenshot.empty() && !engine::ScreenCapture::CaptureScreenshot(screenshot)) status = 1;
     world.SendApplicationQuit();
     world.Reset();
+    engine::SaveStore::Close();
+    engine::AudioSystem::Get().CloseDevice();
     engine::Graphics::Shutdown();
     return status;
 }

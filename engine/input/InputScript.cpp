@@ -1,0 +1,148 @@
+#include "engine/input/InputScript.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+bool ReadFloat(std::istringstream& in, float& out) {
+    return static_cast<bool>(in >> out) && std::isfinite(out);
+}
+
+bool ReadPoint(std::istringstream& in, Vector2& p) {
+    return ReadFloat(in, p.x) && ReadFloat(in, p.y);
+}
+
+// Optional trailing button number for press and release.
+int ReadButton(std::istringstream& in) {
+    int b = 0;
+    if (in >> b && b >= 0 && b <= 2) return b;
+    return 0;
+}
+
+bool HasTrailing(std::istringstream& in) {
+    std::string rest;
+    return static_cast<bool>(in >> rest);
+}
+
+} // namespace
+
+InputScript ParseInputScript(const std::string& text, const std::string& sourceName) {
+    InputScript script;
+    std::istringstream lines(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(lines, raw)) {
+        ++lineNo;
+        auto hash = raw.find('#');
+        std::string line = hash == std::string::npos ? raw : raw.substr(0, hash);
+        std::istringstream in(line);
+        std::string timing;
+        if (!(in >> timing)) continue; // blank or comment
+        auto bad = [&](const char* why) {
+            Log::Warning(sourceName + ":" + std::to_string(lineNo) + ": " + why + ", line skipped: " + raw);
+            ++script.skippedLines;
+        };
+        ScriptEvent e;
+        e.line = lineNo;
+        if (timing == "frame") {
+            if (!(in >> e.frame) || e.frame < 0) {
+                bad("bad frame number");
+                continue;
+            }
+        } else if (timing == "at") {
+            if (!(in >> e.seconds) || !std::isfinite(e.seconds) || e.seconds < 0) {
+                bad("bad time");
+                continue;
+            }
+            e.bySeconds = true;
+        } else {
+            bad("expected 'frame N' or 'at SECONDS'");
+            continue;
+        }
+        std::string cmd;
+        if (!(in >> cmd)) {
+            bad("missing command");
+            continue;
+        }
+        if (cmd == "press" || cmd == "release" || cmd == "move") {
+            if (!ReadPoint(in, e.position)) {
+                bad("expected x y");
+                continue;
+            }
+            e.action = cmd == "press"     ? ScriptAction::Press
+                       : cmd == "release" ? ScriptAction::Release
+                                          : ScriptAction::Move;
+            if (e.action != ScriptAction::Move) e.button = ReadButton(in);
+            script.events.push_back(e);
+        } else if (cmd == "tap") {
+            // Press this frame, release the next: a click without movement.
+            if (!ReadPoint(in, e.position) || e.bySeconds) {
+                bad(e.bySeconds ? "tap is timed by frame only" : "expected x y");
+                continue;
+            }
+            e.action = ScriptAction::Press;
+            script.events.push_back(e);
+            e.action = ScriptAction::Release;
+            e.frame += 1;
+            script.events.push_back(e);
+        } else if (cmd == "drag") {
+            // press at (x0,y0), then one move per frame to (x1,y1), release a frame later.
+            Vector2 a, b;
+            int steps = 0;
+            if (!ReadPoint(in, a) || !ReadPoint(in, b) || !(in >> steps) || steps < 1 || steps > 100000 ||
+                e.bySeconds) {
+                bad(e.bySeconds ? "drag is timed by frame only" : "expected x0 y0 x1 y1 frames");
+                continue;
+            }
+            long f0 = e.frame;
+            e.action = ScriptAction::Press;
+            e.position = a;
+            script.events.push_back(e);
+            for (int i = 1; i <= steps; ++i) {
+                e.action = ScriptAction::Move;
+                e.frame = f0 + i;
+                e.position = a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps));
+                script.events.push_back(e);
+            }
+            e.action = ScriptAction::Release;
+            e.frame = f0 + steps + 1;
+            e.position = b;
+            script.events.push_back(e);
+        } else if (cmd == "scroll") {
+            if (!ReadPoint(in, e.position)) {
+                bad("expected dx dy");
+                continue;
+            }
+            e.action = ScriptAction::Scroll;
+            script.events.push_back(e);
+        } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
+            std::string name;
+            in >> name;
+            e.key = KeyCodeFromName(name);
+            if (e.key == KeyCode::None || HasTrailing(in)) {
+                bad("unknown key");
+                continue;
+            }
+            e.action = cmd == "key"       ? ScriptAction::KeyPress
+                       : cmd == "keydown" ? ScriptAction::KeyDown
+                                          : ScriptAction::KeyUp;
+            script.events.push_back(e);
+        } else if (cmd == "text") {
+            std::string rest;
+            std::getline(in, rest);
+            auto start = rest.find_first_not_of(' ');
+            e.text = start == std::string::npos ? "" : rest.substr(start);
+            e.action = ScriptAction::Text;
+            script.events.push_back(e);
+        } else {
+            bad("unknown command");
+        }
+    }
+    return script;
+}
+
+} // namespace engine

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <fstream>
+
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+struct InputTest : ::testing::Test {
+    testing_support::TestWorld tw;
+    void SetUp() override { Input::Install(); }
+};
+
+TEST_F(InputTest, ButtonEdgesLastExactlyOneFrame) {
+    Input::QueueMouseButton(0, true, {10, 20});
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(Input::mousePosition(), Vector3(10, 20, 0));
+    tw.Step();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    Input::QueueMouseButton(0, false, {15, 25});
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    tw.Step();
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+}
+
+TEST_F(InputTest, PressAndReleaseInOneFrameShowBothEdgesAndATouchThatEndsNextFrame) {
+    Input::QueueMouseButton(0, true, {5, 5});
+    Input::QueueMouseButton(0, false, {5, 5});
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    tw.Step();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    tw.Step();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, MouseDrivesTouchZeroThroughAllPhases) {
+    struct FrameStep {
+        const char* what;
+        bool move, press, release;
+        Vector2 at;
+        int count;
+        TouchPhase phase;
+        Vector2 delta;
+    };
+    const FrameStep steps[] = {
+        {"press", false, true, false, {100, 100}, 1, TouchPhase::Began, {0, 0}},
+        {"hold", false, false, false, {100, 100}, 1, TouchPhase::Stationary, {0, 0}},
+        {"move", true, false, false, {130, 90}, 1, TouchPhase::Moved, {30, -10}},
+        {"release", false, false, true, {140, 90}, 1, TouchPhase::Ended, {10, 0}},
+    };
+    for (const auto& s : steps) {
+        if (s.move) Input::QueueMouseMove(s.at);
+        if (s.press) Input::QueueMouseButton(0, true, s.at);
+        if (s.release) Input::QueueMouseButton(0, false, s.at);
+        tw.Step();
+        ASSERT_EQ(Input::touchCount(), s.count) << s.what;
+        Touch t = Input::GetTouch(0);
+        EXPECT_EQ(t.fingerId, 0) << s.what;
+        EXPECT_EQ(t.phase, s.phase) << s.what;
+        EXPECT_EQ(t.position, s.at) << s.what;
+        EXPECT_EQ(t.deltaPosition, s.delta) << s.what;
+    }
+    tw.Step();
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::GetTouch(3).fingerId, 0); // out of range: a default touch, no crash
+}
+
+TEST_F(InputTest, CtrlDragMirrorsASecondFingerAboutWhereCtrlTookHold) {
+    Input::QueueMouseButton(0, true, {200, 200});
+    Input::QueueKey(KeyCode::LeftControl, true);
+    tw.Step();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+    Input::QueueMouseMove({250, 180});
+    tw.Step();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(250, 180));
+    EXPECT_EQ(Input::GetTouch(1).position, Vector2(150, 220));
+    EXPECT_EQ(Input::GetTouch(1).deltaPosition, Vector2(-50, 20));
+    Input::QueueKey(KeyCode::LeftControl, false);
+    tw.Step();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Ended);
+    tw.Step();
+    EXPECT_EQ(Input::touchCount(), 1);
+}
+
+TEST_F(InputTest, WheelPinchesTwoFingersAroundTheCursorThenLetsGo) {
+    Input::QueueMouseMove({500, 500});
+    Input::QueueScroll({0, 1});
+    tw.Step();
+    ASSERT_EQ(Input::touchCount(), 2);
+    float d0 = glm::distance(Input::GetTouch(0).position, Input::GetTouch(1).position);
+    EXPECT_EQ((Input::GetTouch(0).position + Input::GetTouch(1).position) * 0.5f, Vector2(500, 500));
+    Input::QueueScroll({0, 2});
+    tw.Step();
+    float d1 = glm::distance(Input::GetTouch(0).position, Input::GetTouch(1).position);
+    EXPECT_GT(d1, d0);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    ASSERT_TRUE(tw.StepUntil([] { return Input::touchCount() == 0; }, 30));
+}
+
+TEST_F(InputTest, KeysHaveDownHeldUpEdges) {
+    Input::QueueKey(KeyCode::H, true);
+    tw.Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::H));
+    EXPECT_TRUE(Input::GetKey(KeyCode::H));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    tw.Step();
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::H));
+    EXPECT_TRUE(Input::GetKey(KeyCode::H));
+    Input::QueueKey(KeyCode::H, false);
+    tw.Step();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::H));
+    EXPECT_FALSE(Input::GetKey(KeyCode::H));
+}
+
+TEST_F(InputTest, FocusLossReleasesHeldButtonsAndCancelsTheTouch) {
+    Input::QueueMouseButton(0, true, {1, 1});
+    tw.Step();
+    Input::QueueReleaseAll();
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+}
+
+TEST_F(InputTest, SdlEventsBecomeInput) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    Input::FeedSdlEvent(e);
+    e.key.keysym.sym = SDLK_h;
+    e.key.repeat = 1; // auto-repeat is not a new press
+    Input::FeedSdlEvent(e);
+    SDL_Event b{};
+    b.type = SDL_MOUSEBUTTONDOWN;
+    b.button.button = SDL_BUTTON_LEFT;
+    b.button.x = 3;
+    b.button.y = 4;
+    Input::FeedSdlEvent(b);
+    tw.Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_FALSE(Input::GetKey(KeyCode::H));
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+}
+
+TEST_F(InputTest, ResetForgetsHeldState) {
+    Input::QueueMouseButton(0, true, {1, 1});
+    tw.Step();
+    World::Get().Reset();
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+// ---------------------------------------------------------------- scripts
+
+TEST(InputScriptParse, ExpandsTapsAndDragsAndSkipsBadLines) {
+    testing_support::LogCapture log;
+    auto s = ParseInputScript("# a comment\n"
+                              "frame 2 tap 10 20\n"
+                              "frame 5 drag 0 0 30 0 3\n"
+                              "at 0.5 key Space\n"
+                              "frame x press 1 1\n"
+                              "frame 3 jump 1 1\n"
+                              "frame 3 key NoSuchKey\n"
+                              "frame 3 press 1\n"
+                              "\n",
+                              "t.txt");
+    ASSERT_EQ(s.events.size(), 2u + 5u + 1u);
+    EXPECT_EQ(s.skippedLines, 4);
+    EXPECT_EQ(s.events[1].action, ScriptAction::Release);
+    EXPECT_EQ(s.events[1].frame, 3);
+    EXPECT_EQ(s.events[3].position, Vector2(10, 0));
+    EXPECT_EQ(s.events[6].action, ScriptAction::Release);
+    EXPECT_EQ(s.events[6].frame, 9);
+    EXPECT_TRUE(s.events[7].bySeconds);
+    EXPECT_EQ(s.events[7].key, KeyCode::Space);
+    EXPECT_TRUE(log.Contains("t.txt:5"));
+    EXPECT_TRUE(log.Contains("t.txt:6"));
+}
+
+TEST_F(InputTest, ScriptPlaysOnItsFramesAndSecondsAndReportsItsEnd) {
+    Input::LoadScriptText("frame 1 press 270 480\n"
+                          "frame 2 move 280 480\n"
+                          "at 0.1 release 280 480\n" // 6 frames at 1/60 s
+                          "frame 8 key H\n");
+    EXPECT_TRUE(Input::scriptLoaded());
+    EXPECT_FALSE(Input::scriptFinished());
+    tw.Step(); // frame 0
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    tw.Step(); // frame 1
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), Vector3(270, 480, 0));
+    int releasedAt = -1;
+    for (int f = 2; f < 8; ++f) {
+        tw.Step();
+        if (Input::GetMouseButtonUp(0)) releasedAt = f;
+    }
+    EXPECT_EQ(releasedAt, 6);
+    EXPECT_FALSE(Input::scriptFinished());
+    tw.Step(); // frame 8
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::H));
+    EXPECT_TRUE(Input::scriptFinished());
+    tw.Step();
+    EXPECT_FALSE(Input::GetKey(KeyCode::H)); // a scripted key press lasts one frame
+}
+
+TEST_F(InputTest, MissingScriptFileIsAnError) {
+    EXPECT_FALSE(Input::LoadScript("/nonexistent/input.txt"));
+    EXPECT_TRUE(tw.log.Contains("Input script not found"));
+    std::string path = tw.dataPath() + "/in.txt";
+    std::ofstream(path) << "frame 0 press 1 2\n";
+    EXPECT_TRUE(Input::LoadScript(path));
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::scriptFinished());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTest, RealFingersTakeTheLowestFreeIdsAndReplaceTheMouseFinger) {
+    Input::QueueFinger(501, Input::FingerAction::Down, {100, 100});
+    Input::QueueFinger(502, Input::FingerAction::Down, {300, 300});
+    Input::QueueMouseButton(0, true, {100, 100}); // the phone's synthesised mouse press
+    tw.Step();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    Input::QueueFinger(501, Input::FingerAction::Up, {110, 100});
+    Input::QueueFinger(502, Input::FingerAction::Move, {320, 300});
+    tw.Step();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(1).deltaPosition, Vector2(20, 0));
+    // A new finger takes the freed id 0 while the other keeps id 1.
+    Input::QueueFinger(503, Input::FingerAction::Down, {50, 50});
+    tw.Step();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
+}
+
+} // namespace
