@@ -1,0 +1,354 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/CanvasSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransformUtility.h"
+
+namespace engine {
+
+const UiRenderCallback& CurrentUiRenderCallback();
+
+namespace {
+
+// Never destroyed: scene objects left at exit are deleted after function statics.
+std::vector<Canvas*>& Registry() {
+    static auto* list = new std::vector<Canvas*>();
+    return *list;
+}
+
+struct Group {
+    int modeRank = 0;
+    int order = 0;
+    int seq = 0;
+    std::vector<CanvasItem> items;
+};
+
+struct WalkState {
+    float alpha = 1;
+    bool blocks = true;
+    bool clip = false;
+    Rect clipRect;
+};
+
+class CanvasLoop : public EngineSystem {
+public:
+    void BeginFrame() override {
+        canvas_system::Update();
+        try {
+            EventSystem::Process();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Pointer event failed: ") + e.what());
+        }
+    }
+    void Draw() override {
+        // With a renderer the list is built inside its overlay pass, after the
+        // 3D scene of this same frame; without one it is built here.
+        if (rendererDraws && rendererDraws()) return;
+        canvas_system::BuildFrame();
+    }
+    void OnObjectDestroyed(GameObject&) override { items.clear(); }
+    void OnWorldReset() override {
+        items.clear();
+        lastList.Clear();
+        EventSystem::Reset();
+    }
+
+    std::vector<CanvasItem> items;
+    std::vector<Group> groups;
+    UiDrawList lastList;
+    std::function<bool()> rendererDraws;
+};
+
+CanvasLoop& Loop() {
+    static auto* loop = new CanvasLoop(); // the world keeps a pointer to it until exit
+    return *loop;
+}
+
+int ModeRank(RenderMode m) {
+    switch (m) {
+    case RenderMode::WorldSpace:
+        return 0;
+    case RenderMode::ScreenSpaceCamera:
+        return 1;
+    case RenderMode::ScreenSpaceOverlay:
+        return 2;
+    }
+    return 2;
+}
+
+void RunLayoutGroups(RectTransform& rt) {
+    for (auto& c : rt.owner()->allComponents())
+        if (UiKindOf(*c) & kUiLayoutGroup)
+            if (auto* g = static_cast<LayoutGroup*>(c.get()); g->enabled()) g->SetLayout(rt);
+}
+
+void Walk(Transform* t, Canvas* root, size_t groupIndex, WalkState state, std::vector<Group>& groups) {
+    GameObject* go = t->owner();
+    if (!go->activeInHierarchy()) return;
+    auto* rt = RectTransform::Of(t);
+    if (rt) {
+        rt->ApplyLayout();
+        RunLayoutGroups(*rt);
+    }
+    unsigned kinds = 0;
+    for (auto& comp : go->allComponents()) {
+        unsigned kind = UiKindOf(*comp);
+        kinds |= kind;
+        if (kind == 0) continue;
+        if (kind & kUiCanvas) {
+            auto* c = static_cast<Canvas*>(comp.get());
+            if (c != root && c->enabled() && c->overrideSorting) {
+                Group g;
+                g.modeRank = ModeRank(root->renderMode);
+                g.order = c->sortingOrder;
+                g.seq = static_cast<int>(groups.size());
+                groups.push_back(std::move(g));
+                groupIndex = groups.size() - 1;
+            }
+        } else if (kind & kUiCanvasGroup) {
+            auto* cg = static_cast<CanvasGroup*>(comp.get());
+            if (!cg->enabled()) continue;
+            if (cg->ignoreParentGroups) {
+                state.alpha = 1;
+                state.blocks = true;
+            }
+            state.alpha *= cg->alpha;
+            state.blocks = state.blocks && cg->blocksRaycasts;
+        } else if (kind & kUiRectMask) {
+            auto* m = static_cast<RectMask2D*>(comp.get());
+            if (!m->enabled() || !rt) continue;
+            Rect r = RectTransformUtility::ScreenRect(rt, root->eventCamera());
+            if (state.clip) {
+                Rect a = state.clipRect;
+                r = Rect::MinMaxRect(std::max(a.xMin(), r.xMin()), std::max(a.yMin(), r.yMin()),
+                                     std::max(std::max(a.xMin(), r.xMin()), std::min(a.xMax(), r.xMax())),
+                                     std::max(std::max(a.yMin(), r.yMin()), std::min(a.yMax(), r.yMax())));
+            }
+            state.clip = true;
+            state.clipRect = r;
+        }
+    }
+    for (auto& comp : go->allComponents()) {
+        if (!(kinds & kUiGraphic)) break;
+        if (!(UiKindOf(*comp) & kUiGraphic)) continue;
+        auto* g = static_cast<Graphic*>(comp.get());
+        if (!g->enabled()) continue;
+        CanvasItem item;
+        item.graphic = g;
+        item.canvas = root;
+        item.clip = state.clip;
+        item.clipRect = state.clipRect;
+        item.alpha = state.alpha;
+        item.blocksRaycasts = state.blocks;
+        groups[groupIndex].items.push_back(item);
+    }
+    for (int i = 0; i < t->childCount(); ++i)
+        Walk(t->GetChildPtr(i), root, groupIndex, state, groups);
+}
+
+// sizeOnly leaves the transform's pose alone (a canvas just added may still
+// be switched to world space by whoever added it).
+void PlaceRoot(Canvas& c, bool sizeOnly = false) {
+    RectTransform* rt = c.rectTransform();
+    if (!rt) return;
+    if (c.renderMode == RenderMode::WorldSpace) {
+        rt->ClearRootRect();
+        return;
+    }
+    Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    float scale = 1.0f;
+    if (auto scaler = c.owner()->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+        scale = scaler->ComputeScaleFactor(screen);
+    c.SetScaleFactor(scale);
+    rt->SetRootRect(screen / c.scaleFactor());
+    if (sizeOnly) return;
+    Vector3 s(c.scaleFactor());
+    if (rt->localScale() != s) rt->SetLocalScale(s);
+    Vector3 centre(screen * 0.5f, 0.0f);
+    // The pivot sits at the screen's centre point so the rectangle covers the screen.
+    Vector3 pivotAt = centre + Vector3((rt->pivot() - Vector2(0.5f)) * screen, 0.0f);
+    if (rt->position() != pivotAt) rt->SetPosition(pivotAt);
+    if (rt->rotation() != Quaternion(1, 0, 0, 0)) rt->SetRotation(Quaternion(1, 0, 0, 0));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- kinds
+
+unsigned UiKindOf(const Component& c) {
+    static std::unordered_map<const std::type_info*, unsigned> cache;
+    const std::type_info* type = &typeid(c);
+    auto it = cache.find(type);
+    if (it != cache.end()) return it->second;
+    auto* p = const_cast<Component*>(&c);
+    unsigned k = 0;
+    if (dynamic_cast<Canvas*>(p)) k |= kUiCanvas;
+    if (dynamic_cast<CanvasGroup*>(p)) k |= kUiCanvasGroup;
+    if (dynamic_cast<RectMask2D*>(p)) k |= kUiRectMask;
+    if (dynamic_cast<Graphic*>(p)) k |= kUiGraphic;
+    if (dynamic_cast<LayoutGroup*>(p)) k |= kUiLayoutGroup;
+    if (dynamic_cast<LayoutElement*>(p)) k |= kUiLayoutElement;
+    if (dynamic_cast<ILayoutSize*>(p)) k |= kUiLayoutSize;
+    cache.emplace(type, k);
+    return k;
+}
+
+// ---------------------------------------------------------------- Canvas
+
+Canvas::Canvas() {
+    Registry().push_back(this);
+    canvas_system::Install();
+}
+Canvas::~Canvas() {
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+const std::vector<Canvas*>& Canvas::all() {
+    return Registry();
+}
+
+void Canvas::SetScaleFactor(float value) {
+    scale = (std::isfinite(value) && value > 0) ? value : 1.0f;
+}
+
+Canvas* Canvas::rootCanvas() const {
+    Canvas* found = const_cast<Canvas*>(this);
+    for (Transform* t = owner()->transformPtr()->parentPtr(); t; t = t->parentPtr())
+        if (auto c = t->owner()->GetComponent<Canvas>(); c && c->enabled()) found = c.Get();
+    return found;
+}
+bool Canvas::isRootCanvas() const {
+    return rootCanvas() == this;
+}
+RectTransform* Canvas::rectTransform() const {
+    return RectTransform::Of(owner()->transformPtr());
+}
+Camera* Canvas::eventCamera() const {
+    const Canvas* r = rootCanvas();
+    return r->renderMode == RenderMode::WorldSpace ? r->worldCamera.Get() : nullptr;
+}
+
+void Canvas::ForceUpdateCanvases() {
+    canvas_system::Update();
+}
+
+void Canvas::Awake() {
+    // Rectangles made right after the canvas already see the screen's size.
+    if (isRootCanvas()) PlaceRoot(*this, true);
+}
+
+void canvas_system::PlaceRoots() {
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) PlaceRoot(*c);
+}
+
+// ---------------------------------------------------------------- the loop
+
+void canvas_system::Install() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    // Input first, so the pointer routing reads this frame's snapshot.
+    Input::Install();
+    World::Get().AddSystem(&Loop());
+    InstallCanvasRenderer();
+}
+
+void canvas_system::Update() {
+    CanvasLoop& loop = Loop();
+    loop.groups.clear();
+    loop.items.clear();
+    std::vector<Canvas*> roots;
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    for (Canvas* c : roots) {
+        PlaceRoot(*c);
+        Group g;
+        g.modeRank = ModeRank(c->renderMode);
+        g.order = c->sortingOrder;
+        g.seq = static_cast<int>(loop.groups.size());
+        loop.groups.push_back(std::move(g));
+        Walk(c->owner()->transformPtr(), c, loop.groups.size() - 1, WalkState{}, loop.groups);
+    }
+    std::stable_sort(loop.groups.begin(), loop.groups.end(), [](const Group& a, const Group& b) {
+        if (a.modeRank != b.modeRank) return a.modeRank < b.modeRank;
+        if (a.order != b.order) return a.order < b.order;
+        return a.seq < b.seq;
+    });
+    int depth = 0;
+    for (auto& g : loop.groups)
+        for (auto& item : g.items) {
+            item.sortingOrder = g.order;
+            item.depth = depth++;
+            loop.items.push_back(item);
+        }
+}
+
+const std::vector<CanvasItem>& canvas_system::Items() {
+    return Loop().items;
+}
+
+void canvas_system::BuildDrawList(UiDrawList& out) {
+    out.Clear();
+    for (const CanvasItem& item : Loop().items) {
+        UiDrawCommand state;
+        state.material = item.graphic->material.get();
+        state.clip = item.clip;
+        state.clipRect = item.clipRect;
+        Color multiplier = item.graphic->tint;
+        multiplier.a *= item.alpha;
+        if (multiplier.a <= 0.0f) continue;
+        size_t firstVertex = out.vertices.size();
+        item.graphic->Populate(out, state, multiplier);
+        // World-space canvases are projected to screen pixels here, so every
+        // command reaches the renderer in one space. They draw over the scene
+        // (badges and bars that face the camera), not depth-tested into it.
+        if (item.canvas->renderMode == RenderMode::WorldSpace) {
+            CameraProjection proj;
+            if (!ProjectCamera(item.canvas->worldCamera.Get(), proj)) continue;
+            for (size_t i = firstVertex; i < out.vertices.size(); ++i) {
+                Vector4 c = proj.viewProjection * Vector4(out.vertices[i].position, 1.0f);
+                if (c.w <= 1e-6f) {
+                    out.vertices[i].position = Vector3(-1e5f, -1e5f, 0); // behind the camera: off screen
+                    continue;
+                }
+                Vector2 ndc = Vector2(c) / c.w;
+                Vector2 px = proj.pixelRect.min() + (ndc * 0.5f + Vector2(0.5f)) * proj.pixelRect.size();
+                out.vertices[i].position = Vector3(px, 0.0f);
+            }
+        }
+    }
+}
+
+const UiDrawList& LastUiDrawList() {
+    return Loop().lastList;
+}
+
+const UiDrawList& canvas_system::BuildFrame() {
+    CanvasLoop& loop = Loop();
+    canvas_system::Update();
+    canvas_system::BuildDrawList(loop.lastList);
+    if (const auto& cb = CurrentUiRenderCallback()) cb(loop.lastList);
+    return loop.lastList;
+}
+
+void canvas_system::SetRendererDraws(std::function<bool()> drawsThisFrame) {
+    Loop().rendererDraws = std::move(drawsThisFrame);
+}
+
+} // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// The canvas module's place in the frame loop, shared by the canvas, the event
+// system and drawing. Internal to engine/ui.
+#include <functional>
+#include <vector>
+
+#include "engine/math/Geometry.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace engine {
+
+class Graphic;
+class Canvas;
+
+struct CanvasItem {
+    Graphic* graphic = nullptr;
+    Canvas* canvas = nullptr; // the root canvas it is drawn with
+    bool clip = false;
+    Rect clipRect;
+    float alpha = 1;
+    bool blocksRaycasts = true;
+    int sortingOrder = 0;
+    int depth = 0;
+};
+
+class Component;
+
+// What a component is to the canvas, found once per concrete class (the
+// per-frame walk would otherwise pay several dynamic casts per component).
+enum UiKind : unsigned {
+    kUiCanvas = 1,
+    kUiCanvasGroup = 2,
+    kUiRectMask = 4,
+    kUiGraphic = 8,
+    kUiLayoutGroup = 16,
+    kUiLayoutElement = 32,
+    kUiLayoutSize = 64,
+};
+unsigned UiKindOf(const Component& component);
+
+namespace canvas_system {
+void Install();
+// Solves layout and gathers the graphics in drawing order.
+void Update();
+// Sizes and places the root canvases for the current screen.
+void PlaceRoots();
+const std::vector<CanvasItem>& Items();
+// Builds the draw list from the last update.
+void BuildDrawList(UiDrawList& out);
+// Update, build the frame's list (LastUiDrawList) and hand it to the callback.
+const UiDrawList& BuildFrame();
+// The renderer says whether its overlay pass will run this frame (it does not
+// without a device); when it will not, the list is built in the draw phase.
+void SetRendererDraws(std::function<bool()> drawsThisFrame);
+} // namespace canvas_system
+
+// Draws the canvases through the render module's screen overlay (when built with it).
+void InstallCanvasRenderer();
+
+} // namespace engine

@@ -1,0 +1,94 @@
+#include "engine/ui/Selectable.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace engine {
+
+bool Selectable::IsInteractable() const {
+    return isInteractable && GroupStateOf(*owner()).interactable;
+}
+
+void Selectable::Awake() {
+    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+}
+
+Color Selectable::TargetTint() const {
+    Color c = !IsInteractable() ? colors.disabledColor : pressed ? colors.pressedColor : colors.normalColor;
+    return c * colors.colorMultiplier;
+}
+
+void Selectable::Update() {
+    Graphic* g = targetGraphic.Get();
+    if (!g || transition != Transition::ColorTint) return;
+    Color want = TargetTint();
+    if (!tintStarted) {
+        tintStarted = true;
+        g->tint = toTint = fromTint = want;
+        return;
+    }
+    if (!(want == toTint)) {
+        fromTint = g->tint;
+        toTint = want;
+        fadeTime = 0;
+    }
+    fadeTime += Time::unscaledDeltaTime();
+    float t = colors.fadeDuration > 0 ? std::min(1.0f, fadeTime / colors.fadeDuration) : 1.0f;
+    g->tint = fromTint + (toTint - fromTint) * t;
+}
+
+void Selectable::OnDisable() {
+    pressed = false;
+}
+
+void Selectable::OnPointerDown(PointerEventData& e) {
+    if (e.button != 0 || !IsInteractable()) return;
+    pressed = true;
+}
+void Selectable::OnPointerUp(PointerEventData& e) {
+    if (e.button != 0) return;
+    pressed = false;
+}
+
+// ---------------------------------------------------------------- Button, Toggle
+
+void Button::OnPointerClick(PointerEventData& e) {
+    if (e.button != 0) return;
+    Press();
+}
+
+void Button::Press() {
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onClick.Invoke();
+}
+
+void Toggle::SetIsOn(bool value) {
+    if (on == value) return;
+    on = value;
+    ShowState();
+    onValueChanged.Invoke(on);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool value) {
+    on = value;
+    ShowState();
+}
+
+void Toggle::Start() {
+    ShowState();
+}
+
+void Toggle::ShowState() {
+    if (Graphic* g = graphic.Get()) g->tint.a = on ? 1.0f : 0.0f;
+}
+
+void Toggle::OnPointerClick(PointerEventData& e) {
+    if (e.button != 0 || !isActiveAndEnabled() || !IsInteractable()) return;
+    SetIsOn(!on);
+}
+
+} // namespace engine

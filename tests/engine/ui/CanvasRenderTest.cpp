@@ -1,0 +1,122 @@
+// The canvas drawn for real through the headless GL backend.
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/ui/UiFixture.h"
+
+namespace ui_test {
+namespace {
+
+constexpr int kW = 270, kH = 480;
+
+class HeadlessGraphics : public ::testing::Environment {
+public:
+    void SetUp() override {
+        GraphicsOptions o;
+        o.backend = GraphicsBackend::Headless;
+        o.width = kW;
+        o.height = kH;
+        Graphics::Initialize(o);
+    }
+    // No shutdown: the driver stays loaded until exit, so the leak checker can
+    // name (and the suppressions skip) what the driver itself keeps.
+};
+::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new HeadlessGraphics);
+
+struct CanvasRenderTest : UiFixture {
+    void SetUp() override {
+        ASSERT_EQ(Graphics::backend(), GraphicsBackend::Headless) << "the headless GL backend did not start";
+        UiFixture::SetUp();
+        Screen::SetResolution(kW, kH); // the fixture's phone size would resize the headless screen
+    }
+    static bool Near(const Color32& p, int r, int g, int b) {
+        return std::abs(p.r - r) < 12 && std::abs(p.g - g) < 12 && std::abs(p.b - b) < 12;
+    }
+};
+
+TEST_F(CanvasRenderTest, APanelWithATextShowsGlyphPixelsWhereTheTextIs) {
+    auto panel = MakeImage("panel", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}});
+    panel->color = Color(0, 0, 0.5f, 1);
+    // The text box in the upper half: x 35..235, y 300..380 on screen.
+    auto text = MakeRect("label", panel->transform().Get(),
+                         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 80}, {0, 100}})
+                    ->owner()
+                    ->AddComponent<Text>();
+    text->SetText("HHHH");
+    text->fontSize = 50;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->color = Color(1, 1, 1, 1);
+    // A red bar half outside a mask: only the inside half may show.
+    auto mask = MakeRect("mask", panel->transform().Get(),
+                         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 40}, {0, -100}});
+    mask->owner()->AddComponent<RectMask2D>();
+    auto bar = MakeImage("bar", mask, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {200, 40}, {0, 0}});
+    bar->color = Color(1, 0, 0, 1);
+    tw.Step();
+
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width(), kW);
+    int whiteInBox = 0, whiteOutside = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            bool white = shot->GetPixel32(x, y).r > 200 && shot->GetPixel32(x, y).b > 200;
+            bool inBox = x >= 35 && x < 235 && y >= 300 && y < 380;
+            (inBox ? whiteInBox : whiteOutside) += white;
+        }
+    EXPECT_GT(whiteInBox, 300) << "four capital H of 50 pixels leave plenty of ink";
+    EXPECT_EQ(whiteOutside, 0);
+    EXPECT_TRUE(Near(shot->GetPixel32(20, 20), 0, 0, 128)) << "the panel";
+    EXPECT_TRUE(Near(shot->GetPixel32(2, 2), 0, 0, 0)) << "outside the panel";
+    EXPECT_TRUE(Near(shot->GetPixel32(170, 140), 255, 0, 0)) << "bar inside the mask";
+    EXPECT_TRUE(Near(shot->GetPixel32(210, 140), 0, 0, 128)) << "bar clipped by the mask";
+}
+
+TEST_F(CanvasRenderTest, AWorldSpaceCanvasIsHitAndDrawnThroughItsCamera) {
+    auto camGo = GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto cam = camGo->AddComponent<Camera>();
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    cam->SetBackgroundColor(Color(0, 0, 0, 1));
+
+    // A badge of 200 x 100 canvas units at 0.01 world units each, 2 units right of the view's centre.
+    auto badge = GameObject::Create("Badge", std::make_unique<RectTransform>());
+    auto* rt = static_cast<RectTransform*>(badge->transformPtr());
+    rt->SetSizeDelta({200, 100});
+    rt->SetLocalScale(Vector3(0.01f));
+    rt->SetPosition({2, 0, 0});
+    auto canvasOnBadge = badge->AddComponent<Canvas>();
+    canvasOnBadge->renderMode = RenderMode::WorldSpace;
+    canvasOnBadge->worldCamera = cam;
+    auto img = MakeImage("plate", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    img->color = Color(0, 1, 0, 1);
+    tw.Step();
+
+    Vector3 centreOnScreen = cam->WorldToScreenPoint({2, 0, 0});
+    EXPECT_GT(centreOnScreen.x, kW / 2.0f);
+    Vector2 local;
+    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        img->rectTransform(), Vector2(centreOnScreen), cam.Get(), local));
+    EXPECT_NEAR(local.x, 0, 0.5f);
+    EXPECT_NEAR(local.y, 0, 0.5f);
+    auto hits = EventSystem::RaycastAll(Vector2(centreOnScreen));
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().gameObject->name(), "plate");
+    EXPECT_TRUE(EventSystem::RaycastAll({kW / 2.0f, kH / 2.0f}).empty())
+        << "the view's centre misses the badge";
+
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    EXPECT_TRUE(Near(shot->GetPixel32(static_cast<int>(centreOnScreen.x), static_cast<int>(centreOnScreen.y)),
+                     0, 255, 0));
+    EXPECT_TRUE(Near(shot->GetPixel32(kW / 2, kH / 2), 0, 0, 0));
+}
+
+} // namespace
+} // namespace ui_test
