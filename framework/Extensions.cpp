@@ -1,6 +1,7 @@
 #include "framework/Extensions.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quat.h"
 
@@ -53,4 +54,25 @@ void TransformExtensions::Lerp(engine::Transform& t, const engine::Transform& fr
     t.SetPosition(fromTr.position() + (toTr.position() - fromTr.position()) * k);
     t.SetRotation(engine::QuatLerp(fromTr.rotation(), toTr.rotation(), time));
     if (scale) t.SetLocalScale(fromTr.localScale() + (toTr.localScale() - fromTr.localScale()) * k);
+}
+
+namespace {
+std::vector<engine::Ref<engine::ParticleSystem>> ActiveSystems(engine::ParticleSystem& ps) {
+    return ps.gameObject()->GetComponentsInChildren<engine::ParticleSystem>(false);
+}
+} // namespace
+
+void ParticleSystemExstensions::StopEmissionAllParticles(engine::ParticleSystem& ps) {
+    for (auto& p : ActiveSystems(ps)) p->emission.enabled = false;
+}
+
+void ParticleSystemExstensions::StopAllParticles(engine::ParticleSystem& ps) {
+    for (auto& p : ActiveSystems(ps)) p->Stop(false);
+}
+
+void ParticleSystemExstensions::PlayAllParticles(engine::ParticleSystem& ps) {
+    for (auto& p : ActiveSystems(ps)) {
+        p->emission.enabled = true;
+        p->Play(false);
+    }
 }

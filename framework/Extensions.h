@@ -39,3 +39,15 @@ public:
         }
     }
 };
+
+namespace engine {
+class ParticleSystem;
+}
+
+// Acts on a particle system and every active system below it.
+class ParticleSystemExstensions {
+public:
+    static void StopEmissionAllParticles(engine::ParticleSystem& ps);
+    static void StopAllParticles(engine::ParticleSystem& ps);
+    static void PlayAllParticles(engine::ParticleSystem& ps);
+};

@@ -1,0 +1,235 @@
+// Writing and reading back a garden-sized saved world: a 100 x 100 grid whose
+// 10,000 cells each carry their site's own record as nested JSON text. The
+// records are modelled here on the garden's saved form, as plain structs.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/serial/Json.h"
+
+namespace {
+using engine::FieldVisitor;
+using engine::Vector2Int;
+using engine::Vector3;
+
+struct ShrubSite {
+    int shrubType = 0;
+    int rockReward = 0;
+    int woodReward = 0;
+    std::int64_t growStartTick = 0;
+    bool isCleared = false;
+    float growth = 0;
+    void VisitFields(FieldVisitor& v) {
+        v("shrubType", shrubType);
+        v("rockReward", rockReward);
+        v("woodReward", woodReward);
+        v("growStartTick", growStartTick);
+        v("isCleared", isCleared);
+        v("growth", growth);
+    }
+};
+
+enum class CellType { Empty, Shrub, FlowerBed, BuriedTreasure, HiddenBuilding, Building, MultiCell };
+
+struct CellData {
+    std::string data;
+    CellType cellType = CellType::Empty;
+    Vector2Int gridPosition{0, 0};
+    Vector2Int size{1, 1};
+    int executingBrewlingId = 0;
+    bool isReadyToExecute = false;
+    bool isExecuting = false;
+    float executeDuration = 0;
+    std::int64_t executeStartTick = 0;
+    std::int64_t executeEndTick = 0;
+    bool isExecuteCompleted = false;
+    float savedProgress = 0;
+    void VisitFields(FieldVisitor& v) {
+        v("data", data);
+        v("cellType", cellType);
+        v("gridPosition", gridPosition);
+        v("size", size);
+        v("executingBrewlingId", executingBrewlingId);
+        v("isReadyToExecute", isReadyToExecute);
+        v("isExecuting", isExecuting);
+        v("executeDuration", executeDuration);
+        v("executeStartTick", executeStartTick);
+        v("executeEndTick", executeEndTick);
+        v("isExecuteCompleted", isExecuteCompleted);
+        v("savedProgress", savedProgress);
+    }
+};
+
+struct CellColumn {
+    std::vector<CellData> column;
+    void VisitFields(FieldVisitor& v) { v("column", column); }
+};
+
+struct Decoration {
+    Vector2Int pos{0, 0};
+    int decorationType = 0;
+    void VisitFields(FieldVisitor& v) {
+        v("pos", pos);
+        v("decorationType", decorationType);
+    }
+};
+
+struct Inventory {
+    int _rocks = 0;
+    int _wood = 0;
+    void VisitFields(FieldVisitor& v) {
+        v("_rocks", _rocks);
+        v("_wood", _wood);
+    }
+};
+
+struct BrewlingData {
+    int brewlingId = 0;
+    std::string firstName, name;
+    int tier = 0, brewlingState = 0, rarity = 0;
+    Vector3 worldPosition{0.0f};
+    engine::Quaternion worldRotation{0, 0, 0, 0};
+    Vector2Int position{0, 0}, moveToPosition{0, 0}, poiPosition{0, 0}, buildingPosition{0, 0};
+    float lastIdleTime = 0, stamina = 10;
+    void VisitFields(FieldVisitor& v) {
+        v("brewlingId", brewlingId);
+        v("firstName", firstName);
+        v("name", name);
+        v("tier", tier);
+        v("brewlingState", brewlingState);
+        v("rarity", rarity);
+        v("worldPosition", worldPosition);
+        v("worldRotation", worldRotation);
+        v("position", position);
+        v("moveToPosition", moveToPosition);
+        v("poiPosition", poiPosition);
+        v("buildingPosition", buildingPosition);
+        v("lastIdleTime", lastIdleTime);
+        v("stamina", stamina);
+    }
+};
+
+struct GardenGrid {
+    Vector3 worldOffset{0.0f};
+    float cellSize = 2;
+    int width = 5, height = 6;
+    std::int64_t lastUpdateTick = 0;
+    std::vector<CellColumn> grid;
+    std::vector<Decoration> decorations;
+    Inventory inventory;
+    bool hasCameraPos = false;
+    Vector3 cameraPos{0.0f}, cameraOffset{0.0f};
+    bool increasedWorkSpeed = false;
+    std::vector<BrewlingData> brewlings;
+    void VisitFields(FieldVisitor& v) {
+        v("worldOffset", worldOffset);
+        v("cellSize", cellSize);
+        v("width", width);
+        v("height", height);
+        v("lastUpdateTick", lastUpdateTick);
+        v("grid", grid);
+        v("decorations", decorations);
+        v("inventory", inventory);
+        v("hasCameraPos", hasCameraPos);
+        v("cameraPos", cameraPos);
+        v("cameraOffset", cameraOffset);
+        v("increasedWorkSpeed", increasedWorkSpeed);
+        v("brewlings", brewlings);
+    }
+};
+
+constexpr int kSide = 100;
+constexpr std::int64_t kTick = 638712345678901234;
+
+ShrubSite SiteAt(int x, int y) {
+    ShrubSite s;
+    s.shrubType = (x + y) % 5;
+    s.rockReward = x % 4;
+    s.woodReward = y % 3;
+    s.growStartTick = kTick + x * 1000 + y;
+    s.isCleared = (x * y) % 7 == 0;
+    s.growth = static_cast<float>(x) / 97.0f;
+    return s;
+}
+
+GardenGrid MakeGarden() {
+    GardenGrid g;
+    g.width = g.height = kSide;
+    g.lastUpdateTick = kTick;
+    g.worldOffset = Vector3(-99.0f, 0.0f, -99.0f);
+    g.grid.resize(kSide);
+    for (int x = 0; x < kSide; ++x) {
+        auto& col = g.grid[x].column;
+        col.resize(kSide);
+        for (int y = 0; y < kSide; ++y) {
+            CellData& c = col[y];
+            c.cellType = static_cast<CellType>((x + 3 * y) % 7);
+            c.gridPosition = {x, y};
+            c.executingBrewlingId = (x + y) % 11 - 1;
+            c.isExecuting = (x + y) % 3 == 0;
+            c.executeDuration = 12.5f + static_cast<float>(y) * 0.1f;
+            c.executeStartTick = kTick + x;
+            c.executeEndTick = kTick + 10'000'000LL * y;
+            c.savedProgress = static_cast<float>(y) / 99.0f;
+            c.data = engine::ToJson(SiteAt(x, y));
+        }
+    }
+    for (int i = 0; i < 50; ++i) g.decorations.push_back({{i, i}, i % 3});
+    for (int i = 0; i < 30; ++i) {
+        BrewlingData b;
+        b.brewlingId = i;
+        b.firstName = "Bob";
+        b.name = "Mossy Fang";
+        b.worldPosition = Vector3(i * 0.5f, 0.25f, i * 1.5f);
+        g.brewlings.push_back(b);
+    }
+    return g;
+}
+
+void BM_WriteGarden(benchmark::State& state) {
+    GardenGrid g = MakeGarden();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = engine::ToJson(g);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteGarden)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSiteRecords(benchmark::State& state) {
+    GardenGrid g = MakeGarden();
+    for (auto _ : state)
+        for (int x = 0; x < kSide; ++x)
+            for (int y = 0; y < kSide; ++y) g.grid[x].column[y].data = engine::ToJson(SiteAt(x, y));
+}
+BENCHMARK(BM_WriteSiteRecords)->Unit(benchmark::kMillisecond);
+
+void BM_ReadGarden(benchmark::State& state) {
+    const std::string text = engine::ToJson(MakeGarden());
+    for (auto _ : state) {
+        GardenGrid g;
+        bool ok = engine::FromJson(text, g, "gardenGrid");
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(g);
+    }
+}
+BENCHMARK(BM_ReadGarden)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSiteRecords(benchmark::State& state) {
+    GardenGrid g = MakeGarden();
+    for (auto _ : state)
+        for (auto& col : g.grid)
+            for (auto& cell : col.column) {
+                ShrubSite s;
+                benchmark::DoNotOptimize(engine::FromJson(cell.data, s, "site"));
+            }
+}
+BENCHMARK(BM_ReadSiteRecords)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,79 @@
+#include "engine/serial/Assets.h"
+
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+namespace {
+struct Kept {
+    std::string name;
+    std::shared_ptr<Object> asset;
+};
+struct AssetStore {
+    std::vector<std::pair<std::type_index, Assets::Loader>> loaders; // in registration order
+    std::unordered_multimap<std::string, std::shared_ptr<Object>> byName;
+    std::unordered_map<const Object*, std::string> names;
+};
+AssetStore& Store() {
+    static AssetStore s;
+    return s;
+}
+
+Object* Keep(const std::string& name, std::shared_ptr<Object> asset) {
+    AssetStore& s = Store();
+    Object* raw = asset.get();
+    s.names[raw] = name;
+    s.byName.emplace(name, std::move(asset));
+    return raw;
+}
+} // namespace
+
+void Assets::RegisterLoader(const std::type_info& type, Loader loader) {
+    auto& loaders = Store().loaders;
+    for (auto& [t, l] : loaders)
+        if (t == std::type_index(type)) {
+            l = std::move(loader);
+            return;
+        }
+    loaders.emplace_back(std::type_index(type), std::move(loader));
+}
+
+void Assets::Add(const std::string& name, std::shared_ptr<Object> asset) {
+    if (asset) Keep(name, std::move(asset));
+}
+
+Object* Assets::Load(const std::type_info& type, bool isDataAsset, const std::string& name,
+                     bool (*accepts)(const Object*)) {
+    AssetStore& s = Store();
+    auto ok = [&](const Object* o) { return o && (!accepts || accepts(o)); };
+    auto range = s.byName.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+        if (ok(it->second.get())) return it->second.get();
+
+    for (auto& [t, loader] : s.loaders)
+        if (t == std::type_index(type))
+            if (auto a = loader(name); ok(a.get())) return Keep(name, std::move(a));
+    if (isDataAsset) {
+        if (auto a = DataAssets::Load(name); ok(a.get())) return Keep(name, std::move(a));
+        return nullptr;
+    }
+    for (auto& [t, loader] : s.loaders)
+        if (t != std::type_index(type))
+            if (auto a = loader(name); ok(a.get())) return Keep(name, std::move(a));
+    return nullptr;
+}
+
+std::string Assets::NameOf(const Object* asset) {
+    auto& names = Store().names;
+    auto it = names.find(asset);
+    return it == names.end() ? std::string() : it->second;
+}
+
+void Assets::Clear() {
+    AssetStore& s = Store();
+    s.byName.clear();
+    s.names.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each one for a bounded time.
+#   fuzz/run.sh [seconds per target, default 30]
+# Exits 0 when no target found a crash; a crashing input is left next to the
+# build folder as <target>-crash-*.
+set -eu
+seconds="${1:-30}"
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${BREW_FUZZ_BUILD:-$here/../build-fuzz}"
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build"
+
+for target in fuzz_json_record fuzz_template; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  echo "== $target for ${seconds}s"
+  # New inputs go to the first folder; the seeds made here stay as they are.
+  "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpus" "$here/seeds/$target"
+done
+echo "fuzzing found no crash"

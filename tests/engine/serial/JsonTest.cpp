@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/serial/Json.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr std::int64_t kTick = 638712345678901234; // above 2^53: a double would round it
+
+struct SiteRecord {
+    int level = 0;
+    std::int64_t readyTick = 0;
+    void VisitFields(FieldVisitor& v) {
+        v("level", level);
+        v("readyTick", readyTick);
+    }
+};
+
+enum class CellType { Empty, Shrub, FlowerBed };
+enum class Small : std::uint8_t { A, B };
+
+struct Cell {
+    std::string data;
+    CellType cellType = CellType::Empty;
+    Vector2Int gridPosition{0, 0};
+    float executeDuration = 0;
+    std::int64_t executeEndTick = 0;
+    bool isExecuting = false;
+    void VisitFields(FieldVisitor& v) {
+        v("data", data);
+        v("cellType", cellType);
+        v("gridPosition", gridPosition);
+        v("executeDuration", executeDuration);
+        v("executeEndTick", executeEndTick);
+        v("isExecuting", isExecuting);
+    }
+};
+
+struct Everything {
+    bool b = true;
+    int i = -7;
+    std::int64_t tick = kTick;
+    float f = 0.25f;
+    double d = 0.1;
+    std::string s = "a\"b";
+    Small e = Small::B;
+    Vector2 v2{1, 2};
+    Vector3 v3{1.5f, 0, -2};
+    Vector4 v4{0, 0, 0, 1};
+    Vector2Int i2{3, -4};
+    Vector3Int i3{1, 2, 3};
+    Quaternion q{1, 0, 0, 0}; // w, x, y, z
+    Color c{1, 0.5f, 0, 1};
+    AnimationCurve curve{Keyframe(0, 0, 0, 1), Keyframe(1, 1, 1, 0)};
+    SiteRecord site;
+    std::vector<int> ints{1, 2};
+    std::vector<std::string> none;
+    std::vector<SiteRecord> sites{SiteRecord{}};
+    void VisitFields(FieldVisitor& v) {
+        v("b", b);
+        v("i", i);
+        v("tick", tick);
+        v("f", f);
+        v("d", d);
+        v("s", s);
+        v("e", e);
+        v("v2", v2);
+        v("v3", v3);
+        v("v4", v4);
+        v("i2", i2);
+        v("i3", i3);
+        v("q", q);
+        v("c", c);
+        v("curve", curve);
+        v("site", site);
+        v("ints", ints);
+        v("none", none);
+        v("sites", sites);
+    }
+};
+
+struct Holder {
+    std::vector<Cell> cells;
+    SiteRecord site;
+    void VisitFields(FieldVisitor& v) {
+        v("cells", cells);
+        v("site", site);
+    }
+};
+
+template <typename T> T FromText(const std::string& text) {
+    T t;
+    EXPECT_TRUE(FromJson(text, t, "test")) << text;
+    return t;
+}
+
+class JsonTest : public ::testing::Test {
+protected:
+    testing_support::TestWorld tw;
+};
+
+} // namespace
+
+TEST_F(JsonTest, WritesTheSavedFormInFieldOrder) {
+    SiteRecord site{3, kTick};
+    Cell cell;
+    cell.data = ToJson(site);
+    cell.cellType = CellType::Shrub;
+    cell.gridPosition = {4, 7};
+    cell.executeDuration = 0.1f;
+    cell.executeEndTick = kTick;
+    cell.isExecuting = true;
+    const std::string expected = "{\"data\":\"{\\\"level\\\":3,\\\"readyTick\\\":638712345678901234}\","
+                                 "\"cellType\":1,\"gridPosition\":{\"x\":4,\"y\":7},\"executeDuration\":0.1,"
+                                 "\"executeEndTick\":638712345678901234,\"isExecuting\":true}";
+    EXPECT_EQ(ToJson(cell), expected);
+    EXPECT_EQ(DumpJson(ToJsonValue(cell)), expected);
+
+    Cell back = FromText<Cell>(expected);
+    EXPECT_EQ(back.executeEndTick, kTick);
+    EXPECT_EQ(back.cellType, CellType::Shrub);
+    SiteRecord inner = FromText<SiteRecord>(back.data);
+    EXPECT_EQ(inner.readyTick, kTick);
+    EXPECT_EQ(inner.level, 3);
+}
+
+TEST_F(JsonTest, EveryFieldKindHasOneForm) {
+    const std::string expected =
+        "{\"b\":true,\"i\":-7,\"tick\":638712345678901234,\"f\":0.25,\"d\":0.1,\"s\":\"a\\\"b\",\"e\":1,"
+        "\"v2\":{\"x\":1.0,\"y\":2.0},\"v3\":{\"x\":1.5,\"y\":0.0,\"z\":-2.0},"
+        "\"v4\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},\"i2\":{\"x\":3,\"y\":-4},\"i3\":{\"x\":1,\"y\":2,\"z\":3},"
+        "\"q\":{\"x\":0.0,\"y\":0.0,\"z\":0.0,\"w\":1.0},\"c\":{\"r\":1.0,\"g\":0.5,\"b\":0.0,\"a\":1.0},"
+        "\"curve\":{\"keys\":[{\"time\":0.0,\"value\":0.0,\"inTangent\":0.0,\"outTangent\":1.0},"
+        "{\"time\":1.0,\"value\":1.0,\"inTangent\":1.0,\"outTangent\":0.0}]},"
+        "\"site\":{\"level\":0,\"readyTick\":0},\"ints\":[1,2],\"none\":[],\"sites\":[{\"level\":0,\"readyTick\":0}]}";
+    Everything e;
+    EXPECT_EQ(ToJson(e), expected);
+    EXPECT_EQ(DumpJson(ToJsonValue(e)), expected);
+
+    Everything changed;
+    changed.b = false;
+    changed.tick = -1;
+    changed.s = "x";
+    changed.q = Quaternion(0, 0, 0, 0); // a saved rotation may be all zero; it must stay so
+    changed.curve = AnimationCurve();
+    changed.ints.clear();
+    ASSERT_TRUE(FromJson(expected, changed, "test"));
+    EXPECT_EQ(ToJson(changed), expected);
+}
+
+TEST_F(JsonTest, NumbersRoundTripExactly) {
+    const float floats[] = {0.1f,
+                            1.0f / 3.0f,
+                            1e-8f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(),
+                            -0.0f,
+                            123456.789f,
+                            16777216.0f,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    for (float f : floats) {
+        Everything e;
+        e.f = f;
+        e.d = static_cast<double>(f) / 3.0;
+        for (const std::string& text : {ToJson(e), DumpJson(ToJsonValue(e))}) {
+            Everything back;
+            ASSERT_TRUE(FromJson(text, back, "test")) << text;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(back.f), std::bit_cast<std::uint32_t>(f)) << text;
+            EXPECT_EQ(back.d, e.d) << text;
+        }
+    }
+    // The shortest form that reads back, not the double's long tail.
+    Everything e;
+    e.f = 0.1f;
+    EXPECT_NE(ToJson(e).find("\"f\":0.1,"), std::string::npos) << ToJson(e);
+    e.f = std::nanf("");
+    EXPECT_NE(ToJson(e).find("\"f\":\"NaN\""), std::string::npos);
+    EXPECT_TRUE(std::isnan(FromText<Everything>(ToJson(e)).f));
+
+    for (std::int64_t n : {kTick, std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+                           std::int64_t{0}, std::int64_t{-1}}) {
+        SiteRecord s{0, n};
+        EXPECT_EQ(FromText<SiteRecord>(ToJson(s)).readyTick, n);
+        SiteRecord viaDocument;
+        ASSERT_TRUE(FromJsonValue(ToJsonValue(s), viaDocument, "test"));
+        EXPECT_EQ(viaDocument.readyTick, n);
+    }
+}
+
+// The saved text holds the fewest digits that read back to the same bits.
+// The document writer's printer is not always that short, but must read back
+// to the same value.
+TEST_F(JsonTest, NumberTextIsShortestAndReadsBackExactly) {
+    struct Numbers {
+        float f = 0;
+        double d = 0;
+        void VisitFields(FieldVisitor& v) {
+            v("f", f);
+            v("d", d);
+        }
+    };
+    auto check = [](float f, double d) {
+        Numbers n{f, d};
+        const std::string text = ToJson(n);
+        const std::string viaDocument = DumpJson(ToJsonValue(n));
+        ASSERT_LE(text.size(), viaDocument.size()) << text << " " << viaDocument;
+        for (const std::string& t : {text, viaDocument}) {
+            Numbers back;
+            ASSERT_TRUE(FromJson(t, back, "numbers"));
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(back.f), std::bit_cast<std::uint32_t>(f)) << t;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(back.d), std::bit_cast<std::uint64_t>(d)) << t;
+        }
+    };
+    std::mt19937_64 rng(12345);
+    for (int i = 0; i < 20000; ++i) {
+        float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+        double d = std::bit_cast<double>(rng());
+        check(std::isfinite(f) ? f : 1.0f, std::isfinite(d) ? d : 1.0);
+        // Values with at most six significant digits print as written.
+        int k = static_cast<int>(rng() % 200000) - 100000;
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.2f", k / 100.0);
+        std::string e = expected;
+        while (e.back() == '0' && e[e.size() - 2] != '.') e.pop_back();
+        if (e == "-0.0") e = "0.0";
+        Numbers n{static_cast<float>(k / 100.0), k / 100.0};
+        ASSERT_EQ(ToJson(n), "{\"f\":" + e + ",\"d\":" + e + "}");
+        check(n.f, n.d);
+    }
+    struct Case {
+        float f;
+        const char* text;
+    };
+    const Case layout[] = {{123456792.0f, "123456790.0"}, {42.78003f, "42.78003"}, {1e-4f, "0.0001"},
+                           {1e-5f, "1e-05"},          {1e14f, "100000000000000.0"}, {1e15f, "1e+15"},
+                           {-0.0f, "-0.0"},           {3.4028235e38f, "3.4028235e+38"}};
+    for (const Case& c : layout) EXPECT_EQ(ToJson(Numbers{c.f, 0}), std::string("{\"f\":") + c.text + ",\"d\":0.0}");
+}
+
+TEST_F(JsonTest, ReadingMatchesMembersByName) {
+    Cell cell;
+    cell.data = "kept";
+    cell.gridPosition = {9, 9};
+    // Out of order, unknown members of every shape, a null, one vector component missing.
+    ASSERT_TRUE(FromJson(R"({"isExecuting":true,"unknown":{"a":[1,{"b":null}]},"more":[[]],
+                             "cellType":2,"gridPosition":{"y":5},"data":null,"executeEndTick":5})",
+                         cell, "test"));
+    EXPECT_EQ(cell.data, "kept");
+    EXPECT_EQ(cell.cellType, CellType::FlowerBed);
+    EXPECT_EQ(cell.gridPosition, Vector2Int(9, 5));
+    EXPECT_EQ(cell.executeEndTick, 5);
+    EXPECT_TRUE(cell.isExecuting);
+
+    Holder h;
+    h.cells.resize(1);
+    h.cells[0].data = "old";
+    ASSERT_TRUE(FromJson(R"({"cells":[{"cellType":1},{}]})", h, "test"));
+    ASSERT_EQ(h.cells.size(), 2u);
+    EXPECT_EQ(h.cells[0].data, ""); // list elements are read fresh
+    EXPECT_EQ(h.cells[0].cellType, CellType::Shrub);
+    EXPECT_EQ(ToJson(h.site), ToJson(SiteRecord{})); // absent nested record keeps its defaults
+}
+
+TEST_F(JsonTest, HandWrittenFormsAreAccepted) {
+    Everything e = FromText<Everything>(R"({
+        // comments are allowed in hand-written data
+        "i": 3.0, "v3": [1, 2, 3], "c": "#FF800080", "i2": [5, 6],
+        "curve": [{"time": 0, "value": 1}, {"time": 2, "value": 3, "inTangent": "Infinity"}],
+        "f": "-Infinity", "q": [0, 0, 0, 1]
+    })");
+    EXPECT_EQ(e.i, 3);
+    EXPECT_EQ(e.v3, Vector3(1, 2, 3));
+    EXPECT_FLOAT_EQ(e.c.g, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(e.c.a, 128.0f / 255.0f);
+    EXPECT_EQ(e.i2, Vector2Int(5, 6));
+    ASSERT_EQ(e.curve.length(), 2u);
+    EXPECT_TRUE(std::isinf(e.curve[1].inTangent));
+    EXPECT_EQ(e.f, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(e.q.w, 1.0f);
+}
+
+TEST_F(JsonTest, MalformedInputFailsWholeAndLogsOnce) {
+    struct Case {
+        const char* text;
+        const char* mentions; // part of the single error line
+    };
+    const Case cases[] = {
+        {R"({"level":3,"readyTick":)", "syntax error"},
+        {R"({"level":3} trailing)", "after the value"},
+        {R"({"level":"three"})", "level: expected an integer, found a string"},
+        {R"({"level":2147483648})", "out of range"},
+        {R"({"level":3.5})", "expected an integer"},
+        {R"({"level":true})", "expected an integer"},
+        {R"({"readyTick":18446744073709551615})", "out of range"},
+        {R"([1,2])", "expected an object"},
+        {R"(null)", "found null"},
+        {"{\"level\":1,\"name\":\"\xC3\x28\"}", "UTF-8"},
+        {R"({"name":"\uD800"})", "surrogate"},
+        {R"({"level":01})", "syntax error"},
+        {"", "no value"},
+    };
+    for (const Case& c : cases) {
+        tw.log.Clear();
+        SiteRecord s{42, 7};
+        EXPECT_FALSE(FromJson(c.text, s, "key gardenGrid")) << c.text;
+        EXPECT_EQ(s.level, 42) << c.text;
+        EXPECT_EQ(s.readyTick, 7) << c.text;
+        ASSERT_EQ(tw.log.Count(LogLevel::Error), 1) << c.text << "\n" << tw.log.Dump();
+        EXPECT_TRUE(tw.log.Contains("key gardenGrid")) << tw.log.Dump();
+        EXPECT_TRUE(tw.log.Contains(c.mentions)) << c.text << "\n" << tw.log.Dump();
+    }
+
+    // A misfit deep inside names where it is and leaves everything untouched.
+    Holder h;
+    h.site.level = 5;
+    tw.log.Clear();
+    EXPECT_FALSE(FromJson(R"({"site":{"level":1},"cells":[{},{"cellType":"Shrub"}]})", h, "key gardenGrid"));
+    EXPECT_EQ(h.site.level, 5);
+    EXPECT_TRUE(h.cells.empty());
+    EXPECT_TRUE(tw.log.Contains("cells[1].cellType")) << tw.log.Dump();
+
+    Small small = Small::A;
+    EXPECT_FALSE(FromJson("300", small, "small"));
+    EXPECT_EQ(small, Small::A);
+}
+
+// The text reader and the document reader are two paths to one result.
+TEST_F(JsonTest, TextAndDocumentReadersAgree) {
+    const char* inputs[] = {
+        R"({"i":-3,"f":1e-3,"d":-0.0,"s":"tab\there \u00e9 \ud83d\ude00","e":0})",
+        R"({"tick":-9223372036854775808,"v2":{"x":-1e30},"v4":[1,2,3,4],"c":[0.5,0.5,0.5]})",
+        R"({"i":1e2,"ints":[1,null,3],"sites":[null,{"level":2}]})",
+        R"({"f":3.5e38})",
+        R"({"e":2,"i":1})",
+        R"({"s":5})",
+        R"({"v3":{"x":"a"}})",
+        R"({"ints":[1,2.5]})",
+    };
+    for (const char* text : inputs) {
+        Everything viaText, viaDocument;
+        bool a = FromJson(text, viaText, "text");
+        std::optional<Json> doc = ParseJson(text, "doc");
+        ASSERT_TRUE(doc) << text;
+        bool b = FromJsonValue(*doc, viaDocument, "doc");
+        EXPECT_EQ(a, b) << text;
+        EXPECT_EQ(ToJson(viaText), ToJson(viaDocument)) << text;
+    }
+    // Strings with every escape and bad UTF-8 are written the same way by both writers.
+    Everything e;
+    e.s = "q\" b\\ \b\f\n\r\t \x01\x1f \x7f caf\xC3\xA9 \xF0\x9F\x98\x80";
+    EXPECT_EQ(ToJson(e), DumpJson(ToJsonValue(e)));
+    EXPECT_NE(ToJson(e).find("\\u0001\\u001f"), std::string::npos);
+    EXPECT_EQ(FromText<Everything>(ToJson(e)).s, e.s);
+    e.s = "bad \xFF\xC3 and overlong \xC0\xAF";
+    EXPECT_EQ(ToJson(e), DumpJson(ToJsonValue(e)));
+}
+
+TEST_F(JsonTest, FieldsCanBeListedAndSetForTheDebugMenu) {
+    Cell cell;
+    cell.gridPosition = {2, 3};
+    std::vector<Field> fields = FieldsOf(cell);
+    std::vector<std::string> names, types;
+    for (const Field& f : fields) {
+        names.push_back(f.name);
+        types.push_back(f.type->name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"data", "cellType", "gridPosition", "executeDuration",
+                                                "executeEndTick", "isExecuting"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"string", "CellType", "Vector2Int", "float", "int64", "bool"}));
+    EXPECT_EQ(FieldValueText(fields[2]), "{\"x\":2,\"y\":3}");
+    EXPECT_EQ(FieldTypeOf<std::vector<SiteRecord>>().name(), "List<SiteRecord>");
+
+    EXPECT_TRUE(SetFieldValueText(fields[1], "2"));
+    EXPECT_EQ(cell.cellType, CellType::FlowerBed);
+    tw.log.Clear();
+    EXPECT_FALSE(SetFieldValueText(fields[2], R"({"x":1,"y":"no"})", "debug menu"));
+    EXPECT_EQ(cell.gridPosition, Vector2Int(2, 3));
+    EXPECT_EQ(tw.log.Count(LogLevel::Error), 1);
+}
