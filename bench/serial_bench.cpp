@@ -230,6 +230,27 @@ void BM_ReadSiteRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSiteRecords)->Unit(benchmark::kMillisecond);
 
+// The same record through a document (what templates and data assets use), for comparison.
+void BM_WriteGardenDocument(benchmark::State& state) {
+    GardenGrid g = MakeGarden();
+    for (auto _ : state) {
+        std::string text = engine::DumpJson(engine::ToJsonValue(g));
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_WriteGardenDocument)->Unit(benchmark::kMillisecond);
+
+void BM_ReadGardenDocument(benchmark::State& state) {
+    const std::string text = engine::ToJson(MakeGarden());
+    for (auto _ : state) {
+        GardenGrid g;
+        auto doc = engine::ParseJson(text, "gardenGrid");
+        bool ok = doc && engine::FromJsonValue(*doc, g, "gardenGrid");
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_ReadGardenDocument)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

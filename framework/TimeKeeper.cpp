@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
+#include "framework/TimeScaleHold.h"
 
 TimeKeeper::TimeCommand::TimeCommand(float timeScale, float duration, float fadeIn, float fadeOut, bool unscaledTime)
     : fadeInDuration(fadeIn), fadeOutDuration(fadeOut), totalDuration(duration), useUnscaledTime(unscaledTime),
@@ -73,7 +74,7 @@ void TimeKeeper::StopTimeIdx(int timeIdx, float fadeOutDuration) {
 
 void TimeKeeper::ResetTimeScaling() {
     Instance()->timeStack.clear();
-    engine::Time::SetTimeScale(1);
+    if (!TimeScaleHold::isHeld()) engine::Time::SetTimeScale(1);
 }
 
 float TimeKeeper::currentTimeScale() { return Instance()->CombinedTimeScale(); }
@@ -100,5 +101,6 @@ void TimeKeeper::UpdateTimeStack() {
 
 void TimeKeeper::Update() {
     UpdateTimeStack();
-    engine::Time::SetTimeScale(CombinedTimeScale());
+    // A freeze held elsewhere (an advert, the rating popup) outranks every command.
+    engine::Time::SetTimeScale(TimeScaleHold::isHeld() ? 0.0f : CombinedTimeScale());
 }

@@ -346,7 +346,7 @@ bool ReadComponents(JsonReader& r, const Json& j, C* const* comps, const char* c
 } // namespace
 
 bool JsonReader::ReadValue(const Json& j, void* value, const FieldType& t) {
-    if (hasFailed) return false;
+    if (hasFailed || TooDeep()) return false;
     if (j.is_null()) return true; // as if absent
     auto wrongType = [&](const char* expected) {
         Fail(std::string("expected ") + expected + ", found " + JsonTypeName(j));

@@ -95,6 +95,14 @@ public:
     void PushIndex(std::size_t index) { path.push_back({nullptr, index}); }
     void Pop() { path.pop_back(); }
     std::string PathText() const;
+    // Records that hold lists of themselves nest as deep as their input; past
+    // this depth a read fails rather than exhaust the stack.
+    static constexpr std::size_t kMaxDepth = 256;
+    bool TooDeep() {
+        if (path.size() <= kMaxDepth) return false;
+        Fail("nested more than " + std::to_string(kMaxDepth) + " deep");
+        return true;
+    }
 
 private:
     bool ReadObjectRef(const Json& json, void* value, const FieldType& type);

@@ -740,7 +740,7 @@ private:
     }
 
     bool Value(void* value, const FieldType& type) {
-        if (!SkipSpace()) return false;
+        if (reader.TooDeep() || !SkipSpace()) return false;
         if (p == end) return Syntax("unexpected end of text");
         if (*p == 'n') return Literal("null"); // as if absent
         switch (type.kind) {

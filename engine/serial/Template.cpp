@@ -379,10 +379,11 @@ void Builder::Bind(GameObject* root, const std::vector<GameObject*>* sceneRoots)
 Object* FindRefTarget(GameObject& object, const FieldType& type, std::string_view componentClass) {
     if (type.kind == FieldKind::TemplateRef || type.refTarget == RefTarget::GameObject) return &object;
     if (type.refTarget != RefTarget::Component) return nullptr;
-    for (const auto& c : object.allComponents()) {
-        if (!type.refAccepts(c.get())) continue;
-        if (componentClass.empty() || c->TypeName() == componentClass) return c.get();
-        if (const TypeEntry* e = TypeRegistry::Find(typeid(*c)); e && e->name == componentClass) return c.get();
+    for (const auto& owned : object.allComponents()) {
+        Component* c = owned.get();
+        if (!type.refAccepts(c)) continue;
+        if (componentClass.empty() || c->TypeName() == componentClass) return c;
+        if (const TypeEntry* e = TypeRegistry::Find(typeid(*c)); e && e->name == componentClass) return c;
     }
     return nullptr;
 }

@@ -28,6 +28,10 @@ private:
 
 void TypeRegistry::Add(TypeEntry entry) {
     Registry& r = Get();
+    // A name taken over by another class: the old class no longer answers to it.
+    if (auto old = r.byName.find(entry.name); old != r.byName.end() && old->second.type)
+        if (auto t = r.byType.find(std::type_index(*old->second.type)); t != r.byType.end() && t->second == entry.name)
+            r.byType.erase(t);
     if (entry.type) r.byType[std::type_index(*entry.type)] = entry.name;
     std::string name = entry.name;
     r.byName[name] = std::move(entry);

@@ -335,6 +335,31 @@ TEST_F(JsonTest, MalformedInputFailsWholeAndLogsOnce) {
     EXPECT_EQ(small, Small::A);
 }
 
+// A record holding a list of itself nests as deep as its input does.
+TEST_F(JsonTest, DeepNestingFailsInsteadOfExhaustingTheStack) {
+    struct Tree {
+        std::vector<Tree> kids;
+        void VisitFields(FieldVisitor& v) { v("kids", kids); }
+    };
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "{\"kids\":[";
+    Tree tree;
+    EXPECT_FALSE(FromJson(deep, tree, "tree"));
+    std::optional<Json> doc = ParseJson("{\"kids\":[" + std::string(2000, '{') , "tree"); // malformed: nothing to read
+    EXPECT_FALSE(doc);
+    std::string balanced;
+    for (int i = 0; i < 1000; ++i) balanced += "{\"kids\":[";
+    balanced += "{}";
+    for (int i = 0; i < 1000; ++i) balanced += "]}";
+    tw.log.Clear();
+    EXPECT_FALSE(FromJson(balanced, tree, "tree"));
+    doc = ParseJson(balanced, "tree");
+    ASSERT_TRUE(doc);
+    EXPECT_FALSE(FromJsonValue(*doc, tree, "tree"));
+    EXPECT_EQ(tw.log.CountContaining("nested more than"), 2) << tw.log.Dump();
+    EXPECT_TRUE(tree.kids.empty());
+}
+
 // The text reader and the document reader are two paths to one result.
 TEST_F(JsonTest, TextAndDocumentReadersAgree) {
     const char* inputs[] = {

@@ -1,0 +1,24 @@
+#include "framework/TextDataDisplayer.h"
+
+#include "engine/serial/TypeRegistry.h"
+
+BREW_REGISTER_COMPONENT(TextDataDisplayer)
+
+std::string TextDataDisplayer::ShortCount(int count) {
+    if (count >= 10001) return std::to_string(count / 1000) + "k";
+    return std::to_string(count);
+}
+
+std::string TextDataDisplayer::GetValue(Values value) {
+    switch (value) {
+    case Values::SelectedLevelNumber:
+        return std::to_string(PlayerData::SelectedLevelIdx() + 1);
+    case Values::Rocks:
+        return ShortCount(GardenInventoryLink::Rocks());
+    case Values::Wood:
+        return ShortCount(GardenInventoryLink::Wood());
+    case Values::ManaCrystals:
+        return ShortCount(PlayerData::ManaCrystals());
+    }
+    return "";
+}

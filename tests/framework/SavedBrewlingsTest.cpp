@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/platform/Publisher.h"
+#include "engine/serial/Json.h"
+#include "engine/storage/KeyValueStore.h"
+#include "framework/GameManager.h"
+#include "framework/PlayerData.h"
+#include "tests/support/TestWorld.h"
+
+using engine::SaveStore;
+using Contribution = IngredientPrizeContribution;
+using Type = IngredientPrizeContribution::ContributionType;
+
+namespace {
+
+class SavedBrewlingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override {
+        ResetAll();
+        SaveStore::Close();
+    }
+    static void ResetAll() {
+        PlayerData::ResetCachedRecords();
+        PlayerData::ingredientUnlockableProvider = nullptr;
+        PlayerData::lootTableIngredientsProvider = nullptr;
+        PlayerData::firstNameProvider = nullptr;
+    }
+    static std::string Stored(const std::string& key) {
+        return SaveStore::GetString("PlayerData:" + key, "<absent>");
+    }
+
+    testing_support::TestWorld tw;
+};
+
+Contribution Make(Type type, const std::string& tribe, BrewlingRarity rarity = BrewlingRarity::Common) {
+    Contribution c;
+    c.contributionType = type;
+    c.tribeName = tribe;
+    c.rarity = rarity;
+    if (type == Type::Body) c.bodyId.name = tribe + "Body";
+    if (type == Type::Color) c.colorId.name = tribe + "Color";
+    return c;
+}
+
+PlayerData::SavedBrewling Brewling(std::vector<std::string> ingredients, int tier = 0) {
+    PlayerData::SavedBrewling b;
+    b.contributions = {Make(Type::Body, "Toad")};
+    b.ingredients = std::move(ingredients);
+    b.tier = tier;
+    return b;
+}
+
+TEST_F(SavedBrewlingsTest, SavedListIsWrittenUnderItsKeyInTheEngineJsonForm) {
+    PlayerData::GetSavedBrewlings();
+    PlayerData::SavedBrewling b;
+    b.firstName = "Mo";
+    b.contributions = {Make(Type::Body, "Toad", BrewlingRarity::Rare), Make(Type::Color, "Ember")};
+    b.contributions[1].colorId.location = PrizeColorLocation::Part3;
+    b.ingredients = {"Frog", "Ash"};
+    PlayerData::SaveBrewling(b);
+
+    EXPECT_EQ(
+        Stored("savedBrewlings"),
+        R"({"brewlings":[{"brewlingId":0,"firstName":"Mo","name":"Ember Toad","tier":0,"contributions":[)"
+        R"({"contributionType":0,"bodyId":{"name":"ToadBody"},"colorId":{"name":"","location":0},)"
+        R"("featureId":{"location":0,"theme":0},"tribeName":"Toad","rarity":1},)"
+        R"({"contributionType":1,"bodyId":{"name":""},"colorId":{"name":"EmberColor","location":2},)"
+        R"("featureId":{"location":0,"theme":0},"tribeName":"Ember","rarity":0}],)"
+        R"("ingredients":["Frog","Ash"],"hideNewTag":false}]})");
+    EXPECT_EQ(Stored("unlockedBrewlingCombination"),
+              R"({"combinations":[{"values":["Frog","Ash"],"tier":0}]})");
+    EXPECT_EQ(SaveStore::GetInt("PlayerData:lastBrewlingCreatedIngredientCount"), 2);
+}
+
+TEST_F(SavedBrewlingsTest, OtherRecordsUseTheirKeysAndJsonForm) {
+    PlayerData::UnlockCauldronLevel(3);
+    PlayerData::UnlockCauldronLevel(3);
+    PlayerData::SetUsedIngredients({"Frog"});
+    PlayerData::AddNewIngredient("Ash");
+    PlayerData::AddNewIngredient("Ash");
+    PlayerData::ShowAsNewInBeastiary({"a", "b"});
+    EXPECT_EQ(Stored("brewlingBeastiaryHasShownNewIdList"), "<absent>")
+        << "shown-new sets wait for a save moment";
+    PlayerData::SaveBrewlingsToDisk();
+
+    EXPECT_EQ(Stored("levelUnlockedCauldron"), R"({"values":[3,3]})");
+    EXPECT_TRUE(PlayerData::HasLevelUnlockedCauldron(3));
+    EXPECT_FALSE(PlayerData::HasLevelUnlockedCauldron(4));
+    EXPECT_EQ(Stored("usedIngredients"), R"({"values":["Frog"]})");
+    EXPECT_EQ(Stored("newIngredients"), R"({"values":["Ash"]})");
+    EXPECT_EQ(Stored("brewlingBeastiaryHasShownNewIdList"), R"({"ids":[{"id":["a","b"]}]})");
+    EXPECT_EQ(Stored("savedBrewlings"), "<absent>") << "a list never read in this run is not written";
+}
+
+TEST_F(SavedBrewlingsTest, ContributionReadBackAlwaysHasAllThreeIds) {
+    Contribution c;
+    ASSERT_TRUE(engine::FromJson(R"({"contributionType":1,"colorId":{"name":"Ember"},"rarity":3})", c));
+    EXPECT_EQ(c.contributionType, Type::Color);
+    EXPECT_EQ(c.colorId.name, "Ember");
+    EXPECT_EQ(c.bodyId, PrizeBodyId{});
+    EXPECT_EQ(c.featureId, PrizeFeatureId{});
+    EXPECT_EQ(c.rarity, BrewlingRarity::Mythical);
+}
+
+TEST_F(SavedBrewlingsTest, IdsFollowTheHighestSavedId) {
+    auto first = Brewling({"A"});
+    EXPECT_EQ(PlayerData::SaveBrewling(first), 0) << "first id on an empty list";
+    PlayerData::SavedBrewlings list;
+    for (int id : {0, 1, 5}) {
+        auto b = Brewling({"A"});
+        b.brewlingId = id;
+        b.firstName = "n" + std::to_string(id);
+        list.brewlings.push_back(b);
+    }
+    PlayerData::SetSavedBrewlings(list);
+    auto b = Brewling({"B"});
+    EXPECT_EQ(PlayerData::SaveBrewling(b), 6);
+    EXPECT_EQ(b.brewlingId, 6) << "the caller's record carries its id";
+    ASSERT_NE(PlayerData::GetSavedBrewling(5), nullptr);
+    EXPECT_EQ(PlayerData::GetSavedBrewling(5)->firstName, "n5");
+    EXPECT_EQ(PlayerData::GetSavedBrewling(3), nullptr);
+
+    // A removed id comes back only once nothing higher remains.
+    auto& brewlings = PlayerData::GetSavedBrewlings().brewlings;
+    std::erase_if(brewlings, [](const auto& x) { return x.brewlingId >= 5; });
+    auto c = Brewling({"C"});
+    EXPECT_EQ(PlayerData::SaveBrewling(c), 2);
+}
+
+TEST_F(SavedBrewlingsTest, NamesAreMadeOnlyWhereMissing) {
+    PlayerData::GetSavedBrewlings();
+    auto preset = Brewling({"A"});
+    preset.name = "Given";
+    preset.firstName = "Pip";
+    PlayerData::SaveBrewling(preset);
+    EXPECT_EQ(preset.name, "Given");
+    EXPECT_EQ(preset.firstName, "Pip");
+
+    // Without the name list the first names count up past those already taken.
+    auto a = Brewling({"A"});
+    auto b = Brewling({"B"});
+    PlayerData::SaveBrewling(a);
+    PlayerData::SaveBrewling(b);
+    EXPECT_EQ(a.firstName, "Brewling 1");
+    EXPECT_EQ(b.firstName, "Brewling 2");
+    EXPECT_EQ(a.name, "Toad");
+
+    PlayerData::firstNameProvider = [] { return std::string("Nib"); };
+    auto c = Brewling({"C"});
+    PlayerData::SaveBrewling(c);
+    EXPECT_EQ(c.firstName, "Nib");
+    EXPECT_EQ(PlayerData::GetSavedBrewling(c.brewlingId)->firstName, "Nib");
+}
+
+TEST_F(SavedBrewlingsTest, SpeciesNameAndRarityComeFromTheFirstOfEachKind) {
+    struct Case {
+        std::vector<Contribution> contributions;
+        std::string name;
+        BrewlingRarity rarity;
+    };
+    const std::vector<Case> cases = {
+        {{Make(Type::Body, "B")}, "B", BrewlingRarity::Common},
+        {{Make(Type::Color, "C1"), Make(Type::Feature, "F1"), Make(Type::Color, "C2"), Make(Type::Body, "B")},
+         "C1 F1 B",
+         BrewlingRarity::Common},
+        {{Make(Type::Body, "B", BrewlingRarity::Rare), Make(Type::Color, "C", BrewlingRarity::Common),
+          Make(Type::Feature, "F", BrewlingRarity::Epic), Make(Type::Feature, "G", BrewlingRarity::Mythical)},
+         "C F B",
+         BrewlingRarity::Rare},
+        {{Make(Type::Body, "B", BrewlingRarity::Mythical), Make(Type::Feature, "F", BrewlingRarity::Epic)},
+         "F B",
+         BrewlingRarity::Epic}, // (3 + 2) / 2 floored
+    };
+    for (const auto& c : cases) {
+        PlayerData::SavedBrewling b;
+        b.contributions = c.contributions;
+        EXPECT_EQ(b.GetContributionName(), c.name);
+        EXPECT_EQ(b.GetContributionRarity(), c.rarity) << c.name;
+    }
+}
+
+TEST_F(SavedBrewlingsTest, CombinationsIgnoreOrderAndKeepTheBestTier) {
+    PlayerData::CreatedBrewlingCombination({"A", "B", "C"}, 0);
+    PlayerData::CreatedBrewlingCombination({"C", "A", "B"}, 1);
+    PlayerData::CreatedBrewlingCombination({"B", "C", "A"}, 0);
+    auto m = PlayerData::GetUnlockedBrewlingCombinations();
+    ASSERT_EQ(m.combinations.size(), 1u);
+    EXPECT_EQ(m.combinations[0].tier, 1);
+
+    PlayerData::CreatedBrewlingCombination({"A", "A", "B"}, 0);
+    m = PlayerData::GetUnlockedBrewlingCombinations();
+    EXPECT_TRUE(PlayerData::IsUnlockedBrewlingCombination(m, {"A", "B", "B"}))
+        << "same size, every stored entry present";
+    EXPECT_FALSE(PlayerData::IsUnlockedBrewlingCombination(m, {"A", "B"}));
+    EXPECT_FALSE(PlayerData::IsUnlockedBrewlingCombination(m, {"A", "C", "D"}));
+    PlayerData::CreatedBrewlingCombination({"A", "B", "B"}, 0);
+    EXPECT_EQ(PlayerData::GetUnlockedBrewlingCombinations().combinations.size(), 2u);
+}
+
+TEST_F(SavedBrewlingsTest, SavedBrewlingUsingIngredientsSkipsTheThirdOfSix) {
+    PlayerData::GetSavedBrewlings();
+    auto six = Brewling({"a", "b", "x", "c", "d", "e"});
+    PlayerData::SaveBrewling(six);
+    struct Case {
+        std::vector<std::string> query;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "c", "d", "e"}, true},
+        {{"e", "d", "c", "b", "a"}, true},
+        {{"a", "b", "x", "d", "e"}, false}, // x sits at the skipped place
+        {{"a", "b", "x", "c", "d", "e"}, true},
+        {{"a", "b", "c", "d"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlayerData::HasSavedBrewlingUsingIngredients(c.query), c.found);
+}
+
+TEST_F(SavedBrewlingsTest, ShownNewSetsCompareInOrderAndDropTheThirdOfSix) {
+    PlayerData::ShowAsNewInBeastiary({"a", "b", "c", "d", "e"});
+    EXPECT_FALSE(PlayerData::ShouldShowAsNewInBeastiary({"a", "b", "x", "c", "d", "e"}));
+    EXPECT_TRUE(PlayerData::ShouldShowAsNewInBeastiary({"b", "a", "c", "d", "e"}));
+    PlayerData::ShowAsNewInBeastiary({"b", "a", "c", "d", "e"});
+    EXPECT_FALSE(PlayerData::ShouldShowAsNewInBeastiary({"b", "a", "c", "d", "e"}));
+}
+
+TEST_F(SavedBrewlingsTest, UnreadShownNewListIsLeftAsStored) {
+    SaveStore::SetString("PlayerData:brewlingBeastiaryHasShownNewIdList", R"({"ids":[{"id":["q"]}]})");
+    PlayerData::GetSavedBrewlings();
+    PlayerData::SaveBrewlingsToDisk();
+    EXPECT_EQ(Stored("brewlingBeastiaryHasShownNewIdList"), R"({"ids":[{"id":["q"]}]})");
+    EXPECT_FALSE(PlayerData::ShouldShowAsNewInBeastiary({"q"}));
+}
+
+TEST_F(SavedBrewlingsTest, UnlockingReportsOnceAndMarksNewEveryTime) {
+    PlayerData::ingredientUnlockableProvider = [](const std::string& n) { return n != "Water"; };
+    EXPECT_TRUE(PlayerData::IsIngredientUnlocked("Water")) << "not unlockable counts as unlocked";
+    EXPECT_FALSE(PlayerData::IsIngredientUnlocked("Ruby"));
+
+    auto unlockedEvents = [] {
+        int n = 0;
+        for (const auto& line : engine::Publisher::Get().recentEventLines())
+            n += line.find("\"name\":\"ingredientUnlocked\"") != std::string::npos;
+        return n;
+    };
+    PlayerData::UnlockIngredient("Water", true, 1);
+    EXPECT_FALSE(PlayerData::IsNewIngredient("Water"));
+    PlayerData::UnlockIngredient("Ruby", true, 1);
+    EXPECT_TRUE(PlayerData::IsIngredientUnlocked("Ruby"));
+    EXPECT_TRUE(PlayerData::IsNewIngredient("Ruby"));
+    EXPECT_EQ(unlockedEvents(), 1);
+
+    PlayerData::RemoveNewIngredient("Ruby");
+    EXPECT_FALSE(PlayerData::IsNewIngredient("Ruby"));
+    PlayerData::UnlockIngredient("Ruby", false, 0);
+    EXPECT_TRUE(PlayerData::IsNewIngredient("Ruby")) << "an unlocked ingredient goes back on the new list";
+    EXPECT_EQ(unlockedEvents(), 1) << "but is not reported again";
+    EXPECT_EQ(PlayerData::UnlockedIngredients(), std::vector<std::string>{"Ruby"});
+}
+
+TEST_F(SavedBrewlingsTest, LootTableCountsLockedEntriesWithRepeats) {
+    EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 0) << "no catalogue, no table";
+    PlayerData::ingredientUnlockableProvider = [](const std::string&) { return true; };
+    PlayerData::lootTableIngredientsProvider = [] { return std::vector<std::string>{"A", "B", "A", "C"}; };
+    EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 4);
+    PlayerData::UnlockIngredient("A", false, 0);
+    EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 2);
+}
+
+// A merge that removed the last Brewlings must not bring them back from the
+// store just because the list in memory is empty.
+TEST_F(SavedBrewlingsTest, EmptiedListIsNotReadAgainFromTheStore) {
+    for (int i = 0; i < 3; ++i) {
+        auto b = Brewling({"A"});
+        PlayerData::SaveBrewling(b);
+    }
+    PlayerData::SaveBrewlingsToDisk();
+    PlayerData::GetSavedBrewlings().brewlings.clear();
+    EXPECT_TRUE(PlayerData::GetSavedBrewlings().brewlings.empty());
+    EXPECT_EQ(PlayerData::GetSavedBrewling(0), nullptr);
+
+    PlayerData::SavedBrewlingsChanged();
+    EXPECT_EQ(Stored("savedBrewlings"), R"({"brewlings":[]})");
+    PlayerData::ResetCachedRecords();
+    EXPECT_TRUE(PlayerData::GetSavedBrewlings().brewlings.empty()) << "a new run reads the emptied list";
+}
+
+// The run is killed right after brewing, without any pause, focus loss, quit
+// or disable: the Brewling must still be in the store.
+TEST_F(SavedBrewlingsTest, BrewlingSurvivesACrashRightAfterSaving) {
+    SaveStore::Close(); // the child opens its own connection
+    for (bool hardKill : {false, true}) {
+        PlayerData::ResetCachedRecords();
+        const std::string firstName = hardKill ? "Killed" : "Exited";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PlayerData::GetSavedBrewlings();
+            PlayerData::SavedBrewling b;
+            b.firstName = firstName;
+            b.contributions = {Make(Type::Body, "Toad")};
+            b.ingredients = {"Frog"};
+            PlayerData::SaveBrewling(b);
+            if (hardKill) raise(SIGKILL);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (hardKill)
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        else
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        SaveStore::Close();
+        PlayerData::ResetCachedRecords();
+        const auto& list = PlayerData::GetSavedBrewlings().brewlings;
+        ASSERT_FALSE(list.empty());
+        EXPECT_EQ(list.back().firstName, firstName);
+        EXPECT_EQ(list.back().name, "Toad");
+        SaveStore::Close();
+    }
+    PlayerData::ResetCachedRecords();
+    EXPECT_EQ(PlayerData::GetSavedBrewlings().brewlings.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Besides the write-through of the Brewling list, the shown-new sets are
+// written at the manager's save moments, and only then.
+TEST_F(SavedBrewlingsTest, SaveMomentsWriteTheShownNewSets) {
+    const std::string key = "PlayerData:brewlingBeastiaryHasShownNewIdList";
+    auto gm = GameManager::Instance();
+    PlayerData::ShowAsNewInBeastiary({"a"});
+    struct Case {
+        const char* moment;
+        std::function<void()> send;
+        bool writes;
+    };
+    auto& world = engine::World::Get();
+    const std::vector<Case> cases = {
+        {"focus regained", [&] { world.SendApplicationFocus(true); }, false},
+        {"resumed", [&] { world.SendApplicationPause(false); }, false},
+        {"focus lost", [&] { world.SendApplicationFocus(false); }, true},
+        {"paused", [&] { world.SendApplicationPause(true); }, true},
+        {"quit", [&] { world.SendApplicationQuit(); }, true},
+        {"disabled", [&] { gm->SetEnabled(false); }, true},
+    };
+    for (const auto& c : cases) {
+        SaveStore::DeleteKey(key);
+        c.send();
+        EXPECT_EQ(SaveStore::HasKey(key), c.writes) << c.moment;
+    }
+    EXPECT_EQ(SaveStore::GetString(key), R"({"ids":[{"id":["a"]}]})");
+}
+
+} // namespace
