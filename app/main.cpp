@@ -11,6 +11,9 @@
 #include "engine/core/World.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
+#include "engine/serial/Resources.h"
+#include "engine/ui/UiTypesRegistry.h"
+#include "framework/FrameworkTypes.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
@@ -72,6 +75,9 @@ int main(int argc, char** argv) {
         }
     }
     engine::Application::SetPersistentDataPath(engine::ChooseDataFolder(dataDir));
+    engine::Resources::Install();
+    engine::RegisterUiTypes();
+    RegisterFrameworkTypes();
     engine::Input::Install();
     if (!inputScript.empty() && !engine::Input::LoadScript(inputScript)) return 2;
 
