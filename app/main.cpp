@@ -12,8 +12,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/serial/Resources.h"
-#include "engine/ui/UiTypesRegistry.h"
 #include "framework/FrameworkTypes.h"
+#include "screens/ScreensTypes.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
     }
     engine::Application::SetPersistentDataPath(engine::ChooseDataFolder(dataDir));
     engine::Resources::Install();
-    engine::RegisterUiTypes();
     RegisterFrameworkTypes();
+    RegisterScreensTypes();
     engine::Input::Install();
     if (!inputScript.empty() && !engine::Input::LoadScript(inputScript)) return 2;
 

@@ -45,3 +45,14 @@ public:
 
 // A marker put on generated objects so designer tools leave them alone.
 class Unselect : public engine::Behaviour {};
+
+// Writes numbered screenshots into the data folder's "_Game" folder.
+class ScreenShotTool : public engine::Behaviour {
+public:
+    std::string sSName = "scrShot_";
+
+    void DoTakeScreenShot() { TakeScreenShot(sSName, ""); }
+    static void TakeAScreenShot() { TakeScreenShot("", ""); }
+    // Takes the first free name from 001 to 998; returns the file written, or "" when none was.
+    static std::string TakeScreenShot(const std::string& screenShotName, const std::string& path = "");
+};
