@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/serial/Resources.h"
+#include "engine/ui/AdOverlay.h"
 #include "framework/FrameworkTypes.h"
 #include "screens/ScreensTypes.h"
 #include "engine/platform/PlatformOptions.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     engine::Resources::Install();
     RegisterFrameworkTypes();
     RegisterScreensTypes();
+    engine::CanvasAdPresenter::Install();
     engine::Input::Install();
     if (!inputScript.empty() && !engine::Input::LoadScript(inputScript)) return 2;
 
