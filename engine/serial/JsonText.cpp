@@ -577,10 +577,18 @@ private:
             ++p;
         }
         if (p == end) return Syntax("invalid number");
+        // Integer digits are added up as they are checked; 19 digits always fit.
+        std::uint64_t acc = 0;
+        int digits = 0;
         if (*p == '0') {
             ++p;
+            digits = 1;
         } else if (*p >= '1' && *p <= '9') {
-            while (p < end && Digit(*p)) ++p;
+            while (p < end && Digit(*p)) {
+                if (digits < 19) acc = acc * 10 + static_cast<std::uint64_t>(*p - '0');
+                ++digits;
+                ++p;
+            }
         } else {
             return Syntax("invalid number");
         }
@@ -599,15 +607,14 @@ private:
             while (p < end && Digit(*p)) ++p;
         }
         if (!isFloat) {
-            std::uint64_t acc = 0;
             bool overflow = false;
-            for (const char* q = start + (negative ? 1 : 0); q < p; ++q) {
-                auto digit = static_cast<std::uint64_t>(*q - '0');
-                if (acc > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-                    overflow = true;
-                    break;
-                }
-                acc = acc * 10 + digit;
+            if (digits == 20) {
+                // The twentieth digit may still fit below 2^64.
+                auto last = static_cast<std::uint64_t>(p[-1] - '0');
+                if (acc > (std::numeric_limits<std::uint64_t>::max() - last) / 10) overflow = true;
+                else acc = acc * 10 + last;
+            } else if (digits > 20) {
+                overflow = true;
             }
             if (!overflow) {
                 if (!negative) {
@@ -740,7 +747,9 @@ private:
     }
 
     bool Value(void* value, const FieldType& type) {
-        if (reader.TooDeep() || !SkipSpace()) return false;
+        if (reader.TooDeep()) return false;
+        // Saved text has no white space; only hand-written text needs the walk.
+        if (p < end && (static_cast<unsigned char>(*p) <= ' ' || *p == '/') && !SkipSpace()) return false;
         if (p == end) return Syntax("unexpected end of text");
         if (*p == 'n') return Literal("null"); // as if absent
         switch (type.kind) {

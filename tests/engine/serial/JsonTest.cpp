@@ -371,6 +371,11 @@ TEST_F(JsonTest, TextAndDocumentReadersAgree) {
         R"({"s":5})",
         R"({"v3":{"x":"a"}})",
         R"({"ints":[1,2.5]})",
+        R"({"tick":9223372036854775807,"i":-0})",
+        R"({"tick":9223372036854775808})",
+        R"({"tick":18446744073709551616})",
+        R"({"tick":123456789012345678901234})",
+        R"({"d":123456789012345678901234})",
     };
     for (const char* text : inputs) {
         Everything viaText, viaDocument;
