@@ -84,6 +84,15 @@ void RectTransform::Reapply(const Vector2& keepAnchored) {
     Vector3 lp = localPosition();
     ++version;
     if (lp.x != p.x || lp.y != p.y) SetLocalPosition({p.x, p.y, lp.z});
+    if (fieldsVisited) {
+        // A setter has the last word over values a copy wrote through the field
+        // list earlier: those were taken up before it ran.
+        seenMin = aMin;
+        seenMax = aMax;
+        seenPivot = pivotPoint;
+        seenSize = size;
+        anchoredField = anchoredSeen = keepAnchored;
+    }
 }
 
 void RectTransform::SetAnchorMin(const Vector2& v) {
@@ -111,9 +120,11 @@ void RectTransform::SetSizeDelta(const Vector2& v) {
     Reapply(a);
 }
 void RectTransform::SetAnchoredPosition(const Vector2& v) {
+    TakeVisitedFields();
     Reapply(v);
 }
 void RectTransform::SetAnchoredPosition3D(const Vector3& v) {
+    TakeVisitedFields();
     Reapply({v.x, v.y});
     Vector3 lp = localPosition();
     if (lp.z != v.z) SetLocalPosition({lp.x, lp.y, v.z});

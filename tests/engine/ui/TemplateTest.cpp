@@ -58,6 +58,15 @@ TEST_F(TemplateTest, ACardTemplateBuildsAndCopiesWithItsRectanglesAndTexts) {
     ASSERT_TRUE(copiedName);
     EXPECT_EQ(copiedName->text(), "???");
     ExpectCorners(RectTransform::Of(copiedName->transform().Get()), {20, 1580}, {320, 1640}, "copied label");
+
+    // A fresh copy placed by code before anything reads it keeps what code set.
+    auto placed = Instantiate(*card.Get(), card->transform()->parent());
+    auto* prt = RectTransform::Of(placed->transformPtr());
+    prt->SetAnchoredPosition({100, -200});
+    prt->SetSizeDelta({50, 60});
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(prt->anchoredPosition(), Vector2(100, -200));
+    EXPECT_EQ(prt->sizeDelta(), Vector2(50, 60));
 }
 
 } // namespace
