@@ -28,4 +28,8 @@ void RegisterScreensTypes() {
     BREW_USE_TYPE(CameraPanner);
     BREW_USE_TYPE(CameraFollow);
     BREW_USE_TYPE(ContinuousScroll);
+    BREW_USE_TYPE(CanvasController);
+    BREW_USE_TYPE(UI_Panel);
+    BREW_USE_TYPE(UI_Popup);
+    BREW_USE_TYPE(UI_Overlay);
 }

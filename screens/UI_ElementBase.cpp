@@ -1,0 +1,84 @@
+#include "screens/UI_ElementBase.h"
+
+#include "engine/serial/Field.h"
+#include "engine/serial/TypeRegistry.h"
+#include "framework/SoundManager.h"
+#include "screens/CanvasController.h"
+
+BREW_REGISTER_COMPONENT(UI_Panel)
+BREW_REGISTER_COMPONENT(UI_Popup)
+BREW_REGISTER_COMPONENT(UI_Overlay)
+
+void UI_ElementBase::VisitFields(engine::FieldVisitor& v) {
+    v("animOpenName", animOpenName);
+    v("animCloseName", animCloseName);
+}
+
+void UI_ElementBase::Awake() {
+    anim = GetComponent<engine::Animator>();
+    // The clips' end events call these by name.
+    RegisterMessage("OpenAnimationComplete", std::function<void()>([this] { OpenAnimationComplete(); }));
+    RegisterMessage("CloseAnimationComplete", std::function<void()>([this] { CloseAnimationComplete(); }));
+}
+
+void UI_ElementBase::Raise() {
+    ++raised;
+    CanvasController::SetAnimationCount(CanvasController::AnimationCount() + 1);
+}
+
+void UI_ElementBase::Lower() {
+    // A stale or repeated end event must not take away another screen's raise.
+    if (raised <= 0) return;
+    --raised;
+    CanvasController::SetAnimationCount(CanvasController::AnimationCount() - 1);
+}
+
+void UI_ElementBase::OnEnable() {
+    if (!anim) anim = GetComponent<engine::Animator>();
+    if (anim) {
+        anim->Play(aOpen());
+        Raise();
+    } else {
+        OpenAnimationComplete();
+    }
+    SoundManager::PlaySound("PopupOpen", engine::Vector3(0), 1, 0);
+}
+
+void UI_ElementBase::OnDisable() {
+    // Hidden mid-animation (another screen opened, or a close-all): the end
+    // event will never come, so give back what this element raised, or the
+    // touch blocker would stay up for good.
+    while (raised > 0) Lower();
+}
+
+void UI_ElementBase::Close() { Close(nullptr); }
+
+void UI_ElementBase::Close(std::function<void()> onComplete) {
+    onAnimationComplete = std::move(onComplete);
+    if (anim) {
+        anim->Play(aClose());
+        Raise();
+    } else {
+        CloseAnimationComplete();
+    }
+    SoundManager::PlaySound("PopupClose", engine::Vector3(0), 1, 0);
+}
+
+void UI_ElementBase::OpenAnimationComplete() {
+    if (anim) Lower();
+}
+
+void UI_ElementBase::CloseAnimationComplete() {
+    if (anim) Lower();
+    CloseOtherElements();
+    if (onAnimationComplete) {
+        // Cleared first so the action may start another close of this element.
+        auto action = std::move(onAnimationComplete);
+        onAnimationComplete = nullptr;
+        action();
+    }
+}
+
+void UI_Panel::CloseOtherElements() { CanvasController::Instance()->CloseAllPanels(); }
+void UI_Popup::CloseOtherElements() { CanvasController::Instance()->CloseAllPopups(); }
+void UI_Overlay::CloseOtherElements() { CanvasController::Instance()->CloseAllOverlays(); }
