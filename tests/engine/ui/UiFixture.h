@@ -47,7 +47,7 @@ struct UiFixture : ::testing::Test {
         rt->SetAnchoredPosition(s.position);
         return rt;
     }
-    // A raycast-target image filling the spec.
+    // A raycast-target image filling the given rectangle.
     Ref<Image> MakeImage(const std::string& name, Transform* parent, const RectSpec& s) {
         return MakeRect(name, parent, s)->owner()->AddComponent<Image>();
     }
