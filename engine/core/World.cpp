@@ -101,6 +101,24 @@ void PushPendingStart(std::vector<Ref<Behaviour>>& list, Behaviour& b) {
 }
 } // namespace
 
+void World::CreateAndEnable(Behaviour& b) {
+    Ref<Behaviour> guard(&b);
+    RunAwake(b);
+    // The creation hook may have destroyed or switched off the component or its object.
+    if (!guard || !b.isEnabled || !b.owner()->isActiveInHierarchy || b.enabledHooked) return;
+    b.enabledHooked = true;
+    CallHook(b, &Behaviour::OnEnable, "OnEnable");
+    if (guard) PushPendingStart(pendingStart, b);
+}
+
+void World::CreateAndEnableAll(GameObject& go) {
+    std::vector<Ref<Behaviour>> comps;
+    for (auto& c : go.components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) comps.emplace_back(b);
+    for (auto& cr : comps)
+        if (Behaviour* b = cr.Get(); b && go.isActiveInHierarchy) CreateAndEnable(*b);
+}
+
 void World::OnComponentAdded(GameObject& go, Component& c) {
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b) return;
@@ -110,13 +128,7 @@ void World::OnComponentAdded(GameObject& go, Component& c) {
         deferred.emplace_back(&go);
         return;
     }
-    Ref<Behaviour> guard(b);
-    RunAwake(*b);
-    if (guard && b->enabled() && go.activeInHierarchy() && !b->enabledHooked) {
-        b->enabledHooked = true;
-        CallHook(*b, &Behaviour::OnEnable, "OnEnable");
-        if (guard) PushPendingStart(pendingStart, *b);
-    }
+    CreateAndEnable(*b);
 }
 
 void World::Activate(GameObject& go, bool value) {
@@ -137,25 +149,15 @@ void World::Activate(GameObject& go, bool value) {
     for (auto& ref : changed) {
         GameObject* n = ref.Get();
         if (!n) continue;
-        std::vector<Ref<Behaviour>> comps;
-        for (auto& c : n->components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) comps.emplace_back(b);
         if (n->isActiveInHierarchy) {
-            if (deferDepth > 0) {
+            if (deferDepth > 0)
                 deferred.push_back(ref);
-                continue;
-            }
-            for (auto& cr : comps) {
-                Behaviour* b = cr.Get();
-                if (!b || !n->isActiveInHierarchy) continue;
-                RunAwake(*b);
-                if (cr && b->enabled() && n->isActiveInHierarchy && !b->enabledHooked) {
-                    b->enabledHooked = true;
-                    CallHook(*b, &Behaviour::OnEnable, "OnEnable");
-                    if (cr) PushPendingStart(pendingStart, *b);
-                }
-            }
+            else
+                CreateAndEnableAll(*n);
         } else {
+            std::vector<Ref<Behaviour>> comps;
+            for (auto& c : n->components)
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) comps.emplace_back(b);
             for (auto& cr : comps) {
                 Behaviour* b = cr.Get();
                 if (!b) continue;
@@ -174,14 +176,8 @@ void World::SetBehaviourEnabled(Behaviour& b, bool value) {
     b.isEnabled = value;
     GameObject* go = b.owner();
     if (!go || !go->activeInHierarchy() || deferDepth > 0) return;
-    Ref<Behaviour> guard(&b);
     if (value) {
-        RunAwake(b);
-        if (guard && b.isEnabled && !b.enabledHooked) {
-            b.enabledHooked = true;
-            CallHook(b, &Behaviour::OnEnable, "OnEnable");
-            if (guard) PushPendingStart(pendingStart, b);
-        }
+        CreateAndEnable(b);
     } else if (b.enabledHooked) {
         b.enabledHooked = false;
         CallHook(b, &Behaviour::OnDisable, "OnDisable");
@@ -196,21 +192,7 @@ World::DeferActivation::~DeferActivation() {
     auto list = std::move(w.deferred);
     w.deferred.clear();
     for (auto& ref : list) {
-        GameObject* go = ref.Get();
-        if (!go || !go->activeInHierarchy()) continue;
-        std::vector<Ref<Behaviour>> comps;
-        for (auto& c : go->components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) comps.emplace_back(b);
-        for (auto& cr : comps) {
-            Behaviour* b = cr.Get();
-            if (!b || !go->activeInHierarchy()) continue;
-            w.RunAwake(*b);
-            if (cr && b->enabled() && go->activeInHierarchy() && !b->enabledHooked) {
-                b->enabledHooked = true;
-                w.CallHook(*b, &Behaviour::OnEnable, "OnEnable");
-                if (cr) PushPendingStart(w.pendingStart, *b);
-            }
-        }
+        if (GameObject* go = ref.Get(); go && go->activeInHierarchy()) w.CreateAndEnableAll(*go);
     }
 }
 

@@ -98,6 +98,10 @@ public:
     void DestroyNow(Object* object);
     void SetBehaviourEnabled(Behaviour& b, bool value);
     void RunAwake(Behaviour& b);
+    // Creation hook if it has not run, then the enable hook if the component is
+    // enabled on an active object; queues its start.
+    void CreateAndEnable(Behaviour& b);
+    void CreateAndEnableAll(GameObject& go);
     RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
     void StopRoutine(const std::shared_ptr<RoutineState>& s);
     void ScheduleWait(RoutineState& s);
