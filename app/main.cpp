@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "app/TestScene.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
-#include "engine/serial/Resources.h"
-#include "engine/ui/AdOverlay.h"
-#include "framework/FrameworkTypes.h"
-#include "screens/ScreensTypes.h"
 #include "engine/platform/PlatformOptions.h"
-#include "engine/storage/DataFolder.h"
-#include "engine/storage/KeyValueStore.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/serial/Resources.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/AdOverlay.h"
+#include "framework/FrameworkTypes.h"
+#include "screens/DebugMenuBase.h"
+#include "screens/ScreensTypes.h"
 
 namespace {
 void Usage() {
@@ -31,6 +32,7 @@ void Usage() {
                  "  --input FILE       play a scripted pointer and key file; a headless run ends with it\n"
                  "  --quality L        start at graphics quality level L (0 highest .. 3)\n"
                  "  --data-dir DIR     keep saved data in DIR\n"
+                 "  --developer        show the debug menu (it edits saved data)\n"
                  "%s",
                  engine::PlatformOptionsUsage());
 }
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
             dataDir = args[++i];
         } else if (a.rfind("--data-dir=", 0) == 0) {
             dataDir = a.substr(11);
+        } else if (a == "--developer") {
+            DebugMenuBase::SetDeveloperMode(true);
         } else if (a == "--help" || a == "-h") {
             Usage();
             return 0;
@@ -79,6 +83,7 @@ int main(int argc, char** argv) {
     engine::Resources::Install();
     RegisterFrameworkTypes();
     RegisterScreensTypes();
+    engine::Resources::RegisterSceneTemplates();
     engine::CanvasAdPresenter::Install();
     engine::Input::Install();
     if (!inputScript.empty() && !engine::Input::LoadScript(inputScript)) return 2;

@@ -8,6 +8,7 @@
 #include "framework/CurrentLevelHooks.h"
 #include "framework/PlayerData.h"
 #include "framework/TimeScaleHold.h"
+#include "screens/CanvasController.h"
 
 namespace {
 // The publisher's stand-in drops a showing advert without calling back when
@@ -96,10 +97,7 @@ bool GameManager::ShowRV(const std::string& location, std::function<void(bool)> 
 
 void GameManager::ShowRateUs() {
     if (PlayerData::DidRate()) return;
-    if (rateUsPopupOpener)
-        rateUsPopupOpener();
-    else
-        engine::Log::Info("ShowRateUs: no rating popup to open");
+    CanvasController::Open(CanvasController::Popups::RateUs);
 }
 
 void GameManager::ShowRatingPrompt() {

@@ -1,13 +1,17 @@
 #pragma once
-// The game-flow singleton. This part of it wraps the publisher's advertising
-// and analytics service with the game's own rules: an interstitial freezes the
-// game until it closes, a second advert request while one is up is answered
-// at once, every open and close is logged, and analytics events carry the
-// parameters the game's reports are built on.
+// The game-flow singleton. It starts the game scene (catalogues, saved data,
+// garden, first level, main screen), carries the flow from level to level, and
+// wraps the publisher's advertising and analytics service with the game's own
+// rules: an interstitial freezes the game until it closes, a second advert
+// request while one is up is answered at once, every open and close is
+// logged, and analytics events carry the parameters the game's reports are
+// built on.
 #include <functional>
 #include <string>
 
 #include "engine/platform/AnalyticsParams.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "framework/GameManagerBase.h"
 
 class GameManager : public GameManagerBase<GameManager> {
@@ -15,16 +19,43 @@ public:
     // The analytics targets every event of the game goes to.
     static constexpr std::uint64_t analyticsTargets = 4;
 
+    // Switched on and off by the Beastiary screen.
+    engine::Ref<engine::Camera> beastiaryCam;
+    // Dimmed and restored by other screens.
+    engine::Ref<engine::Light> mainLight;
     // The parameters of the last mini-level start, sent again unchanged when it completes.
     engine::AnalyticsParams miniLevelData;
+
+    // Sees each step of the start-up sequence by name, in order (tests).
+    inline static std::function<void(const std::string& step)> startupObserver;
+
+    void VisitFields(engine::FieldVisitor& visitor) override;
+    // The start-up sequence of the game scene.
+    void Awake() override;
+
+    // Replaces the level in play: the given level object, or (with none) a copy of the selected level.
+    void LoadLevel(engine::Ref<engine::GameObject> aLevel = {});
+    void LoadAndStartLevel(engine::Ref<engine::GameObject> aLevel);
+    void StartLevel() override;
+    void PlayerWon();
+    void PlayerDied() override;
+    void RetryLevel() override {}
+    void PlayerRevived() override {}
+    // After the game-over popup: the next level is made and the garden shown.
+    void NextLevel();
+    void NextLevelMerge();
+    void GoToMainScreen() override;
+    void CleanupGameScene() override;
+
+    // The device-model rule both start paths share: listed models get the medium level.
+    static void SetQualityByDeviceModel();
+    // The preloader's operating-system and shader-level rule; it overrides the model rule.
+    static void SetQualityByOperatingSystem();
 
     // Mini-level events per ingredient group (true) or per ingredient (false).
     inline static bool miniLevelEventsForGroups = false;
     // Debug cheat: full stocks and instant work in the garden.
     inline static bool EnableSuperCheat = false;
-
-    // Opens the rating popup; the screen controller sets it once it exists.
-    inline static std::function<void()> rateUsPopupOpener;
 
     // True from an interstitial request until its close callback has run.
     static bool isShowingInterstitial() { return showingInterstitial; }

@@ -27,3 +27,11 @@ const GameSettings::CameraFocusSettings& GameSettings::CameraFocus() {
 const GameSettings::SoundSettings& GameSettings::Sound() {
     return Current().sound;
 }
+
+std::string GameSettings::TermsOfUseUrl() {
+    return Current().termsOfUseUrl;
+}
+
+std::string GameSettings::PrivacyPolicyUrl() {
+    return Current().privacyPolicyUrl;
+}

@@ -67,6 +67,10 @@ public:
     PlayerSettings player;
     CameraFocusSettings cameraFocus;
     SoundSettings sound;
+    // The publisher's terms-of-use and privacy-policy pages; empty until the
+    // publisher gives them, and an empty address is never opened.
+    std::string termsOfUseUrl;
+    std::string privacyPolicyUrl;
 
     void VisitFields(engine::FieldVisitor& v) {
         GameSettingsBase<GameSettings>::VisitFields(v);
@@ -74,6 +78,8 @@ public:
         v("player", player);
         v("cameraFocus", cameraFocus);
         v("sound", sound);
+        v("termsOfUseUrl", termsOfUseUrl);
+        v("privacyPolicyUrl", privacyPolicyUrl);
     }
 
     // The groups of the loaded asset. Without the asset (logged by the
@@ -82,4 +88,6 @@ public:
     static const PlayerSettings& Player();
     static const CameraFocusSettings& CameraFocus();
     static const SoundSettings& Sound();
+    static std::string TermsOfUseUrl();
+    static std::string PrivacyPolicyUrl();
 };

@@ -59,7 +59,9 @@ Routine RunRoutine(RoutineHelper::Callback onUpdate, RoutineHelper::Predicate is
     }
 }
 
-engine::RoutineHandle StartOnHelper(Routine routine) { return RoutineHelper::Instance()->StartRoutine(std::move(routine)); }
+engine::RoutineHandle StartOnHelper(Routine routine) {
+    return RoutineHelper::Instance()->StartRoutine(std::move(routine));
+}
 } // namespace
 
 float RoutineHelper::GetCurrentTime(bool unscaledTime, bool fixedUpdate) {
@@ -71,12 +73,13 @@ float RoutineHelper::GetCurrentTime(bool unscaledTime, bool fixedUpdate) {
 engine::RoutineHandle RoutineHelper::Lerp(float duration, const engine::AnimationCurve& curve,
                                           ProgressCallback onUpdate, Callback onComplete, bool unscaledTime,
                                           bool fixedUpdate) {
-    return StartOnHelper(ProgressRoutine(duration, curve, std::move(onUpdate), std::move(onComplete), unscaledTime,
-                                         fixedUpdate));
+    return StartOnHelper(ProgressRoutine(duration, curve, std::move(onUpdate), std::move(onComplete),
+                                         unscaledTime, fixedUpdate));
 }
 
 engine::RoutineHandle RoutineHelper::Lerp(float duration, const engine::AnimationCurve& curve,
-                                          ProgressCallback onUpdate, StrictBool unscaledTime, bool fixedUpdate) {
+                                          ProgressCallback onUpdate, StrictBool unscaledTime,
+                                          bool fixedUpdate) {
     return Lerp(duration, curve, std::move(onUpdate), Callback(), unscaledTime, fixedUpdate);
 }
 
@@ -97,12 +100,19 @@ engine::RoutineHandle RoutineHelper::DelayedCall(float delay, Callback delayedCa
 
 engine::RoutineHandle RoutineHelper::Run(Callback onUpdate, Predicate isRunning, Callback onComplete,
                                          bool /*unscaledTime*/, bool fixedUpdate) {
-    return StartOnHelper(RunRoutine(std::move(onUpdate), std::move(isRunning), std::move(onComplete), fixedUpdate));
+    return StartOnHelper(
+        RunRoutine(std::move(onUpdate), std::move(isRunning), std::move(onComplete), fixedUpdate));
 }
 
-void RoutineHelper::StopRoutine(const engine::RoutineHandle& routine) { Instance()->Behaviour::StopRoutine(routine); }
+// Without a host there is nothing running to stop; making one here would
+// create objects while the world is being torn down.
+void RoutineHelper::StopRoutine(const engine::RoutineHandle& routine) {
+    if (RoutineHelper* host = instance.Get()) host->Behaviour::StopRoutine(routine);
+}
 
-void RoutineHelper::StopAllRoutines() { Instance()->Behaviour::StopAllRoutines(); }
+void RoutineHelper::StopAllRoutines() {
+    if (RoutineHelper* host = instance.Get()) host->Behaviour::StopAllRoutines();
+}
 
 RoutineHelper::Callback RoutineHelper::EmptyCompletion() {
     static const Callback empty = [] {};
@@ -110,7 +120,9 @@ RoutineHelper::Callback RoutineHelper::EmptyCompletion() {
 }
 
 namespace {
-template <typename T> T LerpComponents(T a, T b, float t) { return a + (b - a) * engine::Clamp01(t); }
+template <typename T> T LerpComponents(T a, T b, float t) {
+    return a + (b - a) * engine::Clamp01(t);
+}
 } // namespace
 
 engine::RoutineHandle RoutineHelper::LerpFloat(float startVal, float endVal, float duration,
@@ -125,45 +137,47 @@ engine::RoutineHandle RoutineHelper::LerpFloat(float startVal, float endVal, flo
                                                std::function<void(float)> onUpdate,
                                                std::function<void(float)> onComplete, bool unscaledTime,
                                                bool fixedUpdate) {
-    return Lerp<float>(startVal, endVal, duration, curve, LerpComponents<float>, onUpdate, onComplete, unscaledTime,
-                       fixedUpdate);
+    return Lerp<float>(startVal, endVal, duration, curve, LerpComponents<float>, onUpdate, onComplete,
+                       unscaledTime, fixedUpdate);
 }
-engine::RoutineHandle RoutineHelper::LerpVector3(engine::Vector3 startVal, engine::Vector3 endVal, float duration,
+engine::RoutineHandle RoutineHelper::LerpVector3(engine::Vector3 startVal, engine::Vector3 endVal,
+                                                 float duration,
                                                  std::function<void(engine::Vector3)> onUpdate,
-                                                 std::function<void(engine::Vector3)> onComplete, bool unscaledTime,
-                                                 bool fixedUpdate) {
-    return Lerp<engine::Vector3>(startVal, endVal, duration, LerpComponents<engine::Vector3>, onUpdate, onComplete,
-                                 unscaledTime, fixedUpdate);
+                                                 std::function<void(engine::Vector3)> onComplete,
+                                                 bool unscaledTime, bool fixedUpdate) {
+    return Lerp<engine::Vector3>(startVal, endVal, duration, LerpComponents<engine::Vector3>, onUpdate,
+                                 onComplete, unscaledTime, fixedUpdate);
 }
-engine::RoutineHandle RoutineHelper::LerpVector3(engine::Vector3 startVal, engine::Vector3 endVal, float duration,
-                                                 const engine::AnimationCurve& curve,
+engine::RoutineHandle RoutineHelper::LerpVector3(engine::Vector3 startVal, engine::Vector3 endVal,
+                                                 float duration, const engine::AnimationCurve& curve,
                                                  std::function<void(engine::Vector3)> onUpdate,
-                                                 std::function<void(engine::Vector3)> onComplete, bool unscaledTime,
-                                                 bool fixedUpdate) {
+                                                 std::function<void(engine::Vector3)> onComplete,
+                                                 bool unscaledTime, bool fixedUpdate) {
     return Lerp<engine::Vector3>(startVal, endVal, duration, curve, LerpComponents<engine::Vector3>, onUpdate,
                                  onComplete, unscaledTime, fixedUpdate);
 }
 engine::RoutineHandle RoutineHelper::LerpColor(engine::Color startVal, engine::Color endVal, float duration,
                                                std::function<void(engine::Color)> onUpdate,
-                                               std::function<void(engine::Color)> onComplete, bool unscaledTime,
-                                               bool fixedUpdate) {
-    return Lerp<engine::Color>(startVal, endVal, duration, LerpComponents<engine::Color>, onUpdate, onComplete,
-                               unscaledTime, fixedUpdate);
+                                               std::function<void(engine::Color)> onComplete,
+                                               bool unscaledTime, bool fixedUpdate) {
+    return Lerp<engine::Color>(startVal, endVal, duration, LerpComponents<engine::Color>, onUpdate,
+                               onComplete, unscaledTime, fixedUpdate);
 }
 engine::RoutineHandle RoutineHelper::LerpColor(engine::Color startVal, engine::Color endVal, float duration,
                                                const engine::AnimationCurve& curve,
                                                std::function<void(engine::Color)> onUpdate,
-                                               std::function<void(engine::Color)> onComplete, bool unscaledTime,
-                                               bool fixedUpdate) {
+                                               std::function<void(engine::Color)> onComplete,
+                                               bool unscaledTime, bool fixedUpdate) {
     return Lerp<engine::Color>(startVal, endVal, duration, curve, LerpComponents<engine::Color>, onUpdate,
                                onComplete, unscaledTime, fixedUpdate);
 }
 engine::RoutineHandle RoutineHelper::LerpQuaternion(engine::Quaternion startVal, engine::Quaternion endVal,
-                                                    float duration, std::function<void(engine::Quaternion)> onUpdate,
+                                                    float duration,
+                                                    std::function<void(engine::Quaternion)> onUpdate,
                                                     std::function<void(engine::Quaternion)> onComplete,
                                                     bool unscaledTime, bool fixedUpdate) {
-    return Lerp<engine::Quaternion>(startVal, endVal, duration, engine::QuatLerp, onUpdate, onComplete, unscaledTime,
-                                    fixedUpdate);
+    return Lerp<engine::Quaternion>(startVal, endVal, duration, engine::QuatLerp, onUpdate, onComplete,
+                                    unscaledTime, fixedUpdate);
 }
 engine::RoutineHandle RoutineHelper::LerpQuaternion(engine::Quaternion startVal, engine::Quaternion endVal,
                                                     float duration, const engine::AnimationCurve& curve,

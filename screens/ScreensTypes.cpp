@@ -1,11 +1,14 @@
 #include "screens/ScreensTypes.h"
 
+#include "engine/render/RenderTypesRegistry.h"
 #include "engine/serial/TypeRegistry.h"
 #include "engine/ui/UiTypesRegistry.h"
 
 void RegisterScreensTypes() {
     // Floating texts and the level list copy canvas objects.
     engine::RegisterUiTypes();
+    // The game scene places its cameras and light.
+    engine::RegisterRenderTypes();
     BREW_USE_TYPE(TriggerRelay);
     BREW_USE_TYPE(Trigger2DRelay);
     BREW_USE_TYPE(CollisionRelay);
@@ -32,4 +35,22 @@ void RegisterScreensTypes() {
     BREW_USE_TYPE(UI_Panel);
     BREW_USE_TYPE(UI_Popup);
     BREW_USE_TYPE(UI_Overlay);
+    BREW_USE_TYPE(CameraPositions);
+    BREW_USE_TYPE(CameraPositionsCamData);
+    BREW_USE_TYPE(UI_FadeToBlack);
+    BREW_USE_TYPE(UI_Tutorial);
+    BREW_USE_TYPE(UI_Tutorial_Tutorial);
+    BREW_USE_TYPE(UI_GenericAlert);
+    BREW_USE_TYPE(ButtonUrl);
+    BREW_USE_TYPE(ButtonClick);
+    BREW_USE_TYPE(NoImage);
+    BREW_USE_TYPE(UI_Main);
+    BREW_USE_TYPE(UI_LevelSelect);
+    BREW_USE_TYPE(UI_LevelElement);
+    BREW_USE_TYPE(UI_Settings);
+    BREW_USE_TYPE(UI_Pause);
+    BREW_USE_TYPE(UI_RateUs);
+    BREW_USE_TYPE(DebugMenu);
+    BREW_USE_TYPE(DebugButton);
+    BREW_USE_TYPE(DebugInput);
 }

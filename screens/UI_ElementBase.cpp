@@ -19,6 +19,8 @@ void UI_ElementBase::Awake() {
     // The clips' end events call these by name.
     RegisterMessage("OpenAnimationComplete", std::function<void()>([this] { OpenAnimationComplete(); }));
     RegisterMessage("CloseAnimationComplete", std::function<void()>([this] { CloseAnimationComplete(); }));
+    // Close buttons call it by name.
+    RegisterMessage("Close", std::function<void()>([this] { Close(); }));
 }
 
 void UI_ElementBase::Raise() {
@@ -48,10 +50,13 @@ void UI_ElementBase::OnDisable() {
     // Hidden mid-animation (another screen opened, or a close-all): the end
     // event will never come, so give back what this element raised, or the
     // touch blocker would stay up for good.
-    while (raised > 0) Lower();
+    while (raised > 0)
+        Lower();
 }
 
-void UI_ElementBase::Close() { Close(nullptr); }
+void UI_ElementBase::Close() {
+    Close(nullptr);
+}
 
 void UI_ElementBase::Close(std::function<void()> onComplete) {
     onAnimationComplete = std::move(onComplete);
@@ -79,6 +84,12 @@ void UI_ElementBase::CloseAnimationComplete() {
     }
 }
 
-void UI_Panel::CloseOtherElements() { CanvasController::Instance()->CloseAllPanels(); }
-void UI_Popup::CloseOtherElements() { CanvasController::Instance()->CloseAllPopups(); }
-void UI_Overlay::CloseOtherElements() { CanvasController::Instance()->CloseAllOverlays(); }
+void UI_Panel::CloseOtherElements() {
+    CanvasController::Instance()->CloseAllPanels();
+}
+void UI_Popup::CloseOtherElements() {
+    CanvasController::Instance()->CloseAllPopups();
+}
+void UI_Overlay::CloseOtherElements() {
+    CanvasController::Instance()->CloseAllOverlays();
+}

@@ -94,6 +94,8 @@ public:
     // Renders this camera now (even when disabled), into its target.
     void Render();
 
+    void VisitFields(FieldVisitor& visitor) override;
+
     // Render-system bookkeeping.
     int registryIndex = -1;
     std::uint64_t creationOrder = 0;

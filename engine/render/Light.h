@@ -28,6 +28,8 @@ public:
     int cullingMask() const { return mask; }
     void SetCullingMask(int v) { mask = v; }
 
+    void VisitFields(FieldVisitor& visitor) override;
+
     int registryIndex = -1;
 
 private:

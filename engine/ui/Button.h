@@ -1,13 +1,30 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
+
+// A click bound in a template: the method, by message name, on the target
+// object's components (the way a designer wires a button to a screen's handler).
+struct PersistentCall {
+    Ref<GameObject> target;
+    std::string method;
+    void VisitFields(FieldVisitor& visitor);
+};
 
 class Button : public Selectable, public IPointerClickHandler {
 public:
     // Raised by a click (press and release on the button without a drag).
     Event<> onClick;
+    // Added to onClick when the button is created, so code that replaces the
+    // click list replaces these too.
+    std::vector<PersistentCall> onClickCalls;
+
+    void Awake() override;
 
     void OnPointerClick(PointerEventData& eventData) override;
     // Clicks from code, under the same conditions as a touch.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -55,6 +56,23 @@ void Selectable::OnPointerUp(PointerEventData& e) {
 }
 
 // ---------------------------------------------------------------- Button, Toggle
+
+void Button::Awake() {
+    Selectable::Awake();
+    for (const auto& call : onClickCalls) {
+        if (call.method.empty()) continue;
+        Ref<GameObject> target = call.target;
+        std::string method = call.method;
+        onClick.AddListener([target, method] {
+            if (!target) return;
+            bool received = false;
+            for (auto& receiver : target->GetComponents<Behaviour>())
+                if (receiver && receiver->ReceiveMessage(method, {})) received = true;
+            // A misspelt handler would otherwise make a button that silently does nothing.
+            if (!received) Log::Warning("Button: nothing on " + target->name() + " answers " + method);
+        });
+    }
+}
 
 void Button::OnPointerClick(PointerEventData& e) {
     if (e.button != 0) return;

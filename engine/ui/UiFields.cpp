@@ -96,8 +96,14 @@ void Selectable::VisitFields(FieldVisitor& v) {
     v("targetGraphic", targetGraphic);
 }
 
+void PersistentCall::VisitFields(FieldVisitor& v) {
+    v("target", target);
+    v("method", method);
+}
+
 void Button::VisitFields(FieldVisitor& v) {
     Selectable::VisitFields(v);
+    v("onClickCalls", onClickCalls);
 }
 
 void Toggle::VisitFields(FieldVisitor& v) {

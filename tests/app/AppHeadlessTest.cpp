@@ -3,11 +3,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Png.h"
 
 extern char** environ;
@@ -52,6 +54,36 @@ TEST(AppTest, HeadlessRunWritesAPortraitScreenshotOfTheScene) {
     }
     EXPECT_GT(colours.size(), 100u);
     EXPECT_GT(maxLum - minLum, 200);
+}
+
+// Reads the first pixel's colour of a row band of the screenshot (RGB).
+std::array<int, 3> PixelAt(const engine::ImageRGBA& img, int x, int yFromTop) {
+    const std::uint8_t* p = &img.pixels[(static_cast<size_t>(yFromTop) * img.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+TEST(AppTest, BootsToTheMainPanelAndOpensAndClosesSettingsByTouch) {
+    const std::string dataDir = TempPath("e2e-data");
+    const std::string shot = TempPath("e2e.png");
+    std::filesystem::remove_all(dataDir);
+    ASSERT_EQ(RunApp({"--headless", "--data-dir", dataDir, "--input",
+                      std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/settings_open_close.txt",
+                      "--screenshot", shot}),
+              0);
+
+    // The sound switch inside the settings popup was reached and saved.
+    ASSERT_TRUE(engine::SaveStore::Open(dataDir + "/" + engine::SaveStore::fileName));
+    EXPECT_EQ(engine::SaveStore::GetInt("PlayerData:soundEnabled", -1), 0);
+    engine::SaveStore::Close();
+
+    // The popup is gone again: its pale card no longer covers the lower left of the screen.
+    auto img = engine::ReadPng(shot);
+    ASSERT_TRUE(img);
+    const auto middle = PixelAt(*img, img->width / 9, img->height * 73 / 100);
+    EXPECT_LT(middle[0] + middle[1] + middle[2], 3 * 200)
+        << middle[0] << "," << middle[1] << "," << middle[2];
+    std::filesystem::remove(shot);
+    std::filesystem::remove_all(dataDir);
 }
 
 TEST(AppTest, BadArgumentsAreRefusedBeforeAnythingStarts) {

@@ -14,6 +14,7 @@
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "framework/TimeScaleHold.h"
+#include "screens/CanvasController.h"
 #include "tests/support/TestWorld.h"
 
 using engine::Publisher;
@@ -34,7 +35,6 @@ protected:
     }
     void TearDown() override {
         CurrentLevelHooks::Clear();
-        GameManager::rateUsPopupOpener = nullptr;
         engine::SaveStore::Close();
     }
 
@@ -214,13 +214,17 @@ TEST_F(GameManagerAdsTest, MissionEventsAndRatingPrompt) {
     EXPECT_EQ(events[events.size() - 2]["params"].dump(), R"({"online":true})");
     EXPECT_EQ(events.back()["type"], "missionComplete");
 
-    int opened = 0;
-    GameManager::rateUsPopupOpener = [&] { ++opened; };
+    auto screens = engine::GameObject::Create("Canvas")->AddComponent<CanvasController>();
+    auto rateUs = engine::GameObject::Create("RateUs");
+    rateUs->AddComponent<UI_Popup>();
+    rateUs->SetActive(false);
+    screens->popups.push_back(rateUs);
     GameManager::ShowRateUs();
-    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(rateUs->activeSelf());
+    rateUs->SetActive(false);
     PlayerData::SetDidRate(true);
     GameManager::ShowRateUs();
-    EXPECT_EQ(opened, 1) << "not offered again once rated";
+    EXPECT_FALSE(rateUs->activeSelf()) << "not offered again once rated";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/anim/Animator.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_ElementBase.h"
+#include "tests/screens/ScreenAnimatorFixture.h"
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
@@ -12,26 +13,10 @@ namespace {
 constexpr float kStep = 0.02f;
 constexpr float kClip = 0.1f;
 
-// A screen animator: an idle default state and open/close states whose clips
-// report their end by name, as the screens' own clips do.
 std::shared_ptr<AnimatorController> ScreenAnimator() {
-    auto ctrl = std::make_shared<AnimatorController>("Screen");
-    AnimatorLayer layer;
-    layer.states.push_back(AnimatorState{"Idle"});
-    for (auto [state, event] : {std::pair{"PopupSlideOpen", "OpenAnimationComplete"},
-                                std::pair{"CustomOpen", "OpenAnimationComplete"},
-                                std::pair{"PopupSlideClosed", "CloseAnimationComplete"}}) {
-        auto clip = std::make_shared<AnimationClip>(state, kClip, false);
-        clip->AddEvent(kClip, event);
-        AnimatorState s;
-        s.name = state;
-        s.clip = clip;
-        layer.states.push_back(s);
-    }
-    layer.defaultState = "Idle";
-    ctrl->layers.push_back(layer);
-    ctrl->Finish();
-    return ctrl;
+    return TestScreenAnimator(kClip, {{"PopupSlideOpen", "OpenAnimationComplete"},
+                                      {"CustomOpen", "OpenAnimationComplete"},
+                                      {"PopupSlideClosed", "CloseAnimationComplete"}});
 }
 
 struct Screens {
@@ -51,8 +36,10 @@ struct Screens {
         go->SetActive(false);
         if (animated) go->AddComponent<Animator>(ScreenAnimator());
         auto element = go->AddComponent<Kind>();
-        if constexpr (std::is_same_v<Kind, UI_Popup>) controller->popups.push_back(go);
-        else controller->panels.push_back(go);
+        if constexpr (std::is_same_v<Kind, UI_Popup>)
+            controller->popups.push_back(go);
+        else
+            controller->panels.push_back(go);
         return element;
     }
 };
@@ -154,8 +141,10 @@ TEST(UI_ElementBase, HiddenMidAnimationGivesBackItsRaise) {
             }
             tw.Step();
             ASSERT_EQ(CanvasController::AnimationCount(), 1);
-            if (hide == Hide::ByOpeningAnother) CanvasController::Open(CanvasController::Popups::Settings);
-            else s.controller->CloseAllPopups();
+            if (hide == Hide::ByOpeningAnother)
+                CanvasController::Open(CanvasController::Popups::Settings);
+            else
+                s.controller->CloseAllPopups();
             EXPECT_EQ(CanvasController::AnimationCount(), 0);
             EXPECT_FALSE(s.blocker->activeSelf());
             tw.Step(10);

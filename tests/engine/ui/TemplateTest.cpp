@@ -1,6 +1,7 @@
 #include "engine/serial/Template.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Json.h"
+#include "engine/serial/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypesRegistry.h"
@@ -67,6 +68,41 @@ TEST_F(TemplateTest, ACardTemplateBuildsAndCopiesWithItsRectanglesAndTexts) {
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(prt->anchoredPosition(), Vector2(100, -200));
     EXPECT_EQ(prt->sizeDelta(), Vector2(50, 60));
+}
+
+// A screen's handler, reached by message name the way template buttons call it.
+struct Handler : Behaviour {
+    int clicks = 0;
+    void Awake() override {
+        RegisterMessage("Clicked", std::function<void()>([this] { ++clicks; }));
+    }
+};
+
+TEST_F(TemplateTest, ButtonCallsBoundInTheTemplateJoinItsClickListAndGoWithIt) {
+    testing_support::LogCapture log;
+    TypeRegistry::RegisterComponent<Handler>("TemplateTestHandler");
+    auto json = ParseJson(R"({
+      "name": "Screen",
+      "components": [{"class": "Button", "onClickCalls": [
+        {"target": {"ref": "Target"}, "method": "Clicked"},
+        {"target": {"ref": "Target"}, "method": "Misspelt"}]}],
+      "children": [{"name": "Target", "components": [{"class": "TemplateTestHandler"}]}]
+    })",
+                          "screen");
+    ASSERT_TRUE(json);
+    auto screen = Templates::Build(*json, "screen", Root());
+    ASSERT_TRUE(screen);
+    auto button = screen->GetComponent<Button>();
+    auto handler = screen->transform()->Find("Target")->gameObject()->GetComponent<Handler>();
+    ASSERT_TRUE(button && handler);
+    button->Press();
+    EXPECT_EQ(handler->clicks, 1);
+    EXPECT_EQ(log.CountContaining("nothing on Target answers Misspelt"), 1)
+        << "a wrong name is reported, not silent";
+
+    button->onClick.RemoveAllListeners();
+    button->Press();
+    EXPECT_EQ(handler->clicks, 1) << "replacing the click list drops the bound calls too";
 }
 
 } // namespace

@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+// Makes the camera and light known to templates and scenes by class name.
+void RegisterRenderTypes();
+} // namespace engine

@@ -1,0 +1,37 @@
+#include "framework/BackgroundController.h"
+
+#include "engine/platform/Publisher.h"
+#include "engine/serial/Field.h"
+#include "engine/serial/TypeRegistry.h"
+
+BREW_REGISTER_COMPONENT(BackgroundController)
+
+void BackgroundController::VisitFields(engine::FieldVisitor& v) {
+    v("backgroundImage", backgroundImage);
+    v("backgroundRect", backgroundRect);
+}
+
+void BackgroundController::Awake() {
+    if (Instance && Instance.Get() != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    Instance = GetComponent<BackgroundController>();
+    engine::DontDestroyOnLoad(gameObject());
+    if (backgroundImage) backgroundRect = backgroundImage->GetComponent<engine::RectTransform>();
+    engine::Ref<BackgroundController> self = Instance;
+    bannerHandler = engine::Publisher::Get().AddBannerStatusHandler([self](int height) {
+        if (self) self->ShowBannersBackground(height);
+    });
+    if (backgroundLastHeight > 0) ShowBannersBackground(backgroundLastHeight);
+}
+
+void BackgroundController::OnDestroy() {
+    if (bannerHandler >= 0) engine::Publisher::Get().RemoveBannerStatusHandler(bannerHandler);
+    bannerHandler = -1;
+}
+
+void BackgroundController::ShowBannersBackground(int height) {
+    diagnostic = "Banner height: " + std::to_string(height);
+    if (backgroundRect) diagnostic += ", backdrop height: " + std::to_string(backgroundRect->rect().height);
+}

@@ -1,0 +1,102 @@
+#pragma once
+// What the game flow and the screens ask of the brewing level, its catalogue
+// and the garden. Those subsystems fill these hooks when they exist; until
+// then every call finds nothing, says so once in the log and does nothing, so
+// the flow and the menus run without them.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace flow_links_detail {
+// One warning per missing hook per process, so a menu opened every frame does not flood the log.
+inline void Missing(const char* what) {
+    static std::vector<std::string> said;
+    for (const auto& s : said)
+        if (s == what) return;
+    said.emplace_back(what);
+    engine::Log::Warning(std::string("Not available yet: ") + what);
+}
+} // namespace flow_links_detail
+
+// The level catalogue's part of the flow.
+struct LevelCatalogueLink {
+    // The template object carrying the GameController component.
+    inline static std::function<engine::Ref<engine::GameObject>()> gameControllerTemplate;
+    // The level template for a level index.
+    inline static std::function<engine::Ref<engine::GameObject>(int levelIdx)> levelTemplate;
+    inline static std::function<int()> amountOfLevels;
+    inline static std::function<std::vector<std::string>()> ingredientNames;
+
+    static engine::Ref<engine::GameObject> GameControllerTemplate() {
+        if (gameControllerTemplate) return gameControllerTemplate();
+        flow_links_detail::Missing("level catalogue (game controller template)");
+        return {};
+    }
+    static engine::Ref<engine::GameObject> LevelTemplate(int levelIdx) {
+        if (levelTemplate) return levelTemplate(levelIdx);
+        flow_links_detail::Missing("level catalogue (level templates)");
+        return {};
+    }
+    static int AmountOfLevels() {
+        if (amountOfLevels) return amountOfLevels();
+        flow_links_detail::Missing("level catalogue (level count)");
+        return 0;
+    }
+    static std::vector<std::string> IngredientNames() {
+        if (ingredientNames) return ingredientNames();
+        flow_links_detail::Missing("level catalogue (ingredient names)");
+        return {};
+    }
+};
+
+// What the flow calls on a level object (the object carrying the level component).
+struct LevelLink {
+    inline static std::function<void(engine::GameObject& level)> load;
+    inline static std::function<void(engine::GameObject& level)> startLevel;
+    // Whether the level in play (the current level) unlocks a cauldron for a while.
+    inline static std::function<bool()> currentTempUnlockCauldron;
+
+    static void Load(engine::GameObject& level) {
+        if (load) load(level);
+    }
+    static void StartLevel(engine::GameObject& level) {
+        if (startLevel)
+            startLevel(level);
+        else
+            flow_links_detail::Missing("level step machine (start)");
+    }
+    static bool CurrentTempUnlockCauldron() {
+        return currentTempUnlockCauldron ? currentTempUnlockCauldron() : false;
+    }
+};
+
+// The garden's part of the flow.
+struct GardenLink {
+    // The garden controller's scene object.
+    inline static std::function<engine::Ref<engine::GameObject>()> gardenObject;
+    // Counts the visit, enables the garden and opens its panel.
+    inline static std::function<void()> show;
+    // Saves a test Brewling made of the first ingredient of every group.
+    inline static std::function<void()> addBrewling;
+
+    static engine::Ref<engine::GameObject> GardenObject() {
+        if (gardenObject) return gardenObject();
+        flow_links_detail::Missing("garden controller");
+        return {};
+    }
+    static void Show() {
+        if (show)
+            show();
+        else
+            flow_links_detail::Missing("garden (show)");
+    }
+    static void AddBrewling() {
+        if (addBrewling)
+            addBrewling();
+        else
+            flow_links_detail::Missing("garden (add Brewling)");
+    }
+};

@@ -1,0 +1,78 @@
+#include "screens/UI_Main.h"
+
+#include "engine/serial/Field.h"
+#include "engine/serial/TypeRegistry.h"
+#include "framework/GameFlowLinks.h"
+#include "framework/GameManager.h"
+#include "framework/PlayerData.h"
+#include "screens/CanvasController.h"
+#include "screens/UI_FadeToBlack.h"
+
+BREW_REGISTER_COMPONENT(UI_Main)
+
+void UI_Main::VisitFields(engine::FieldVisitor& v) {
+    UI_Panel::VisitFields(v);
+    v("gardenButton", gardenButton);
+    v("beastiaryButton", beastiaryButton);
+    v("beastiaryNewTag", beastiaryNewTag);
+}
+
+void UI_Main::Awake() {
+    UI_Panel::Awake();
+    // Buttons of the scene templates call these by name.
+    RegisterMessage("ClickedStartLevel", std::function<void()>([this] { ClickedStartLevel(); }));
+    RegisterMessage("ClickedSettings", std::function<void()>([this] { ClickedSettings(); }));
+    RegisterMessage("ClickedLevelSelect", std::function<void()>([this] { ClickedLevelSelect(); }));
+    RegisterMessage("ClickedGarden", std::function<void()>([this] { ClickedGarden(); }));
+    RegisterMessage("ClickedBeastiary", std::function<void()>([this] { ClickedBeastiary(); }));
+}
+
+void UI_Main::OnEnable() {
+    const int levelIdx = PlayerData::SelectedLevelIdx();
+    if (LevelLink::CurrentTempUnlockCauldron() && !PlayerData::HasLevelUnlockedCauldron(levelIdx))
+        CanvasController::Open(CanvasController::Popups::CauldronReward);
+
+    // The garden and the book mean nothing before the first level is done.
+    const bool pastFirstLevel = levelIdx != 0;
+    if (gardenButton) gardenButton->SetActive(pastFirstLevel);
+    if (beastiaryButton) beastiaryButton->SetActive(pastFirstLevel);
+    if (pastFirstLevel) ToggleBeastiaryNewTag();
+}
+
+void UI_Main::ClickedStartLevel() {
+    Close([] {
+        if (auto game = GameManager::Instance()) game->StartLevel();
+    });
+}
+
+void UI_Main::ClickedSettings() {
+    CanvasController::Open(CanvasController::Popups::Settings);
+}
+
+void UI_Main::ClickedLevelSelect() {
+    Close([] { CanvasController::Open(CanvasController::Panels::LevelSelect); });
+}
+
+void UI_Main::ClickedGarden() {
+    engine::Ref<UI_Main> self(this);
+    // The panel goes while the screen is black, so the switch is never seen.
+    UI_FadeToBlack::Fade(
+        [self] {
+            if (self) self->Close([] { GardenLink::Show(); });
+        },
+        nullptr);
+}
+
+void UI_Main::ClickedBeastiary() {
+    CanvasController::Open(CanvasController::Popups::Beastiary);
+}
+
+void UI_Main::ToggleBeastiaryNewTag() {
+    if (beastiaryNewTag) beastiaryNewTag->SetActive(ShouldShowBeastiaryNew());
+}
+
+bool UI_Main::ShouldShowBeastiaryNew() {
+    for (const auto& brewling : PlayerData::GetSavedBrewlings().brewlings)
+        if (PlayerData::ShouldShowAsNewInBeastiary(brewling.ingredients)) return true;
+    return false;
+}

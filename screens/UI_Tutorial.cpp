@@ -1,0 +1,73 @@
+#include "screens/UI_Tutorial.h"
+
+#include "engine/serial/Field.h"
+#include "engine/serial/TypeRegistry.h"
+
+BREW_REGISTER_COMPONENT(UI_Tutorial)
+
+// The record is nested, so it is registered under its dotted name by hand;
+// BREW_USE_TYPE(UI_Tutorial_Tutorial) pulls this in like the macro's own.
+void BrewRegisterType_UI_Tutorial_Tutorial() {
+    engine::TypeRegistry::RegisterRecord<UI_Tutorial::Tutorial>("UI_Tutorial.Tutorial");
+}
+[[maybe_unused]] static const bool brewTypeRegistered_UI_Tutorial_Tutorial =
+    (BrewRegisterType_UI_Tutorial_Tutorial(), true);
+
+void UI_Tutorial::Tutorial::VisitFields(engine::FieldVisitor& v) {
+    v("name", name);
+    v("tutorialId", tutorialId);
+    v("tutorial", tutorial);
+}
+
+std::string UI_Tutorial::MemberName(TutorialID id) {
+    switch (id) {
+    case TutorialID::dropInIngredient:
+        return "dropInIngredient";
+    case TutorialID::mix:
+        return "mix";
+    case TutorialID::tapWand:
+        return "tapWand";
+    case TutorialID::garden:
+        return "garden";
+    case TutorialID::openDroppedChest:
+        return "openDroppedChest";
+    case TutorialID::pourLiquid:
+        return "pourLiquid";
+    case TutorialID::mortarAndPestle:
+        return "mortarAndPestle";
+    case TutorialID::RotateBrewling:
+        return "RotateBrewling";
+    case TutorialID::WandHold:
+        return "WandHold";
+    }
+    return std::to_string(static_cast<int>(id));
+}
+
+void UI_Tutorial::VisitFields(engine::FieldVisitor& v) {
+    UI_Overlay::VisitFields(v);
+    v("tutorials", tutorials);
+}
+
+void UI_Tutorial::Awake() {
+    UI_Overlay::Awake();
+    RegisterMessage("HideTutorials", std::function<void()>([this] { HideTutorials(); }));
+}
+
+void UI_Tutorial::Start() {
+    HideTutorials();
+}
+
+void UI_Tutorial::OnValidate() {
+    for (auto& record : tutorials)
+        record.name = MemberName(record.tutorialId);
+}
+
+void UI_Tutorial::ShowTutorial(TutorialID tutID) {
+    for (const auto& record : tutorials)
+        if (record.tutorial) record.tutorial->SetActive(record.tutorialId == tutID);
+}
+
+void UI_Tutorial::HideTutorials() {
+    for (const auto& record : tutorials)
+        if (record.tutorial) record.tutorial->SetActive(false);
+}

@@ -1,0 +1,447 @@
+#!/usr/bin/env python3
+"""Writes the two scenes and the screens' animator under Resources/.
+
+The layouts are flat placeholder art: coloured panels, the free font and text
+glyphs for icons. Run it after changing the layout and commit what it writes:
+
+    python3 tools_gen/scenes/make_scenes.py
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
+
+MIDDLE = 4  # TextAnchor.MiddleCenter
+UPPER = 1  # TextAnchor.UpperCenter
+
+INK = "#2B1E3A"
+PAPER = "#F4EBD9"
+PURPLE = "#5B3C88"
+GREEN = "#3F9E5A"
+ORANGE = "#E08A2E"
+GREY = "#8C8496"
+DIM = [0, 0, 0, 0.6]
+
+CANVAS = "Canvas"
+SAFE = CANVAS + "/SafeArea"
+
+
+def rect(amin=(0, 0), amax=(1, 1), pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"class": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax),
+            "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}
+
+
+def centred(x, y, w, h):
+    """A box of w by h whose centre sits x, y from the parent's centre."""
+    return rect((0.5, 0.5), (0.5, 0.5), (x, y), (w, h))
+
+
+def full(inset=0):
+    return rect((0, 0), (1, 1), (0, 0), (-2 * inset, -2 * inset))
+
+
+def node(name, transform, components=(), children=(), active=True):
+    n = {"name": name, "layer": "UI", "transform": transform}
+    if not active:
+        n["active"] = False
+    if components:
+        n["components"] = list(components)
+    if children:
+        n["children"] = list(children)
+    return n
+
+
+def image(color, raycast=True, **extra):
+    c = {"class": "Image", "color": color, "raycastTarget": raycast}
+    c.update(extra)
+    return c
+
+
+def text(value, size, color=INK, align=MIDDLE, raycast=False):
+    return {"class": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
+            "raycastTarget": raycast}
+
+
+def label(name, value, size, transform=None, color=INK, align=MIDDLE):
+    return node(name, transform or full(), [text(value, size, color, align)])
+
+
+def button(name, caption, path, target, method, transform, color=PURPLE, ink=PAPER, size=56, children=(),
+           active=True, extra=()):
+    """A flat button whose click calls `method` on the object at `target`."""
+    calls = [{"target": {"ref": target}, "method": method}] if method else []
+    return node(name, transform,
+                [image(color),
+                 {"class": "Button", "targetGraphic": {"ref": path + "/" + name, "component": "Image"},
+                  "onClickCalls": calls},
+                 {"class": "ButtonClick"}, *extra],
+                [label("Label", caption, size, color=ink), *children], active)
+
+
+def card(path, title, children=(), height=1100):
+    """The dimmed backdrop and the centred card of a popup."""
+    return [
+        node("Dim", full(), [image(DIM)]),
+        node("Card", centred(0, 0, 900, height), [image(PAPER)],
+             [label("Title", title, 80, rect((0, 1), (1, 1), (0, -90), (0, 140)), PURPLE), *children]),
+    ]
+
+
+def screen(name, kind, path, children, extra_components=(), animated=True, active=False):
+    comps = []
+    if animated:
+        comps.append({"class": "Animator", "controller": "Screen"})
+    comps.append(kind)
+    comps.extend(extra_components)
+    return node(name, full(), comps, children, active)
+
+
+# ---------------------------------------------------------------- scene 0
+
+def preloader_scene():
+    canvas = node("Canvas", full(), [
+        {"class": "Canvas", "renderMode": 0},
+        {"class": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+    ], [
+        node("Background", full(), [image(PURPLE)]),
+        label("Title", "Brewlings", 150, centred(0, 300, 1000, 220), PAPER),
+        label("Subtitle", "a brewing garden", 60, centred(0, 160, 1000, 100), "#D9C8F0"),
+        node("Bar", centred(0, -200, 800, 60), [image(INK)], [
+            node("Fill", full(6), [image(ORANGE, type=1, fillMethod=0, fillOrigin=0, fillAmount=0)]),
+        ]),
+        label("LoadingText", "Loading", 60, rect((0.5, 0.5), (0.5, 0.5), (-150, -320), (500, 100)), PAPER, 3),
+    ])
+    preloader = {"name": "Preloader", "components": [{
+        "class": "Preloader",
+        "fill": {"ref": "Canvas/Bar/Fill", "component": "Image"},
+        "loadingText": {"ref": "Canvas/LoadingText", "component": "Text"},
+    }]}
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -10],
+              "components": [{"class": "Camera", "clearFlags": 1, "backgroundColor": PURPLE}]}
+    return {"name": "Preloader", "objects": [camera, canvas, preloader]}
+
+
+# ---------------------------------------------------------------- scene 1
+
+def main_panel():
+    p = SAFE + "/Panels/Main"
+    me = p
+    beastiary_tag = node("NewTag", rect((1, 1), (1, 1), (-10, -10), (150, 70)), [image(ORANGE, raycast=False)],
+                         [label("Label", "New!", 40, color=PAPER)], active=False)
+    return screen("Main", {
+        "class": "UI_Main",
+        "gardenButton": {"ref": p + "/Garden"},
+        "beastiaryButton": {"ref": p + "/Beastiary"},
+        "beastiaryNewTag": {"ref": p + "/Beastiary/NewTag"},
+    }, p, [
+        label("Title", "Brewlings", 150, rect((0, 1), (1, 1), (0, -300), (0, 240)), PAPER),
+        label("Hint", "Brew a creature, grow a garden", 54, rect((0, 1), (1, 1), (0, -450), (0, 90)), "#D9C8F0"),
+        button("Play", "Play", p, me, "ClickedStartLevel", centred(0, -150, 620, 200), GREEN, size=90),
+        button("LevelSelect", "Levels", p, me, "ClickedLevelSelect", centred(0, -420, 620, 150), INK),
+        button("Garden", "Garden", p, me, "ClickedGarden", centred(-170, -620, 300, 150), ORANGE, active=False),
+        button("Beastiary", "Beastiary", p, me, "ClickedBeastiary", centred(170, -620, 300, 150), ORANGE,
+               size=48, children=[beastiary_tag], active=False),
+        button("Settings", "\u2699", p, me, "ClickedSettings", rect((1, 1), (1, 1), (-110, -110), (150, 150)),
+               INK, size=90),
+    ], animated=True)
+
+
+def level_select_panel():
+    p = SAFE + "/Panels/LevelSelect"
+    grid = p + "/Grid"
+    entry = grid + "/Entry"
+    return screen("LevelSelect", {
+        "class": "UI_LevelSelect",
+        "lvlElementTemplate": {"ref": entry, "component": "UI_LevelElement"},
+    }, p, [
+        node("Backdrop", full(), [image(INK)]),
+        label("Title", "Levels", 100, rect((0, 1), (1, 1), (0, -200), (0, 160)), PAPER),
+        node("Grid", rect((0, 0), (1, 1), (0, -80), (-120, -560)), [
+            {"class": "GridLayoutGroup", "cellSize": [220, 220], "spacing": [40, 40], "constraint": 1,
+             "constraintCount": 4, "childAlignment": 1},
+        ], [
+            node("Entry", rect(), [
+                image(PURPLE),
+                {"class": "Button", "targetGraphic": {"ref": entry, "component": "Image"}},
+                {"class": "ButtonClick"},
+                {"class": "UI_LevelElement", "btnText": {"ref": entry + "/Label", "component": "Text"},
+                 "btn": {"ref": entry, "component": "Button"}},
+            ], [label("Label", "\u2605", 90, color=PAPER)], active=False),
+        ]),
+        button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, 160), (500, 150)), GREY),
+    ])
+
+
+def settings_popup():
+    p = SAFE + "/Popups/Settings"
+    card_path = p + "/Card"
+
+    def switch(name, caption, method, y):
+        row = card_path + "/" + name
+        return button(name, "", card_path, p, method, centred(0, y, 700, 150), INK, children=[
+            label("Caption", caption, 60, rect((0, 0), (0.7, 1), (0, 0), (0, 0)), PAPER),
+            node("Icon", rect((1, 0.5), (1, 0.5), (-100, 0), (110, 110)), [image("#FFFFFF", raycast=False)],
+                 [label("Glyph", "\u2713", 70, color=INK)]),
+        ])
+
+    return screen("Settings", {
+        "class": "UI_Settings",
+        "soundToggleAnim": {"ref": card_path + "/Sound/Icon", "component": "Image"},
+        "musicToggleAnim": {"ref": card_path + "/Music/Icon", "component": "Image"},
+        "vibrateToggleAnim": {"ref": card_path + "/Vibrate/Icon", "component": "Image"},
+        "privacy": {"ref": card_path + "/Privacy"},
+        "termsOfUse": {"ref": card_path + "/TermsOfUse"},
+    }, p, card(p, "Settings", [
+        switch("Sound", "Sound", "ToggleSound", 250),
+        switch("Music", "Music", "ToggleMusic", 70),
+        switch("Vibrate", "Vibrate", "ToggleVibrate", -110),
+        button("Privacy", "Privacy policy", card_path, p, "ClickedPrivacyPolicy", centred(0, -290, 700, 120), GREY,
+               size=48),
+        button("TermsOfUse", "Terms of use", card_path, p, "ClickedTermsOfUse", centred(0, -290, 700, 120), GREY,
+               size=48),
+        button("Close", "\u2715", card_path, p, "Close", rect((1, 1), (1, 1), (-80, -80), (120, 120)), ORANGE,
+               size=60),
+    ]))
+
+
+def rate_us_popup():
+    p = SAFE + "/Popups/RateUs"
+    card_path = p + "/Card"
+    fun = card_path + "/HavingFun"
+    thanks = card_path + "/ThankYou"
+    return screen("RateUs", {
+        "class": "UI_RateUs",
+        "havingFunUI": {"ref": fun},
+        "thankYouUI": {"ref": thanks},
+    }, p, card(p, "Enjoying it?", [
+        node("HavingFun", full(), children=[
+            label("Question", "Are you having fun brewing?", 56, centred(0, 200, 800, 200)),
+            button("Rate", "Rate us", fun, p, "ClickedRateUd", centred(0, -50, 600, 150), GREEN),
+            button("NoThanks", "No thanks", fun, p, "NoThanks", centred(0, -250, 600, 130), GREY, size=48),
+        ]),
+        node("ThankYou", full(), children=[
+            label("Thanks", "Thank you!", 70, centred(0, 150, 800, 200)),
+            button("Continue", "Continue", thanks, p, "ClickedContinue", centred(0, -150, 600, 150), GREEN),
+        ], active=False),
+    ], height=900))
+
+
+def pause_popup():
+    p = SAFE + "/Popups/Pause"
+    card_path = p + "/Card"
+    return screen("Pause", {"class": "UI_Pause"}, p, card(p, "Paused", [
+        button("Close", "\u2715", card_path, p, "Close", rect((1, 1), (1, 1), (-80, -80), (120, 120)), ORANGE,
+               size=60),
+    ], height=700))
+
+
+def placeholder(name, kind, title):
+    """A screen whose own content comes with a later part of the game."""
+    if kind == "UI_Panel":
+        return screen(name, {"class": kind}, SAFE + "/Panels/" + name,
+                      [label("Title", title, 80, rect((0, 1), (1, 1), (0, -200), (0, 140)), PAPER)])
+    return screen(name, {"class": kind}, SAFE + "/Popups/" + name, card(SAFE + "/Popups/" + name, title,
+                                                                        height=700))
+
+
+POPUPS = ["Settings", "Pause", "GameOver", "Revive", "ReviveCountDown", "ChestReward", "CauldronReward",
+          "PurchaseBuilding", "AddMoreIngredients", "IngredientPurchase", "BuildingProcessReward", "Beastiary",
+          "RateUs"]
+PANELS = ["Main", "Ingame", "LevelSelect", "Skins", "Garden"]
+TITLES = {"Ingame": "", "Skins": "Skins", "Garden": "Garden", "GameOver": "Well brewed!", "Revive": "Revive?",
+          "ReviveCountDown": "Revive?", "ChestReward": "Chest", "CauldronReward": "New cauldron!",
+          "PurchaseBuilding": "Build", "AddMoreIngredients": "More ingredients", "IngredientPurchase": "Ingredient",
+          "BuildingProcessReward": "Reward", "Beastiary": "Beastiary"}
+
+
+def tutorials_overlay():
+    p = SAFE + "/Overlays/Tutorials"
+    hints = [("DropInIngredient", 0, "Drag an ingredient into the cauldron"), ("Mix", 1, "Swipe round to stir"),
+             ("TapWand", 2, "Tap the wand"), ("Garden", 3, "Tap a site to send a Brewling to work"),
+             ("OpenDroppedChest", 4, "Tap the chest"), ("PourLiquid", 5, "Tilt to pour"),
+             ("MortarAndPestle", 6, "Grind with the pestle"), ("RotateBrewling", 7, "Drag to turn your Brewling"),
+             ("WandHold", 8, "Hold the wand")]
+    names = ["dropInIngredient", "mix", "tapWand", "garden", "openDroppedChest", "pourLiquid", "mortarAndPestle",
+             "RotateBrewling", "WandHold"]
+    children = [node(n, rect((0, 0), (1, 0), (0, 420), (-120, 180)), [image([0, 0, 0, 0.55], raycast=False)],
+                     [label("Label", t, 56, color=PAPER)], active=False) for n, _, t in hints]
+    return node("Tutorials", full(), [{
+        "class": "UI_Tutorial",
+        "tutorials": [{"name": names[i], "tutorialId": i, "tutorial": {"ref": p + "/" + n}}
+                      for n, i, _ in hints],
+    }], children)
+
+
+def fade_overlay():
+    p = SAFE + "/Overlays/FadeToBlack"
+    return node("FadeToBlack", full(), [{"class": "UI_FadeToBlack",
+                                         "fadeOverlay": {"ref": p + "/Overlay", "component": "Image"}}],
+                [node("Overlay", full(), [image([0, 0, 0, 0])])])
+
+
+def generic_alert():
+    p = SAFE + "/Alert"
+    card_path = p + "/Card"
+    return node("Alert", full(), [
+        {"class": "Animator", "controller": "Screen"},
+        {"class": "UI_GenericAlert",
+         "title": {"ref": card_path + "/Title", "component": "Text"},
+         "body": {"ref": card_path + "/Body", "component": "Text"},
+         "btn1": {"ref": card_path + "/Button1", "component": "Button"},
+         "btn2": {"ref": card_path + "/Button2", "component": "Button"},
+         "btn3": {"ref": card_path + "/Button3", "component": "Button"},
+         "closeBtn": {"ref": card_path + "/Close", "component": "Button"},
+         "fadeBtn": {"ref": p + "/Dim", "component": "Button"},
+         "btn1Text": {"ref": card_path + "/Button1/Label", "component": "Text"},
+         "btn2Text": {"ref": card_path + "/Button2/Label", "component": "Text"},
+         "btn3Text": {"ref": card_path + "/Button3/Label", "component": "Text"}},
+    ], [
+        node("Dim", full(), [image(DIM), {"class": "Button", "transition": 0}]),
+        node("Card", centred(0, 0, 900, 1000), [image(PAPER)], [
+            label("Title", "", 70, rect((0, 1), (1, 1), (0, -90), (0, 140)), PURPLE),
+            label("Body", "", 50, centred(0, 150, 780, 300)),
+            button("Button1", "", card_path, p, None, centred(0, -100, 600, 120), GREEN, size=48),
+            button("Button2", "", card_path, p, None, centred(0, -240, 600, 120), PURPLE, size=48),
+            button("Button3", "", card_path, p, None, centred(0, -380, 600, 120), GREY, size=48),
+            button("Close", "\u2715", card_path, p, None, rect((1, 1), (1, 1), (-80, -80), (120, 120)), ORANGE,
+                   size=60),
+        ]),
+    ], active=False)
+
+
+def debug_menu():
+    p = SAFE + "/DebugMenu"
+    btn = p + "/ButtonTemplate"
+    inp = p + "/Column/InputTemplate"
+    return node("DebugMenu", rect((0, 1), (0, 1), (20, -20), (560, 1500), (0, 1)), [
+        # Its own group, so hiding the whole screen from the menu leaves the menu.
+        {"class": "CanvasGroup", "ignoreParentGroups": True},
+        {"class": "VerticalLayoutGroup", "spacing": 10, "childControlWidth": True, "childControlHeight": False,
+         "childForceExpandWidth": True, "childForceExpandHeight": False},
+        {"class": "DebugMenu",
+         "debugInputTemplate": {"ref": inp, "component": "DebugInput"},
+         "debugButtonTemplate": {"ref": btn, "component": "DebugButton"}},
+    ], [
+        node("ButtonTemplate", rect(size=(560, 90)), [
+            image([0.1, 0.1, 0.1, 0.8]),
+            {"class": "Button", "targetGraphic": {"ref": btn, "component": "Image"}},
+            {"class": "DebugButton", "title": {"ref": btn + "/Title", "component": "Text"},
+             "button": {"ref": btn, "component": "Button"}},
+        ], [label("Title", "", 34, color="#FFFFFF")], active=False),
+        node("Column", rect(size=(560, 420)), [
+            {"class": "VerticalLayoutGroup", "spacing": 6, "childControlWidth": True, "childControlHeight": False,
+             "childForceExpandWidth": True, "childForceExpandHeight": False},
+        ], [
+            node("InputTemplate", rect(size=(560, 90)), [
+                image([0.1, 0.1, 0.1, 0.8]),
+                {"class": "InputField", "textComponent": {"ref": inp + "/Value", "component": "Text"}},
+                {"class": "DebugInput", "inputField": {"ref": inp, "component": "InputField"},
+                 "titleText": {"ref": inp + "/Title", "component": "Text"}},
+            ], [
+                label("Title", "", 32, rect((0, 0), (0.6, 1)), "#FFFFFF", 3),
+                label("Value", "", 36, rect((0.6, 0), (1, 1)), "#FFE08A", 3),
+            ], active=False),
+        ]),
+    ])
+
+
+def game_canvas():
+    panels = [main_panel(), node("Ingame", full(), [{"class": "UI_Panel"}], active=False),
+              level_select_panel(), placeholder("Skins", "UI_Panel", "Skins"),
+              placeholder("Garden", "UI_Panel", "Garden")]
+    popup_builders = {"Settings": settings_popup, "Pause": pause_popup, "RateUs": rate_us_popup}
+    popups = [popup_builders[n]() if n in popup_builders else placeholder(n, "UI_Popup", TITLES[n]) for n in POPUPS]
+    controller = {
+        "class": "CanvasController",
+        "panels": [{"ref": SAFE + "/Panels/" + n} for n in PANELS],
+        "popups": [{"ref": SAFE + "/Popups/" + n} for n in POPUPS],
+        "overlays": [{"ref": SAFE + "/Overlays/" + n} for n in ["Tutorials", "FadeToBlack"]],
+        "alert": {"ref": SAFE + "/Alert", "component": "UI_GenericAlert"},
+        "loading": {"ref": SAFE + "/Loading"},
+        "interactionBlocker": {"ref": SAFE + "/InteractionBlocker"},
+        "canvas": {"ref": CANVAS, "component": "Canvas"},
+        "narrowViewScaler": {"ref": SAFE, "component": "RectTransform"},
+    }
+    return node(CANVAS, full(), [
+        {"class": "Canvas", "renderMode": 0},
+        {"class": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+        controller,
+    ], [
+        node("Backdrop", full(), [image(PURPLE, raycast=False)]),
+        node("SafeArea", full(), children=[
+            node("Panels", full(), children=panels),
+            node("Popups", full(), children=popups),
+            node("Overlays", full(), children=[tutorials_overlay(), fade_overlay()]),
+            generic_alert(),
+            node("Loading", full(), [image(DIM)], [label("Label", "Loading...", 70, color=PAPER)], active=False),
+            node("InteractionBlocker", full(), [{"class": "NoImage"}], active=False),
+            debug_menu(),
+        ]),
+    ])
+
+
+SHOTS = [("Start", [0, 4, -6], [30, 0, 0]), ("End", [0, 3, -4], [20, 0, 0]),
+         ("CauldronSmoke", [0, 5, -3], [55, 0, 0]), ("Table", [2.5, 4, -3], [50, 0, 0]),
+         ("Melt", [-2.5, 4, -3], [50, 0, 0]), ("Grating", [2.5, 3.5, -2], [45, 0, 0]),
+         ("Mixing", [0, 6, -2], [70, 0, 0]), ("Garden", [0, 20, -20], [45, 0, 0]), ("Merge", [0, 4.5, -6.5], [32, 0, 0])]
+
+
+def game_scene():
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": SHOTS[0][1], "rotation": SHOTS[0][2],
+              "components": [{"class": "Camera", "clearFlags": 1, "backgroundColor": PURPLE, "fieldOfView": 50}]}
+    light = {"name": "Directional Light", "rotation": [50, -30, 0],
+             "components": [{"class": "Light", "type": 0, "intensity": 1.0}]}
+    shots = {"name": "CameraPositions", "components": [{
+        "class": "CameraPositions",
+        "cams": [{"position": i, "cam": {"ref": "CameraPositions/" + n, "component": "Camera"}}
+                 for i, (n, _, _) in enumerate(SHOTS)],
+    }], "children": [{"name": n, "position": pos, "rotation": rot,
+                      "components": [{"class": "Camera", "enabled": False}]} for n, pos, rot in SHOTS]}
+    game_manager = {"name": "GameManager", "components": [{
+        "class": "GameManager", "mainLight": {"ref": "Directional Light", "component": "Light"}}]}
+    background = {"name": "BackgroundController", "components": [{
+        "class": "BackgroundController", "backgroundImage": {"ref": CANVAS + "/Backdrop"}}]}
+    # The canvas comes first: the manager opens the main panel while it starts.
+    return {"name": "Game", "objects": [camera, light, shots, game_canvas(), background, game_manager]}
+
+
+# ---------------------------------------------------------------- the screens' animator
+
+def screen_animator():
+    def clip(length, scale_from, scale_to, event):
+        return {"length": length, "loop": False, "curves": [
+            {"path": "", "property": "localScale.x", "interpolation": "smooth",
+             "keys": [[0, scale_from], [length, scale_to]]},
+            {"path": "", "property": "localScale.y", "interpolation": "smooth",
+             "keys": [[0, scale_from], [length, scale_to]]},
+        ], "events": [{"time": length, "function": event}]}
+
+    return {
+        "clips": {
+            "PopupSlideOpen": clip(0.25, 0.85, 1.0, "OpenAnimationComplete"),
+            "PopupSlideClosed": clip(0.2, 1.0, 0.85, "CloseAnimationComplete"),
+        },
+        "defaultState": "Idle",
+        "states": [
+            {"name": "Idle"},
+            {"name": "PopupSlideOpen", "clip": "PopupSlideOpen"},
+            {"name": "PopupSlideClosed", "clip": "PopupSlideClosed"},
+        ],
+    }
+
+
+def write(path, data, header=None):
+    full_path = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full_path), exist_ok=True)
+    with open(full_path, "w", encoding="utf-8") as f:
+        if header:
+            f.write("// " + header + "\n// Written by tools_gen/scenes/make_scenes.py; edit that and run it again.\n")
+        json.dump(data, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write("Scenes/Scene0.json", preloader_scene(), "Scene 0: the preloader.")
+    write("Scenes/Scene1.json", game_scene(), "Scene 1: the game.")
+    # Animator files are plain JSON, without comments.
+    write("Animators/Screen.json", screen_animator())
