@@ -346,7 +346,7 @@ def debug_menu():
 
 
 def game_canvas():
-    panels = [main_panel(), node("Ingame", full(), [{"class": "UI_Panel"}], active=False),
+    panels = [main_panel(), placeholder("Ingame", "UI_Panel", "Brewing soon"),
               level_select_panel(), placeholder("Skins", "UI_Panel", "Skins"),
               placeholder("Garden", "UI_Panel", "Garden")]
     popup_builders = {"Settings": settings_popup, "Pause": pause_popup, "RateUs": rate_us_popup}
