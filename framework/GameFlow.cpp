@@ -157,21 +157,21 @@ void GameManager::PlayerDied() {
 }
 
 void GameManager::NextLevel() {
-    LoadLevel();
-    if (auto screens = CanvasController::Instance()) {
-        screens->CloseAllPanels();
-        screens->CloseAllPopups();
-    }
+    LoadNextLevelBehindClosedScreens();
     GardenLink::Show();
 }
 
 void GameManager::NextLevelMerge() {
+    LoadNextLevelBehindClosedScreens();
+    CanvasController::Open(CanvasController::Panels::Main);
+}
+
+void GameManager::LoadNextLevelBehindClosedScreens() {
     LoadLevel();
     if (auto screens = CanvasController::Instance()) {
         screens->CloseAllPanels();
         screens->CloseAllPopups();
     }
-    CanvasController::Open(CanvasController::Panels::Main);
 }
 
 void GameManager::GoToMainScreen() {

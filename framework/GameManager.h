@@ -106,6 +106,8 @@ public:
     static void ResetAdvertState();
 
 private:
+    // The selected level is made while every panel and popup closes.
+    void LoadNextLevelBehindClosedScreens();
     static void SendEvent(const std::string& name, const engine::AnalyticsParams& params);
 
     inline static bool showingInterstitial = false;

@@ -1,5 +1,6 @@
 #include "framework/Preloader.h"
 
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Publisher.h"
 #include "engine/serial/Field.h"
@@ -22,12 +23,11 @@ void Preloader::Start() {
     engine::Publisher::Get().Initialize();
     if (fill) fill->SetFillAmount(0);
 
-    load = engine::SceneManager::LoadSceneAsync(1);
-    if (load) load->allowSceneActivation = false;
+    auto pending = engine::SceneManager::LoadSceneAsync(1);
+    if (pending) pending->allowSceneActivation = false;
 
     // The routine host is created here and lives on into the game scene.
     auto bar = fill;
-    auto pending = load;
     RoutineHelper::Lerp(
         barSeconds,
         [bar](float t) {

@@ -2,10 +2,7 @@
 // Scene 0: picks the device's quality level, starts the publisher's service,
 // loads the game scene in the background and shows a three-second bar before
 // letting it take over.
-#include <memory>
-
 #include "engine/core/Component.h"
-#include "engine/core/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -24,9 +21,4 @@ public:
     void VisitFields(engine::FieldVisitor& visitor) override;
     void Start() override;
     void Update() override;
-
-    const std::shared_ptr<engine::AsyncOperation>& sceneLoad() const { return load; }
-
-private:
-    std::shared_ptr<engine::AsyncOperation> load;
 };

@@ -23,23 +23,11 @@ void UI_ElementBase::Awake() {
     RegisterMessage("Close", std::function<void()>([this] { Close(); }));
 }
 
-void UI_ElementBase::Raise() {
-    ++raised;
-    CanvasController::SetAnimationCount(CanvasController::AnimationCount() + 1);
-}
-
-void UI_ElementBase::Lower() {
-    // A stale or repeated end event must not take away another screen's raise.
-    if (raised <= 0) return;
-    --raised;
-    CanvasController::SetAnimationCount(CanvasController::AnimationCount() - 1);
-}
-
 void UI_ElementBase::OnEnable() {
     if (!anim) anim = GetComponent<engine::Animator>();
     if (anim) {
         anim->Play(aOpen());
-        Raise();
+        raises.Raise();
     } else {
         OpenAnimationComplete();
     }
@@ -50,8 +38,7 @@ void UI_ElementBase::OnDisable() {
     // Hidden mid-animation (another screen opened, or a close-all): the end
     // event will never come, so give back what this element raised, or the
     // touch blocker would stay up for good.
-    while (raised > 0)
-        Lower();
+    raises.GiveBackAll();
 }
 
 void UI_ElementBase::Close() {
@@ -62,7 +49,7 @@ void UI_ElementBase::Close(std::function<void()> onComplete) {
     onAnimationComplete = std::move(onComplete);
     if (anim) {
         anim->Play(aClose());
-        Raise();
+        raises.Raise();
     } else {
         CloseAnimationComplete();
     }
@@ -70,11 +57,11 @@ void UI_ElementBase::Close(std::function<void()> onComplete) {
 }
 
 void UI_ElementBase::OpenAnimationComplete() {
-    if (anim) Lower();
+    if (anim) raises.Lower();
 }
 
 void UI_ElementBase::CloseAnimationComplete() {
-    if (anim) Lower();
+    if (anim) raises.Lower();
     CloseOtherElements();
     if (onAnimationComplete) {
         // Cleared first so the action may start another close of this element.

@@ -7,6 +7,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
+#include "screens/AnimationCountRaises.h"
 
 class UI_ElementBase : public engine::Behaviour {
 public:
@@ -31,13 +32,8 @@ public:
     virtual void CloseAnimationComplete();
     virtual void CloseOtherElements() = 0;
 
-    // Animation-count raises of this element not yet matched by an end event.
-    int pendingAnimations() const { return raised; }
-
 private:
-    void Raise();
-    void Lower();
-    int raised = 0;
+    AnimationCountRaises raises;
 };
 
 class UI_Panel : public UI_ElementBase {

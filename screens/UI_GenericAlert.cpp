@@ -119,25 +119,13 @@ void UI_GenericAlert::Open(AlertTypes alertType, Action btn1Action, Action btn2A
     gameObject()->SetActive(true);
 }
 
-void UI_GenericAlert::Raise() {
-    ++raised;
-    CanvasController::SetAnimationCount(CanvasController::AnimationCount() + 1);
-}
-
-void UI_GenericAlert::Lower() {
-    // A stale or repeated end event must not take away another screen's raise.
-    if (raised <= 0) return;
-    --raised;
-    CanvasController::SetAnimationCount(CanvasController::AnimationCount() - 1);
-}
-
 void UI_GenericAlert::OnEnable() {
     if (!anim) anim = GetComponent<engine::Animator>();
     // Without an animator no end event would ever lower the count, so the box
     // simply appears and leaves the count alone.
     if (anim) {
         anim->Play("PopupSlideOpen");
-        Raise();
+        raises.Raise();
     }
     SoundManager::PlaySound("PopupOpen", engine::Vector3(0), 1, 0);
 }
@@ -145,8 +133,7 @@ void UI_GenericAlert::OnEnable() {
 void UI_GenericAlert::OnDisable() {
     // Hidden mid-animation: the end event will never come, so give back what
     // the alert raised, or the touch blocker would stay up for good.
-    while (raised > 0)
-        Lower();
+    raises.GiveBackAll();
 }
 
 void UI_GenericAlert::CloseAlert() {
@@ -154,17 +141,17 @@ void UI_GenericAlert::CloseAlert() {
     SoundManager::PlaySound("PopupClose", engine::Vector3(0), 1, 0);
     if (anim) {
         anim->Play("PopupSlideClosed");
-        Raise();
+        raises.Raise();
     } else {
         CloseAnimationComplete();
     }
 }
 
 void UI_GenericAlert::OpenAnimationComplete() {
-    Lower();
+    raises.Lower();
 }
 
 void UI_GenericAlert::CloseAnimationComplete() {
-    Lower();
+    raises.Lower();
     gameObject()->SetActive(false);
 }

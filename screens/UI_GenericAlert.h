@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/Localization.h"
+#include "screens/AnimationCountRaises.h"
 
 class UI_GenericAlert : public engine::Behaviour {
 public:
@@ -63,11 +64,6 @@ public:
     virtual void OpenAnimationComplete();
     virtual void CloseAnimationComplete();
 
-    // Animation-count raises of the alert not yet matched by an end event.
-    int pendingAnimations() const { return raised; }
-
 private:
-    void Raise();
-    void Lower();
-    int raised = 0;
+    AnimationCountRaises raises;
 };

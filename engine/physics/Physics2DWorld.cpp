@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -59,29 +58,6 @@ b2BodyType ToB2(RigidbodyType2D t) {
 
 Collider2DState* StateOf(b2Fixture* f) { return reinterpret_cast<Collider2DState*>(f->GetUserData().pointer); }
 
-std::uint64_t PairKey(const Collider2D& a, const Collider2D& b) {
-    auto x = static_cast<std::uint32_t>(a.GetInstanceID());
-    auto y = static_cast<std::uint32_t>(b.GetInstanceID());
-    if (x > y) std::swap(x, y);
-    return (static_cast<std::uint64_t>(x) << 32) | y;
-}
-
-std::vector<Ref<Component>> ReceiversOn(GameObject* go) {
-    std::vector<Ref<Component>> out;
-    if (!go || !go->activeInHierarchy()) return out;
-    for (auto& c : go->GetComponents<Component>())
-        if (dynamic_cast<ContactReceiver*>(c.Get())) out.push_back(c);
-    return out;
-}
-
-template <typename Fn> void CallReceiver(Component& c, const char* hook, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + hook + " of " + c.TypeName() + " on \"" +
-                   (c.owner() ? c.owner()->name() : std::string("?")) + "\": " + e.what());
-    }
-}
 } // namespace
 
 Physics2DWorld& Physics2DWorld::Get() {
@@ -96,8 +72,7 @@ Physics2DWorld::Physics2DWorld() {
 }
 
 void Physics2DWorld::OnWorldReset() {
-    events.clear();
-    pairs.clear();
+    contacts.Clear();
     Physics2D::gravity = Vector2(0.0f, -9.81f);
     Physics2D::autoSimulation = true;
     for (auto& m : ignoreMask) m = 0;
@@ -577,10 +552,7 @@ void Physics2DWorld::Animate() {
 // ---------------------------------------------------------------- contacts
 
 void Physics2DWorld::CollectContacts() {
-    for (auto& [k, p] : pairs) {
-        p.seen = false;
-        p.points.clear();
-    }
+    contacts.BeginStep();
     bool wantRecords = ContactReceiver::liveCount() > 0;
     for (b2Contact* contact = world->GetContactList(); contact; contact = contact->GetNext()) {
         if (!contact->IsTouching() || !contact->IsEnabled()) continue;
@@ -590,18 +562,7 @@ void Physics2DWorld::CollectContacts() {
         Collider2D* c0 = s0->component;
         Collider2D* c1 = s1->component;
         bool trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-        std::uint64_t key = PairKey(*c0, *c1);
-        auto it = pairs.find(key);
-        if (it == pairs.end()) {
-            PairState fresh;
-            bool zeroFirst = c0->GetInstanceID() < c1->GetInstanceID();
-            fresh.a = Ref<Collider2D>(zeroFirst ? c0 : c1);
-            fresh.b = Ref<Collider2D>(zeroFirst ? c1 : c0);
-            it = pairs.emplace(key, std::move(fresh)).first;
-        }
-        PairState& p = it->second;
-        p.seen = true;
-        p.trigger = trigger;
+        Contacts::Pair& p = contacts.Touch(c0, c1, trigger);
         if (!wantRecords || trigger) continue;
         bool zeroIsA = p.a.Get() == c0;
         b2WorldManifold wm;
@@ -621,29 +582,13 @@ void Physics2DWorld::CollectContacts() {
         p.velocityA = zeroIsA ? v0 : v1;
         p.velocityB = zeroIsA ? v1 : v0;
     }
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        PairState& p = it->second;
-        EventKind kind = p.seen ? (p.reported ? EventKind::Stay : EventKind::Enter) : EventKind::Exit;
-        if (wantRecords && p.a && p.b) {
-            Event ev{kind, p.trigger, p.a, p.b, p.points, p.velocityA, p.velocityB,
-                     p.a->owner()->tag(), p.b->owner()->tag(), p.a->owner()->layer(), p.b->owner()->layer()};
-            events.push_back(std::move(ev));
-        }
-        p.reported = true;
-        if (!p.seen)
-            it = pairs.erase(it);
-        else
-            ++it;
-    }
+    contacts.EndStep(wantRecords);
 }
 
-void Physics2DWorld::DeliverTo(Collider2D& self, Collider2D& other, const Event& ev, bool selfIsA) {
-    GameObject* own = self.owner();
+void Physics2DWorld::DeliverTo(Collider2D& self, Collider2D& other, const Contacts::Event& ev, bool selfIsA) {
     GameObject* bodyObject = nullptr;
     if (Collider2DState* s = self.state; s && s->body) bodyObject = s->body->component->owner();
-    std::vector<Ref<Component>> targets = ReceiversOn(own);
-    if (bodyObject && bodyObject != own)
-        for (auto& r : ReceiversOn(bodyObject)) targets.push_back(r);
+    std::vector<Ref<Component>> targets = ContactReceiversOf(self.owner(), bodyObject);
     if (targets.empty()) return;
     Ref<Collider2D> otherRef(&other);
     if (ev.trigger) {
@@ -652,9 +597,15 @@ void Physics2DWorld::DeliverTo(Collider2D& self, Collider2D& other, const Event&
             if (!c || !otherRef) continue;
             auto* r = dynamic_cast<ContactReceiver*>(c);
             switch (ev.kind) {
-            case EventKind::Enter: CallReceiver(*c, "OnTriggerEnter2D", [&] { r->OnTriggerEnter2D(other); }); break;
-            case EventKind::Stay: CallReceiver(*c, "OnTriggerStay2D", [&] { r->OnTriggerStay2D(other); }); break;
-            case EventKind::Exit: CallReceiver(*c, "OnTriggerExit2D", [&] { r->OnTriggerExit2D(other); }); break;
+            case ContactEventKind::Enter:
+                CallContactReceiver(*c, "OnTriggerEnter2D", [&] { r->OnTriggerEnter2D(other); });
+                break;
+            case ContactEventKind::Stay:
+                CallContactReceiver(*c, "OnTriggerStay2D", [&] { r->OnTriggerStay2D(other); });
+                break;
+            case ContactEventKind::Exit:
+                CallContactReceiver(*c, "OnTriggerExit2D", [&] { r->OnTriggerExit2D(other); });
+                break;
             }
         }
         return;
@@ -677,26 +628,23 @@ void Physics2DWorld::DeliverTo(Collider2D& self, Collider2D& other, const Event&
         if (!c) continue;
         auto* r = dynamic_cast<ContactReceiver*>(c);
         switch (ev.kind) {
-        case EventKind::Enter: CallReceiver(*c, "OnCollisionEnter2D", [&] { r->OnCollisionEnter2D(col); }); break;
-        case EventKind::Stay: CallReceiver(*c, "OnCollisionStay2D", [&] { r->OnCollisionStay2D(col); }); break;
-        case EventKind::Exit: CallReceiver(*c, "OnCollisionExit2D", [&] { r->OnCollisionExit2D(col); }); break;
+        case ContactEventKind::Enter:
+            CallContactReceiver(*c, "OnCollisionEnter2D", [&] { r->OnCollisionEnter2D(col); });
+            break;
+        case ContactEventKind::Stay:
+            CallContactReceiver(*c, "OnCollisionStay2D", [&] { r->OnCollisionStay2D(col); });
+            break;
+        case ContactEventKind::Exit:
+            CallContactReceiver(*c, "OnCollisionExit2D", [&] { r->OnCollisionExit2D(col); });
+            break;
         }
     }
 }
 
 void Physics2DWorld::Deliver() {
-    auto list = std::move(events);
-    events.clear();
-    for (const Event& ev : list) {
-        Collider2D* a = ev.a.Get();
-        Collider2D* b = ev.b.Get();
-        if (!a || !b) continue;
-        DeliverTo(*a, *b, ev, true);
-        a = ev.a.Get();
-        b = ev.b.Get();
-        if (!a || !b) continue;
-        DeliverTo(*b, *a, ev, false);
-    }
+    contacts.Deliver([this](Collider2D& self, Collider2D& other, const Contacts::Event& ev, bool selfIsA) {
+        DeliverTo(self, other, ev, selfIsA);
+    });
 }
 
 } // namespace engine::detail

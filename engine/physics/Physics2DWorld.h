@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Collision2D.h"
+#include "engine/physics/ContactTracker.h"
 
 namespace engine {
 class Rigidbody2D;
@@ -118,27 +119,9 @@ private:
     std::uint32_t ignoreMask[32] = {};
     bool simulating = false;
 
-    struct PairState {
-        Ref<Collider2D> a, b;
-        bool trigger = false;
-        bool seen = false;
-        bool reported = false;
-        std::vector<ContactPoint2D> points; // normals pointing towards a
-        Vector2 velocityA{0.0f}, velocityB{0.0f};
-    };
-    std::unordered_map<std::uint64_t, PairState> pairs;
-    enum class EventKind { Enter, Stay, Exit };
-    struct Event {
-        EventKind kind;
-        bool trigger;
-        Ref<Collider2D> a, b;
-        std::vector<ContactPoint2D> points;
-        Vector2 velocityA{0.0f}, velocityB{0.0f};
-        std::string tagA, tagB;
-        int layerA = 0, layerB = 0;
-    };
-    std::vector<Event> events;
-    void DeliverTo(Collider2D& self, Collider2D& other, const Event& ev, bool selfIsA);
+    using Contacts = ContactTracker<Collider2D, ContactPoint2D, Vector2>;
+    Contacts contacts;
+    void DeliverTo(Collider2D& self, Collider2D& other, const Contacts::Event& ev, bool selfIsA);
 };
 
 } // namespace engine::detail

@@ -126,9 +126,8 @@ void PhysicsWorld::DestroyWorld() {
 }
 
 void PhysicsWorld::OnWorldReset() {
-    events.clear();
+    contacts.Clear();
     broken.clear();
-    pairs.clear();
     Physics::gravity = Vector3(0.0f, -9.81f, 0.0f);
     Physics::autoSimulation = true;
     Physics::queriesHitTriggers = true;

@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/ContactTracker.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -63,7 +64,7 @@ struct ColliderState {
     ObjectInfo info;
     BodyState* body = nullptr; // InBody, or a standalone collider riding a body
     bool shapeDirty = true;
-    bool refused = false;      // the last build failed; logged once
+    bool refused = false; // the last build failed; logged once
     bool nanLogged = false;
     std::uint64_t stamp = 0;
     std::uint64_t builtMesh = 0;
@@ -78,7 +79,7 @@ struct ColliderState {
 struct BodyState {
     Rigidbody* component = nullptr;
     btRigidBody* rb = nullptr;
-    btCompoundShape* compound = nullptr; // when the body's colliders need one
+    btCompoundShape* compound = nullptr;  // when the body's colliders need one
     std::vector<ColliderState*> children; // solid colliders, in compound child order
     ObjectInfo info;
     bool inWorld = false;
@@ -188,8 +189,8 @@ private:
     void EmptyGraveyard();
     void RebuildOrder();
     BodyState* FindBody(GameObject& go, bool& blocked) const;
-    struct Event;
-    void DeliverTo(Collider& self, Collider& other, const Event& ev, bool selfIsA);
+    using Contacts = ContactTracker<Collider, ContactPoint, Vector3>;
+    void DeliverTo(Collider& self, Collider& other, const Contacts::Event& ev, bool selfIsA);
     static bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int);
 
@@ -201,7 +202,7 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     btEmptyShape emptyShape;
 
-    std::vector<BodyState*> bodies;       // registration order
+    std::vector<BodyState*> bodies;        // registration order
     std::vector<BodyState*> bodiesByDepth; // parents before children
     std::vector<ColliderState*> colliders;
     std::vector<JointState*> joints;
@@ -217,27 +218,7 @@ private:
     };
     std::vector<Graveyard> graveyard;
 
-    // Contacts.
-    struct PairState {
-        Ref<Collider> a, b;
-        bool trigger = false;
-        bool seen = false;
-        bool reported = false; // enter has been queued
-        std::vector<ContactPoint> points; // this step's, normals pointing towards a
-        Vector3 velocityA{0.0f}, velocityB{0.0f};
-    };
-    std::unordered_map<std::uint64_t, PairState> pairs;
-    enum class EventKind { Enter, Stay, Exit };
-    struct Event {
-        EventKind kind;
-        bool trigger;
-        Ref<Collider> a, b;
-        std::vector<ContactPoint> points;
-        Vector3 velocityA{0.0f}, velocityB{0.0f};
-        std::string tagA, tagB;
-        int layerA = 0, layerB = 0;
-    };
-    std::vector<Event> events;
+    Contacts contacts;
     struct BrokenJoint {
         Ref<Joint> joint;
         float force;
@@ -246,10 +227,18 @@ private:
     bool simulating = false;
 };
 
-inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
 bool Finite(const Vector3& v);
 bool Finite(const Quaternion& q);
 std::string Describe(const Component& c);

@@ -15,22 +15,14 @@ Registry& Get() {
     static Registry r;
     return r;
 }
-
-class Collector : public FieldVisitor {
-public:
-    explicit Collector(std::vector<Field>& out) : fields(out) {}
-    void Visit(const Field& f) override { fields.push_back(f); }
-
-private:
-    std::vector<Field>& fields;
-};
 } // namespace
 
 void TypeRegistry::Add(TypeEntry entry) {
     Registry& r = Get();
     // A name taken over by another class: the old class no longer answers to it.
     if (auto old = r.byName.find(entry.name); old != r.byName.end() && old->second.type)
-        if (auto t = r.byType.find(std::type_index(*old->second.type)); t != r.byType.end() && t->second == entry.name)
+        if (auto t = r.byType.find(std::type_index(*old->second.type));
+            t != r.byType.end() && t->second == entry.name)
             r.byType.erase(t);
     if (entry.type) r.byType[std::type_index(*entry.type)] = entry.name;
     std::string name = entry.name;
@@ -72,14 +64,13 @@ void VisitObjectFields(Object& object, FieldVisitor& visitor) {
         c->VisitFields(visitor);
         return;
     }
-    if (const TypeEntry* e = TypeRegistry::Find(typeid(object)); e && e->visitObject) e->visitObject(object, visitor);
+    if (const TypeEntry* e = TypeRegistry::Find(typeid(object)); e && e->visitObject)
+        e->visitObject(object, visitor);
 }
 
 std::vector<Field> ObjectFields(Object& object) {
-    std::vector<Field> out;
-    Collector c(out);
-    VisitObjectFields(object, c);
-    return out;
+    return CollectFields(&object,
+                         [](void* o, FieldVisitor& v) { VisitObjectFields(*static_cast<Object*>(o), v); });
 }
 
 } // namespace engine

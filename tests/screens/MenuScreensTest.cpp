@@ -148,7 +148,21 @@ TEST_F(MenuScreensTest, MainPanelOpensTheCauldronRewardOnlyForATemporaryUnlockNo
 struct LevelList {
     Ref<UI_LevelSelect> select;
     Ref<GameObject> list;
+    Ref<GameObject> entry;
     int amount = 0;
+
+    // The panel's inactive entry template under a list object, and the catalogue's count read from `amount`.
+    void Wire(Ref<UI_LevelSelect> panel) {
+        select = panel;
+        list = GameObject::Create("List");
+        entry = GameObject::Create("Entry");
+        entry->SetActive(false);
+        entry->transform()->SetParent(list->transform());
+        auto element = entry->AddComponent<UI_LevelElement>();
+        element->btn = entry->AddComponent<Button>();
+        select->lvlElementTemplate = element;
+        LevelCatalogueLink::amountOfLevels = [this] { return amount; };
+    }
 
     int ActiveEntries() const {
         int n = 0;
@@ -160,14 +174,7 @@ struct LevelList {
 
 TEST_F(MenuScreensTest, LevelSelectGrowsToTheCatalogueAndSwitchesOffEntriesBeyondIt) {
     LevelList l;
-    l.select = AddPanel<UI_LevelSelect>("LevelSelect");
-    l.list = Child("List");
-    auto entry = Child("Entry", false);
-    entry->transform()->SetParent(l.list->transform());
-    auto element = entry->AddComponent<UI_LevelElement>();
-    element->btn = entry->AddComponent<Button>();
-    l.select->lvlElementTemplate = element;
-    LevelCatalogueLink::amountOfLevels = [&] { return l.amount; };
+    l.Wire(AddPanel<UI_LevelSelect>("LevelSelect"));
 
     struct Step {
         int amount, made, active;
@@ -180,7 +187,7 @@ TEST_F(MenuScreensTest, LevelSelectGrowsToTheCatalogueAndSwitchesOffEntriesBeyon
         CanvasController::Open(CanvasController::Panels::LevelSelect);
         EXPECT_EQ(static_cast<int>(l.select->levels.size()), s.made) << s.amount;
         EXPECT_EQ(l.ActiveEntries(), s.active) << s.amount;
-        EXPECT_FALSE(entry->activeSelf()) << "the template stays hidden";
+        EXPECT_FALSE(l.entry->activeSelf()) << "the template stays hidden";
         EXPECT_EQ(static_cast<int>(l.list->transform()->childCount()), s.made + 1) << s.amount;
         for (const auto& e : l.select->levels)
             EXPECT_EQ(e->btn->onClick.listenerCount(), 1u) << "set up again, not piled up";
@@ -189,16 +196,9 @@ TEST_F(MenuScreensTest, LevelSelectGrowsToTheCatalogueAndSwitchesOffEntriesBeyon
 
 TEST_F(MenuScreensTest, TappingAnEntrySelectsItsLevelOnlyOnceTheListHasClosedThenShowsMain) {
     LevelList l;
-    l.select = AddPanel<UI_LevelSelect>("LevelSelect", true);
+    l.Wire(AddPanel<UI_LevelSelect>("LevelSelect", true));
     auto main = AddPanel<UI_Main>("Main");
-    l.list = Child("List");
-    auto entry = Child("Entry", false);
-    entry->transform()->SetParent(l.list->transform());
-    auto element = entry->AddComponent<UI_LevelElement>();
-    element->btn = entry->AddComponent<Button>();
-    l.select->lvlElementTemplate = element;
     l.amount = 6;
-    LevelCatalogueLink::amountOfLevels = [&] { return l.amount; };
 
     // The game flow exists before the tap, as in the game; its start-up is not what is tested.
     ASSERT_TRUE(GameManager::Instance());
