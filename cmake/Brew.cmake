@@ -43,12 +43,17 @@ function(brew_engine_targets out)
   set(${out} ${list} PARENT_SCOPE)
 endfunction()
 
-# brew_game_folder(name DEPS ...): a game folder's library from every .cpp in it.
-function(brew_game_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+# brew_game_library(name FOLDERS ...): the one game library, from every .cpp of
+# the listed folders (each folder on its own, not its subfolders).
+function(brew_game_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS" ${ARGN})
+  set(sources)
+  foreach(f IN LISTS ARG_FOLDERS)
+    file(GLOB folder_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${f}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
   brew_engine_targets(engine)
-  brew_library(${name} SOURCES ${sources} DEPS ${engine} ${ARG_DEPS})
+  brew_library(${name} SOURCES ${sources} DEPS ${engine})
 endfunction()
 
 # brew_game_tests(name DEPS ...): one test program from every *Test.cpp in the folder.
