@@ -1,0 +1,9 @@
+#include "tools/ToolsTypes.h"
+
+#include "engine/serial/TypeRegistry.h"
+
+void RegisterToolsTypes() {
+    BREW_USE_TYPE(Sliceable);
+    BREW_USE_TYPE(SliceableObject);
+    BREW_USE_TYPE(SliceMassFixer);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the tool classes that templates name.
+void RegisterToolsTypes();
