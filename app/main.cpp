@@ -19,8 +19,10 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/AdOverlay.h"
 #include "framework/FrameworkTypes.h"
+#include "minigames/MinigameTypes.h"
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
+#include "tools/ToolsTypes.h"
 
 namespace {
 void Usage() {
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
     engine::Resources::Install();
     RegisterFrameworkTypes();
     RegisterScreensTypes();
+    RegisterMinigameTypes();
+    RegisterToolsTypes();
     engine::Resources::RegisterSceneTemplates();
     engine::CanvasAdPresenter::Install();
     engine::Input::Install();

@@ -1,0 +1,5 @@
+#include "minigames/MinigameTypes.h"
+
+#include "engine/serial/TypeRegistry.h"
+
+void RegisterMinigameTypes() { BREW_USE_TYPE(MeshSliceObject); }

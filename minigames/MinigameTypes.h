@@ -1,0 +1,3 @@
+#pragma once
+// Registers the minigame classes that templates name.
+void RegisterMinigameTypes();
