@@ -23,16 +23,62 @@ std::uint32_t Bits(float f) {
 
 } // namespace
 
-size_t SlicesMetadata::VertexKeyHash::operator()(const VertexKey& k) const {
-    const float values[8] = {k.position.x, k.position.y, k.position.z, k.normal.x,
-                             k.normal.y,   k.normal.z,   k.uv.x,       k.uv.y};
-    std::uint64_t h = 1469598103934665603ull;
-    for (float v : values) {
-        h ^= Bits(v);
-        h *= 1099511628211ull;
-        h ^= h >> 29;
+std::uint32_t SlicesMetadata::VertexTable::Hash(const Vector3& p, const Vector3& n, const Vector2& uv) {
+    const std::uint32_t bits[8] = {Bits(p.x), Bits(p.y), Bits(p.z), Bits(n.x), Bits(n.y), Bits(n.z), Bits(uv.x), Bits(uv.y)};
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 8; i += 2) {
+        h ^= (static_cast<std::uint64_t>(bits[i]) << 32) | bits[i + 1];
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
     }
-    return static_cast<size_t>(h);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
+}
+
+void SlicesMetadata::VertexTable::Reserve(size_t vertices) {
+    size_t capacity = 16;
+    while (capacity < vertices * 2) capacity *= 2;
+    if (capacity <= slots.size()) return;
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(capacity, Slot{});
+    for (const Slot& s : old)
+        if (s.index >= 0) {
+            size_t i = static_cast<size_t>(s.hash) & (capacity - 1);
+            while (slots[i].index >= 0) i = (i + 1) & (capacity - 1);
+            slots[i] = s;
+        }
+}
+
+int SlicesMetadata::VertexTable::Find(const Side& s, const Vector3& p, const Vector3& n, const Vector2& uv,
+                                      std::uint32_t& hash, size_t& slot) {
+    if ((used + 1) * 2 > slots.size()) Reserve(slots.empty() ? 8 : slots.size());
+    hash = Hash(p, n, uv);
+    const size_t mask = slots.size() - 1;
+    size_t i = static_cast<size_t>(hash) & mask;
+    for (; slots[i].index >= 0; i = (i + 1) & mask) {
+        const auto k = static_cast<size_t>(slots[i].index);
+        if (slots[i].hash == hash && (*s.vertices)[k] == p && (*s.normals)[k] == n && (*s.uvs)[k] == uv)
+            return slots[i].index;
+    }
+    slot = i;
+    return -1;
+}
+
+void SlicesMetadata::VertexTable::Place(size_t slot, std::uint32_t hash, int index) {
+    slots[slot] = Slot{hash, index};
+    ++used;
+}
+
+void SlicesMetadata::Reserve(size_t sourceVertices) {
+    for (MeshSide side : {MeshSide::Positive, MeshSide::Negative}) {
+        Side s = SideOf(side);
+        s.vertices->reserve(sourceVertices);
+        s.normals->reserve(sourceVertices);
+        s.uvs->reserve(sourceVertices);
+        s.lookup->Reserve(sourceVertices);
+    }
 }
 
 SlicesMetadata::SlicesMetadata(const engine::Plane& plane, std::shared_ptr<engine::Mesh> mesh, bool isSolid,
@@ -80,12 +126,14 @@ SlicesMetadata::Source SlicesMetadata::ReadSource() const {
 
 void SlicesMetadata::ComputeNewMeshes() {
     const Source source = ReadSource();
+    Reserve(source.vertices.size());
     for (size_t i = 0; i + 2 < source.triangles.size(); i += 3) SliceTriangle(source, i, false);
     Finish();
 }
 
 void SlicesMetadata::ComputeAsyncNewMeshes2(const std::function<void(bool)>& onDone) {
     const Source source = ReadSource();
+    Reserve(source.vertices.size());
     for (size_t i = 0; i + 2 < source.triangles.size(); i += 3) SliceTriangle(source, i, true);
     Finish();
     if (onDone) onDone(_positiveSideVertices.empty() || _negativeSideVertices.empty());
@@ -93,6 +141,7 @@ void SlicesMetadata::ComputeAsyncNewMeshes2(const std::function<void(bool)>& onD
 
 engine::Routine SlicesMetadata::ComputeAsyncNewMeshes(std::function<void()> onDone) {
     const Source source = ReadSource();
+    Reserve(source.vertices.size());
     const size_t indexCount = source.triangles.size();
     const size_t spacing = indexCount / 15;
     size_t mark = 0;
@@ -184,15 +233,19 @@ void SlicesMetadata::AddTrianglesNormalsAndUvs(Side s, const std::array<Corner, 
         const Vector3 normal = c.hasNormal ? c.normal
                                            : ComputeNormal(c.position, corners[static_cast<size_t>((k + 1) % 3)].position,
                                                            corners[static_cast<size_t>((k + 2) % 3)].position);
-        if (shareVertices) {
-            auto found = s.lookup->find(VertexKey{c.position, normal, c.uv});
-            if (found != s.lookup->end()) {
-                s.triangles->push_back(found->second);
-                continue;
-            }
-        }
-        s.triangles->push_back(AddVertNormalUv(s, c.position, normal, c.uv));
+        s.triangles->push_back(AddCorner(s, c.position, normal, c.uv, shareVertices));
     }
+}
+
+int SlicesMetadata::AddCorner(Side s, const Vector3& position, const Vector3& normal, const Vector2& uv, bool share) {
+    std::uint32_t hash = 0;
+    size_t slot = 0;
+    const int found = s.lookup->Find(s, position, normal, uv, hash, slot);
+    if (share && found >= 0) return found;
+    const int index = AddVertNormalUv(s, position, normal, uv);
+    // The first vertex with these values stays the one later corners merge into.
+    if (found < 0) s.lookup->Place(slot, hash, index);
+    return index;
 }
 
 int SlicesMetadata::AddVertNormalUv(Side s, const Vector3& position, const Vector3& normal, const Vector2& uv) {
@@ -200,8 +253,6 @@ int SlicesMetadata::AddVertNormalUv(Side s, const Vector3& position, const Vecto
     s.vertices->push_back(position);
     s.normals->push_back(normal);
     s.uvs->push_back(uv);
-    // The first vertex with these values stays the one later corners merge into.
-    s.lookup->emplace(VertexKey{position, normal, uv}, index);
     return index;
 }
 

@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Routine.h"
@@ -64,24 +63,33 @@ private:
         bool hasNormal = false;
         engine::Vector2 uv{0.0f};
     };
-    struct VertexKey {
-        engine::Vector3 position;
-        engine::Vector3 normal;
-        engine::Vector2 uv;
-        bool operator==(const VertexKey& o) const {
-            return position == o.position && normal == o.normal && uv == o.uv;
-        }
+    struct Side;
+    // Open-addressed table of a side's vertex indices, keyed by the exact
+    // position, normal and UV; only the first vertex with given values is kept.
+    class VertexTable {
+    public:
+        // The first vertex with exactly these values, or -1 with `slot` naming
+        // where such a vertex goes (valid until the next Place).
+        int Find(const Side& s, const engine::Vector3& p, const engine::Vector3& n, const engine::Vector2& uv,
+                 std::uint32_t& hash, size_t& slot);
+        void Place(size_t slot, std::uint32_t hash, int index);
+        void Reserve(size_t vertices);
+
+    private:
+        struct Slot {
+            std::uint32_t hash = 0;
+            int index = -1;
+        };
+        static std::uint32_t Hash(const engine::Vector3& p, const engine::Vector3& n, const engine::Vector2& uv);
+        std::vector<Slot> slots;
+        size_t used = 0;
     };
-    struct VertexKeyHash {
-        size_t operator()(const VertexKey& k) const;
-    };
-    using VertexLookup = std::unordered_map<VertexKey, int, VertexKeyHash>;
     struct Side {
         std::vector<engine::Vector3>* vertices;
         std::vector<int>* triangles;
         std::vector<engine::Vector2>* uvs;
         std::vector<engine::Vector3>* normals;
-        VertexLookup* lookup;
+        VertexTable* lookup;
     };
     // The source arrays, copied so that a pass spread over frames is not
     // thrown off by a mesh edited meanwhile.
@@ -100,12 +108,17 @@ private:
     // corners' own normals and interpolated cut-point normals to the split triangles.
     void SliceTriangle(const Source& source, size_t i, bool sourceNormals);
     void Finish();
+    // Room for about as many vertices on each side as the source has.
+    void Reserve(size_t sourceVertices);
 
     Side SideOf(MeshSide side);
     void AddTrianglesNormalAndUvs(MeshSide side, const std::array<Corner, 3>& corners, bool shareVertices);
     void AddTrianglesNormalsAndUvs(Side s, const std::array<Corner, 3>& corners, bool shareVertices);
     static int AddVertNormalUv(Side s, const engine::Vector3& position, const engine::Vector3& normal,
                                const engine::Vector2& uv);
+    // Appends a vertex (merging it into an equal one when share) and returns its index.
+    static int AddCorner(Side s, const engine::Vector3& position, const engine::Vector3& normal,
+                         const engine::Vector2& uv, bool share);
     static engine::Vector3 ComputeNormal(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c);
 
     // Cut point on the edge from a toward b and the fraction along it (0..1).
@@ -141,6 +154,6 @@ private:
     bool _smoothVertices = false;
     bool _createReverseTriangleWindings = false;
 
-    VertexLookup positiveLookup;
-    VertexLookup negativeLookup;
+    VertexTable positiveLookup;
+    VertexTable negativeLookup;
 };
