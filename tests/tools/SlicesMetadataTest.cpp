@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+
 #include "SliceTestKit.h"
 #include "engine/core/Component.h"
 #include "engine/math/Quat.h"
@@ -104,6 +107,20 @@ TEST(SlicesMetadata, MergesOnlyExactlyEqualVertices) {
     seam->SetUVs({{0, 0}, {0, 1}, {1, 0}, {0, 0.5f}, {1, 1}, {1, 0}});
     SlicesMetadata kept(Plane(up, 5.0f), seam, false, false, false, false);
     EXPECT_EQ(kept.PositiveSideMesh()->vertexCount(), 5);
+
+    // The sphere repeats its seam and pole positions with other UVs: a half holding it
+    // whole has exactly one vertex per distinct (position, normal, UV) its triangles use.
+    auto sphere = Sphere();
+    std::set<std::array<float, 8>> distinct;
+    for (int i : sphere->triangles()) {
+        const Vector3 p = sphere->vertices()[size_t(i)], n = sphere->normals()[size_t(i)];
+        const Vector2 uv = sphere->uv()[size_t(i)];
+        distinct.insert({p.x + 0.0f, p.y + 0.0f, p.z + 0.0f, n.x + 0.0f, n.y + 0.0f, n.z + 0.0f, uv.x + 0.0f, uv.y + 0.0f});
+    }
+    SlicesMetadata whole(Plane(up, 5.0f), sphere, true, false, false, false);
+    auto half = whole.PositiveSideMesh();
+    EXPECT_EQ(size_t(half->vertexCount()), distinct.size());
+    EXPECT_EQ(half->triangleCount(), sphere->triangleCount());
 }
 
 TEST(SlicesMetadata, ACornerOnThePlaneSplitsIntoSlivers) {
