@@ -7,14 +7,11 @@ namespace {
 
 float Cross(const Vector2z& u, const Vector2z& v) { return u.x * v.z - u.z * v.x; }
 
-float SignedArea(const std::vector<Vector2z>& points) {
-    float area = 0.0f;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const Vector2z& p = points[i];
-        const Vector2z& q = points[(i + 1) % points.size()];
-        area += p.x * q.z - q.x * p.z;
-    }
-    return area * 0.5f;
+// Twice the polygon's signed area, as a fan of triangles from its first point.
+float TwiceSignedArea(const std::vector<Vector2z>& points) {
+    float twice = 0.0f;
+    for (size_t i = 1; i + 1 < points.size(); ++i) twice += EarClipper::Sign(points[0], points[i], points[i + 1]);
+    return twice;
 }
 
 // The exterior angle at b in degrees, signed by the turn a, b, c: negative only
@@ -56,7 +53,7 @@ std::vector<int> EarClipper::Triangulate(const std::vector<Vector2z>& points) {
     // polygon is walked backwards; its triangles then face like any other's.
     std::vector<int> list(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) list[static_cast<size_t>(i)] = i;
-    if (SignedArea(points) < 0.0f) std::reverse(list.begin(), list.end());
+    if (TwiceSignedArea(points) < 0.0f) std::reverse(list.begin(), list.end());
 
     int budget = 100;
     while (list.size() >= 4) {
