@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
+#include "engine/serial/Template.h"
 #include "minigames/MeshSliceObject.h"
 #include "minigames/MinigameTypes.h"
 #include "tests/support/TestWorld.h"
@@ -170,4 +171,24 @@ TEST(SliceRequest, WorldPlanesBecomeMeshPlanesWithTheSamePositiveSide) {
     }
     go->transform()->SetLocalScale(Vector3(0, 0, 0));
     EXPECT_FALSE(SliceRequest::ToMeshPlane(*go->transform(), world, local));
+}
+
+TEST(MeshSliceObject, TemplatesNameThePieceAndItsFields) {
+    testing_support::TestWorld tw;
+    RegisterToolsTypes();
+    RegisterMinigameTypes();
+    auto description = ParseJson(R"({"name": "Carrot", "components": [
+        {"class": "MeshSliceObject", "_isSolid": false, "_smoothVertices": true},
+        {"class": "SliceMassFixer", "density": 2.5}]})",
+                                 "test");
+    ASSERT_TRUE(description);
+    auto carrot = Templates::Build(*description, "test");
+    ASSERT_TRUE(carrot) << tw.log.Dump();
+    auto piece = carrot->GetComponent<MeshSliceObject>();
+    ASSERT_TRUE(piece);
+    EXPECT_FALSE(piece->IsSolid());
+    EXPECT_TRUE(piece->SmoothVertices());
+    EXPECT_EQ(piece->_sliceId, -1);
+    EXPECT_EQ(carrot->GetComponent<SliceMassFixer>()->density, 2.5f);
+    EXPECT_EQ(tw.log.Count(LogLevel::Error), 0) << tw.log.Dump();
 }
