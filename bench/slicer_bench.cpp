@@ -30,7 +30,8 @@ std::shared_ptr<Mesh> DenseSphere() {
     for (int r = 0; r <= rings; ++r)
         for (int s = 0; s <= segments; ++s) {
             const float theta = 3.14159265f * r / rings, phi = 6.2831853f * s / segments;
-            const Vector3 dir(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            const Vector3 dir(std::sin(theta) * std::cos(phi), std::cos(theta),
+                              std::sin(theta) * std::sin(phi));
             v.push_back(dir * 0.5f);
             n.push_back(dir);
             uv.emplace_back(float(s) / segments, float(r) / rings);
@@ -71,7 +72,8 @@ void BM_SliceObject(benchmark::State& state) {
     for (auto _ : state) {
         auto pieces = Slicer::Slice(kCut, source);
         Physics::Simulate(0.02f);
-        for (auto& piece : pieces) DestroyImmediate(piece);
+        for (auto& piece : pieces)
+            DestroyImmediate(piece);
     }
     World::Get().Reset();
 }

@@ -22,7 +22,8 @@ public:
     }
 
     // plane is in world space. A request with the id already taken is ignored.
-    void Slice(const engine::Plane& plane, int sliceId, const std::function<void(const SliceResult&)>& callBack);
+    void Slice(const engine::Plane& plane, int sliceId,
+               const std::function<void(const SliceResult&)>& callBack);
 
     // The cutting minigame's piece list while it cuts; each new half is
     // appended to it once. Empty means the halves are only made.

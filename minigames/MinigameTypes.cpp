@@ -2,4 +2,6 @@
 
 #include "engine/serial/TypeRegistry.h"
 
-void RegisterMinigameTypes() { BREW_USE_TYPE(MeshSliceObject); }
+void RegisterMinigameTypes() {
+    BREW_USE_TYPE(MeshSliceObject);
+}

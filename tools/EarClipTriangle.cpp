@@ -2,7 +2,8 @@
 
 #include <initializer_list>
 
-EarClipTriangle::EarClipTriangle(const Vector2z& a_, const Vector2z& b_, const Vector2z& c_) : a(a_), b(b_), c(c_) {
+EarClipTriangle::EarClipTriangle(const Vector2z& a_, const Vector2z& b_, const Vector2z& c_)
+    : a(a_), b(b_), c(c_) {
     float xMin = a.x, xMax = a.x, yMin = a.z, yMax = a.z;
     for (const Vector2z* p : {&b, &c}) {
         if (p->x < xMin) xMin = p->x;

@@ -5,12 +5,15 @@
 
 namespace {
 
-float Cross(const Vector2z& u, const Vector2z& v) { return u.x * v.z - u.z * v.x; }
+float Cross(const Vector2z& u, const Vector2z& v) {
+    return u.x * v.z - u.z * v.x;
+}
 
 // Twice the polygon's signed area, as a fan of triangles from its first point.
 float TwiceSignedArea(const std::vector<Vector2z>& points) {
     float twice = 0.0f;
-    for (size_t i = 1; i + 1 < points.size(); ++i) twice += EarClipper::Sign(points[0], points[i], points[i + 1]);
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+        twice += EarClipper::Sign(points[0], points[i], points[i + 1]);
     return twice;
 }
 
@@ -31,16 +34,20 @@ float EarClipper::Sign(const Vector2z& p1, const Vector2z& p2, const Vector2z& p
     return (p1.x - p3.x) * (p2.z - p3.z) - (p2.x - p3.x) * (p1.z - p3.z);
 }
 
-int EarClipper::Sign(float n) { return n > 0.0f ? 1 : n < 0.0f ? -1 : 0; }
+int EarClipper::Sign(float n) {
+    return n > 0.0f ? 1 : n < 0.0f ? -1 : 0;
+}
 
-bool EarClipper::IntersectsTriangle2(const Vector2z& A, const Vector2z& B, const Vector2z& C, const Vector2z& P) {
+bool EarClipper::IntersectsTriangle2(const Vector2z& A, const Vector2z& B, const Vector2z& C,
+                                     const Vector2z& P) {
     const int d1 = Sign(Cross(A - P, B - P));
     const int d2 = Sign(Cross(B - P, C - P));
     const int d3 = Sign(Cross(C - P, A - P));
     return d1 == d2 && d2 == d3;
 }
 
-bool EarClipper::IntersectsTriangle(const Vector2z& A, const Vector2z& B, const Vector2z& C, const Vector2z& P) {
+bool EarClipper::IntersectsTriangle(const Vector2z& A, const Vector2z& B, const Vector2z& C,
+                                    const Vector2z& P) {
     const float s1 = Sign(P, A, B), s2 = Sign(P, B, C), s3 = Sign(P, C, A);
     return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 < 0 && s2 < 0 && s3 < 0);
 }
@@ -52,7 +59,8 @@ std::vector<int> EarClipper::Triangulate(const std::vector<Vector2z>& points) {
     // The ear test only accepts counter-clockwise corners, so a clockwise
     // polygon is walked backwards; its triangles then face like any other's.
     std::vector<int> list(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) list[static_cast<size_t>(i)] = i;
+    for (int i = 0; i < n; ++i)
+        list[static_cast<size_t>(i)] = i;
     if (TwiceSignedArea(points) < 0.0f) std::reverse(list.begin(), list.end());
 
     int budget = 100;
@@ -65,7 +73,8 @@ std::vector<int> EarClipper::Triangulate(const std::vector<Vector2z>& points) {
             if (CornerAngle(A, B, C) < 0.0f) continue;
             bool blocked = false;
             for (int p : list)
-                if (p != a && p != b && p != c && IntersectsTriangle2(A, B, C, points[static_cast<size_t>(p)])) {
+                if (p != a && p != b && p != c &&
+                    IntersectsTriangle2(A, B, C, points[static_cast<size_t>(p)])) {
                     blocked = true;
                     break;
                 }

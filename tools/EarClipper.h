@@ -18,7 +18,9 @@ public:
     static int Sign(float n);
     // Strictly inside: a point on an edge or a corner is outside (but a point on
     // the line of a zero-area triangle is inside).
-    static bool IntersectsTriangle2(const Vector2z& A, const Vector2z& B, const Vector2z& C, const Vector2z& P);
+    static bool IntersectsTriangle2(const Vector2z& A, const Vector2z& B, const Vector2z& C,
+                                    const Vector2z& P);
     // Inside or on an edge.
-    static bool IntersectsTriangle(const Vector2z& A, const Vector2z& B, const Vector2z& C, const Vector2z& P);
+    static bool IntersectsTriangle(const Vector2z& A, const Vector2z& B, const Vector2z& C,
+                                   const Vector2z& P);
 };

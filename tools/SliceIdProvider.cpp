@@ -4,4 +4,6 @@ namespace {
 int lastId = -1;
 }
 
-int SliceIdProvider::NewId() { return ++lastId; }
+int SliceIdProvider::NewId() {
+    return ++lastId;
+}

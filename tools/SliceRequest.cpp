@@ -66,8 +66,8 @@ void FinishHalves(GameObject& object, const SliceableObject& sliceable, const Sl
 
     engine::DestroyImmediate(negative->GetComponent<Sliceable>());
     if (!CopyComponent(*negative, sliceable))
-        engine::Log::Error("SliceRequest: " + sliceable.TypeName() + " is not registered; " + negative->name() +
-                           " cannot be cut again");
+        engine::Log::Error("SliceRequest: " + sliceable.TypeName() + " is not registered; " +
+                           negative->name() + " cannot be cut again");
     if (auto fixer = object.GetComponent<SliceMassFixer>()) {
         CopyComponent(*negative, *fixer);
         fixer->FixMass();

@@ -19,8 +19,9 @@ Sliceable* Slicer::CheckSource(const Ref<GameObject>& objectToCut, std::shared_p
     }
     auto sliceable = objectToCut->GetComponent<Sliceable>();
     if (!sliceable)
-        throw NotSupportedException("Cannot slice non sliceable object, add the sliceable script to the object or "
-                                    "inherit from sliceable to support slicing");
+        throw NotSupportedException(
+            "Cannot slice non sliceable object, add the sliceable script to the object or "
+            "inherit from sliceable to support slicing");
     auto filter = objectToCut->GetComponent<engine::MeshFilter>();
     std::string why;
     if (!filter)
@@ -37,8 +38,8 @@ Sliceable* Slicer::CheckSource(const Ref<GameObject>& objectToCut, std::shared_p
     return sliceable.Get();
 }
 
-Ref<GameObject> Slicer::CreatePiece(GameObject& source, const Sliceable& sourceSliceable, const std::string& name,
-                                    std::shared_ptr<engine::Mesh> mesh) {
+Ref<GameObject> Slicer::CreatePiece(GameObject& source, const Sliceable& sourceSliceable,
+                                    const std::string& name, std::shared_ptr<engine::Mesh> mesh) {
     auto piece = GameObject::Create(name);
     auto filter = piece->AddComponent<engine::MeshFilter>();
     auto renderer = piece->AddComponent<engine::MeshRenderer>();
@@ -99,7 +100,8 @@ void Slicer::AsyncSlice(const engine::Plane& plane, const Ref<GameObject>& objec
     auto positive = CreatePiece(source, *sliceable, source.name() + "_positive", metadata.PositiveSideMesh());
     auto negative = CreatePiece(source, *sliceable, source.name() + "_negative", metadata.NegativeSideMesh());
     for (const auto& piece : {positive, negative})
-        SetUpPhysics(*piece, piece->GetComponent<engine::MeshFilter>()->sharedMesh(), sliceable->UseGravity());
+        SetUpPhysics(*piece, piece->GetComponent<engine::MeshFilter>()->sharedMesh(),
+                     sliceable->UseGravity());
     positive->SetActive(true);
     negative->SetActive(true);
     if (onResult) onResult({positive, negative});

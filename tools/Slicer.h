@@ -31,10 +31,13 @@ public:
     // A new object at the scene root with a mesh filter holding mesh, the
     // source's materials, a Sliceable with the source's flags (sharing off) and
     // the source's local scale, world rotation, world position and tag.
-    static engine::Ref<engine::GameObject> CreatePiece(engine::GameObject& source, const Sliceable& sourceSliceable,
-                                                       const std::string& name, std::shared_ptr<engine::Mesh> mesh);
+    static engine::Ref<engine::GameObject> CreatePiece(engine::GameObject& source,
+                                                       const Sliceable& sourceSliceable,
+                                                       const std::string& name,
+                                                       std::shared_ptr<engine::Mesh> mesh);
     // A convex mesh collider on mesh and an interpolated rigid body.
-    static void SetUpPhysics(engine::GameObject& piece, const std::shared_ptr<engine::Mesh>& mesh, bool useGravity);
+    static void SetUpPhysics(engine::GameObject& piece, const std::shared_ptr<engine::Mesh>& mesh,
+                             bool useGravity);
 
 private:
     // The source's Sliceable (throws without one) when its mesh can be cut; else

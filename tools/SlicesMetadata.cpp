@@ -24,7 +24,8 @@ std::uint32_t Bits(float f) {
 } // namespace
 
 std::uint32_t SlicesMetadata::VertexTable::Hash(const Vector3& p, const Vector3& n, const Vector2& uv) {
-    const std::uint32_t bits[8] = {Bits(p.x), Bits(p.y), Bits(p.z), Bits(n.x), Bits(n.y), Bits(n.z), Bits(uv.x), Bits(uv.y)};
+    const std::uint32_t bits[8] = {Bits(p.x), Bits(p.y), Bits(p.z),  Bits(n.x),
+                                   Bits(n.y), Bits(n.z), Bits(uv.x), Bits(uv.y)};
     std::uint64_t h = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 8; i += 2) {
         h ^= (static_cast<std::uint64_t>(bits[i]) << 32) | bits[i + 1];
@@ -39,14 +40,16 @@ std::uint32_t SlicesMetadata::VertexTable::Hash(const Vector3& p, const Vector3&
 
 void SlicesMetadata::VertexTable::Reserve(size_t vertices) {
     size_t capacity = 16;
-    while (capacity < vertices * 2) capacity *= 2;
+    while (capacity < vertices * 2)
+        capacity *= 2;
     if (capacity <= slots.size()) return;
     std::vector<Slot> old = std::move(slots);
     slots.assign(capacity, Slot{});
     for (const Slot& s : old)
         if (s.index >= 0) {
             size_t i = static_cast<size_t>(s.hash) & (capacity - 1);
-            while (slots[i].index >= 0) i = (i + 1) & (capacity - 1);
+            while (slots[i].index >= 0)
+                i = (i + 1) & (capacity - 1);
             slots[i] = s;
         }
 }
@@ -89,16 +92,16 @@ SlicesMetadata::SlicesMetadata(const engine::Plane& plane, std::shared_ptr<engin
 
 SlicesMetadata::SlicesMetadata(const engine::Plane& plane, std::shared_ptr<engine::Mesh> mesh, bool isSolid,
                                bool createReverseTriangleWindings, bool shareVertices, bool smoothVertices)
-    : SlicesMetadata(plane, std::move(mesh), isSolid, createReverseTriangleWindings, shareVertices, smoothVertices,
-                     FrameSpread{}) {
+    : SlicesMetadata(plane, std::move(mesh), isSolid, createReverseTriangleWindings, shareVertices,
+                     smoothVertices, FrameSpread{}) {
     ComputeNewMeshes();
 }
 
 SlicesMetadata::SlicesMetadata(const engine::Plane& plane, std::shared_ptr<engine::Mesh> mesh, bool isSolid,
                                bool createReverseTriangleWindings, bool shareVertices, bool smoothVertices,
                                std::function<void(bool)> onDone)
-    : SlicesMetadata(plane, std::move(mesh), isSolid, createReverseTriangleWindings, shareVertices, smoothVertices,
-                     FrameSpread{}) {
+    : SlicesMetadata(plane, std::move(mesh), isSolid, createReverseTriangleWindings, shareVertices,
+                     smoothVertices, FrameSpread{}) {
     ComputeAsyncNewMeshes2(onDone);
 }
 
@@ -127,14 +130,16 @@ SlicesMetadata::Source SlicesMetadata::ReadSource() const {
 void SlicesMetadata::ComputeNewMeshes() {
     const Source source = ReadSource();
     Reserve(source.vertices.size());
-    for (size_t i = 0; i + 2 < source.triangles.size(); i += 3) SliceTriangle(source, i, false);
+    for (size_t i = 0; i + 2 < source.triangles.size(); i += 3)
+        SliceTriangle(source, i, false);
     Finish();
 }
 
 void SlicesMetadata::ComputeAsyncNewMeshes2(const std::function<void(bool)>& onDone) {
     const Source source = ReadSource();
     Reserve(source.vertices.size());
-    for (size_t i = 0; i + 2 < source.triangles.size(); i += 3) SliceTriangle(source, i, true);
+    for (size_t i = 0; i + 2 < source.triangles.size(); i += 3)
+        SliceTriangle(source, i, true);
     Finish();
     if (onDone) onDone(_positiveSideVertices.empty() || _negativeSideVertices.empty());
 }
@@ -174,11 +179,13 @@ void SlicesMetadata::SliceTriangle(const Source& source, size_t i, bool sourceNo
     }
 
     auto cut = [&](const Corner& a, const Corner& b) {
-        return sourceNormals ? GetRayPlaneIntersectionPointUvAndNormal(a, b) : GetRayPlaneIntersectionPointAndUv(a, b);
+        return sourceNormals ? GetRayPlaneIntersectionPointUvAndNormal(a, b)
+                             : GetRayPlaneIntersectionPointAndUv(a, b);
     };
     std::array<Corner, 3> q = p;
     if (!sourceNormals)
-        for (Corner& c : q) c.hasNormal = false;
+        for (Corner& c : q)
+            c.hasNormal = false;
     const MeshSide s = side[0];
     const MeshSide other = s == MeshSide::Positive ? MeshSide::Negative : MeshSide::Positive;
     const bool share = _useSharedVertices;
@@ -227,17 +234,20 @@ void SlicesMetadata::AddTrianglesNormalAndUvs(MeshSide side, const std::array<Co
     AddTrianglesNormalsAndUvs(SideOf(side), corners, shareVertices);
 }
 
-void SlicesMetadata::AddTrianglesNormalsAndUvs(Side s, const std::array<Corner, 3>& corners, bool shareVertices) {
+void SlicesMetadata::AddTrianglesNormalsAndUvs(Side s, const std::array<Corner, 3>& corners,
+                                               bool shareVertices) {
     for (int k = 0; k < 3; ++k) {
         const Corner& c = corners[static_cast<size_t>(k)];
-        const Vector3 normal = c.hasNormal ? c.normal
-                                           : ComputeNormal(c.position, corners[static_cast<size_t>((k + 1) % 3)].position,
-                                                           corners[static_cast<size_t>((k + 2) % 3)].position);
+        const Vector3 normal =
+            c.hasNormal ? c.normal
+                        : ComputeNormal(c.position, corners[static_cast<size_t>((k + 1) % 3)].position,
+                                        corners[static_cast<size_t>((k + 2) % 3)].position);
         s.triangles->push_back(AddCorner(s, c.position, normal, c.uv, shareVertices));
     }
 }
 
-int SlicesMetadata::AddCorner(Side s, const Vector3& position, const Vector3& normal, const Vector2& uv, bool share) {
+int SlicesMetadata::AddCorner(Side s, const Vector3& position, const Vector3& normal, const Vector2& uv,
+                              bool share) {
     std::uint32_t hash = 0;
     size_t slot = 0;
     const int found = s.lookup->Find(s, position, normal, uv, hash, slot);
@@ -248,7 +258,8 @@ int SlicesMetadata::AddCorner(Side s, const Vector3& position, const Vector3& no
     return index;
 }
 
-int SlicesMetadata::AddVertNormalUv(Side s, const Vector3& position, const Vector3& normal, const Vector2& uv) {
+int SlicesMetadata::AddVertNormalUv(Side s, const Vector3& position, const Vector3& normal,
+                                    const Vector2& uv) {
     const int index = static_cast<int>(s.vertices->size());
     s.vertices->push_back(position);
     s.normals->push_back(normal);
@@ -260,7 +271,8 @@ Vector3 SlicesMetadata::ComputeNormal(const Vector3& a, const Vector3& b, const 
     return engine::Normalized(glm::cross(b - a, c - a));
 }
 
-Vector3 SlicesMetadata::GetDistanceRelativeToPlane(const Vector3& a, const Vector3& b, float& fraction) const {
+Vector3 SlicesMetadata::GetDistanceRelativeToPlane(const Vector3& a, const Vector3& b,
+                                                   float& fraction) const {
     const Vector3 edge = b - a;
     const float length = glm::length(edge);
     if (length <= 0.0f) {
@@ -274,7 +286,8 @@ Vector3 SlicesMetadata::GetDistanceRelativeToPlane(const Vector3& a, const Vecto
     return a + u * t;
 }
 
-SlicesMetadata::Corner SlicesMetadata::GetRayPlaneIntersectionPointAndUv(const Corner& a, const Corner& b) const {
+SlicesMetadata::Corner SlicesMetadata::GetRayPlaneIntersectionPointAndUv(const Corner& a,
+                                                                         const Corner& b) const {
     Corner out;
     float f = 0.0f;
     out.position = GetDistanceRelativeToPlane(a.position, b.position, f);
@@ -321,11 +334,15 @@ void SlicesMetadata::JoinPointsAlongPlane() {
         const Vector3 n = engine::Normalized(glm::cross(p1 - centre, p0 - centre));
         auto corner = [&](const Vector3& p, const Vector3& normal) { return Corner{p, normal, true, uv}; };
         if (glm::dot(n, _plane.normal) > 0.0f) {
-            AddTrianglesNormalAndUvs(MeshSide::Positive, {corner(centre, -n), corner(p0, -n), corner(p1, -n)}, false);
-            AddTrianglesNormalAndUvs(MeshSide::Negative, {corner(centre, n), corner(p1, n), corner(p0, n)}, false);
+            AddTrianglesNormalAndUvs(MeshSide::Positive, {corner(centre, -n), corner(p0, -n), corner(p1, -n)},
+                                     false);
+            AddTrianglesNormalAndUvs(MeshSide::Negative, {corner(centre, n), corner(p1, n), corner(p0, n)},
+                                     false);
         } else {
-            AddTrianglesNormalAndUvs(MeshSide::Positive, {corner(centre, n), corner(p1, n), corner(p0, n)}, false);
-            AddTrianglesNormalAndUvs(MeshSide::Negative, {corner(centre, -n), corner(p0, -n), corner(p1, -n)}, false);
+            AddTrianglesNormalAndUvs(MeshSide::Positive, {corner(centre, n), corner(p1, n), corner(p0, n)},
+                                     false);
+            AddTrianglesNormalAndUvs(MeshSide::Negative, {corner(centre, -n), corner(p0, -n), corner(p1, -n)},
+                                     false);
         }
     }
 }
@@ -339,9 +356,11 @@ void SlicesMetadata::AddReverseTriangleWinding(Side s) {
     const int m = static_cast<int>(s.vertices->size());
     const size_t vertexCount = s.vertices->size();
     s.vertices->reserve(vertexCount * 2);
-    for (size_t v = 0; v < vertexCount; ++v) s.vertices->push_back((*s.vertices)[v]);
+    for (size_t v = 0; v < vertexCount; ++v)
+        s.vertices->push_back((*s.vertices)[v]);
     s.uvs->reserve(vertexCount * 2);
-    for (size_t v = 0; v < vertexCount; ++v) s.uvs->push_back((*s.uvs)[v]);
+    for (size_t v = 0; v < vertexCount; ++v)
+        s.uvs->push_back((*s.uvs)[v]);
     const std::vector<Vector3> flipped = FlipNormals(*s.normals);
     s.normals->insert(s.normals->end(), flipped.begin(), flipped.end());
     const size_t triangleCount = s.triangles->size();
@@ -357,7 +376,8 @@ void SlicesMetadata::AddReverseTriangleWinding(Side s) {
 std::vector<Vector3> SlicesMetadata::FlipNormals(const std::vector<Vector3>& normals) {
     std::vector<Vector3> out;
     out.reserve(normals.size());
-    for (const Vector3& n : normals) out.push_back(-n);
+    for (const Vector3& n : normals)
+        out.push_back(-n);
     return out;
 }
 
@@ -379,12 +399,14 @@ void SlicesMetadata::DoSmoothing(Side s) {
         normals[b] += face;
         normals[c] += face;
     }
-    for (Vector3& n : normals) n = engine::Normalized(n);
+    for (Vector3& n : normals)
+        n = engine::Normalized(n);
 }
 
 void SlicesMetadata::SetMeshData(MeshSide side) {
     std::shared_ptr<engine::Mesh>& mesh = side == MeshSide::Positive ? _positiveSideMesh : _negativeSideMesh;
-    if (!mesh) mesh = std::make_shared<engine::Mesh>(side == MeshSide::Positive ? "PositiveSide" : "NegativeSide");
+    if (!mesh)
+        mesh = std::make_shared<engine::Mesh>(side == MeshSide::Positive ? "PositiveSide" : "NegativeSide");
     Side s = SideOf(side);
     // Triangles first cleared so the new vertex list is never refused for them.
     mesh->SetTriangles({});

@@ -80,7 +80,8 @@ private:
             std::uint32_t hash = 0;
             int index = -1;
         };
-        static std::uint32_t Hash(const engine::Vector3& p, const engine::Vector3& n, const engine::Vector2& uv);
+        static std::uint32_t Hash(const engine::Vector3& p, const engine::Vector3& n,
+                                  const engine::Vector2& uv);
         std::vector<Slot> slots;
         size_t used = 0;
     };
@@ -119,10 +120,12 @@ private:
     // Appends a vertex (merging it into an equal one when share) and returns its index.
     static int AddCorner(Side s, const engine::Vector3& position, const engine::Vector3& normal,
                          const engine::Vector2& uv, bool share);
-    static engine::Vector3 ComputeNormal(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c);
+    static engine::Vector3 ComputeNormal(const engine::Vector3& a, const engine::Vector3& b,
+                                         const engine::Vector3& c);
 
     // Cut point on the edge from a toward b and the fraction along it (0..1).
-    engine::Vector3 GetDistanceRelativeToPlane(const engine::Vector3& a, const engine::Vector3& b, float& fraction) const;
+    engine::Vector3 GetDistanceRelativeToPlane(const engine::Vector3& a, const engine::Vector3& b,
+                                               float& fraction) const;
     Corner GetRayPlaneIntersectionPointAndUv(const Corner& a, const Corner& b) const;
     Corner GetRayPlaneIntersectionPointUvAndNormal(const Corner& a, const Corner& b) const;
     static engine::Vector2 InterpolateUvs(const engine::Vector2& a, const engine::Vector2& b, float fraction);

@@ -53,7 +53,9 @@ struct Board {
 };
 
 // The vertical world plane x = x0, positive toward +x.
-Plane WorldX(float x0) { return Plane(Vector3(1, 0, 0), -x0); }
+Plane WorldX(float x0) {
+    return Plane(Vector3(1, 0, 0), -x0);
+}
 
 } // namespace
 
@@ -80,7 +82,8 @@ TEST(MeshSliceObject, AStrokeCutsThePieceIntoTwoLoosePiecesRegisteredOnce) {
     EXPECT_TRUE(collider->convex());
     EXPECT_EQ(collider->sharedMesh<Mesh>(), mesh);
     auto world = b.carrot->transform();
-    for (const Vector3& p : mesh->vertices()) EXPECT_GT(world->TransformPoint(p).x, 3.2f - 1e-4f);
+    for (const Vector3& p : mesh->vertices())
+        EXPECT_GT(world->TransformPoint(p).x, 3.2f - 1e-4f);
 
     // The other half sits where the carrot sits, and can be cut again.
     auto other = got.negative;
@@ -162,7 +165,8 @@ TEST(SliceRequest, WorldPlanesBecomeMeshPlanesWithTheSamePositiveSide) {
     EXPECT_NEAR(glm::length(local.normal), 1.0f, 1e-5f);
     // The mesh-space distance is the world one divided by one constant, the same for every point.
     float ratio = 0;
-    for (const Vector3& p : {Vector3(0, 0, 0), Vector3(1, 2, 3), Vector3(-2, 0.5f, 1), Vector3(0.3f, -1, -4)}) {
+    for (const Vector3& p :
+         {Vector3(0, 0, 0), Vector3(1, 2, 3), Vector3(-2, 0.5f, 1), Vector3(0.3f, -1, -4)}) {
         const float w = world.GetDistanceToPoint(go->transform()->TransformPoint(p));
         const float l = local.GetDistanceToPoint(p);
         EXPECT_EQ(w > 0, l > 0);

@@ -17,7 +17,9 @@ float PolygonArea(const std::vector<Vector2z>& p) {
     return std::fabs(a) * 0.5f;
 }
 
-std::vector<Vector2z> Reversed(std::vector<Vector2z> p) { return {p.rbegin(), p.rend()}; }
+std::vector<Vector2z> Reversed(std::vector<Vector2z> p) {
+    return {p.rbegin(), p.rend()};
+}
 
 } // namespace
 
@@ -65,8 +67,8 @@ TEST(EarClipper, InsideTestsAndSigns) {
         Vector2z p;
         bool strict, loose;
     };
-    for (const Case& c : {Case{{0.5f, 0.5f}, true, true}, Case{{1, 0}, false, true}, Case{{0, 0}, false, true},
-                          Case{{3, 3}, false, false}}) {
+    for (const Case& c : {Case{{0.5f, 0.5f}, true, true}, Case{{1, 0}, false, true},
+                          Case{{0, 0}, false, true}, Case{{3, 3}, false, false}}) {
         EXPECT_EQ(EarClipper::IntersectsTriangle2(A, B, C, c.p), c.strict) << c.p.x << "," << c.p.z;
         EXPECT_EQ(EarClipper::IntersectsTriangle(A, B, C, c.p), c.loose) << c.p.x << "," << c.p.z;
     }

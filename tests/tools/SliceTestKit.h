@@ -15,7 +15,9 @@
 
 namespace slice_test {
 
-inline std::shared_ptr<engine::Mesh> Cube() { return engine::Mesh::BuildPrimitive(engine::PrimitiveType::Cube); }
+inline std::shared_ptr<engine::Mesh> Cube() {
+    return engine::Mesh::BuildPrimitive(engine::PrimitiveType::Cube);
+}
 
 // A flat grid of quads in x-z facing up, centred on the origin, 1 unit per quad.
 inline std::shared_ptr<engine::Mesh> Grid(int quadsX, int quadsZ) {
@@ -74,7 +76,8 @@ inline float SignedVolume(const engine::Mesh& mesh) {
     return float(sum / 6.0);
 }
 
-inline engine::Ref<engine::GameObject> MeshObject(const std::string& name, std::shared_ptr<engine::Mesh> mesh) {
+inline engine::Ref<engine::GameObject> MeshObject(const std::string& name,
+                                                  std::shared_ptr<engine::Mesh> mesh) {
     auto go = engine::GameObject::Create(name);
     go->AddComponent<engine::MeshFilter>()->SetSharedMesh(std::move(mesh));
     go->AddComponent<engine::MeshRenderer>();

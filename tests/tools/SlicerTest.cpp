@@ -15,7 +15,8 @@ using namespace slice_test;
 
 namespace {
 
-Ref<GameObject> SliceableCube(const std::string& name, bool solid = true, bool reverse = false, bool smooth = false) {
+Ref<GameObject> SliceableCube(const std::string& name, bool solid = true, bool reverse = false,
+                              bool smooth = false) {
     auto go = MeshObject(name, Cube());
     auto s = go->AddComponent<Sliceable>();
     s->SetIsSolid(solid);
@@ -27,13 +28,17 @@ Ref<GameObject> SliceableCube(const std::string& name, bool solid = true, bool r
 bool IsUnitAxis(const Vector3& n) {
     int ones = 0;
     for (int i = 0; i < 3; ++i) {
-        if (std::fabs(std::fabs(n[i]) - 1.0f) < 1e-5f) ++ones;
-        else if (std::fabs(n[i]) > 1e-5f) return false;
+        if (std::fabs(std::fabs(n[i]) - 1.0f) < 1e-5f)
+            ++ones;
+        else if (std::fabs(n[i]) > 1e-5f)
+            return false;
     }
     return ones == 1;
 }
 
-size_t ObjectCount() { return World::Get().FindObjectsOfType<Transform>(true).size(); }
+size_t ObjectCount() {
+    return World::Get().FindObjectsOfType<Transform>(true).size();
+}
 
 } // namespace
 
@@ -47,7 +52,8 @@ TEST(Slicer, CutsCubesAsEachCaseSays) {
     };
     const Vector3 up(0, 1, 0);
     const Case cases[] = {
-        // Eight split side triangles make 24, the top and bottom 4 stay whole, and each half gets 8 cap triangles.
+        // Eight split side triangles make 24, the top and bottom 4 stay whole, and each half gets 8 cap
+        // triangles.
         {"solid at y = 0", Plane(up, 0.0f), true, false, false, 22, 22, true},
         {"solid, oblique", Plane(Normalized(Vector3(1, 2, 0.5f)), 0.1f), true, false, false, -1, -1, true},
         {"solid, smoothed", Plane(up, 0.0f), true, false, true, 22, 22, true},
@@ -70,7 +76,8 @@ TEST(Slicer, CutsCubesAsEachCaseSays) {
             if (half->vertexCount() == 0) continue;
             // A double-sided half pairs every edge with its own back face.
             if (!c.reverse) EXPECT_EQ(IsClosed(*half), c.closed);
-            for (const Vector3& n : half->normals()) EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
+            for (const Vector3& n : half->normals())
+                EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
             for (const Vector3& p : half->vertices()) {
                 const float d = c.plane.GetDistanceToPoint(p);
                 EXPECT_TRUE(half == pos.get() ? d > -1e-5f : d < 1e-5f) << p.x << " " << p.y << " " << p.z;
@@ -103,7 +110,8 @@ TEST(Slicer, CapsFaceOutOfEachHalfAndHardEdgesKeepTheirNormals) {
             if (std::fabs(v[a].y) < 1e-6f && std::fabs(v[b].y) < 1e-6f && std::fabs(v[c].y) < 1e-6f) {
                 ++caps;
                 EXPECT_NEAR(face.y, outward, 1e-4f);
-                for (size_t k : {a, b, c}) EXPECT_NEAR(n[k].y, outward, 1e-5f);
+                for (size_t k : {a, b, c})
+                    EXPECT_NEAR(n[k].y, outward, 1e-5f);
                 continue;
             }
             if (glm::length(face) < 0.5f) continue;
@@ -222,8 +230,9 @@ TEST(Slicer, RefusesWhatItCannotCut) {
         Slicer::Slice(Plane(), plain);
         ADD_FAILURE() << "no error";
     } catch (const NotSupportedException& e) {
-        EXPECT_STREQ(e.what(), "Cannot slice non sliceable object, add the sliceable script to the object or inherit "
-                               "from sliceable to support slicing");
+        EXPECT_STREQ(e.what(),
+                     "Cannot slice non sliceable object, add the sliceable script to the object or inherit "
+                     "from sliceable to support slicing");
     }
     EXPECT_THROW(Slicer::AsyncSlice(Plane(), plain, nullptr), NotSupportedException);
     EXPECT_EQ(ObjectCount(), before);

@@ -26,7 +26,9 @@ std::shared_ptr<Mesh> OneTriangle(Vector3 a, Vector3 b, Vector3 c) {
 }
 
 // A unit sphere with smooth normals: every split corner has a normal of its own.
-std::shared_ptr<Mesh> Sphere() { return Mesh::BuildPrimitive(PrimitiveType::Sphere); }
+std::shared_ptr<Mesh> Sphere() {
+    return Mesh::BuildPrimitive(PrimitiveType::Sphere);
+}
 
 } // namespace
 
@@ -80,7 +82,8 @@ TEST(SlicesMetadata, CallbackPassReportsEmptyHalvesAndKeepsNormalsUnitLength) {
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(failed, c.failed);
         for (auto mesh : {m.PositiveSideMesh(), m.NegativeSideMesh()})
-            for (const Vector3& n : mesh->normals()) EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
+            for (const Vector3& n : mesh->normals())
+                EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
     }
     // Split corners keep the smooth source normals: far from the cut they match the sphere's.
     SlicesMetadata m(Plane(Vector3(1, 0, 0), 0.0f), Sphere(), false, false, false, false, [](bool) {});
@@ -115,7 +118,8 @@ TEST(SlicesMetadata, MergesOnlyExactlyEqualVertices) {
     for (int i : sphere->triangles()) {
         const Vector3 p = sphere->vertices()[size_t(i)], n = sphere->normals()[size_t(i)];
         const Vector2 uv = sphere->uv()[size_t(i)];
-        distinct.insert({p.x + 0.0f, p.y + 0.0f, p.z + 0.0f, n.x + 0.0f, n.y + 0.0f, n.z + 0.0f, uv.x + 0.0f, uv.y + 0.0f});
+        distinct.insert({p.x + 0.0f, p.y + 0.0f, p.z + 0.0f, n.x + 0.0f, n.y + 0.0f, n.z + 0.0f, uv.x + 0.0f,
+                         uv.y + 0.0f});
     }
     SlicesMetadata whole(Plane(up, 5.0f), sphere, true, false, false, false);
     auto half = whole.PositiveSideMesh();
@@ -133,7 +137,8 @@ TEST(SlicesMetadata, ACornerOnThePlaneSplitsIntoSlivers) {
     EXPECT_EQ(m.pointsAlongPlane()[0], Vector3(0.0f));
     EXPECT_EQ(m.pointsAlongPlane()[1], Vector3(0.0f));
     // A zero-area sliver has no face normal to give: it reads as zero, never NaN.
-    for (const Vector3& n : m.NegativeSideMesh()->normals()) EXPECT_EQ(n, Vector3(0.0f));
+    for (const Vector3& n : m.NegativeSideMesh()->normals())
+        EXPECT_EQ(n, Vector3(0.0f));
 }
 
 TEST(SlicesMetadata, RefusedMeshesGiveEmptyHalves) {
