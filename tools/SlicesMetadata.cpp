@@ -286,21 +286,20 @@ Vector3 SlicesMetadata::GetDistanceRelativeToPlane(const Vector3& a, const Vecto
     return a + u * t;
 }
 
-SlicesMetadata::Corner SlicesMetadata::GetRayPlaneIntersectionPointAndUv(const Corner& a,
-                                                                         const Corner& b) const {
+SlicesMetadata::Corner SlicesMetadata::GetRayPlaneIntersectionPointAndUv(const Corner& a, const Corner& b,
+                                                                         float* fraction) const {
     Corner out;
     float f = 0.0f;
     out.position = GetDistanceRelativeToPlane(a.position, b.position, f);
     out.uv = InterpolateUvs(a.uv, b.uv, f);
+    if (fraction) *fraction = f;
     return out;
 }
 
 SlicesMetadata::Corner SlicesMetadata::GetRayPlaneIntersectionPointUvAndNormal(const Corner& a,
                                                                                const Corner& b) const {
-    Corner out;
     float f = 0.0f;
-    out.position = GetDistanceRelativeToPlane(a.position, b.position, f);
-    out.uv = InterpolateUvs(a.uv, b.uv, f);
+    Corner out = GetRayPlaneIntersectionPointAndUv(a, b, &f);
     out.normal = engine::Normalized(a.normal + (b.normal - a.normal) * f);
     out.hasNormal = true;
     return out;

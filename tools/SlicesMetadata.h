@@ -126,7 +126,8 @@ private:
     // Cut point on the edge from a toward b and the fraction along it (0..1).
     engine::Vector3 GetDistanceRelativeToPlane(const engine::Vector3& a, const engine::Vector3& b,
                                                float& fraction) const;
-    Corner GetRayPlaneIntersectionPointAndUv(const Corner& a, const Corner& b) const;
+    Corner GetRayPlaneIntersectionPointAndUv(const Corner& a, const Corner& b,
+                                             float* fraction = nullptr) const;
     Corner GetRayPlaneIntersectionPointUvAndNormal(const Corner& a, const Corner& b) const;
     static engine::Vector2 InterpolateUvs(const engine::Vector2& a, const engine::Vector2& b, float fraction);
 
