@@ -85,12 +85,53 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
     AdoptControllerField();
+    // Back to how the object looked before any clip posed it, so a state that
+    // poses nothing (the default, usually) does not show the last clip's end.
+    if (restorePending) RestoreRest();
+    restorePending = false;
     if (resetOnEnable) ResetToDefaults(false);
     resetOnEnable = false;
 }
 
 void Animator::OnDisable() {
     resetOnEnable = !keepStateOnDisable;
+    restorePending = !keepStateOnDisable;
+}
+
+void Animator::RememberRest(Transform* target, bool position, bool rotation, bool scale, bool active) {
+    auto [it, added] = rest.try_emplace(target->GetInstanceID());
+    RestValues& r = it->second;
+    if (added) r.target = Ref<Transform>(target);
+    if (position && !r.position) r.position = target->localPosition();
+    if (rotation && !r.rotation) r.rotation = target->localRotation();
+    if (scale && !r.scale) r.scale = target->localScale();
+    if (active && !r.active) r.active = target->owner()->activeSelf();
+}
+
+void Animator::RememberRestColor(Transform* target, const std::string& property, const Color& value) {
+    auto [it, added] = rest.try_emplace(target->GetInstanceID());
+    RestValues& r = it->second;
+    if (added) r.target = Ref<Transform>(target);
+    for (const auto& c : r.colors)
+        if (c.first == property) return;
+    r.colors.emplace_back(property, value);
+}
+
+void Animator::RestoreRest() {
+    auto values = std::exchange(rest, {});
+    restEuler.clear();
+    for (auto& [id, r] : values) {
+        Transform* tr = r.target.Get();
+        if (!tr) continue;
+        if (r.position) tr->SetLocalPosition(*r.position);
+        if (r.rotation) tr->SetLocalRotation(*r.rotation);
+        if (r.scale) tr->SetLocalScale(*r.scale);
+        for (const auto& [property, color] : r.colors)
+            AnimationBindings::SetColor(*tr->owner(), property, color);
+        // The animator's own object is being switched on right now; only children are switched.
+        if (r.active && tr->owner() != owner() && tr->owner()->activeSelf() != *r.active)
+            tr->owner()->SetActive(*r.active);
+    }
 }
 
 void Animator::EnterState(int layer, int state, float normalizedTime) {
@@ -394,6 +435,8 @@ void Animator::ApplyPose(const AnimationClip& clip, float time) {
 
     for (Pose& p : poses) {
         Transform* tr = p.target;
+        RememberRest(tr, p.posSet[0] || p.posSet[1] || p.posSet[2], p.rotSet[0] || p.rotSet[1] || p.rotSet[2],
+                     p.scaleSet[0] || p.scaleSet[1] || p.scaleSet[2], p.active >= 0);
         if (p.posSet[0] || p.posSet[1] || p.posSet[2]) {
             Vector3 lp = tr->localPosition();
             for (int i = 0; i < 3; ++i)
@@ -423,6 +466,7 @@ void Animator::ApplyPose(const AnimationClip& clip, float time) {
         GameObject& go = *c.target->owner();
         Color current = Color::white();
         AnimationBindings::GetColor(go, c.property, current);
+        RememberRestColor(c.target, c.property, current);
         float* ch[4] = {&current.r, &current.g, &current.b, &current.a};
         for (int i = 0; i < 4; ++i)
             if (c.set[i]) *ch[i] = c.channel[i];

@@ -3,6 +3,8 @@
 // parameters the game sets, poses the object and its children from the clips
 // of the current states, and calls the clips' events on the object's behaviours.
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,7 +41,9 @@ public:
 
     float speed = 1.0f;
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
-    // Off: switching the object off and on again restarts the default states.
+    // Off: switching the object off and on again restarts the default states and
+    // puts every property the clips drove back to its value from before the
+    // first pose (material floats excepted: binders cannot read them back).
     bool keepStateOnDisable = false;
 
     // Jumps to the state at once. layer -1 takes the first layer that has it.
@@ -102,6 +106,10 @@ private:
     void ApplyPose(const AnimationClip& clip, float time);
     Transform* ResolvePath(const std::string& path);
     void ResetToDefaults(bool parametersToo);
+    // The values a clip is about to overwrite for the first time.
+    void RememberRest(Transform* target, bool position, bool rotation, bool scale, bool active);
+    void RememberRestColor(Transform* target, const std::string& property, const Color& value);
+    void RestoreRest();
 
     void AdoptControllerField();
 
@@ -113,6 +121,15 @@ private:
     std::unordered_map<std::string, Ref<Transform>> pathCache;
     // Euler angles of each target when first driven, for the axes a clip leaves alone.
     std::unordered_map<int, Vector3> restEuler; // by transform instance id
+    struct RestValues {
+        Ref<Transform> target;
+        std::optional<Vector3> position, scale;
+        std::optional<Quaternion> rotation;
+        std::optional<bool> active;
+        std::vector<std::pair<std::string, Color>> colors;
+    };
+    std::unordered_map<int, RestValues> rest; // by transform instance id
+    bool restorePending = false;
     bool resetOnEnable = false;
     std::uint64_t stateGeneration = 0; // bumped on every state change; stops stale events
 };

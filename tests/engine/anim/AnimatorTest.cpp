@@ -320,3 +320,47 @@ TEST(Animator, DestroyedAnimatorLeavesTheSystem) {
 }
 
 } // namespace
+
+// An idle default state that poses nothing, and a close clip that leaves the
+// object shrunk, moved, turned and with a child hidden: after an off and on the
+// object must look as it did before the first clip touched it.
+TEST(Animator, SwitchedOffAndOnRestartsAndPutsDrivenValuesBack) {
+    const char* kScreen = R"({
+      "clips": {"Shut": {"length": 0.2, "curves": [
+          {"path": "", "property": "localScale.x", "keys": [[0, 1], [0.2, 0.85]]},
+          {"path": "", "property": "localScale.y", "keys": [[0, 1], [0.2, 0.85]]},
+          {"path": "Pivot", "property": "localPosition.y", "keys": [[0, 0], [0.2, 5]]},
+          {"path": "Pivot", "property": "localRotation.z", "keys": [[0, 0], [0.2, 40]]},
+          {"path": "Pivot", "property": "active", "keys": [[0, 1], [0.2, 0]]}]}},
+      "defaultState": "Idle",
+      "states": [{"name": "Idle"}, {"name": "Shut", "clip": "Shut"}]
+    })";
+    TestWorld tw(0.1f);
+    Rig r = MakeRig(kScreen);
+    auto pivot = r.go->transform()->Find("Pivot");
+    r.go->transform()->SetLocalScale(Vector3(2, 3, 1));
+    pivot->SetLocalPosition(Vector3(1, 2, 3));
+    tw.Step();
+    r.anim->Play("Shut");
+    tw.Step(3);
+    ASSERT_NEAR(r.go->transform()->localScale().x, 0.85f, 1e-4f);
+    ASSERT_FALSE(pivot->owner()->activeSelf());
+
+    r.go->SetActive(false);
+    r.go->SetActive(true);
+    EXPECT_TRUE(r.anim->GetCurrentAnimatorStateInfo().IsName("Idle"));
+    EXPECT_EQ(r.go->transform()->localScale(), Vector3(2, 3, 1));
+    EXPECT_EQ(pivot->localPosition(), Vector3(1, 2, 3));
+    EXPECT_NEAR(pivot->localEulerAngles().z, 0.0f, 1e-3f);
+    EXPECT_TRUE(pivot->owner()->activeSelf());
+    tw.Step(2);
+    EXPECT_EQ(r.go->transform()->localScale(), Vector3(2, 3, 1)) << "the idle state poses nothing";
+
+    // Kept state: the values stay where the clip left them.
+    r.anim->Play("Shut");
+    tw.Step(3);
+    r.anim->keepStateOnDisable = true;
+    r.go->SetActive(false);
+    r.go->SetActive(true);
+    EXPECT_NEAR(r.go->transform()->localScale().x, 0.85f, 1e-4f);
+}
