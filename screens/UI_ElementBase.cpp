@@ -46,6 +46,13 @@ void UI_ElementBase::Close() {
 }
 
 void UI_ElementBase::Close(std::function<void()> onComplete) {
+    if (!gameObject()->activeInHierarchy()) {
+        // A hidden animator never plays, so its end event would never lower the
+        // count or run the action: the blocker would stay up for good.
+        onAnimationComplete = nullptr;
+        if (onComplete) onComplete();
+        return;
+    }
     onAnimationComplete = std::move(onComplete);
     if (anim) {
         anim->Play(aClose());

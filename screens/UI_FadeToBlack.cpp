@@ -1,11 +1,13 @@
 #include "screens/UI_FadeToBlack.h"
 
+#include <cmath>
 #include <exception>
 #include <string>
 #include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/RoutineHelper.h"
@@ -39,9 +41,20 @@ void UI_FadeToBlack::Awake() {
     gameObject()->SetActive(false);
 }
 
+void UI_FadeToBlack::OnDisable() {
+    if (phase == Phase::Idle) return;
+    // Hidden mid-fade (a close of every overlay, a scene change): the screen is
+    // no longer dark, and every caller is still owed its switch and follow-up.
+    phase = Phase::Idle;
+    SetAlpha(0.0f);
+    auto fadedOut = std::exchange(fadedOutActions, {});
+    auto complete = std::exchange(completeActions, {});
+    RunAll(std::move(fadedOut));
+    RunAll(std::move(complete));
+}
+
 void UI_FadeToBlack::OnDestroy() {
     if (instance == this) instance.Reset();
-    RoutineHelper::StopRoutine(routine);
 }
 
 void UI_FadeToBlack::Fade(std::function<void()> onFadedOut, std::function<void()> onComplete) {
@@ -78,32 +91,37 @@ void UI_FadeToBlack::StartFade(std::function<void()> onFadedOut, std::function<v
     completeActions.push_back(std::move(onComplete));
     SetAlpha(0.0f);
     gameObject()->SetActive(true);
+    // Hosted here, not on the routine helper: a switch that stops every routine
+    // (the garden's world change does) must not leave the screen black for good.
+    StartRoutine(FadeRoutine());
+}
+
+engine::Routine UI_FadeToBlack::FadeRoutine() {
     engine::Ref<UI_FadeToBlack> self(this);
-    routine = RoutineHelper::Lerp(
-        kHalfFade,
-        [self](float t) {
-            if (self) self->SetAlpha(t);
-        },
-        [self] {
-            if (self) self->FadedOut();
-        });
+    for (Phase half : {Phase::Darkening, Phase::Clearing}) {
+        const float start = RoutineHelper::GetCurrentTime(false, false);
+        SetAlpha(half == Phase::Darkening ? 0.0f : 1.0f);
+        for (;;) {
+            co_await engine::WaitForEndOfFrame{};
+            if (!self || phase != half) co_return;
+            const float r = (RoutineHelper::GetCurrentTime(false, false) - start) / kHalfFade;
+            const float t = std::isnan(r) ? 1.0f : engine::Clamp01(r);
+            SetAlpha(half == Phase::Darkening ? t : 1.0f - t);
+            if (!(r < 1.0f)) break;
+        }
+        if (half == Phase::Darkening)
+            FadedOut();
+        else
+            Finished();
+        // A switch may have hidden or destroyed the fade, which settles it.
+        if (!self || phase != Phase::Clearing) co_return;
+    }
 }
 
 void UI_FadeToBlack::FadedOut() {
+    // The switch runs while the screen is black, before the way back starts.
     phase = Phase::Clearing;
-    // The clearing is under way before the switches run (it shows black for
-    // this frame either way), so a switch that fails cannot leave the screen dark.
-    auto actions = std::exchange(fadedOutActions, {});
-    engine::Ref<UI_FadeToBlack> self(this);
-    routine = RoutineHelper::Lerp(
-        kHalfFade,
-        [self](float t) {
-            if (self) self->SetAlpha(1.0f - t);
-        },
-        [self] {
-            if (self) self->Finished();
-        });
-    RunAll(std::move(actions));
+    RunAll(std::exchange(fadedOutActions, {}));
 }
 
 void UI_FadeToBlack::Finished() {

@@ -17,6 +17,7 @@ public:
 
     void VisitFields(engine::FieldVisitor& visitor) override;
     void Awake() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     // Fades the screen to black, runs onFadedOut, fades back and runs
@@ -30,12 +31,12 @@ private:
     enum class Phase { Idle, Darkening, Clearing };
 
     void StartFade(std::function<void()> onFadedOut, std::function<void()> onComplete);
+    engine::Routine FadeRoutine();
     void SetAlpha(float alpha);
     void FadedOut();
     void Finished();
 
     Phase phase = Phase::Idle;
-    engine::RoutineHandle routine;
     std::vector<std::function<void()>> fadedOutActions;
     std::vector<std::function<void()>> completeActions;
 };

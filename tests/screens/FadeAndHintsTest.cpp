@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
+#include "framework/RoutineHelper.h"
 #include "screens/UI_FadeToBlack.h"
 #include "screens/UI_Tutorial.h"
 #include "tests/support/TestWorld.h"
@@ -163,6 +164,29 @@ TEST(UI_FadeToBlack, WithoutAFadeInTheSceneBothActionsStillRun) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_TRUE(tw.log.Contains("UI_FadeToBlack: no fade in the scene"));
     UI_FadeToBlack::Fade(nullptr, nullptr); // empty actions are fine too
+}
+
+// The garden's world change stops every routine of the routine helper from
+// inside a fade's switch; the fade must still clear, finish and let the next one run.
+TEST(UI_FadeToBlack, SwitchThatStopsEveryRoutineStillClearsAndCompletes) {
+    testing_support::TestWorld tw(kStep);
+    FadeScene s;
+    int complete = 0;
+    UI_FadeToBlack::Fade([] { RoutineHelper::StopAllRoutines(); }, [&] { ++complete; });
+    ASSERT_TRUE(tw.StepUntil([&] { return complete == 1; }, 40));
+    EXPECT_FALSE(s.shown());
+    EXPECT_EQ(s.alpha(), 0.0f);
+    int next = 0;
+    UI_FadeToBlack::Fade(nullptr, [&] { ++next; });
+    EXPECT_TRUE(tw.StepUntil([&] { return next == 1; }, 40)) << "a later fade runs on its own";
+
+    // A switch that hides the fade itself (a close of every overlay) settles it too.
+    int done = 0, switched = 0;
+    UI_FadeToBlack::Fade([&] { s.fade->gameObject()->SetActive(false); }, [&] { ++done; });
+    UI_FadeToBlack::Fade([&] { ++switched; }, nullptr);
+    ASSERT_TRUE(tw.StepUntil([&] { return done == 1; }, 40));
+    EXPECT_EQ(switched, 1);
+    EXPECT_EQ(s.alpha(), 0.0f);
 }
 
 TEST(UI_Tutorial, ShowsTheHintsOfOneIdAndHidesTheRest) {

@@ -164,3 +164,20 @@ TEST(UI_ElementBase, CloseDuringOpenSettlesTheCountAtZero) {
     ASSERT_TRUE(tw.StepUntil([&] { return !pause->gameObject()->activeSelf(); }, 20));
     EXPECT_EQ(CanvasController::AnimationCount(), 0);
 }
+
+TEST(UI_ElementBase, CloseOfAHiddenAnimatedElementRunsTheActionAndRaisesNothing) {
+    testing_support::TestWorld tw(kStep);
+    Screens s;
+    auto pause = s.Add<UI_Popup>("Pause", true);
+    auto settings = s.Add<UI_Popup>("Settings", false);
+    CanvasController::Open(CanvasController::Popups::Settings);
+    int ran = 0;
+    pause->Close([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(CanvasController::AnimationCount(), 0);
+    EXPECT_FALSE(s.blocker->activeSelf());
+    EXPECT_TRUE(settings->gameObject()->activeSelf()) << "the shown popup is not the one closed";
+    tw.Step(10);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(CanvasController::AnimationCount(), 0);
+}
