@@ -47,7 +47,7 @@ public:
     // The body follows the target's position and rotation, on physics steps.
     void Move(const engine::Ref<engine::Rigidbody>& ingredient, T position, std::function<void()> onComplete) {
         const ObjectMove* entry = Find(position);
-        if (!entry || !ingredient) return;
+        if (!entry || !ingredient) return CompleteAtOnce(onComplete);
         ObjectMove move = *entry;
         const engine::Vector3 startPos = ingredient->transform()->position();
         const engine::Quaternion startRot = ingredient->transform()->rotation();
@@ -64,7 +64,7 @@ public:
     // The transform follows the target's position, at frame ends.
     void Move(const engine::Ref<engine::Transform>& ingredient, T position, std::function<void()> onComplete) {
         const ObjectMove* entry = Find(position);
-        if (!entry || !ingredient) return;
+        if (!entry || !ingredient) return CompleteAtOnce(onComplete);
         ObjectMove move = *entry;
         const engine::Vector3 startPos = ingredient->position();
         RoutineHelper::Lerp(
@@ -79,7 +79,7 @@ public:
     void Move(const engine::Ref<engine::Transform>& ingredient, T position, engine::Vector3 overridePosition,
               std::function<void()> onComplete) {
         const ObjectMove* entry = Find(position);
-        if (!entry || !ingredient) return;
+        if (!entry || !ingredient) return CompleteAtOnce(onComplete);
         ObjectMove move = *entry;
         const engine::Vector3 startPos = ingredient->position();
         RoutineHelper::Lerp(
@@ -93,7 +93,7 @@ public:
     void Move(const engine::Ref<engine::Rigidbody>& ingredient, T position, engine::Vector3 overridePosition,
               std::function<void()> onComplete) {
         const ObjectMove* entry = Find(position);
-        if (!entry || !ingredient) return;
+        if (!entry || !ingredient) return CompleteAtOnce(onComplete);
         ObjectMove move = *entry;
         const engine::Vector3 startPos = ingredient->transform()->position();
         RoutineHelper::Lerp(
@@ -105,11 +105,15 @@ public:
     }
 
 private:
+    // A move that cannot start still calls back, so whoever waits on it goes on.
+    static void CompleteAtOnce(const std::function<void()>& onComplete) {
+        if (onComplete) onComplete();
+    }
+
     const ObjectMove* Find(T position) const {
         for (const auto& m : ingredientMoves)
             if (m.ingredientPosition == position) return &m;
-        // A move that never starts never calls back, and whoever waits on it
-        // would hang: say which key is missing.
+        // Say which key is missing; the move then completes at once.
         engine::Log::Warning("ObjectAnimationBase: no move entry for key " +
                              std::to_string(static_cast<long long>(position)) + " on \"" + gameObject()->name() +
                              "\"");

@@ -233,10 +233,10 @@ PlayerData::SavedBrewlings& PlayerData::GetSavedBrewlings() {
     return *SavedBrewlingList;
 }
 
-PlayerData::SavedBrewling* PlayerData::GetSavedBrewling(int brewlingId) {
-    for (auto& b : GetSavedBrewlings().brewlings)
-        if (b.brewlingId == brewlingId) return &b;
-    return nullptr;
+std::optional<PlayerData::SavedBrewling> PlayerData::GetSavedBrewling(int brewlingId) {
+    for (const auto& b : GetSavedBrewlings().brewlings)
+        if (b.brewlingId == brewlingId) return b;
+    return std::nullopt;
 }
 
 void PlayerData::SetSavedBrewlings(const SavedBrewlings& savedBrewlings) {

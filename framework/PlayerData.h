@@ -172,9 +172,10 @@ public:
     // in-memory list is the truth, also when it has become empty (a merge can
     // remove the last Brewlings before anything was written).
     static SavedBrewlings& GetSavedBrewlings();
-    // The saved Brewling with that id, or null. The pointer is into the list
-    // in use and stays valid until the list next grows or shrinks.
-    static SavedBrewling* GetSavedBrewling(int brewlingId);
+    // A copy of the saved Brewling with that id, or nothing. A copy, because the
+    // list grows and shrinks (a merge removes three and adds one) and a pointer
+    // into it would dangle.
+    static std::optional<SavedBrewling> GetSavedBrewling(int brewlingId);
     // Replaces the list in use and writes it through.
     static void SetSavedBrewlings(const SavedBrewlings& savedBrewlings);
     // Names the record where it has no names, gives it the next id, appends it

@@ -172,7 +172,11 @@ public:
                 resolved = go->GetComponent<T>();
                 go->SetName(name);
                 if (!resolved) {
-                    engine::Log::Error("Could not find singleton prefab " + path);
+                    // A copy without the component serves nobody; left in the
+                    // scene, every later call would add another.
+                    engine::Log::Error("Could not find singleton prefab " + path + ": the template has no " + name +
+                                       " component");
+                    engine::DestroyImmediate(go);
                     return {};
                 }
             }

@@ -108,7 +108,8 @@ void DebugMenu::SuperCheat() {
     const std::string mainName = CanvasController::MemberName(CanvasController::Panels::Main);
     bool mainShown = false;
     for (const auto& panel : screens->panels)
-        if (panel && panel->name() == mainName && panel->activeSelf()) mainShown = true;
+        if (panel && canvas_detail::SameNameIgnoringCase(panel->name(), mainName) && panel->activeSelf())
+            mainShown = true;
     if (!mainShown) return;
     // Closed and opened again at once so its buttons show the new level.
     CanvasController::ClosePanel(CanvasController::Panels::Main);

@@ -38,6 +38,8 @@ void DebugMenuBase::Awake() {
     if (debugButtonTemplate) {
         debugButtonTemplate->gameObject()->SetActive(true);
         debugButton = CreateButton("Toggle debug menu", [this] { ClickedToggleActive(); });
+        // First in the column: the top-left corner of the screen, where players are told to tap.
+        if (debugButton) debugButton->transform()->SetAsFirstSibling();
     }
     if (debugInputTemplate) debugInputTemplate->gameObject()->SetActive(true);
     CreateAllInputs();

@@ -1,8 +1,10 @@
 #pragma once
 // Movers for top-down characters (separate ground and air tuning, an optional
 // knocked-away state) and a keyframe mover that eases objects to placed poses.
+#include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/MathTypes.h"
@@ -123,15 +125,29 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
 
-    void SetObject(int moveIdx) { SetObject(moves.at(static_cast<size_t>(moveIdx))); }
+    // The index forms are what buttons and relays call by number; a number
+    // with no entry logs and does nothing.
+    void SetObject(int moveIdx) {
+        if (const MoveData* data = Entry(moves, moveIdx, "move")) SetObject(*data);
+    }
     void SetObject(const MoveData& data);
-    void MoveObject(int moveIdx) { MoveObject(moves.at(static_cast<size_t>(moveIdx))); }
+    void MoveObject(int moveIdx) {
+        if (const MoveData* data = Entry(moves, moveIdx, "move")) MoveObject(*data);
+    }
     void MoveObject(const MoveData& data);
     void StopCurrentRoutine();
-    void StartDynamic(int dynamicIdx) { StartDynamic(dynamics.at(static_cast<size_t>(dynamicIdx))); }
+    void StartDynamic(int dynamicIdx) {
+        if (const DynamicData* data = Entry(dynamics, dynamicIdx, "dynamic")) StartDynamic(*data);
+    }
     void StartDynamic(const DynamicData& data);
     void ResetDynamic();
 
 private:
     void StartMove(MoveData data);
+    template <typename E> const E* Entry(const std::vector<E>& list, int index, const char* kind) const {
+        if (index >= 0 && static_cast<size_t>(index) < list.size()) return &list[static_cast<size_t>(index)];
+        engine::Log::Error(std::string("ObjectMover: no ") + kind + " " + std::to_string(index) + " on \"" +
+                           gameObject()->name() + "\" (it has " + std::to_string(list.size()) + ")");
+        return nullptr;
+    }
 };

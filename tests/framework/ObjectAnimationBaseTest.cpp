@@ -72,12 +72,18 @@ TEST_F(ObjectAnimationTest, SplitAxisFollowsEachCurveAndOvershootHoldsAtTarget) 
     EXPECT_NEAR(obj->position().y, 2.0f, 1e-4f) << "an overshooting curve holds at the target";
 }
 
-TEST_F(ObjectAnimationTest, MissingKeyMovesNothingAndSaysSo) {
+TEST_F(ObjectAnimationTest, MissingKeyMovesNothingSaysSoAndCompletesAtOnce) {
     auto obj = GameObject::Create("o")->transform();
-    bool done = false;
-    anim->Move(obj, Spot::Cauldron, [&] { done = true; });
+    auto body = GameObject::Create("b")->AddComponent<Rigidbody>();
+    int done = 0;
+    anim->Move(obj, Spot::Cauldron, [&] { ++done; });
+    anim->Move(obj, Spot::Cauldron, Vector3(1, 1, 1), [&] { ++done; });
+    anim->Move(body, Spot::Cauldron, [&] { ++done; });
+    anim->Move(body, Spot::Cauldron, Vector3(1, 1, 1), [&] { ++done; });
+    EXPECT_EQ(done, 4) << "the caller waiting on the move goes on";
+    anim->Move(obj, Spot::Cauldron, nullptr); // no callback is fine too
     tw.Step(10);
-    EXPECT_FALSE(done);
+    EXPECT_EQ(done, 4);
     EXPECT_EQ(obj->position(), Vector3(0));
     EXPECT_TRUE(tw.log.Contains("no move entry for key 2"));
 }

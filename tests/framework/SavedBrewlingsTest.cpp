@@ -124,9 +124,23 @@ TEST_F(SavedBrewlingsTest, IdsFollowTheHighestSavedId) {
     auto b = Brewling({"B"});
     EXPECT_EQ(PlayerData::SaveBrewling(b), 6);
     EXPECT_EQ(b.brewlingId, 6) << "the caller's record carries its id";
-    ASSERT_NE(PlayerData::GetSavedBrewling(5), nullptr);
+    ASSERT_TRUE(PlayerData::GetSavedBrewling(5));
     EXPECT_EQ(PlayerData::GetSavedBrewling(5)->firstName, "n5");
-    EXPECT_EQ(PlayerData::GetSavedBrewling(3), nullptr);
+    EXPECT_FALSE(PlayerData::GetSavedBrewling(3));
+
+    // What the caller holds stays its own while the list grows and shrinks
+    // under it, as a merge level makes it do.
+    const auto held = PlayerData::GetSavedBrewling(1);
+    for (int i = 0; i < 40; ++i) {
+        auto more = Brewling({"M"});
+        PlayerData::SaveBrewling(more);
+    }
+    std::erase_if(PlayerData::GetSavedBrewlings().brewlings,
+                  [](const auto& x) { return x.brewlingId == 1 || x.brewlingId > 6; });
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->firstName, "n1");
+    EXPECT_FALSE(PlayerData::GetSavedBrewling(1));
+    PlayerData::GetSavedBrewlings().brewlings.push_back(*held);
 
     // A removed id comes back only once nothing higher remains.
     auto& brewlings = PlayerData::GetSavedBrewlings().brewlings;
@@ -286,7 +300,7 @@ TEST_F(SavedBrewlingsTest, EmptiedListIsNotReadAgainFromTheStore) {
     PlayerData::SaveBrewlingsToDisk();
     PlayerData::GetSavedBrewlings().brewlings.clear();
     EXPECT_TRUE(PlayerData::GetSavedBrewlings().brewlings.empty());
-    EXPECT_EQ(PlayerData::GetSavedBrewling(0), nullptr);
+    EXPECT_FALSE(PlayerData::GetSavedBrewling(0));
 
     PlayerData::SavedBrewlingsChanged();
     EXPECT_EQ(Stored("savedBrewlings"), R"({"brewlings":[]})");

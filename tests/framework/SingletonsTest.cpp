@@ -113,6 +113,16 @@ TEST_F(SingletonsTest, LoadMakesTheTemplateCopyOnceAndInitsIt) {
     EXPECT_TRUE(tw.log.Contains("Could not find singleton prefab Singletons/Loaded"));
 }
 
+TEST_F(SingletonsTest, LoadFromATemplateWithoutTheComponentNamesItAndRemovesTheCopy) {
+    TemplateSource::Register("Singletons/Loaded", [] { return GameObject::Create("Loaded"); });
+    const auto before = World::Get().FindObjectsOfType<Transform>(true).size();
+    EXPECT_FALSE(Loaded::Instance());
+    EXPECT_FALSE(Loaded::Instance());
+    TemplateSource::Unregister("Singletons/Loaded");
+    EXPECT_TRUE(tw.log.Contains("Singletons/Loaded: the template has no Loaded component"));
+    EXPECT_EQ(World::Get().FindObjectsOfType<Transform>(true).size(), before) << "no copy is left behind";
+}
+
 TEST_F(SingletonsTest, SceneSingletonIsFoundWhileInactiveAndCreatedOnce) {
     auto go = GameObject::Create("placed");
     go->SetActive(false);

@@ -263,6 +263,25 @@ TEST_F(DebugMenuTest, SuperCheatSetsTheFlagPicksALevelAndRefreshesAShownMainPane
     }
 }
 
+// The screen controller finds screens by name ignoring case; the cheat's
+// check of the main panel follows the same rule.
+TEST_F(DebugMenuTest, SuperCheatFindsTheMainPanelWhateverTheCaseOfItsName) {
+    mainPanel->SetName("MAIN");
+    mainPanel->SetActive(true);
+    const int enablesBefore = mainEnables->enables;
+    auto menu = MakeMenu();
+    menu->debugButton->button->Press();
+    Tap(menu, "SuperCheat");
+    EXPECT_EQ(mainEnables->enables - enablesBefore, 1) << "refreshed";
+}
+
+// The toggle sits first in the menu's column, so at its top-left corner.
+TEST_F(DebugMenuTest, ToggleIsTheFirstEntryOfTheColumn) {
+    auto menu = MakeMenu();
+    ASSERT_TRUE(menu->debugButton);
+    EXPECT_EQ(menu->debugButton->transform()->GetSiblingIndex(), 0);
+}
+
 TEST_F(DebugMenuTest, KeyHSwitchesTheBannerBothWays) {
     auto banner = GameObject::Create(DebugMenu::bannerObjectName);
     MakeMenu();

@@ -159,3 +159,23 @@ TEST(ObjectMover, ANewMoveStopsTheRunningOneAndStartsFromWhereItIs) {
     EXPECT_NEAR(go->transform()->position().x, 0.0f, 1e-4f);
     EXPECT_NEAR(go->transform()->position().y, 10.0f, 1e-4f);
 }
+
+TEST(ObjectMover, AnIndexWithNoEntryLogsAndDoesNothing) {
+    testing_support::TestWorld tw(kStep);
+    auto go = GameObject::Create("Mover");
+    go->transform()->SetPosition(Vector3(1, 2, 3));
+    auto mover = go->AddComponent<ObjectMover>();
+    ObjectMover::MoveData move;
+    move.t = GameObject::Create("Target")->transform();
+    mover->moves.push_back(move);
+    for (int bad : {-1, 1, 7}) {
+        mover->SetObject(bad);
+        mover->MoveObject(bad);
+        mover->StartDynamic(bad);
+    }
+    tw.Step(5);
+    EXPECT_EQ(go->transform()->position(), Vector3(1, 2, 3));
+    EXPECT_FALSE(mover->routine.IsRunning());
+    EXPECT_TRUE(tw.log.Contains("ObjectMover: no move 7 on \"Mover\" (it has 1)"));
+    EXPECT_TRUE(tw.log.Contains("ObjectMover: no dynamic -1"));
+}
