@@ -45,6 +45,7 @@ void RegisterScreensTypes() {
     BREW_USE_TYPE(ButtonClick);
     BREW_USE_TYPE(NoImage);
     BREW_USE_TYPE(UI_Main);
+    BREW_USE_TYPE(PlaceholderBack);
     BREW_USE_TYPE(UI_LevelSelect);
     BREW_USE_TYPE(UI_LevelElement);
     BREW_USE_TYPE(UI_Settings);

@@ -53,12 +53,23 @@ void UI_Main::ClickedLevelSelect() {
     Close([] { CanvasController::Open(CanvasController::Panels::LevelSelect); });
 }
 
+void UI_Main::ShowGarden() {
+    if (GardenLink::show) {
+        GardenLink::Show();
+        return;
+    }
+    // Until the garden is built its titled placeholder stands in, so the
+    // player lands on a screen with a way back rather than on nothing.
+    GardenLink::Show();
+    CanvasController::Open(CanvasController::Panels::Garden);
+}
+
 void UI_Main::ClickedGarden() {
     engine::Ref<UI_Main> self(this);
     // The panel goes while the screen is black, so the switch is never seen.
     UI_FadeToBlack::Fade(
         [self] {
-            if (self) self->Close([] { GardenLink::Show(); });
+            if (self) self->Close(ShowGarden);
         },
         nullptr);
 }

@@ -25,4 +25,7 @@ public:
     void ToggleBeastiaryNewTag();
     // Whether some saved Brewling's ingredient set has not been shown as new yet.
     static bool ShouldShowBeastiaryNew();
+
+private:
+    static void ShowGarden();
 };

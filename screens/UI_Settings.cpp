@@ -12,7 +12,13 @@ BREW_REGISTER_COMPONENT(UI_Settings)
 
 namespace {
 void Recolour(const engine::Ref<engine::Image>& icon, bool on) {
-    if (icon) icon->color = on ? engine::Color{1, 1, 1, 1} : UI_Settings::transparentWhite;
+    if (!icon) return;
+    icon->color = on ? engine::Color{1, 1, 1, 1} : UI_Settings::transparentWhite;
+    // What the icon holds (its tick) shows only while on: a dimmed tick still
+    // reads as "on", so off is an empty box.
+    engine::Transform* box = icon->transform().Get();
+    for (int i = 0; i < box->childCount(); ++i)
+        box->GetChildPtr(i)->owner()->SetActive(on);
 }
 } // namespace
 

@@ -1,13 +1,24 @@
 // The game's two scenes as shipped in Resources/, booted in a test world.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
+#include "engine/platform/Publisher.h"
+#include "engine/ui/AdOverlay.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
@@ -135,6 +146,25 @@ TEST_F(GameScenes, LevelSelectOpensFromTheMainPanelAndGoesBack) {
     EXPECT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
 }
 
+// The close clip ends at 85 % size; the main panel shows without an open
+// clip, so it must come back at the size it was laid out with.
+TEST_F(GameScenes, MainPanelReopensAtFullSizeAfterItsCloseClip) {
+    BootToMain();
+    auto main = Panel("Main");
+    auto levelSelect = Panel("LevelSelect");
+    ASSERT_TRUE(main && levelSelect);
+    const Vector3 laidOut = main->transform()->localScale();
+    for (int round = 0; round < 2; ++round) {
+        main->transform()->Find("LevelSelect")->gameObject()->GetComponent<Button>()->Press();
+        ASSERT_TRUE(world.StepUntil([&] { return levelSelect->activeSelf(); }, 60));
+        ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+        levelSelect->transform()->Find("Back")->gameObject()->GetComponent<Button>()->Press();
+        ASSERT_TRUE(world.StepUntil([&] { return main->activeSelf(); }, 60));
+        world.Step(3);
+        EXPECT_EQ(main->transform()->localScale(), laidOut) << round;
+    }
+}
+
 TEST_F(GameScenes, DebugMenuOnlyWithTheDeveloperSwitch) {
     const bool debugBuild = Application::isDebugBuild();
     Application::SetDebugBuild(false);
@@ -152,6 +182,134 @@ TEST_F(GameScenes, DebugMenuOnlyWithTheDeveloperSwitch) {
     EXPECT_TRUE(menu->gameObject()->activeSelf());
     DebugMenuBase::SetDeveloperMode(false);
     Application::SetDebugBuild(debugBuild);
+}
+
+// What a player on line finds: the banner along the bottom, and every screen
+// of the game opened in turn. Each button they can see is tapped at its centre
+// through the pointer and the event system, and the tap must reach it. Buttons
+// that appear only after a tap on the same screen (the rating popup's thank-you
+// page) are found by tapping on from there.
+TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
+    DebugMenuBase::SetDeveloperMode(true); // its invisible toggle must not swallow taps either
+    auto presenter = CanvasAdPresenter::Install();
+    BootToMain();
+    PlayerData::SetSelectedLevelIdx(1); // the garden and collection buttons show from the second level
+    Publisher::Get().ShowBanner();
+    ASSERT_TRUE(presenter->banner()) << world.log.Dump();
+    auto controller = CanvasController::Instance();
+    const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+
+    std::map<int, int> clicks; // by button instance id
+    std::set<int> listening;
+    auto settle = [&] {
+        for (int i = 0; i < 400; ++i) {
+            if (Publisher::Get().isShowingAd()) Publisher::Get().RequestCloseAd();
+            const bool fading = UI_FadeToBlack::instance && UI_FadeToBlack::instance->IsFading();
+            if (!fading && CanvasController::AnimationCount() == 0 && !Publisher::Get().isShowingAd()) return;
+            world.Step();
+        }
+        ADD_FAILURE() << "the screens never came to rest";
+    };
+    auto visibleButtons = [](const Ref<GameObject>& root) {
+        std::vector<Ref<Button>> found;
+        std::function<void(Transform*)> walk = [&](Transform* t) {
+            auto b = t->owner()->GetComponent<Button>();
+            if (b && b->enabled() && t->owner()->activeInHierarchy() && b->IsInteractable()) found.push_back(b);
+            for (int i = 0; i < t->childCount(); ++i)
+                walk(t->GetChildPtr(i));
+        };
+        walk(root->transformPtr());
+        return found;
+    };
+    auto pathOf = [](const Ref<GameObject>& root, const Ref<Button>& b) {
+        std::string path;
+        for (Transform* t = b->transform().Get(); t && t != root->transform().Get(); t = t->parentPtr())
+            path = "/" + std::to_string(t->GetSiblingIndex()) + t->owner()->name() + path;
+        return path;
+    };
+
+    struct ScreenToTry {
+        Ref<GameObject> root;
+        bool popup;
+    };
+    std::vector<ScreenToTry> screens;
+    for (const auto& go : controller->panels) screens.push_back({go, false});
+    for (const auto& go : controller->popups) screens.push_back({go, true});
+    ASSERT_EQ(screens.size(), 18u);
+
+    for (const auto& screen : screens) {
+        const std::string name = screen.root->name();
+        auto open = [&] {
+            controller->CloseAllPopups();
+            CanvasController::Open(CanvasController::Panels::Main);
+            if (!screen.popup) {
+                for (int p = 0; p <= static_cast<int>(CanvasController::Panels::Garden); ++p)
+                    if (CanvasController::MemberName(static_cast<CanvasController::Panels>(p)) == name)
+                        CanvasController::Open(static_cast<CanvasController::Panels>(p));
+            } else {
+                for (int p = 0; p <= static_cast<int>(CanvasController::Popups::RateUs); ++p)
+                    if (CanvasController::MemberName(static_cast<CanvasController::Popups>(p)) == name)
+                        CanvasController::Open(static_cast<CanvasController::Popups>(p));
+            }
+            settle();
+            return screen.root->activeInHierarchy();
+        };
+        auto find = [&](const std::string& path) -> Ref<Button> {
+            for (const auto& b : visibleButtons(screen.root))
+                if (pathOf(screen.root, b) == path) return b;
+            return {};
+        };
+        auto tap = [&](const Ref<Button>& b, const std::string& path) {
+            const int id = b->GetInstanceID();
+            if (listening.insert(id).second) b->onClick.AddListener([&clicks, id] { ++clicks[id]; });
+            const int before = clicks[id];
+            const Rect r = RectTransformUtility::ScreenRect(b->gameObject()->GetComponent<RectTransform>().Get(), cam);
+            const Vector2 centre(r.x + r.width / 2, r.y + r.height / 2);
+            EXPECT_GE(r.y, static_cast<float>(PublisherSettings{}.bannerHeight))
+                << name << path << " is partly under the banner";
+            Input::QueueMouseButton(0, true, centre);
+            world.Step();
+            Input::QueueMouseButton(0, false, centre);
+            world.Step();
+            EXPECT_EQ(clicks[id], before + 1) << name << path << " at (" << centre.x << ", " << centre.y
+                                              << ") was not reached";
+            settle();
+        };
+
+        ASSERT_TRUE(open()) << name;
+        std::set<std::string> seen;
+        std::deque<std::vector<std::string>> toTry;
+        for (const auto& b : visibleButtons(screen.root)) {
+            seen.insert(pathOf(screen.root, b));
+            toTry.push_back({pathOf(screen.root, b)});
+        }
+        EXPECT_FALSE(toTry.empty()) << name << " has no button: no way out";
+        while (!toTry.empty()) {
+            auto taps = toTry.front();
+            toTry.pop_front();
+            ASSERT_TRUE(open()) << name;
+            bool reached = true;
+            for (const auto& path : taps) {
+                auto b = find(path);
+                if (!b) {
+                    reached = false;
+                    break;
+                }
+                tap(b, path);
+            }
+            if (!reached || !screen.root->activeInHierarchy() || taps.size() >= 3) continue;
+            for (const auto& b : visibleButtons(screen.root)) {
+                auto path = pathOf(screen.root, b);
+                if (!seen.insert(path).second) continue;
+                auto longer = taps;
+                longer.push_back(path);
+                toTry.push_back(longer);
+            }
+        }
+    }
+    EXPECT_GE(listening.size(), 25u) << "every screen's buttons were tried";
+    Publisher::Get().HideBanner();
+    DebugMenuBase::SetDeveloperMode(false);
 }
 
 } // namespace

@@ -228,6 +228,8 @@ TEST_F(MenuScreensTest, MusicSwitchStopsAndRestartsTheMainTrackAndGreysItsIcon) 
     ASSERT_TRUE(sound) << tw->log.Dump();
     auto settings = AddPopup<UI_Settings>("Settings");
     settings->musicToggleAnim = Child("MusicIcon")->AddComponent<Image>();
+    auto tick = GameObject::Create("Tick");
+    tick->transform()->SetParent(settings->musicToggleAnim->transform(), false);
     PlayerData::SetMusicEnabled(true);
     SoundManager::PlayMusic(MusicNames::MainTrack);
     ASSERT_TRUE(sound->musicSource->isPlaying());
@@ -240,6 +242,7 @@ TEST_F(MenuScreensTest, MusicSwitchStopsAndRestartsTheMainTrackAndGreysItsIcon) 
     EXPECT_FALSE(PlayerData::MusicEnabled());
     EXPECT_FALSE(sound->musicSource->isPlaying());
     EXPECT_FLOAT_EQ(settings->musicToggleAnim->color.a, 0.2f);
+    EXPECT_FALSE(tick->activeSelf()) << "off shows an empty box, not a dimmed tick";
 
     sound->musicSource->SetClip(nullptr);
     settings->ToggleMusic();
@@ -247,6 +250,7 @@ TEST_F(MenuScreensTest, MusicSwitchStopsAndRestartsTheMainTrackAndGreysItsIcon) 
     EXPECT_TRUE(sound->musicSource->isPlaying());
     EXPECT_EQ(sound->musicSource->clip(), sound->GetMusicData(MusicNames::MainTrack).clip);
     EXPECT_FLOAT_EQ(settings->musicToggleAnim->color.a, 1.0f);
+    EXPECT_TRUE(tick->activeSelf());
 }
 
 TEST_F(MenuScreensTest, SettingsOffersThePrivacyButtonOnlyWhileConsentApplies) {

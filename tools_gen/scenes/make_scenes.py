@@ -25,6 +25,11 @@ DIM = [0, 0, 0, 0.6]
 CANVAS = "Canvas"
 SAFE = CANVAS + "/SafeArea"
 
+# The advert banner is 150 screen pixels along the bottom edge; on the default
+# 540 x 960 screen that is 300 reference units. Nothing a player taps may sit
+# lower than this, or an online player cannot reach it.
+BANNER_CLEAR = 320
+
 
 def rect(amin=(0, 0), amax=(1, 1), pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
     return {"class": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax),
@@ -136,10 +141,10 @@ def main_panel():
     }, p, [
         label("Title", "Brewlings", 150, rect((0, 1), (1, 1), (0, -300), (0, 240)), PAPER),
         label("Hint", "Brew a creature, grow a garden", 54, rect((0, 1), (1, 1), (0, -450), (0, 90)), "#D9C8F0"),
-        button("Play", "Play", p, me, "ClickedStartLevel", centred(0, -150, 620, 200), GREEN, size=90),
-        button("LevelSelect", "Levels", p, me, "ClickedLevelSelect", centred(0, -420, 620, 150), INK),
-        button("Garden", "Garden", p, me, "ClickedGarden", centred(-170, -620, 300, 150), ORANGE, active=False),
-        button("Beastiary", "Beastiary", p, me, "ClickedBeastiary", centred(170, -620, 300, 150), ORANGE,
+        button("Play", "Play", p, me, "ClickedStartLevel", centred(0, -60, 620, 200), GREEN, size=90),
+        button("LevelSelect", "Levels", p, me, "ClickedLevelSelect", centred(0, -300, 620, 150), INK),
+        button("Garden", "Garden", p, me, "ClickedGarden", centred(-170, -500, 300, 150), ORANGE, active=False),
+        button("Beastiary", "Beastiary", p, me, "ClickedBeastiary", centred(170, -500, 300, 150), ORANGE,
                size=48, children=[beastiary_tag], active=False),
         button("Settings", "\u2699", p, me, "ClickedSettings", rect((1, 1), (1, 1), (-110, -110), (150, 150)),
                INK, size=90),
@@ -156,7 +161,8 @@ def level_select_panel():
     }, p, [
         node("Backdrop", full(), [image(INK)]),
         label("Title", "Levels", 100, rect((0, 1), (1, 1), (0, -200), (0, 160)), PAPER),
-        node("Grid", rect((0, 0), (1, 1), (0, -80), (-120, -560)), [
+        # Between the title and the back button, clear of the banner.
+        node("Grid", rect((0, 0), (1, 1), (0, 90), (-120, -900)), [
             {"class": "GridLayoutGroup", "cellSize": [220, 220], "spacing": [40, 40], "constraint": 1,
              "constraintCount": 4, "childAlignment": 1},
         ], [
@@ -168,7 +174,8 @@ def level_select_panel():
                  "btn": {"ref": entry, "component": "Button"}},
             ], [label("Label", "\u2605", 90, color=PAPER)], active=False),
         ]),
-        button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, 160), (500, 150)), GREY),
+        button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
+               GREY),
     ])
 
 
@@ -180,8 +187,9 @@ def settings_popup():
         row = card_path + "/" + name
         return button(name, "", card_path, p, method, centred(0, y, 700, 150), INK, children=[
             label("Caption", caption, 60, rect((0, 0), (0.7, 1), (0, 0), (0, 0)), PAPER),
+            # The box; its tick is shown only while the switch is on.
             node("Icon", rect((1, 0.5), (1, 0.5), (-100, 0), (110, 110)), [image("#FFFFFF", raycast=False)],
-                 [label("Glyph", "\u2713", 70, color=INK)]),
+                 [label("Tick", "\u2713", 70, color=INK)]),
         ])
 
     return screen("Settings", {
@@ -236,12 +244,19 @@ def pause_popup():
 
 
 def placeholder(name, kind, title):
-    """A screen whose own content comes with a later part of the game."""
+    """A screen whose own content comes with a later part of the game, with a way back."""
     if kind == "UI_Panel":
-        return screen(name, {"class": kind}, SAFE + "/Panels/" + name,
-                      [label("Title", title, 80, rect((0, 1), (1, 1), (0, -200), (0, 140)), PAPER)])
-    return screen(name, {"class": kind}, SAFE + "/Popups/" + name, card(SAFE + "/Popups/" + name, title,
-                                                                        height=700))
+        p = SAFE + "/Panels/" + name
+        return screen(name, {"class": kind}, p, [
+            label("Title", title, 80, rect((0, 1), (1, 1), (0, -200), (0, 140)), PAPER),
+            button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
+                   GREY),
+        ], extra_components=[{"class": "PlaceholderBack"}])
+    p = SAFE + "/Popups/" + name
+    return screen(name, {"class": kind}, p, card(p, title, [
+        button("Close", "\u2715", p + "/Card", p, "Close", rect((1, 1), (1, 1), (-80, -80), (120, 120)), ORANGE,
+               size=60),
+    ], height=700))
 
 
 POPUPS = ["Settings", "Pause", "GameOver", "Revive", "ReviveCountDown", "ChestReward", "CauldronReward",
