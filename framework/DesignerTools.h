@@ -6,33 +6,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
-class IconManager {
-public:
-    enum class LabelIcon { None = -1, Gray, Blue, Teal, Green, Yellow, Orange, Red, Purple };
-    enum class Icon {
-        None = -1,
-        CircleGray,
-        CircleBlue,
-        CircleTeal,
-        CircleGreen,
-        CircleYellow,
-        CircleOrange,
-        CircleRed,
-        CirclePurple,
-        DiamondGray,
-        DiamondBlue,
-        DiamondTeal,
-        DiamondGreen,
-        DiamondYellow,
-        DiamondOrange,
-        DiamondRed,
-        DiamondPurple
-    };
-    static void SetIcon(engine::GameObject*, LabelIcon) {}
-    static void SetIcon(engine::GameObject*, Icon) {}
-    static void RemoveIcon(engine::GameObject*) {}
-};
-
 class ZipUtil {
 public:
     static void Unzip(const std::string&, const std::string&) {}

@@ -91,6 +91,24 @@ public:
         return Lerp<T>(startValue, endValue, duration, lerpDelegate, onUpdate,
                        CompletionAdapter<T>(onComplete, endValue), unscaledTime, fixedUpdate);
     }
+    // The forms without a completion action; the flags are real bools only, so a
+    // completion handed by mistake is refused rather than read as a flag.
+    template <typename T>
+    static engine::RoutineHandle Lerp(T startValue, T endValue, float duration, const engine::AnimationCurve& curve,
+                                      std::type_identity_t<LerpDelegate<T>> lerpDelegate,
+                                      std::type_identity_t<std::function<void(T)>> onUpdate,
+                                      StrictBool unscaledTime = false, bool fixedUpdate = false) {
+        return Lerp<T>(startValue, endValue, duration, curve, lerpDelegate, onUpdate, EmptyCompletion(), unscaledTime,
+                       fixedUpdate);
+    }
+    template <typename T>
+    static engine::RoutineHandle Lerp(T startValue, T endValue, float duration,
+                                      std::type_identity_t<LerpDelegate<T>> lerpDelegate,
+                                      std::type_identity_t<std::function<void(T)>> onUpdate,
+                                      StrictBool unscaledTime = false, bool fixedUpdate = false) {
+        return Lerp<T>(startValue, endValue, duration, lerpDelegate, onUpdate, EmptyCompletion(), unscaledTime,
+                       fixedUpdate);
+    }
     // The forms whose only per-step effect is the caller's no-return delegate.
     template <typename T>
     static engine::RoutineHandle LerpAction(T startValue, T endValue, float duration,
@@ -108,6 +126,25 @@ public:
                                             bool fixedUpdate = false) {
         return Lerp<T>(startValue, endValue, duration, NoReturnAdapter<T>(lerpDelegate), nullptr,
                        onComplete ? onComplete : EmptyCompletion(), unscaledTime, fixedUpdate);
+    }
+
+    // As above, with a completion that receives the exact end value.
+    template <typename T>
+    static engine::RoutineHandle LerpAction(T startValue, T endValue, float duration,
+                                            const engine::AnimationCurve& curve,
+                                            std::type_identity_t<LerpDelegateNoReturn<T>> lerpDelegate,
+                                            std::type_identity_t<std::function<void(T)>> onComplete,
+                                            bool unscaledTime = false, bool fixedUpdate = false) {
+        return LerpAction<T>(startValue, endValue, duration, curve, lerpDelegate,
+                             CompletionAdapter<T>(onComplete, endValue), unscaledTime, fixedUpdate);
+    }
+    template <typename T>
+    static engine::RoutineHandle LerpAction(T startValue, T endValue, float duration,
+                                            std::type_identity_t<LerpDelegateNoReturn<T>> lerpDelegate,
+                                            std::type_identity_t<std::function<void(T)>> onComplete,
+                                            bool unscaledTime = false, bool fixedUpdate = false) {
+        return LerpAction<T>(startValue, endValue, duration, lerpDelegate, CompletionAdapter<T>(onComplete, endValue),
+                             unscaledTime, fixedUpdate);
     }
 
     // Typed value lerps; onComplete receives the exact end value.

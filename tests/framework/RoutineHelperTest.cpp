@@ -196,6 +196,33 @@ TEST_F(RoutineHelperTest, TypedLerps) {
     EXPECT_EQ(last, Color(1, 2, 0, 0.5f)) << "channels above 1 are kept";
 }
 
+// The generic forms without a completion, and the no-return forms whose
+// completion takes the value: each reaches its end and hands over the exact
+// end value, not the last step's.
+TEST_F(RoutineHelperTest, GenericLerpsWithoutCompletionAndNoReturnFormsWithValueCompletion) {
+    const AnimationCurve linear = AnimationCurve::Linear(0, 0, 1, 1);
+    auto half = [](float a, float b, float t) { return a + (b - a) * t * 0.5f; };
+    float curved = -1, plain = -1;
+    RoutineHelper::Lerp<float>(0.0f, 8.0f, 1.0f, linear, half, [&](float v) { curved = v; });
+    RoutineHelper::Lerp<float>(0.0f, 8.0f, 1.0f, half, [&](float v) { plain = v; });
+
+    std::vector<float> stepsCurved, stepsPlain;
+    float endCurved = -1, endPlain = -1;
+    RoutineHelper::LerpAction<float>(
+        2.0f, 6.0f, 0.5f, linear, [&](float, float, float t) { stepsCurved.push_back(t); },
+        [&](float v) { endCurved = v; });
+    RoutineHelper::LerpAction<float>(
+        2.0f, 6.0f, 0.5f, [&](float, float, float t) { stepsPlain.push_back(t); }, [&](float v) { endPlain = v; });
+    EXPECT_EQ(endCurved, -1.0f);
+    tw.Step(4);
+    EXPECT_EQ(curved, 4.0f) << "the caller's delegate decides the value";
+    EXPECT_EQ(plain, 4.0f);
+    EXPECT_EQ(endCurved, 6.0f);
+    EXPECT_EQ(endPlain, 6.0f);
+    EXPECT_EQ(stepsPlain, (std::vector<float>{0, 0.5f, 1}));
+    EXPECT_EQ(stepsCurved, stepsPlain);
+}
+
 TEST_F(RoutineHelperTest, HelperObjectSurvivesSceneLoads) {
     SceneManager::RegisterScene(7, "Empty", [] {});
     int calls = 0;
