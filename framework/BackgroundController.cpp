@@ -1,5 +1,7 @@
 #include "framework/BackgroundController.h"
 
+#include <cmath>
+
 #include "engine/platform/Publisher.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
@@ -33,5 +35,6 @@ void BackgroundController::OnDestroy() {
 
 void BackgroundController::ShowBannersBackground(int height) {
     diagnostic = "Banner height: " + std::to_string(height);
-    if (backgroundRect) diagnostic += ", backdrop height: " + std::to_string(backgroundRect->rect().height);
+    if (backgroundRect)
+        diagnostic += ", backdrop height: " + std::to_string(static_cast<int>(std::lround(backgroundRect->rect().height)));
 }

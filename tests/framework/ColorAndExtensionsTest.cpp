@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 #include "engine/core/GameObject.h"
+#include "engine/fx/ParticleSystem.h"
 #include "framework/ColorRYB.h"
 #include "framework/Extensions.h"
 #include "engine/math/Quat.h"
+#include "engine/math/Random.h"
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
@@ -96,6 +99,35 @@ TEST(TransformExtensions, ResetWorldAndLerp) {
     EXPECT_NEAR(QuatAngle(t->rotation(), to->rotation()), 0.0f, 1e-3f);
 }
 
+// Half way the transform sits half way in position, rotation and (when asked)
+// scale; a lerp that jumped to the target or ignored the scale flag fails here.
+TEST(TransformExtensions, LerpBlendsPositionRotationAndScaleByTime) {
+    TestWorld tw;
+    auto from = GameObject::Create("from")->transform();
+    auto to = GameObject::Create("to")->transform();
+    from->SetPosition({0, 2, 0});
+    to->SetPosition({4, 2, 8});
+    to->SetRotation(Euler(0, 90, 0));
+    from->SetLocalScale(Vector3(1));
+    to->SetLocalScale(Vector3(3));
+    struct Case {
+        float time;
+        bool scale;
+        Vector3 position;
+        float yaw;
+        float scaleX;
+    };
+    for (const Case& c : {Case{0.25f, false, {1, 2, 2}, 22.5f, 1}, Case{0.5f, true, {2, 2, 4}, 45, 2},
+                          Case{-1, true, {0, 2, 0}, 0, 1}, Case{0, false, {0, 2, 0}, 0, 1}}) {
+        auto t = GameObject::Create("t")->transform();
+        TransformExtensions::Lerp(*t, *from, *to, c.time, c.scale);
+        EXPECT_NEAR(glm::distance(t->position(), c.position), 0.0f, 1e-4f) << c.time;
+        // Normalised linear blending is not uniform in angle; a few degrees off half way at most.
+        EXPECT_NEAR(QuatAngle(t->rotation(), from->rotation()), c.yaw, 3.0f) << c.time;
+        EXPECT_NEAR(t->localScale().x, c.scaleX, 1e-4f) << c.time;
+    }
+}
+
 TEST(ListExtension, ShuffleKeepsEveryElementOnce) {
     std::vector<int> v(50);
     std::iota(v.begin(), v.end(), 0);
@@ -106,4 +138,62 @@ TEST(ListExtension, ShuffleKeepsEveryElementOnce) {
     std::vector<int> one{7};
     ListExtension::Shuffle(one);
     EXPECT_EQ(one, std::vector<int>{7});
+    std::vector<int> none;
+    ListExtension::Shuffle(none);
+    EXPECT_TRUE(none.empty());
+}
+
+// Every order of three comes out about as often as the others: a shuffle that
+// does nothing, or one that leaves the last place alone, fails here.
+TEST(ListExtension, ShuffleDrawsEveryOrderEvenly) {
+    Random::InitState(1234);
+    std::map<std::vector<int>, int> seen;
+    constexpr int kRuns = 6000;
+    for (int i = 0; i < kRuns; ++i) {
+        std::vector<int> v{0, 1, 2};
+        ListExtension::Shuffle(v);
+        ++seen[v];
+    }
+    ASSERT_EQ(seen.size(), 6u);
+    for (const auto& [order, count] : seen)
+        EXPECT_NEAR(count, kRuns / 6, kRuns / 30) << order[0] << order[1] << order[2];
+}
+
+// Each acts on the system and the systems below it that are switched on; one
+// under a switched-off object is left exactly as it was.
+TEST(ParticleSystemExstensions, ActOnActiveSystemsAndLeaveAnInactiveChildAlone) {
+    TestWorld tw;
+    auto root = GameObject::Create("burst");
+    auto rootPs = root->AddComponent<ParticleSystem>();
+    auto spark = GameObject::Create("spark");
+    spark->transform()->SetParent(root->transform());
+    auto sparkPs = spark->AddComponent<ParticleSystem>();
+    auto hidden = GameObject::Create("hidden");
+    hidden->transform()->SetParent(root->transform());
+    auto hiddenPs = hidden->AddComponent<ParticleSystem>();
+    hiddenPs->main.playOnAwake = false;
+    hiddenPs->emission.enabled = false;
+    hidden->SetActive(false);
+    for (auto& p : {rootPs, sparkPs}) {
+        p->Stop(false);
+        p->emission.enabled = false;
+    }
+
+    ParticleSystemExstensions::PlayAllParticles(*rootPs);
+    for (auto& p : {rootPs, sparkPs}) {
+        EXPECT_TRUE(p->emission.enabled);
+        EXPECT_TRUE(p->isPlaying());
+    }
+    EXPECT_FALSE(hiddenPs->emission.enabled);
+    EXPECT_FALSE(hiddenPs->isPlaying());
+
+    hiddenPs->emission.enabled = true;
+    ParticleSystemExstensions::StopEmissionAllParticles(*rootPs);
+    EXPECT_FALSE(rootPs->emission.enabled);
+    EXPECT_FALSE(sparkPs->emission.enabled);
+    EXPECT_TRUE(hiddenPs->emission.enabled);
+
+    ParticleSystemExstensions::StopAllParticles(*rootPs);
+    EXPECT_FALSE(rootPs->isEmitting());
+    EXPECT_FALSE(sparkPs->isEmitting());
 }

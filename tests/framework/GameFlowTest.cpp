@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Publisher.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/QualitySettings.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/BackgroundController.h"
 #include "framework/GameController.h"
@@ -253,6 +257,41 @@ TEST_F(LevelFlow, WinAndLossOpenTheGameOverPopup) {
     EXPECT_TRUE(screens.Shown("GameOver"));
 }
 
+// The level's start and win are reported to the publisher's service (the
+// level number counts from 1) and the win is felt as the success tap.
+TEST_F(LevelFlow, StartAndWinSendTheirMissionEventsAndTheWinItsHaptic) {
+    Screens screens;
+    Catalogue catalogue(4);
+    Preloader::didPreload = true;
+    Publisher::Get().Initialize();
+    PlayerData::SetVibrateEnabled(true);
+    PlayerData::SetSelectedLevelIdx(2);
+    auto gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    auto lastEvent = [] {
+        const auto& lines = Publisher::Get().recentEventLines();
+        return lines.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(lines.back());
+    };
+    Haptics::ClearHistory();
+
+    gm->StartLevel();
+    auto started = lastEvent();
+    EXPECT_EQ(started["type"], "missionStarted");
+    EXPECT_EQ(started["mission"], 3);
+    EXPECT_TRUE(started.contains("params"));
+    EXPECT_TRUE(Haptics::history().empty()) << "a start is not felt";
+
+    gm->PlayerWon();
+    EXPECT_EQ(lastEvent()["type"], "missionComplete");
+    ASSERT_EQ(Haptics::history().size(), 1u);
+    EXPECT_EQ(Haptics::history().back().tap, HapticType::Success);
+
+    // Vibration switched off in the settings: the win is still reported, not felt.
+    PlayerData::SetVibrateEnabled(false);
+    gm->PlayerWon();
+    EXPECT_EQ(lastEvent()["type"], "missionComplete");
+    EXPECT_EQ(Haptics::history().size(), 1u);
+}
+
 TEST_F(LevelFlow, NextLevelClosesEverythingAndShowsTheGarden) {
     Screens screens;
     Catalogue catalogue(2);
@@ -329,9 +368,22 @@ TEST_F(FlowFixture, BackgroundControllerKeepsOneAndListensToTheBanner) {
     EXPECT_FALSE(secondObject) << "a second backdrop removes itself";
     EXPECT_EQ(BackgroundController::Instance.Get(), first.Get());
 
+    // It only describes the banner: the backdrop keeps its place, size and colour.
+    auto backdrop = GameObject::Create("Backdrop", std::make_unique<RectTransform>());
+    auto image = backdrop->AddComponent<Image>();
+    image->color = Color(0.3f, 0.2f, 0.5f, 1);
+    auto rect = backdrop->GetComponent<RectTransform>();
+    rect->SetSizeDelta(Vector2(1080, 1920));
+    first->backgroundImage = backdrop;
+    first->backgroundRect = rect;
     Publisher::Get().Initialize();
     Publisher::Get().ShowBanner();
-    EXPECT_NE(first->lastDiagnostic(), "");
+    EXPECT_EQ(first->lastDiagnostic(), "Banner height: 150, backdrop height: 1920");
+    EXPECT_EQ(image->color, Color(0.3f, 0.2f, 0.5f, 1));
+    EXPECT_EQ(rect->sizeDelta(), Vector2(1080, 1920));
+    EXPECT_EQ(rect->anchoredPosition(), Vector2(0, 0));
+    Publisher::Get().HideBanner();
+    EXPECT_EQ(first->lastDiagnostic(), "Banner height: 0, backdrop height: 1920");
 }
 
 } // namespace

@@ -96,6 +96,42 @@ TEST_F(ObjectPoolTest, PooledEffectSwitchesEmissionOnInItsWholeHierarchy) {
     EXPECT_EQ(out->pss.size(), 3u);
 }
 
+// The effect plays afresh, reports itself once when its system has stopped
+// and then leaves the check off until its user enables it again.
+TEST_F(ObjectPoolTest, BasicEffectPlaysAfreshAndReportsItsEndOnce) {
+    auto go = GameObject::Create("puff");
+    auto ps = go->AddComponent<ParticleSystem>();
+    ps->main.loop = false;
+    ps->main.duration = 0.2f;
+    ps->main.startLifetime = MinMaxFloat{0.1f};
+    ps->main.playOnAwake = false;
+    auto effect = go->AddComponent<ParticleFXBasic>();
+    int returned = 0;
+    effect->Init([&](ParticleFXBasic& e) {
+        EXPECT_EQ(&e, effect.Get());
+        ++returned;
+    });
+    ps->Emit(5);
+    effect->Play();
+    EXPECT_EQ(ps->particleCount(), 0) << "played afresh";
+    EXPECT_TRUE(ps->isPlaying());
+    tw.Step(3);
+    EXPECT_EQ(returned, 0) << "still playing";
+
+    effect->Stop();
+    EXPECT_FALSE(ps->isEmitting());
+    tw.Step(2);
+    EXPECT_EQ(returned, 1);
+    EXPECT_FALSE(effect->enabled());
+    tw.Step(5);
+    EXPECT_EQ(returned, 1);
+
+    // Reused: enabled again, played, and it reports again once its duration is over.
+    effect->SetEnabled(true);
+    effect->Play();
+    ASSERT_TRUE(tw.StepUntil([&] { return returned == 2; }, 120));
+}
+
 TEST_F(ObjectPoolTest, PoolServiceComesFromItsTemplate) {
     Resources::Install();
     RegisterFrameworkTypes();
