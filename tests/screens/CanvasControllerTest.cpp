@@ -3,6 +3,9 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_ElementBase.h"
 #include "tests/support/TestWorld.h"
@@ -203,6 +206,68 @@ TEST(CanvasController, SafeAreaInsetsByDeviceModel) {
         EXPECT_NEAR(r.width, c.expected.width, 1e-3f) << c.model;
         EXPECT_NEAR(r.height, c.expected.height, 1e-3f) << c.model;
         Screen::ClearSafeArea();
+        Screen::SetResolution(540, 960);
+        SystemInfo::ResetToMachine();
+    }
+}
+
+// The fitted area in reference units: turned phones get the whole safe area at
+// the reference height, narrow portrait phones at the reference width (never
+// scaled up), and ordinary portrait screens keep the full canvas.
+TEST(CanvasController, SafeAreaScalerSizes) {
+    struct Case {
+        std::string model;
+        int width, height;
+        bool fitted;
+    };
+    for (const Case& c : {Case{"iPhone11,8", 1624, 750, true}, Case{"iPhone11,2", 750, 1624, true},
+                          Case{"Pixel", 1080, 1920, false}}) {
+        testing_support::TestWorld tw(kStep);
+        SystemInfo::SetDeviceModel(c.model);
+        Screen::SetResolution(c.width, c.height);
+        auto camObject = GameObject::Create("Main Camera");
+        camObject->SetTag("MainCamera");
+        camObject->AddComponent<Camera>()->SetAspect(static_cast<float>(c.width) / c.height);
+        auto root = GameObject::Create("Canvas", std::make_unique<RectTransform>());
+        auto canvas = root->AddComponent<Canvas>();
+        auto scaler = root->AddComponent<CanvasScaler>();
+        scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+        scaler->referenceResolution = {1080, 1920};
+        scaler->matchWidthOrHeight = 0.5f;
+        auto controller = root->AddComponent<CanvasController>();
+        auto area = GameObject::Create("SafeArea", std::make_unique<RectTransform>());
+        area->transform()->SetParent(root->transform(), false);
+        auto fit = area->GetComponent<RectTransform>();
+        controller->canvas = canvas;
+        controller->narrowViewScaler = fit;
+        tw.Step();
+        controller->MakeCanvasFitIPhoneX();
+
+        const Rect parent = fit->parentRect();
+        const Rect safe = CanvasController::safeAreaRect;
+        const float nx = safe.x / c.width, ny = safe.y / c.height;
+        const float nw = safe.width / c.width, nh = safe.height / c.height;
+        const Rect r = fit->rect();
+        if (!c.fitted) {
+            EXPECT_NEAR(r.width, parent.width, 1e-2f);
+            EXPECT_NEAR(r.height, parent.height, 1e-2f);
+            EXPECT_EQ(fit->localScale(), Vector3(1));
+        } else if (c.width > c.height) {
+            const float W = 1920.0f / c.height * c.width, H = 1920.0f;
+            EXPECT_NEAR(r.width, W * nw, 1e-2f) << c.model;
+            EXPECT_NEAR(r.height, H * nh, 1e-2f) << c.model;
+            EXPECT_EQ(fit->localScale(), Vector3(1));
+            EXPECT_NEAR(fit->localPosition().x, W * (nx + nw / 2) - W / 2, 1e-2f);
+            EXPECT_NEAR(fit->localPosition().y, H * (ny + nh / 2) - H / 2, 1e-2f);
+        } else {
+            const float w = 1080.0f, H = w / c.width * c.height;
+            EXPECT_NEAR(r.width, nw * w, 1e-2f) << c.model;
+            EXPECT_NEAR(r.height, H * nh, 1e-2f) << c.model;
+            const float k = std::min(1.0f, parent.width / w);
+            EXPECT_NEAR(fit->localScale().x, k, 1e-4f);
+            EXPECT_LE(fit->localScale().x, 1.0f);
+            EXPECT_NEAR(fit->localPosition().y, H * (ny + nh / 2) - H / 2, 1e-2f);
+        }
         Screen::SetResolution(540, 960);
         SystemInfo::ResetToMachine();
     }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/math/Quat.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Primitive.h"
 #include "engine/serial/Resources.h"
@@ -188,6 +190,53 @@ TEST_F(FeedbackTest, CameraShakeBuildsARigUnderTheCamerasParentAndStaysWithinIts
     }
     tw.Step(20);
     EXPECT_NEAR(glm::length(rig->transform()->localPosition() - start), 0.0f, 1e-3f) << "settled back";
+}
+
+// The rig turns at most 20 times the strength (0.3 → 6 degrees) about x and y
+// and never about z; the 2D shake never turns it at all. Both settle back.
+TEST_F(FeedbackTest, ShakesStayWithinTheirRotationBoundAndSettle) {
+    for (bool is3D : {true, false}) {
+        auto& world = tw;
+        auto camGo = GameObject::Create("Main Camera");
+        camGo->SetTag("MainCamera");
+        camGo->AddComponent<Camera>();
+        camGo->transform()->SetLocalPosition(Vector3(0, 2, -10));
+        camGo->transform()->SetLocalRotation(Euler(10, 30, 0));
+        if (is3D)
+            FeedbackManager::CameraShake3D();
+        else
+            FeedbackManager::CameraShake2D();
+        auto rig = FeedbackManager::Instace()->cameraShakeParent;
+        ASSERT_TRUE(rig);
+        const Quaternion rest = Euler(10, 30, 0);
+        float largestTurn = 0, largestRoll = 0;
+        Vector3 largestMove(0);
+        for (int i = 0; i < 25; ++i) {
+            world.Step(1);
+            const Vector3 e = EulerAngles(rig->transform()->rotation());
+            auto wrap = [](float a) { return std::fabs(std::remainder(a, 360.0f)); };
+            largestTurn = std::max({largestTurn, wrap(e.x - 10), wrap(e.y - 30)});
+            largestRoll = std::max(largestRoll, wrap(e.z));
+            const Vector3 off = rig->transform()->localPosition() - Vector3(0, 2, -10);
+            largestMove = glm::max(largestMove, glm::abs(off));
+        }
+        if (is3D) {
+            EXPECT_LE(largestTurn, 6.0f + 1e-3f);
+            EXPECT_GT(largestTurn, 0.1f) << "a 3D shake turns the rig";
+        } else {
+            EXPECT_LT(largestTurn, 1e-3f) << "a 2D shake never turns the rig";
+        }
+        EXPECT_LT(largestRoll, 1e-3f) << is3D;
+        EXPECT_LE(largestMove.x, 0.3f + 1e-4f) << is3D;
+        EXPECT_LE(largestMove.y, 0.3f + 1e-4f) << is3D;
+        EXPECT_GT(largestMove.x + largestMove.y, 1e-3f) << is3D << ": it does shake";
+        EXPECT_NEAR(largestMove.z, 0.0f, 1e-5f) << is3D;
+        world.Step(20);
+        EXPECT_NEAR(glm::length(rig->transform()->localPosition() - Vector3(0, 2, -10)), 0.0f, 1e-3f) << is3D;
+        EXPECT_NEAR(QuatAngle(rig->transform()->rotation(), rest), 0.0f, 0.05f) << is3D;
+        DestroyImmediate(rig);
+        FeedbackManager::Instace()->cameraShakeParent.Reset();
+    }
 }
 
 TEST_F(FeedbackTest, CameraShakeWithoutAMainCameraLogs) {

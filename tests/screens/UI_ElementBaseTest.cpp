@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
+#include "framework/SoundManager.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_ElementBase.h"
 #include "tests/screens/ScreenAnimatorFixture.h"
@@ -180,4 +181,29 @@ TEST(UI_ElementBase, CloseOfAHiddenAnimatedElementRunsTheActionAndRaisesNothing)
     tw.Step(10);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(CanvasController::AnimationCount(), 0);
+}
+
+// A sound manager without clips names each request in a warning line, which
+// shows what a screen asked to hear.
+TEST(UI_ElementBase, OpenAndClosePlayTheirSoundsOnceEach) {
+    for (bool animated : {true, false}) {
+        testing_support::TestWorld tw(kStep);
+        GameObject::Create("Sounds")->AddComponent<SoundManager>();
+        Screens s;
+        auto pause = s.Add<UI_Popup>("Pause", animated);
+        auto opens = [&] { return tw.log.CountContaining("No clipData with name PopupOpen"); };
+        auto closes = [&] { return tw.log.CountContaining("No clipData with name PopupClose"); };
+        CanvasController::Open(CanvasController::Popups::Pause);
+        EXPECT_EQ(opens(), 1) << animated;
+        EXPECT_EQ(closes(), 0) << animated;
+        tw.Step(10);
+        pause->Close();
+        EXPECT_EQ(closes(), 1) << animated << ": at the start of the close, not at its end";
+        tw.Step(10);
+        EXPECT_FALSE(pause->gameObject()->activeSelf());
+        EXPECT_EQ(opens(), 1) << animated;
+        EXPECT_EQ(closes(), 1) << animated;
+        pause->Close(); // already hidden: nothing to hear
+        EXPECT_EQ(closes(), 1) << animated;
+    }
 }
