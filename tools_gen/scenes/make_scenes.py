@@ -26,9 +26,10 @@ CANVAS = "Canvas"
 SAFE = CANVAS + "/SafeArea"
 
 # The advert banner is 150 screen pixels along the bottom edge; on the default
-# 540 x 960 screen that is 300 reference units. Nothing a player taps may sit
-# lower than this, or an online player cannot reach it.
-BANNER_CLEAR = 320
+# 540 x 960 screen that is 300 reference units, and 360 on a window shrunk to
+# 800 pixels high. Nothing a player taps may sit lower than this, or an online
+# player cannot reach it.
+BANNER_CLEAR = 380
 
 
 def rect(amin=(0, 0), amax=(1, 1), pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
@@ -162,7 +163,7 @@ def level_select_panel():
         node("Backdrop", full(), [image(INK)]),
         label("Title", "Levels", 100, rect((0, 1), (1, 1), (0, -200), (0, 160)), PAPER),
         # Between the title and the back button, clear of the banner.
-        node("Grid", rect((0, 0), (1, 1), (0, 90), (-120, -900)), [
+        node("Grid", rect((0, 0), (1, 1), (0, 110), (-120, -940)), [
             {"class": "GridLayoutGroup", "cellSize": [220, 220], "spacing": [40, 40], "constraint": 1,
              "constraintCount": 4, "childAlignment": 1},
         ], [
