@@ -43,10 +43,17 @@ void UI_FadeToBlack::Awake() {
 
 void UI_FadeToBlack::OnDisable() {
     if (phase == Phase::Idle) return;
-    // Hidden mid-fade (a close of every overlay, a scene change): the screen is
-    // no longer dark, and every caller is still owed its switch and follow-up.
     phase = Phase::Idle;
     SetAlpha(0.0f);
+    // Going with its scene: what the callers wanted to switch goes with it.
+    for (engine::Transform* t = transform().Get(); t; t = t->parentPtr())
+        if (t->owner()->destroyRequested()) {
+            fadedOutActions.clear();
+            completeActions.clear();
+            return;
+        }
+    // Hidden mid-fade (a close of every overlay): the screen is no longer
+    // dark, and every caller is still owed its switch and follow-up.
     auto fadedOut = std::exchange(fadedOutActions, {});
     auto complete = std::exchange(completeActions, {});
     RunAll(std::move(fadedOut));

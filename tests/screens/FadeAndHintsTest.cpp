@@ -187,6 +187,16 @@ TEST(UI_FadeToBlack, SwitchThatStopsEveryRoutineStillClearsAndCompletes) {
     ASSERT_TRUE(tw.StepUntil([&] { return done == 1; }, 40));
     EXPECT_EQ(switched, 1);
     EXPECT_EQ(s.alpha(), 0.0f);
+
+    // Going with its scene mid-fade: the callers' switches go with it, unrun.
+    auto canvas = GameObject::Create("Canvas");
+    s.fade->transform()->SetParent(canvas->transform(), false);
+    int ran = 0;
+    UI_FadeToBlack::Fade([&] { ++ran; }, [&] { ++ran; });
+    tw.Step(2);
+    DestroyImmediate(canvas);
+    tw.Step(40);
+    EXPECT_EQ(ran, 0);
 }
 
 TEST(UI_Tutorial, ShowsTheHintsOfOneIdAndHidesTheRest) {
