@@ -16,7 +16,14 @@ public:
     static void Info(std::string_view message);
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
+    // Every line is written through Escape, so text that came from outside
+    // (saved keys, script lines, file names) cannot start a line of its own
+    // or send a terminal control sequence.
     static void Write(LogLevel level, std::string_view message);
+    // Control characters as \n, \r, \t or \xNN; bytes that are not UTF-8 as
+    // \xNN; the C1 controls (U+0080 to U+009F) as \u00NN. Everything else,
+    // other languages' letters included, is kept.
+    static std::string Escape(std::string_view text);
 
     // Replaces the sink; returns the previous one so a scope can restore it.
     static Sink SetSink(Sink sink);
