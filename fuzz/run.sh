@@ -13,12 +13,15 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPI
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 
-for target in fuzz_json_record fuzz_template; do
+for target in fuzz_json_record fuzz_template fuzz_input_script; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
+  # A target with a dictionary of its words gets it.
+  dict=""
+  if [ -f "$here/$target.dict" ]; then dict="-dict=$here/$target.dict"; fi
   echo "== $target for ${seconds}s"
   # New inputs go to the first folder; the seeds made here stay as they are.
-  "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 $dict \
     -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpus" "$here/seeds/$target"
 done
 echo "fuzzing found no crash"

@@ -542,14 +542,12 @@ void Input::FeedSdlEvent(const SDL_Event& e) {
 }
 
 bool Input::LoadScript(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error("Input script not found: " + path);
+    std::string text, error;
+    if (!ReadInputScriptFile(path, text, error)) {
+        Log::Error("Input script " + path + " " + error);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadScriptText(ss.str(), path);
+    return LoadScriptText(text, path);
 }
 
 bool Input::LoadScriptText(const std::string& text, const std::string& sourceName) {

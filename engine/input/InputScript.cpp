@@ -1,7 +1,12 @@
 #include "engine/input/InputScript.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "engine/core/Log.h"
 
@@ -9,7 +14,7 @@ namespace engine {
 namespace {
 
 bool ReadFloat(std::istringstream& in, float& out) {
-    return static_cast<bool>(in >> out) && std::isfinite(out);
+    return static_cast<bool>(in >> out) && std::isfinite(out) && std::fabs(out) <= kMaxScriptCoordinate;
 }
 
 bool ReadPoint(std::istringstream& in, Vector2& p) {
@@ -32,7 +37,7 @@ bool HasTrailing(std::istringstream& in) {
 
 InputScript ParseInputScript(const std::string& text, const std::string& sourceName) {
     InputScript script;
-    std::istringstream lines(text);
+    std::istringstream lines(text.size() > kMaxScriptBytes ? text.substr(0, kMaxScriptBytes) : text);
     std::string raw;
     int lineNo = 0;
     while (std::getline(lines, raw)) {
@@ -42,20 +47,31 @@ InputScript ParseInputScript(const std::string& text, const std::string& sourceN
         std::istringstream in(line);
         std::string timing;
         if (!(in >> timing)) continue; // blank or comment
-        auto bad = [&](const char* why) {
+        auto bad = [&](const std::string& why) {
             Log::Warning(sourceName + ":" + std::to_string(lineNo) + ": " + why + ", line skipped: " + raw);
             ++script.skippedLines;
         };
+        auto overLimit = [&] {
+            Log::Warning(sourceName + ":" + std::to_string(lineNo) + ": the script is over its limit of " +
+                         std::to_string(kMaxScriptEvents) + " events; this line and the rest are skipped");
+            ++script.skippedLines;
+        };
+        // Two: a tap is the most any line but a drag adds.
+        if (script.events.size() + 2 > kMaxScriptEvents) {
+            overLimit();
+            break;
+        }
         ScriptEvent e;
         e.line = lineNo;
         if (timing == "frame") {
-            if (!(in >> e.frame) || e.frame < 0) {
-                bad("bad frame number");
+            if (!(in >> e.frame) || e.frame < 0 || e.frame > kMaxScriptFrame) {
+                bad("bad frame number (0 to " + std::to_string(kMaxScriptFrame) + ")");
                 continue;
             }
         } else if (timing == "at") {
-            if (!(in >> e.seconds) || !std::isfinite(e.seconds) || e.seconds < 0) {
-                bad("bad time");
+            if (!(in >> e.seconds) || !std::isfinite(e.seconds) || e.seconds < 0 ||
+                e.seconds > kMaxScriptSeconds) {
+                bad("bad time (0 to " + std::to_string(static_cast<long>(kMaxScriptSeconds)) + " seconds)");
                 continue;
             }
             e.bySeconds = true;
@@ -93,10 +109,15 @@ InputScript ParseInputScript(const std::string& text, const std::string& sourceN
             // press at (x0,y0), then one move per frame to (x1,y1), release a frame later.
             Vector2 a, b;
             int steps = 0;
-            if (!ReadPoint(in, a) || !ReadPoint(in, b) || !(in >> steps) || steps < 1 || steps > 100000 ||
-                e.bySeconds) {
-                bad(e.bySeconds ? "drag is timed by frame only" : "expected x0 y0 x1 y1 frames");
+            if (!ReadPoint(in, a) || !ReadPoint(in, b) || !(in >> steps) || steps < 1 ||
+                steps > kMaxDragFrames || e.bySeconds) {
+                bad(e.bySeconds ? "drag is timed by frame only"
+                                : "expected x0 y0 x1 y1 frames (1 to " + std::to_string(kMaxDragFrames) + ")");
                 continue;
+            }
+            if (script.events.size() + static_cast<std::size_t>(steps) + 2 > kMaxScriptEvents) {
+                overLimit();
+                break;
             }
             long f0 = e.frame;
             e.action = ScriptAction::Press;
@@ -143,6 +164,42 @@ InputScript ParseInputScript(const std::string& text, const std::string& sourceN
         }
     }
     return script;
+}
+
+bool ReadInputScriptFile(const std::string& path, std::string& text, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (path.empty() || !fs::exists(status)) {
+        error = "does not exist";
+        return false;
+    }
+    if (fs::is_directory(status)) {
+        error = "is a folder, not a script file";
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = "is not a plain file";
+        return false;
+    }
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size > kMaxScriptBytes) {
+        error = "is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot be read";
+        return false;
+    }
+    text = ss.str();
+    return true;
 }
 
 } // namespace engine

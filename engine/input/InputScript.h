@@ -29,6 +29,17 @@ struct ScriptEvent {
     int line = 0;
 };
 
+// Bounds on what one script may ask for. A line beyond them is skipped like
+// any other bad line; a script past kMaxScriptEvents (drags and taps count
+// their expanded events) stops being read there, so no file can take more
+// than a few tens of megabytes.
+inline constexpr long kMaxScriptFrame = 10'000'000;   // about 46 hours at 60 frames a second
+inline constexpr double kMaxScriptSeconds = 100'000;  // about 28 hours
+inline constexpr int kMaxDragFrames = 10'000;
+inline constexpr float kMaxScriptCoordinate = 1'000'000.0f; // pixels, either sign
+inline constexpr std::size_t kMaxScriptEvents = 200'000;
+inline constexpr std::size_t kMaxScriptBytes = 8u << 20; // a script file larger than this is not read
+
 struct InputScript {
     std::vector<ScriptEvent> events; // in file order; drags and taps already expanded
     std::vector<KeyCode> pendingKeyUps;
@@ -36,6 +47,12 @@ struct InputScript {
 };
 
 // Never fails: a line it cannot read is skipped with a warning naming the line.
+// Text longer than kMaxScriptBytes is read up to that size.
 InputScript ParseInputScript(const std::string& text, const std::string& sourceName);
+
+// Reads a script file whole. False, with the reason in `error` ("is a
+// folder", "does not exist", ...), for anything but a readable plain file of
+// at most kMaxScriptBytes.
+bool ReadInputScriptFile(const std::string& path, std::string& text, std::string& error);
 
 } // namespace engine

@@ -225,9 +225,22 @@ TEST_F(InputTest, ScriptPlaysOnItsFramesAndSecondsAndReportsItsEnd) {
     EXPECT_FALSE(Input::GetKey(KeyCode::H)); // a scripted key press lasts one frame
 }
 
-TEST_F(InputTest, MissingScriptFileIsAnError) {
-    EXPECT_FALSE(Input::LoadScript("/nonexistent/input.txt"));
-    EXPECT_TRUE(tw.log.Contains("Input script not found"));
+TEST_F(InputTest, UnreadableScriptFilesAreAnError) {
+    const std::string big = tw.dataPath() + "/big.txt";
+    std::ofstream(big) << std::string(kMaxScriptBytes + 1, '#');
+    const std::pair<std::string, const char*> cases[] = {
+        {"/nonexistent/input.txt", "does not exist"},
+        {"", "does not exist"},
+        {tw.dataPath(), "is a folder"},
+        {"/dev/null", "is not a plain file"},
+        {big, "is larger than 8 MiB"},
+    };
+    for (const auto& [path, why] : cases) {
+        tw.log.Clear();
+        EXPECT_FALSE(Input::LoadScript(path)) << path;
+        EXPECT_TRUE(tw.log.Contains("Input script " + path + " " + why)) << tw.log.Dump();
+        EXPECT_FALSE(Input::scriptLoaded());
+    }
     std::string path = tw.dataPath() + "/in.txt";
     std::ofstream(path) << "frame 0 press 1 2\n";
     EXPECT_TRUE(Input::LoadScript(path));
@@ -267,3 +280,68 @@ TEST_F(InputTest, RealFingersTakeTheLowestFreeIdsAndReplaceTheMouseFinger) {
 }
 
 } // namespace
+
+// Every bad line is skipped with a warning naming the file and line; what the
+// line holds reaches the log escaped.
+TEST(InputScriptParse, LinesBeyondTheBoundsAreSkipped) {
+    struct Case {
+        const char* line;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"frame 9223372036854775807 tap 1 1", "bad frame number (0 to 10000000)"},
+        {"frame 99999999999999999999999 tap 1 1", "bad frame number"},
+        {"frame 10000001 press 1 1", "bad frame number"},
+        {"frame -1 press 1 1", "bad frame number"},
+        {"at 1e300 press 1 1", "bad time (0 to 100000 seconds)"},
+        {"at nan press 1 1", "bad time"},
+        {"at -0.5 press 1 1", "bad time"},
+        {"frame 1 drag 0 0 1 1 10001", "expected x0 y0 x1 y1 frames (1 to 10000)"},
+        {"frame 1 drag 0 0 1 1 0", "expected x0 y0 x1 y1 frames"},
+        {"frame 1 drag 0 0 1 1 99999999999999", "expected x0 y0 x1 y1 frames"},
+        {"frame 1 drag -3e38 0 3e38 0 5", "expected x0 y0 x1 y1 frames"},
+        {"frame 1 press 1e7 5", "expected x y"},
+        {"frame 1 scroll inf 0", "expected dx dy"},
+        {"frame 1 key H\x1b[2J", "unknown key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testing_support::LogCapture log;
+        auto s = ParseInputScript(std::string("frame 0 move 1 1\n") + c.line + "\n", "bad.txt");
+        EXPECT_EQ(s.events.size(), 1u);
+        EXPECT_EQ(s.skippedLines, 1);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].text.find(std::string("bad.txt:2: ") + c.warning), std::string::npos)
+            << log.Dump();
+        EXPECT_EQ(log.lines()[0].text.find('\x1b'), std::string::npos);
+    }
+    // The largest bounds are accepted, and their arithmetic stays in range.
+    auto s = ParseInputScript("frame 10000000 drag 0 0 1 1 10000\nat 100000 press 1 1\n", "ok.txt");
+    ASSERT_EQ(s.events.size(), 10003u);
+    EXPECT_EQ(s.events[10001].frame, 10010001);
+    EXPECT_EQ(s.skippedLines, 0);
+}
+
+// Drags expand into one event per frame; a script whose events would pass the
+// cap stops there with one warning instead of taking gigabytes.
+TEST(InputScriptParse, ScriptMemoryIsCapped) {
+    testing_support::LogCapture log;
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "frame 1 drag 0 0 100 100 10000\n";
+    text += "frame 1 tap 1 1\n";
+    auto s = ParseInputScript(text, "huge.txt");
+    EXPECT_LE(s.events.size(), kMaxScriptEvents);
+    EXPECT_EQ(s.events.size(), 19u * 10002u);
+    EXPECT_EQ(s.skippedLines, 1);
+    EXPECT_EQ(log.CountContaining("huge.txt:20: the script is over its limit of 200000 events"), 1) << log.Dump();
+
+    // A text beyond the file limit is read only up to it.
+    std::string many;
+    while (many.size() <= kMaxScriptBytes)
+        many += "frame 1 move 1 1\n";
+    log.Clear();
+    s = ParseInputScript(many, "long.txt");
+    EXPECT_EQ(s.events.size(), kMaxScriptEvents - 1);
+    EXPECT_EQ(log.CountContaining("over its limit"), 1);
+}
