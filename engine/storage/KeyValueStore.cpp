@@ -1,8 +1,11 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -37,6 +40,30 @@ std::string Describe(sqlite3* db, int rc) {
     return text + " (code " + std::to_string(rc) + ")";
 }
 
+bool IsBusy(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+const char* KindName(int kind) {
+    switch (kind) {
+    case kKindInt: return "a whole number";
+    case kKindFloat: return "a decimal number";
+    default: return "a text";
+    }
+}
+
+// A store the game may read but not write: the file, or the folder that must
+// take its write-ahead log, refuses writing (access() also sees a read-only
+// mount, for root too).
+bool CannotWrite(const std::string& filePath) {
+    std::error_code ec;
+    if (!std::filesystem::exists(filePath, ec)) return false;
+    std::string folder = std::filesystem::path(filePath).parent_path().string();
+    if (folder.empty()) folder = ".";
+    return access(filePath.c_str(), W_OK) != 0 || access(folder.c_str(), W_OK) != 0;
+}
+
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
     ~Statement() { sqlite3_finalize(stmt); }
@@ -57,8 +84,10 @@ bool KeyValueStore::Open(const std::string& filePath) {
     auto parent = std::filesystem::path(filePath).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
+    if (CannotWrite(filePath)) return OpenReadOnly(filePath);
     bool corrupt = false;
-    if (OpenFile(filePath, corrupt)) return true;
+    if (OpenFile(filePath, filePath, corrupt)) return true;
+    if (inUse) return false; // said already; a second copy of the game must not touch the file
     if (!corrupt) {
         Log::Error("Saved data: cannot open " + filePath + "; values are kept in memory for this run");
         return false;
@@ -79,8 +108,41 @@ bool KeyValueStore::Open(const std::string& filePath) {
     std::filesystem::remove(filePath + "-shm", ec);
     Log::Error("Saved data: " + filePath + " is unreadable; moved it to " + aside +
                " and started an empty store");
-    if (OpenFile(filePath, corrupt)) return true;
+    if (OpenFile(filePath, filePath, corrupt)) return true;
     Log::Error("Saved data: cannot create " + filePath + "; values are kept in memory for this run");
+    return false;
+}
+
+bool KeyValueStore::OpenReadOnly(const std::string& filePath) {
+    // SQLite cannot read a write-ahead-log database it may not write (it needs
+    // the log's index file), so the values are read from a private copy of the
+    // file and its log, which also brings in what a killed run left in the log.
+    namespace fs = std::filesystem;
+    static std::atomic<int> copies{0};
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec) / ("brewlings-read-only-" + std::to_string(getpid()) +
+                                                           "-" + std::to_string(copies++));
+    const fs::path copy = folder / "copy.db";
+    bool loaded = false, corrupt = false;
+    // The copies keep the originals' permissions; they must be writable.
+    auto copyWritable = [&](const std::string& from, const fs::path& to) {
+        return fs::copy_file(from, to, ec) &&
+               (fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec),
+                !ec);
+    };
+    if (!ec && fs::create_directories(folder, ec) && copyWritable(filePath, copy) &&
+        (!fs::exists(filePath + "-wal") || copyWritable(filePath + "-wal", copy.string() + "-wal")))
+        loaded = OpenFile(copy.string(), filePath, corrupt);
+    if (ec) Log::Error("Saved data: cannot read " + filePath + " (" + ec.message() + ")");
+    CloseDb();
+    fs::remove_all(folder, ec);
+    readOnly = true;
+    if (loaded)
+        Log::Warning("Saved data: " + filePath +
+                     " cannot be written; the saved values are loaded, but progress will not be saved in this run");
+    else
+        Log::Error("Saved data: " + filePath + " cannot be written or read; starting from defaults, and progress "
+                   "will not be saved in this run");
     return false;
 }
 
@@ -89,8 +151,10 @@ void KeyValueStore::OpenInMemory() {
     opened = true;
 }
 
-bool KeyValueStore::OpenFile(const std::string& filePath, bool& corrupt) {
+bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& shownPath, bool& corrupt) {
     corrupt = false;
+    inUse = false;
+    wrongKindReported.clear();
     values.clear();
     dirty.clear();
     clearPending = false;
@@ -100,18 +164,25 @@ bool KeyValueStore::OpenFile(const std::string& filePath, bool& corrupt) {
     int rc = sqlite3_open_v2(filePath.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        Log::Error("Saved data: opening " + filePath + " failed: " + Describe(db, rc));
+        Log::Error("Saved data: opening " + shownPath + " failed: " + Describe(db, rc));
         CloseDb();
         return false;
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 100);
 
-    bool readOnly = false;
-    auto fail = [&](int code) {
-        // A file we may not write is not bad data; it must not be moved aside.
-        corrupt = IsBadFile(code) && !readOnly;
-        Log::Error("Saved data: reading " + filePath + " failed: " + Describe(db, code));
+    bool schemaReadOnly = false;
+    auto fail = [&](int code, const std::string& why = {}) {
+        if (IsBusy(code)) {
+            // Locked: another copy of the game has it open. Not bad data.
+            inUse = true;
+            Log::Error("Saved data: " + shownPath +
+                       " is in use by another copy of the game; values are kept in memory for this run");
+        } else {
+            // A file we may not write is not bad data; it must not be moved aside.
+            corrupt = IsBadFile(code) && !schemaReadOnly;
+            Log::Error("Saved data: reading " + shownPath + " failed: " + (why.empty() ? Describe(db, code) : why));
+        }
         CloseDb();
         values.clear();
         return false;
@@ -133,11 +204,18 @@ bool KeyValueStore::OpenFile(const std::string& filePath, bool& corrupt) {
         Statement check;
         rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.stmt, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
-        rc = sqlite3_step(check.stmt);
-        if (rc != SQLITE_ROW) return fail(rc);
-        const unsigned char* verdict = sqlite3_column_text(check.stmt, 0);
-        if (!verdict || std::string(reinterpret_cast<const char*>(verdict)) != "ok")
-            return fail(SQLITE_CORRUPT);
+        // One row "ok", or one row per problem found: SQLite's own words are
+        // the reason worth logging.
+        std::string verdict;
+        int problems = 0;
+        while ((rc = sqlite3_step(check.stmt)) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(check.stmt, 0);
+            std::string row = text ? reinterpret_cast<const char*>(text) : "(no answer)";
+            if (++problems <= 5) verdict += (verdict.empty() ? "" : "; ") + row;
+        }
+        if (rc != SQLITE_DONE) return fail(rc);
+        if (problems > 5) verdict += "; and " + std::to_string(problems - 5) + " more";
+        if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + (verdict.empty() ? "no answer" : verdict));
     }
 
     {
@@ -148,7 +226,7 @@ bool KeyValueStore::OpenFile(const std::string& filePath, bool& corrupt) {
         if (rc != SQLITE_ROW) return fail(rc);
         const unsigned char* name = sqlite3_column_text(mode.stmt, 0);
         if (!name || std::string(reinterpret_cast<const char*>(name)) != "wal")
-            Log::Warning("Saved data: " + filePath + " cannot use a write-ahead log; saving is slower");
+            Log::Warning("Saved data: " + shownPath + " cannot use a write-ahead log; saving is slower");
     }
     // NORMAL in WAL mode: a commit is in the OS once it returns (safe against a
     // killed process); Save switches to FULL for the commit that must reach the disk.
@@ -157,7 +235,7 @@ bool KeyValueStore::OpenFile(const std::string& filePath, bool& corrupt) {
     rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) != SQLITE_READONLY) return fail(rc);
-        readOnly = true;
+        schemaReadOnly = true;
     }
 
     {
@@ -214,6 +292,9 @@ void KeyValueStore::Close() {
     clearPending = false;
     failing = false;
     opened = false;
+    readOnly = false;
+    inUse = false;
+    wrongKindReported.clear();
     path.clear();
 }
 
@@ -225,7 +306,7 @@ int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
     auto it = values.find(key);
     if (it == values.end()) return defaultValue;
     const auto* v = std::get_if<std::int64_t>(&it->second);
-    if (!v) return defaultValue;
+    if (!v) return WrongKind(key, it->second, Kind::Int), defaultValue;
     // A file edited from outside may hold more than an int; saturate rather than wrap.
     if (*v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
     if (*v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
@@ -236,14 +317,31 @@ float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const 
     auto it = values.find(key);
     if (it == values.end()) return defaultValue;
     const auto* v = std::get_if<double>(&it->second);
-    return v ? static_cast<float>(*v) : defaultValue;
+    if (!v) return WrongKind(key, it->second, Kind::Float), defaultValue;
+    // A double beyond the float range would be undefined as a float.
+    if (!std::isfinite(*v) || std::fabs(*v) > std::numeric_limits<float>::max()) {
+        WrongKind(key, it->second, Kind::Float);
+        return defaultValue;
+    }
+    return static_cast<float>(*v);
 }
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) const {
     auto it = values.find(key);
     if (it == values.end()) return defaultValue;
     const auto* v = std::get_if<std::string>(&it->second);
-    return v ? *v : defaultValue;
+    if (!v) return WrongKind(key, it->second, Kind::String), defaultValue;
+    return *v;
+}
+
+bool KeyValueStore::WrongKind(const std::string& key, const Value& value, Kind wanted) const {
+    if (!wrongKindReported.insert(key).second) return true;
+    const int held = static_cast<int>(value.index());
+    const std::string what = held == static_cast<int>(wanted)
+                                 ? std::string("a number out of range")
+                                 : std::string(KindName(held)) + ", not " + KindName(static_cast<int>(wanted));
+    Log::Warning("Saved data: key " + key + " holds " + what + "; using the default");
+    return true;
 }
 
 void KeyValueStore::SetInt(const std::string& key, int value) {
@@ -345,6 +443,7 @@ bool KeyValueStore::WritePending() {
 bool KeyValueStore::Save() {
     if (!db) {
         if (path.empty()) return true; // an in-memory store has nothing to save
+        if (readOnly || inUse) return false; // said once at opening
         Log::Error("Saved data: cannot save, " + path + " is not open; values are kept in memory");
         return false;
     }

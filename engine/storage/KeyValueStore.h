@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -34,7 +35,11 @@ public:
     // Opens (creating it if needed) the database file and loads every value.
     // An unreadable file is moved aside and replaced by an empty store; a file
     // that cannot be opened at all leaves the store working in memory only.
-    // Both are logged as errors. Returns true when the file is in use.
+    // Both are logged as errors. A file or folder that cannot be written
+    // (read-only) has its values loaded all the same, and the store then
+    // works in memory: one warning says that progress is not saved. A file
+    // another process holds (a second copy of the game) is left alone, and
+    // inUseElsewhere() says so. Returns true when the file is in use.
     bool Open(const std::string& filePath);
     // An in-memory store that never touches the disk.
     void OpenInMemory();
@@ -43,6 +48,10 @@ public:
     bool isOpen() const { return opened; }
     // False when the values live in memory only (no file, or it failed to open).
     bool hasFile() const { return db != nullptr; }
+    // The file's values were loaded, but it cannot be written: nothing is saved.
+    bool isReadOnly() const { return readOnly; }
+    // The file is held by another process, so its values were not loaded.
+    bool inUseElsewhere() const { return inUse; }
     const std::string& filePath() const { return path; }
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
@@ -69,7 +78,11 @@ private:
     using Value = std::variant<std::int64_t, double, std::string>;
 
     void Set(const std::string& key, Value value);
-    bool OpenFile(const std::string& filePath, bool& corrupt);
+    // shownPath names the file in the log (the read-only path opens a copy).
+    bool OpenFile(const std::string& filePath, const std::string& shownPath, bool& corrupt);
+    bool OpenReadOnly(const std::string& filePath);
+    // Present under another kind: logged once per key, the caller's default used.
+    bool WrongKind(const std::string& key, const Value& value, Kind wanted) const;
     bool LoadAll();
     void CloseDb();
     bool WriteOne(const std::string& key, const Value* value);
@@ -82,11 +95,14 @@ private:
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
     bool opened = false;
+    bool readOnly = false;
+    bool inUse = false;
     bool failing = false; // a write failed and has not been followed by a good one
     bool clearPending = false;
     bool changedSinceSave = false; // a Save has something to make durable
     std::string path;
     std::unordered_map<std::string, Value> values;
+    mutable std::set<std::string> wrongKindReported;
     // Keys changed since the last successful Save: the new value, or nothing
     // for a deleted key.
     std::map<std::string, std::optional<Value>> dirty;

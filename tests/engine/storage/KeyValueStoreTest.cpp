@@ -323,6 +323,9 @@ TEST(KeyValueStore, FileInUseIsLeftAlone) {
     KeyValueStore second;
     EXPECT_FALSE(second.Open(DbPath(tw)));
     EXPECT_FALSE(second.hasFile());
+    EXPECT_TRUE(second.inUseElsewhere());
+    EXPECT_FALSE(owner.inUseElsewhere());
+    EXPECT_EQ(tw.log.CountContaining("is in use by another copy of the game"), 1) << tw.log.Dump();
     second.SetInt("level", 1);
     EXPECT_EQ(second.GetInt("level"), 1);
     EXPECT_TRUE(FilesStartingWith(tw.dataPath(), "store.db.bad").empty());
@@ -331,6 +334,142 @@ TEST(KeyValueStore, FileInUseIsLeftAlone) {
     owner.Close();
     ASSERT_TRUE(owner.Open(DbPath(tw)));
     EXPECT_EQ(owner.GetInt("level"), 7);
+}
+
+// SQLite's own answer names what the integrity check found.
+TEST(KeyValueStore, FailedIntegrityCheckLogsWhatWasFound) {
+    testing_support::TestWorld tw;
+    const std::string path = DbPath(tw);
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(path));
+        store.SetInt("coins", 3);
+    }
+    {
+        // A free-page count in the header that the file does not have.
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(36);
+        const char five[4] = {0, 0, 0, 5};
+        f.write(five, 4);
+    }
+    KeyValueStore store;
+    EXPECT_TRUE(store.Open(path));
+    EXPECT_TRUE(tw.log.Contains("integrity check: *** in database main ***\\nMain freelist: size is 0 but should be 5"))
+        << tw.log.Dump();
+    EXPECT_FALSE(tw.log.Contains("another row available")) << tw.log.Dump();
+    EXPECT_EQ(FilesStartingWith(tw.dataPath(), "store.db.bad-").size(), 1u);
+}
+
+// Runs fn in a child process that cannot write the test's folder even when
+// the tests run as root (as CI does): root gives up its rights to nobody's
+// first. Returns what fn returned, or why it could not run.
+std::string Unprivileged(const std::function<std::string()>& fn) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid < 0) return "no fork";
+    if (pid == 0) {
+        close(fds[0]);
+        std::string report;
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            report = "cannot become nobody";
+        else
+            report = fn();
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(1);
+        _exit(0); // no exit handlers: the leak checker cannot trace a process that changed users
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return report;
+}
+
+// Read-only saved data (a read-only folder, a read-only file, a killed run's
+// log left in a read-only folder): the values are loaded all the same, one
+// warning says progress is not saved, and the file is left as it was.
+TEST(KeyValueStore, ReadOnlyDataIsLoadedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        bool leaveLog;     // the writer is killed, its last values only in the log
+        bool folderLocked; // the folder as well as the file is read-only
+    };
+    const Case cases[] = {{"read-only folder", false, true},
+                          {"read-only file", false, false},
+                          {"killed run's log in a read-only folder", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestWorld tw;
+        const std::string path = DbPath(tw);
+        {
+            KeyValueStore store;
+            ASSERT_TRUE(store.Open(path));
+            store.SetInt("level", 12);
+            store.SetString("name", "Bo");
+        }
+        if (c.leaveLog) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                KeyValueStore store;
+                store.Open(path);
+                store.SetInt("level", 13);
+                _exit(0); // killed: no close, no checkpoint
+            }
+            waitpid(pid, nullptr, 0);
+            ASSERT_TRUE(fs::exists(path + "-wal"));
+        }
+        for (auto& entry : fs::directory_iterator(tw.dataPath()))
+            fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(tw.dataPath(),
+                        c.folderLocked ? fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec
+                                       : fs::perms::all);
+        const auto before = fs::last_write_time(path);
+
+        std::string report = Unprivileged([&] {
+            testing_support::LogCapture log;
+            KeyValueStore store;
+            std::string r;
+            if (store.Open(path)) r += "opened for writing; ";
+            if (!store.isReadOnly()) r += "not read-only; ";
+            r += "level " + std::to_string(store.GetInt("level")) + ", name " + store.GetString("name") + "; ";
+            store.SetInt("level", 99);
+            if (store.GetInt("level") != 99) r += "a set value is not kept; ";
+            if (store.Save()) r += "saved; ";
+            store.Close();
+            r += std::to_string(log.CountContaining("progress will not be saved")) + " warning, " +
+                 std::to_string(log.Count(engine::LogLevel::Error)) + " errors";
+            return r;
+        });
+        fs::permissions(tw.dataPath(), fs::perms::all);
+        EXPECT_EQ(report, std::string("level ") + (c.leaveLog ? "13" : "12") + ", name Bo; 1 warning, 0 errors");
+        EXPECT_EQ(fs::last_write_time(path), before);
+        EXPECT_TRUE(FilesStartingWith(tw.dataPath(), "store.db.bad").empty());
+    }
+}
+
+// A saved key of another kind than the caller asks for gives the default and
+// one warning naming the key, however often it is read.
+TEST(KeyValueStore, WrongKindIsLoggedOncePerKey) {
+    testing_support::TestWorld tw;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    store.SetString("coins", "12");
+    store.SetInt("list", 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(store.GetInt("coins", 5), 5);
+        EXPECT_EQ(store.GetString("list", "[]"), "[]");
+    }
+    EXPECT_EQ(tw.log.CountContaining("key coins holds a text, not a whole number; using the default"), 1)
+        << tw.log.Dump();
+    EXPECT_EQ(tw.log.CountContaining("key list holds a whole number, not a text"), 1) << tw.log.Dump();
+    EXPECT_EQ(tw.log.Count(engine::LogLevel::Warning), 2);
 }
 
 TEST(SaveStore, FollowsTheDataFolder) {
