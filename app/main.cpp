@@ -1,6 +1,8 @@
 // The game's executable. Without arguments it opens the game window and runs
 // until it is closed; --headless runs the same frame loop drawing offscreen.
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/QualitySettings.h"
@@ -35,53 +38,105 @@ void Usage() {
                  "  --quality L        start at graphics quality level L (0 highest .. 3)\n"
                  "  --data-dir DIR     keep saved data in DIR\n"
                  "  --developer        show the debug menu (it edits saved data)\n"
-                 "%s",
+                 "%s"
+                 "An option's value may also follow it as --option=VALUE.\n",
                  engine::PlatformOptionsUsage());
+}
+
+// One line naming the option and what is wrong with it, then the usage: the
+// usual exit status 2 for a command line that does not parse.
+int BadOption(const std::string& option, const std::string& why) {
+    std::fprintf(stderr, "brewlings: %s: %s\n", engine::Log::Escape(option).c_str(),
+                 engine::Log::Escape(why).c_str());
+    Usage();
+    return 2;
+}
+
+template <typename T> bool ParseWhole(const std::string& text, T& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
 }
 } // namespace
 
 int main(int argc, char** argv) {
     // Device and publisher settings first; what they leave is ours.
-    std::vector<std::string> args = engine::ApplyPlatformOptions(argc, argv);
+    std::string platformError;
+    std::vector<std::string> args = engine::ApplyPlatformOptions(argc, argv, &platformError);
+    if (!platformError.empty()) {
+        std::fprintf(stderr, "brewlings: %s\n", engine::Log::Escape(platformError).c_str());
+        Usage();
+        return 2;
+    }
     bool headless = false;
     long frames = -1;
+    int quality = -1;
     std::string screenshot;
-    std::string inputScript;
+    std::string inputScript, inputText;
     std::string dataDir;
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--headless") {
-            headless = true;
-        } else if (a == "--frames" && hasValue) {
-            char* end = nullptr;
-            frames = std::strtol(args[++i].c_str(), &end, 10);
-            if (!end || *end != '\0' || frames < 0) {
-                std::fprintf(stderr, "--frames needs a whole number of frames\n");
-                return 2;
+        std::string name = args[i], value;
+        bool hasValue = false;
+        if (name.rfind("--", 0) == 0)
+            if (auto eq = name.find('='); eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name.resize(eq);
+                hasValue = true;
             }
-        } else if (a == "--screenshot" && hasValue) {
-            screenshot = args[++i];
-        } else if (a == "--input" && hasValue) {
-            inputScript = args[++i];
-        } else if (a == "--quality" && hasValue) {
-            engine::QualitySettings::SetQualityLevel(std::atoi(args[++i].c_str()));
-        } else if (a == "--data-dir" && hasValue) {
-            dataDir = args[++i];
-        } else if (a.rfind("--data-dir=", 0) == 0) {
-            dataDir = a.substr(11);
-        } else if (a == "--developer") {
+        const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--input" ||
+                                name == "--quality" || name == "--data-dir";
+        if (takesValue && !hasValue) {
+            if (i + 1 >= args.size()) return BadOption(name, "needs a value");
+            value = args[++i];
+        } else if (!takesValue && hasValue) {
+            return BadOption(name, "takes no value");
+        }
+        if (name == "--headless") {
+            headless = true;
+        } else if (name == "--frames") {
+            if (!ParseWhole(value, frames) || frames < 0)
+                return BadOption(name, "needs a whole number of frames from 0 to " +
+                                           std::to_string(std::numeric_limits<long>::max()) + ", not " +
+                                           Quoted(value));
+        } else if (name == "--screenshot") {
+            if (value.empty()) return BadOption(name, "needs a file name");
+            screenshot = value;
+        } else if (name == "--input") {
+            std::string error;
+            if (!engine::ReadInputScriptFile(value, inputText, error))
+                return BadOption(name, Quoted(value) + " " + error);
+            inputScript = value;
+        } else if (name == "--quality") {
+            const int top = engine::QualitySettings::levelCount() - 1;
+            if (!ParseWhole(value, quality) || quality < 0 || quality > top)
+                return BadOption(name, "needs a quality level from 0 to " + std::to_string(top) + ", not " +
+                                           Quoted(value));
+        } else if (name == "--data-dir") {
+            if (value.empty()) return BadOption(name, "needs a folder");
+            dataDir = value;
+        } else if (name == "--developer") {
             DebugMenuBase::SetDeveloperMode(true);
-        } else if (a == "--help" || a == "-h") {
+        } else if (name == "--help" || name == "-h") {
             Usage();
             return 0;
         } else {
-            std::fprintf(stderr, "unknown option: %s\n", a.c_str());
-            Usage();
-            return 2;
+            return BadOption(name, "unknown option");
         }
     }
+    if (quality >= 0) engine::QualitySettings::SetQualityLevel(quality);
     engine::Application::SetPersistentDataPath(engine::ChooseDataFolder(dataDir));
+    // One copy of the game per data folder: a second one would run on values
+    // it can never save.
+    if (engine::SaveStore::Instance().inUseElsewhere()) {
+        std::fprintf(stderr,
+                     "brewlings: the saved data in %s is in use by another copy of the game; close that one "
+                     "first\n",
+                     engine::Log::Escape(engine::Application::persistentDataPath()).c_str());
+        return 1;
+    }
     engine::Resources::Install();
     RegisterFrameworkTypes();
     RegisterScreensTypes();
@@ -90,7 +145,7 @@ int main(int argc, char** argv) {
     engine::Resources::RegisterSceneTemplates();
     engine::CanvasAdPresenter::Install();
     engine::Input::Install();
-    if (!inputScript.empty() && !engine::Input::LoadScript(inputScript)) return 2;
+    if (!inputScript.empty()) engine::Input::LoadScriptText(inputText, inputScript);
 
     engine::GraphicsOptions options;
     options.backend = headless ? engine::GraphicsBackend::Headless : engine::GraphicsBackend::Window;

@@ -25,8 +25,14 @@ bool ParseSeconds(const std::string& s, double& out) {
 
 } // namespace
 
-std::vector<std::string> ApplyPlatformOptions(const std::vector<std::string>& args) {
+std::vector<std::string> ApplyPlatformOptions(const std::vector<std::string>& args, std::string* error) {
     std::vector<std::string> rest;
+    auto bad = [&](const std::string& name, const std::string& why) {
+        if (!error)
+            Log::Warning("Option " + name + " " + why);
+        else if (error->empty())
+            *error = name + ": " + why;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
         bool inlineValue = false;
@@ -48,7 +54,7 @@ std::vector<std::string> ApplyPlatformOptions(const std::vector<std::string>& ar
         }
         if (!inlineValue) {
             if (i + 1 >= args.size()) {
-                Log::Warning("Option " + name + " needs a value");
+                bad(name, "needs a value");
                 continue;
             }
             value = args[++i];
@@ -62,7 +68,7 @@ std::vector<std::string> ApplyPlatformOptions(const std::vector<std::string>& ar
             if (ParseInt(value, level))
                 SystemInfo::SetGraphicsShaderLevel(level);
             else
-                Log::Warning("Option --shader-level needs a whole number, not \"" + value + "\"");
+                bad(name, "needs a whole number, not \"" + value + "\"");
         } else {
             double seconds = 0;
             if (ParseSeconds(value, seconds)) {
@@ -70,18 +76,18 @@ std::vector<std::string> ApplyPlatformOptions(const std::vector<std::string>& ar
                 s.interstitialSeconds = s.rewardedSeconds = seconds;
                 Publisher::Get().Configure(s);
             } else {
-                Log::Warning("Option --ad-seconds needs a number of seconds, not \"" + value + "\"");
+                bad(name, "needs a number of seconds, not \"" + value + "\"");
             }
         }
     }
     return rest;
 }
 
-std::vector<std::string> ApplyPlatformOptions(int argc, const char* const* argv) {
+std::vector<std::string> ApplyPlatformOptions(int argc, const char* const* argv, std::string* error) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i] ? argv[i] : "");
-    return ApplyPlatformOptions(args);
+    return ApplyPlatformOptions(args, error);
 }
 
 const char* PlatformOptionsUsage() {

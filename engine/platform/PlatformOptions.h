@@ -13,10 +13,13 @@ namespace engine {
 //   --ad-seconds S        advert overlays close after S seconds (0: at once)
 // Each also accepts the --name=value form. Returns the arguments it did not
 // consume, in order, for the application's own parsing. A malformed value is
-// skipped with a warning.
-std::vector<std::string> ApplyPlatformOptions(const std::vector<std::string>& args);
+// not applied: it is logged as a warning, or, when `error` is given, the
+// first one is described there ("--shader-level: needs ...") and nothing is
+// logged.
+std::vector<std::string> ApplyPlatformOptions(const std::vector<std::string>& args,
+                                              std::string* error = nullptr);
 // The same over main's arguments (argv[0] is not an option and is not returned).
-std::vector<std::string> ApplyPlatformOptions(int argc, const char* const* argv);
+std::vector<std::string> ApplyPlatformOptions(int argc, const char* const* argv, std::string* error = nullptr);
 
 // Lines for the application's usage text.
 const char* PlatformOptionsUsage();

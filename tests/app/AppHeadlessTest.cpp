@@ -3,7 +3,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,24 +20,37 @@ extern char** environ;
 
 namespace {
 
-// The exit status of the app run with these arguments (no shell in between).
-int RunApp(std::vector<std::string> args) {
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("brewlings-app-" + std::to_string(getpid()) + "-" + name))
+        .string();
+}
+
+// The exit status of the app run with these arguments (no shell in between);
+// what it wrote to standard error goes to *errors when asked for.
+int RunApp(std::vector<std::string> args, std::string* errors = nullptr) {
     args.insert(args.begin(), BREW_APP_EXE);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    const std::string errorFile = TempPath("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (errors)
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, BREW_APP_EXE, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const int spawned = posix_spawn(&pid, BREW_APP_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
+    if (errors) {
+        std::ifstream in(errorFile);
+        *errors = std::string(std::istreambuf_iterator<char>(in), {});
+        std::filesystem::remove(errorFile);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("brewlings-app-" + std::to_string(getpid()) + "-" + name))
-        .string();
 }
 
 TEST(AppTest, HeadlessRunWritesAPortraitScreenshotOfTheScene) {
@@ -86,12 +103,73 @@ TEST(AppTest, BootsToTheMainPanelAndOpensAndClosesSettingsByTouch) {
     std::filesystem::remove_all(dataDir);
 }
 
+// Each bad option gets one line naming it, then the usage, and status 2.
 TEST(AppTest, BadArgumentsAreRefusedBeforeAnythingStarts) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--headless", "--frames"}};
-    for (const auto& args : cases)
-        EXPECT_EQ(RunApp(args), 2) << args.front() << " " << args.back();
-    EXPECT_EQ(RunApp({"--help"}), 0);
+    const std::string folder = TempPath("not-a-script");
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "brewlings: --bogus: unknown option"},
+        {{"--frames", "ten"}, "brewlings: --frames: needs a whole number of frames"},
+        {{"--frames", "-3"}, "brewlings: --frames: needs a whole number"},
+        {{"--frames", "99999999999999999999"}, "brewlings: --frames: needs a whole number"},
+        {{"--frames", ""}, "brewlings: --frames: needs a whole number of frames from 0 to 9223372036854775807, not \"\""},
+        {{"--headless", "--frames"}, "brewlings: --frames: needs a value"},
+        {{"--quality", "abc"}, "brewlings: --quality: needs a quality level from 0 to 3, not \"abc\""},
+        {{"--quality", "4"}, "brewlings: --quality: needs a quality level"},
+        {{"--quality=-1"}, "brewlings: --quality: needs a quality level"},
+        {{"--input", folder}, "brewlings: --input: \"" + folder + "\" is a folder, not a script file"},
+        {{"--input", "/nonexistent/script.txt"}, "brewlings: --input: \"/nonexistent/script.txt\" does not exist"},
+        {{"--screenshot", ""}, "brewlings: --screenshot: needs a file name"},
+        {{"--data-dir", ""}, "brewlings: --data-dir: needs a folder"},
+        {{"--data-dir="}, "brewlings: --data-dir: needs a folder"},
+        {{"--headless=yes"}, "brewlings: --headless: takes no value"},
+        {{"--shader-level", "4x"}, "brewlings: --shader-level: needs a whole number, not \"4x\""},
+        {{"--ad-seconds", "soon"}, "brewlings: --ad-seconds: needs a number of seconds"},
+        {{"--bad\x1b[2J"}, "brewlings: --bad\\x1b[2J: unknown option"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::string errors;
+        EXPECT_EQ(RunApp(c.args, &errors), 2);
+        EXPECT_EQ(errors.rfind(c.error, 0), 0u) << errors;
+        EXPECT_NE(errors.find("\nusage: brewlings [options]\n"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find('\x1b'), std::string::npos);
+    }
+    std::filesystem::remove_all(folder);
+    std::string usage;
+    EXPECT_EQ(RunApp({"--help"}, &usage), 0);
+    EXPECT_EQ(usage.rfind("usage: brewlings [options]", 0), 0u) << usage;
+}
+
+// A second copy of the game on data another one holds stops at once, saying
+// why, instead of running on values it could never save.
+TEST(AppTest, SecondCopyOnTheSameDataFolderStopsAtStart) {
+    const std::string dataDir = TempPath("shared-data");
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    engine::KeyValueStore first;
+    ASSERT_TRUE(first.Open(dataDir + "/" + engine::SaveStore::fileName));
+    first.SetInt("PlayerData:selectedLevelIdx", 4);
+
+    std::string errors;
+    EXPECT_EQ(RunApp({"--headless", "--frames", "5", "--data-dir", dataDir}, &errors), 1);
+    EXPECT_NE(errors.find("brewlings: the saved data in " + dataDir +
+                          " is in use by another copy of the game; close that one first"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(first.GetInt("PlayerData:selectedLevelIdx"), 4);
+    first.Close();
+
+    // Once the first copy is gone the folder is free again.
+    EXPECT_EQ(RunApp({"--headless", "--frames", "5", "--data-dir", dataDir}), 0);
+    ASSERT_TRUE(first.Open(dataDir + "/" + engine::SaveStore::fileName));
+    EXPECT_EQ(first.GetInt("PlayerData:selectedLevelIdx"), 4);
+    first.Close();
+    std::filesystem::remove_all(dataDir);
 }
 
 } // namespace
