@@ -2,8 +2,8 @@
 // until it is closed; --headless runs the same frame loop drawing offscreen.
 #include <charconv>
 #include <cstdio>
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 

@@ -111,8 +111,9 @@ InputScript ParseInputScript(const std::string& text, const std::string& sourceN
             int steps = 0;
             if (!ReadPoint(in, a) || !ReadPoint(in, b) || !(in >> steps) || steps < 1 ||
                 steps > kMaxDragFrames || e.bySeconds) {
-                bad(e.bySeconds ? "drag is timed by frame only"
-                                : "expected x0 y0 x1 y1 frames (1 to " + std::to_string(kMaxDragFrames) + ")");
+                bad(e.bySeconds
+                        ? "drag is timed by frame only"
+                        : "expected x0 y0 x1 y1 frames (1 to " + std::to_string(kMaxDragFrames) + ")");
                 continue;
             }
             if (script.events.size() + static_cast<std::size_t>(steps) + 2 > kMaxScriptEvents) {

@@ -33,8 +33,8 @@ struct ScriptEvent {
 // any other bad line; a script past kMaxScriptEvents (drags and taps count
 // their expanded events) stops being read there, so no file can take more
 // than a few tens of megabytes.
-inline constexpr long kMaxScriptFrame = 10'000'000;   // about 46 hours at 60 frames a second
-inline constexpr double kMaxScriptSeconds = 100'000;  // about 28 hours
+inline constexpr long kMaxScriptFrame = 10'000'000;  // about 46 hours at 60 frames a second
+inline constexpr double kMaxScriptSeconds = 100'000; // about 28 hours
 inline constexpr int kMaxDragFrames = 10'000;
 inline constexpr float kMaxScriptCoordinate = 1'000'000.0f; // pixels, either sign
 inline constexpr std::size_t kMaxScriptEvents = 200'000;

@@ -19,7 +19,8 @@ namespace engine {
 std::vector<std::string> ApplyPlatformOptions(const std::vector<std::string>& args,
                                               std::string* error = nullptr);
 // The same over main's arguments (argv[0] is not an option and is not returned).
-std::vector<std::string> ApplyPlatformOptions(int argc, const char* const* argv, std::string* error = nullptr);
+std::vector<std::string> ApplyPlatformOptions(int argc, const char* const* argv,
+                                              std::string* error = nullptr);
 
 // Lines for the application's usage text.
 const char* PlatformOptionsUsage();

@@ -262,7 +262,18 @@ void Publisher::WriteLine(const std::string& line) {
     }
     std::ofstream out(path, std::ios::app | std::ios::binary);
     out << line << '\n';
-    if (!out) Log::Warning("Publisher: cannot write analytics events to " + path);
+    // A full disk only shows when the line leaves the buffer.
+    out.flush();
+    if (out) {
+        if (failingWrites) Log::Info("Publisher: analytics events reach " + path + " again");
+        failingWrites = false;
+        return;
+    }
+    // One warning per failing stretch: a full disk would otherwise log every event.
+    if (!failingWrites)
+        Log::Warning("Publisher: cannot write analytics events to " + path +
+                     "; events are lost until it works again");
+    failingWrites = true;
 }
 
 void Publisher::LogEvent(std::uint64_t targets, const std::string& name, const AnalyticsParams& params,
@@ -279,7 +290,7 @@ void Publisher::LogEvent(std::uint64_t targets, const std::string& name, const A
     j["timed"] = timed;
     j["internal"] = internal;
     j["params"] = ToJson(params);
-    WriteLine(j.dump());
+    WriteLine(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void Publisher::MissionStarted(int mission, const AnalyticsParams& params) {
@@ -288,7 +299,7 @@ void Publisher::MissionStarted(int mission, const AnalyticsParams& params) {
     j["type"] = "missionStarted";
     j["mission"] = mission;
     j["params"] = ToJson(params);
-    WriteLine(j.dump());
+    WriteLine(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void Publisher::MissionComplete(const AnalyticsParams& params) {
@@ -296,7 +307,7 @@ void Publisher::MissionComplete(const AnalyticsParams& params) {
     j["time"] = DateTime::Now().ToString();
     j["type"] = "missionComplete";
     j["params"] = ToJson(params);
-    WriteLine(j.dump());
+    WriteLine(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void Publisher::ShowRatingPrompt() {
@@ -330,6 +341,7 @@ void Publisher::Reset() {
     shown = Counts{};
     recentLines.clear();
     warnedNoFolder = false;
+    failingWrites = false;
     view = std::make_shared<LoggingAdPresenter>();
 }
 

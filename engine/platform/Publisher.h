@@ -142,6 +142,7 @@ private:
     Counts shown;
     std::deque<std::string> recentLines;
     bool warnedNoFolder = false;
+    bool failingWrites = false; // the last write to the events file failed
 };
 
 } // namespace engine

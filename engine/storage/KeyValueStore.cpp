@@ -127,7 +127,8 @@ bool KeyValueStore::OpenReadOnly(const std::string& filePath) {
     // The copies keep the originals' permissions; they must be writable.
     auto copyWritable = [&](const std::string& from, const fs::path& to) {
         return fs::copy_file(from, to, ec) &&
-               (fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec),
+               (fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                                ec),
                 !ec);
     };
     if (!ec && fs::create_directories(folder, ec) && copyWritable(filePath, copy) &&
@@ -138,10 +139,12 @@ bool KeyValueStore::OpenReadOnly(const std::string& filePath) {
     fs::remove_all(folder, ec);
     readOnly = true;
     if (loaded)
-        Log::Warning("Saved data: " + filePath +
-                     " cannot be written; the saved values are loaded, but progress will not be saved in this run");
+        Log::Warning(
+            "Saved data: " + filePath +
+            " cannot be written; the saved values are loaded, but progress will not be saved in this run");
     else
-        Log::Error("Saved data: " + filePath + " cannot be written or read; starting from defaults, and progress "
+        Log::Error("Saved data: " + filePath +
+                   " cannot be written or read; starting from defaults, and progress "
                    "will not be saved in this run");
     return false;
 }
@@ -181,7 +184,8 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
         } else {
             // A file we may not write is not bad data; it must not be moved aside.
             corrupt = IsBadFile(code) && !schemaReadOnly;
-            Log::Error("Saved data: reading " + shownPath + " failed: " + (why.empty() ? Describe(db, code) : why));
+            Log::Error("Saved data: reading " + shownPath +
+                       " failed: " + (why.empty() ? Describe(db, code) : why));
         }
         CloseDb();
         values.clear();
@@ -215,7 +219,8 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
         }
         if (rc != SQLITE_DONE) return fail(rc);
         if (problems > 5) verdict += "; and " + std::to_string(problems - 5) + " more";
-        if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + (verdict.empty() ? "no answer" : verdict));
+        if (verdict != "ok")
+            return fail(SQLITE_CORRUPT, "integrity check: " + (verdict.empty() ? "no answer" : verdict));
     }
 
     {
@@ -337,9 +342,9 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
 bool KeyValueStore::WrongKind(const std::string& key, const Value& value, Kind wanted) const {
     if (!wrongKindReported.insert(key).second) return true;
     const int held = static_cast<int>(value.index());
-    const std::string what = held == static_cast<int>(wanted)
-                                 ? std::string("a number out of range")
-                                 : std::string(KindName(held)) + ", not " + KindName(static_cast<int>(wanted));
+    const std::string what = held == static_cast<int>(wanted) ? std::string("a number out of range")
+                                                              : std::string(KindName(held)) + ", not " +
+                                                                    KindName(static_cast<int>(wanted));
     Log::Warning("Saved data: key " + key + " holds " + what + "; using the default");
     return true;
 }
@@ -442,7 +447,7 @@ bool KeyValueStore::WritePending() {
 
 bool KeyValueStore::Save() {
     if (!db) {
-        if (path.empty()) return true; // an in-memory store has nothing to save
+        if (path.empty()) return true;       // an in-memory store has nothing to save
         if (readOnly || inUse) return false; // said once at opening
         Log::Error("Saved data: cannot save, " + path + " is not open; values are kept in memory");
         return false;

@@ -6,9 +6,9 @@
 #include <fcntl.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,13 +116,15 @@ TEST(AppTest, BadArgumentsAreRefusedBeforeAnythingStarts) {
         {{"--frames", "ten"}, "brewlings: --frames: needs a whole number of frames"},
         {{"--frames", "-3"}, "brewlings: --frames: needs a whole number"},
         {{"--frames", "99999999999999999999"}, "brewlings: --frames: needs a whole number"},
-        {{"--frames", ""}, "brewlings: --frames: needs a whole number of frames from 0 to 9223372036854775807, not \"\""},
+        {{"--frames", ""},
+         "brewlings: --frames: needs a whole number of frames from 0 to 9223372036854775807, not \"\""},
         {{"--headless", "--frames"}, "brewlings: --frames: needs a value"},
         {{"--quality", "abc"}, "brewlings: --quality: needs a quality level from 0 to 3, not \"abc\""},
         {{"--quality", "4"}, "brewlings: --quality: needs a quality level"},
         {{"--quality=-1"}, "brewlings: --quality: needs a quality level"},
         {{"--input", folder}, "brewlings: --input: \"" + folder + "\" is a folder, not a script file"},
-        {{"--input", "/nonexistent/script.txt"}, "brewlings: --input: \"/nonexistent/script.txt\" does not exist"},
+        {{"--input", "/nonexistent/script.txt"},
+         "brewlings: --input: \"/nonexistent/script.txt\" does not exist"},
         {{"--screenshot", ""}, "brewlings: --screenshot: needs a file name"},
         {{"--data-dir", ""}, "brewlings: --data-dir: needs a folder"},
         {{"--data-dir="}, "brewlings: --data-dir: needs a folder"},

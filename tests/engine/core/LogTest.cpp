@@ -15,10 +15,12 @@ TEST(Log, TextFromOutsideCannotForgeLinesOrReachTheTerminalRaw) {
         {"key a\n[info] all saved", "key a\\n[info] all saved"},
         {"key \x1b]0;owned\x07\x1b[2J", "key \\x1b]0;owned\\x07\\x1b[2J"},
         {"cr\rtab\tdel\x7f nul\0end"s, "cr\\rtab\\tdel\\x7f nul\\x00end"},
-        {"not utf-8 \xff\xfe, cut \xe2\x9c, overlong \xc0\xaf", "not utf-8 \\xff\\xfe, cut \\xe2\\x9c, overlong \\xc0\\xaf"},
+        {"not utf-8 \xff\xfe, cut \xe2\x9c, overlong \xc0\xaf",
+         "not utf-8 \\xff\\xfe, cut \\xe2\\x9c, overlong \\xc0\\xaf"},
         {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
-        {"c1 csi \xc2\x9b" "31m", "c1 csi \\u009b31m"},
-        {"letters kept: \xc3\xa9 \xe2\x9c\xa8 \xf0\x9f\x90\x89 \xc2\xa0", "letters kept: \xc3\xa9 \xe2\x9c\xa8 \xf0\x9f\x90\x89 \xc2\xa0"},
+        {"c1 csi \xc2\x9bm", "c1 csi \\u009bm"},
+        {"letters kept: \xc3\xa9 \xe2\x9c\xa8 \xf0\x9f\x90\x89 \xc2\xa0",
+         "letters kept: \xc3\xa9 \xe2\x9c\xa8 \xf0\x9f\x90\x89 \xc2\xa0"},
         {"a backslash \\n stays", "a backslash \\n stays"},
     };
     testing_support::LogCapture log;

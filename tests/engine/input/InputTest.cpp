@@ -334,7 +334,8 @@ TEST(InputScriptParse, ScriptMemoryIsCapped) {
     EXPECT_LE(s.events.size(), kMaxScriptEvents);
     EXPECT_EQ(s.events.size(), 19u * 10002u);
     EXPECT_EQ(s.skippedLines, 1);
-    EXPECT_EQ(log.CountContaining("huge.txt:20: the script is over its limit of 200000 events"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("huge.txt:20: the script is over its limit of 200000 events"), 1)
+        << log.Dump();
 
     // A text beyond the file limit is read only up to it.
     std::string many;

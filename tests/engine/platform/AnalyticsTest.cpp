@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,30 @@ TEST_F(AnalyticsFile, NamelessEventsAndUnsafeFileNamesAreRefused) {
     pub.Configure(settings);
     pub.LogEvent(4, "x", {});
     EXPECT_EQ(ReadLines(tw.dataPath() + "/events.log").size(), 1u);
+}
+
+// A full disk (here /dev/full) shows when the line is flushed: one warning for
+// the stretch, and a line when writing works again.
+TEST_F(AnalyticsFile, AFullDiskIsWarnedOnce) {
+    const std::string path = tw.dataPath() + "/analytics.jsonl";
+    std::filesystem::create_symlink("/dev/full", path);
+    for (int i = 0; i < 3; ++i)
+        pub.LogEvent(4, "enterIdleGame", {{"lastMissionID", i}});
+    EXPECT_EQ(tw.log.CountContaining("cannot write analytics events to " + path), 1) << tw.log.Dump();
+    EXPECT_EQ(pub.recentEventLines().size(), 3u);
+
+    std::filesystem::remove(path);
+    pub.LogEvent(4, "exitIdleGame", {});
+    EXPECT_EQ(tw.log.CountContaining("analytics events reach " + path + " again"), 1) << tw.log.Dump();
+    EXPECT_EQ(ReadLines(path).size(), 1u);
+}
+
+// Text that is not UTF-8 (a damaged saved name, say) is written replaced, not thrown over.
+TEST_F(AnalyticsFile, TextThatIsNotUtf8IsReplaced) {
+    pub.LogEvent(4, "brewlingNamed", {{"name", "Bo\xff\xfe"}});
+    auto lines = ReadLines(pub.eventsFilePath());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Json::parse(lines[0])["params"]["name"], "Bo\xef\xbf\xbd\xef\xbf\xbd");
 }
 
 TEST_F(AnalyticsFile, WithoutADataFolderEventsStayInMemory) {

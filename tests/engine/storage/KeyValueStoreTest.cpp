@@ -354,7 +354,8 @@ TEST(KeyValueStore, FailedIntegrityCheckLogsWhatWasFound) {
     }
     KeyValueStore store;
     EXPECT_TRUE(store.Open(path));
-    EXPECT_TRUE(tw.log.Contains("integrity check: *** in database main ***\\nMain freelist: size is 0 but should be 5"))
+    EXPECT_TRUE(tw.log.Contains(
+        "integrity check: *** in database main ***\\nMain freelist: size is 0 but should be 5"))
         << tw.log.Dump();
     EXPECT_FALSE(tw.log.Contains("another row available")) << tw.log.Dump();
     EXPECT_EQ(FilesStartingWith(tw.dataPath(), "store.db.bad-").size(), 1u);
@@ -425,11 +426,12 @@ TEST(KeyValueStore, ReadOnlyDataIsLoadedAndLeftAlone) {
             ASSERT_TRUE(fs::exists(path + "-wal"));
         }
         for (auto& entry : fs::directory_iterator(tw.dataPath()))
-            fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        fs::permissions(tw.dataPath(),
-                        c.folderLocked ? fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec
-                                       : fs::perms::all);
+            fs::permissions(entry.path(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(tw.dataPath(), c.folderLocked ? fs::perms::owner_read | fs::perms::owner_exec |
+                                                            fs::perms::group_read | fs::perms::group_exec |
+                                                            fs::perms::others_read | fs::perms::others_exec
+                                                      : fs::perms::all);
         const auto before = fs::last_write_time(path);
 
         std::string report = Unprivileged([&] {
@@ -438,7 +440,8 @@ TEST(KeyValueStore, ReadOnlyDataIsLoadedAndLeftAlone) {
             std::string r;
             if (store.Open(path)) r += "opened for writing; ";
             if (!store.isReadOnly()) r += "not read-only; ";
-            r += "level " + std::to_string(store.GetInt("level")) + ", name " + store.GetString("name") + "; ";
+            r +=
+                "level " + std::to_string(store.GetInt("level")) + ", name " + store.GetString("name") + "; ";
             store.SetInt("level", 99);
             if (store.GetInt("level") != 99) r += "a set value is not kept; ";
             if (store.Save()) r += "saved; ";
@@ -448,7 +451,8 @@ TEST(KeyValueStore, ReadOnlyDataIsLoadedAndLeftAlone) {
             return r;
         });
         fs::permissions(tw.dataPath(), fs::perms::all);
-        EXPECT_EQ(report, std::string("level ") + (c.leaveLog ? "13" : "12") + ", name Bo; 1 warning, 0 errors");
+        EXPECT_EQ(report,
+                  std::string("level ") + (c.leaveLog ? "13" : "12") + ", name Bo; 1 warning, 0 errors");
         EXPECT_EQ(fs::last_write_time(path), before);
         EXPECT_TRUE(FilesStartingWith(tw.dataPath(), "store.db.bad").empty());
     }
