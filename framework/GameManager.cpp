@@ -26,7 +26,7 @@ void HookWorldReset() {
 }
 
 int LevelNumber(int levelIdx) {
-    return levelIdx + 1;
+    return PlayerData::LevelNumber(levelIdx);
 }
 } // namespace
 

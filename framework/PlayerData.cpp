@@ -1,6 +1,7 @@
 #include "framework/PlayerData.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "framework/GameManager.h"
 #include "framework/PlayerDataUtil.h"
@@ -8,6 +9,11 @@
 namespace {
 std::string PerWorld(const char* key, int world) {
     return key + std::to_string(world);
+}
+
+// Saved data edited from outside may hold any number: an index is never negative.
+int SavedIndex(const char* key) {
+    return std::max(0, PlayerDataUtil::GetInt(key, 0));
 }
 } // namespace
 
@@ -41,28 +47,28 @@ void PlayerData::SetVibrateEnabled(bool value) {
 }
 
 int PlayerData::SelectedLevelIdx() {
-    return PlayerDataUtil::GetInt(selectedLevelIdx, 0);
+    return SavedIndex(selectedLevelIdx);
 }
 void PlayerData::SetSelectedLevelIdx(int value) {
     PlayerDataUtil::SetInt(selectedLevelIdx, value);
     OnValueChanged.Invoke();
 }
 int PlayerData::LastPlayedLevelIdx() {
-    return PlayerDataUtil::GetInt(lastPlayedLevelIdx, 0);
+    return SavedIndex(lastPlayedLevelIdx);
 }
 void PlayerData::SetLastPlayedLevelIdx(int value) {
     PlayerDataUtil::SetInt(lastPlayedLevelIdx, value);
     OnValueChanged.Invoke();
 }
 int PlayerData::CauldronLevel() {
-    return PlayerDataUtil::GetInt(cauldronLevel, 0);
+    return SavedIndex(cauldronLevel);
 }
 void PlayerData::SetCauldronLevel(int value) {
     PlayerDataUtil::SetInt(cauldronLevel, ClampLevel(value, cauldronCountProvider));
     OnValueChanged.Invoke();
 }
 int PlayerData::WandLevel() {
-    return PlayerDataUtil::GetInt(wandLevel, 0);
+    return SavedIndex(wandLevel);
 }
 void PlayerData::SetWandLevel(int value) {
     PlayerDataUtil::SetInt(wandLevel, ClampLevel(value, wandCountProvider));
@@ -77,12 +83,17 @@ void PlayerData::SetManaCrystals(int value) {
 }
 
 int PlayerData::WorldIdx() {
-    return PlayerDataUtil::GetInt(worldIdx, 0);
+    return SavedIndex(worldIdx);
 }
 void PlayerData::SetWorldIdx(int value) {
     PlayerDataUtil::SetInt(worldIdx, value);
     OnValueChanged.Invoke();
 }
+int PlayerData::LevelNumber(int levelIdx) {
+    if (levelIdx == std::numeric_limits<int>::max()) return levelIdx;
+    return levelIdx + 1;
+}
+
 int PlayerData::TimesEnteredGarden() {
     return PlayerDataUtil::GetInt(timesEnteredGarden, 0);
 }
@@ -262,7 +273,17 @@ int PlayerData::SaveBrewling(SavedBrewling& savedBrewling) {
     int highest = -1;
     for (const auto& b : list)
         highest = std::max(highest, b.brewlingId);
-    savedBrewling.brewlingId = highest + 1;
+    if (highest < std::numeric_limits<int>::max()) {
+        savedBrewling.brewlingId = highest + 1;
+    } else {
+        // A saved list that reached the top id (edited saved data): the
+        // smallest id no Brewling has is as unique.
+        int id = 0;
+        while (
+            std::any_of(list.begin(), list.end(), [&](const SavedBrewling& b) { return b.brewlingId == id; }))
+            ++id;
+        savedBrewling.brewlingId = id;
+    }
     list.push_back(savedBrewling);
     WriteSavedBrewlings();
     SetLastBrewlingCreatedIngredientCount(static_cast<int>(savedBrewling.ingredients.size()));

@@ -131,6 +131,8 @@ public:
     static bool VibrateEnabled();
     static void SetVibrateEnabled(bool value);
 
+    // The saved indices (levels, cauldron, wand, garden world) read as 0 when
+    // the saved number is negative; their upper bound is the catalogue's.
     static int SelectedLevelIdx();
     static void SetSelectedLevelIdx(int value);
     static int LastPlayedLevelIdx();
@@ -144,6 +146,9 @@ public:
 
     static int WorldIdx();
     static void SetWorldIdx(int value);
+    // The number a player sees for a level index (index 0 is level 1). An
+    // index at the top of the int range keeps its number rather than wrap.
+    static int LevelNumber(int levelIdx);
     static int TimesEnteredGarden();
     static void SetTimesEnteredGarden(int value);
     static bool HasUsedPortal();

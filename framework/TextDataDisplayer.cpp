@@ -12,7 +12,7 @@ std::string TextDataDisplayer::ShortCount(int count) {
 std::string TextDataDisplayer::GetValue(Values value) {
     switch (value) {
     case Values::SelectedLevelNumber:
-        return std::to_string(PlayerData::SelectedLevelIdx() + 1);
+        return std::to_string(PlayerData::LevelNumber(PlayerData::SelectedLevelIdx()));
     case Values::Rocks:
         return ShortCount(GardenInventoryLink::Rocks());
     case Values::Wood:

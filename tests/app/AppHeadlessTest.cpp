@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <filesystem>
@@ -100,6 +101,39 @@ TEST(AppTest, BootsToTheMainPanelAndOpensAndClosesSettingsByTouch) {
     EXPECT_LT(middle[0] + middle[1] + middle[2], 3 * 200)
         << middle[0] << "," << middle[1] << "," << middle[2];
     std::filesystem::remove(shot);
+    std::filesystem::remove_all(dataDir);
+}
+
+// A saved level index at the top of the int range (the store saturates
+// larger numbers to it) is played as that level, not as a wrapped negative one.
+TEST(AppTest, PlayOnTheLargestSavedLevelIndexReportsItsMission) {
+    const std::string dataDir = TempPath("top-level");
+    std::filesystem::remove_all(dataDir);
+    {
+        sqlite3* db = nullptr;
+        engine::KeyValueStore store;
+        ASSERT_TRUE(store.Open(dataDir + "/" + engine::SaveStore::fileName));
+        store.Close();
+        // Written from outside, past what the game itself could store.
+        ASSERT_EQ(sqlite3_open((dataDir + "/" + engine::SaveStore::fileName).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "INSERT INTO entries(key, kind, value) VALUES('PlayerData:selectedLevelIdx', 0, "
+                               "9000000000000000000)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(RunApp({"--headless", "--data-dir", dataDir, "--input",
+                      std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/tap_play.txt"}),
+              0);
+    std::ifstream events(dataDir + "/analytics.jsonl");
+    int missions = 0;
+    for (std::string line; std::getline(events, line);)
+        if (line.find("\"type\":\"missionStarted\"") != std::string::npos) {
+            ++missions;
+            EXPECT_NE(line.find("\"mission\":2147483647"), std::string::npos) << line;
+        }
+    EXPECT_EQ(missions, 1);
     std::filesystem::remove_all(dataDir);
 }
 

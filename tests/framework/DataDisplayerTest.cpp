@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,16 @@ TEST_F(DataDisplayerTest, LevelLabelFollowsTheSelectedLevelWhileEnabled) {
     EXPECT_EQ(text->text(), "Level 5") << "a disabled display does not listen";
     d->gameObject()->SetActive(true);
     EXPECT_EQ(text->text(), "Level 7") << "enabling recomputes at once";
+}
+
+// Saved indices from outside: the top of the int range keeps its number, a
+// negative one reads as the first level.
+TEST_F(DataDisplayerTest, LevelLabelOfSavedIndicesAtTheirLimits) {
+    auto d = Make("Level {0}", {Values::SelectedLevelNumber});
+    PlayerData::SetSelectedLevelIdx(std::numeric_limits<int>::max());
+    EXPECT_EQ(text->text(), "Level 2147483647");
+    PlayerData::SetSelectedLevelIdx(-7);
+    EXPECT_EQ(text->text(), "Level 1");
 }
 
 TEST_F(DataDisplayerTest, FormatsEveryValueAndShowsMissingPlaceholdersAsWritten) {
