@@ -10,6 +10,7 @@
 #include "framework/EditorActions.h"
 #include "tools/MeshUtil.h"
 #include "tools/OutlinerTool.h"
+#include "tools/ShapeMaterialSeam.h"
 
 BREW_REGISTER_COMPONENT(ShapeTool)
 
@@ -51,7 +52,11 @@ void ShapeTool::VisitFields(engine::FieldVisitor& v) {
 }
 
 void ShapeTool::Start() {
-    // Generated meshes are not saved with a template, so the shape is built again here.
+    // Materials are not saved with a template: a shape without one takes the
+    // shared shape material, so it still draws.
+    if (!fillMaterial) fillMaterial = tool_seams::ShapeMaterial();
+    if (!outlineMaterial) outlineMaterial = tool_seams::ShapeMaterial();
+    // Generated meshes are not saved with a template either, so the shape is built again here.
     UpdateMesh();
 }
 
