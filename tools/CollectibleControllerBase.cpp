@@ -14,7 +14,9 @@ void CollectibleControllerBase::VisitFields(engine::FieldVisitor& v) {
     v("velocityDampening", velocityDampening);
 }
 
-void CollectibleControllerBase::Awake() { EnsureComponents(); }
+void CollectibleControllerBase::Awake() {
+    EnsureComponents();
+}
 
 void CollectibleControllerBase::EnsureComponents() {
     if (!rb2d) rb2d = GetComponent<engine::Rigidbody2D>();

@@ -16,7 +16,8 @@ using engine::Vector3;
 void MeshUtil::SetFill(Mesh& mesh, const std::vector<Vector2>& points, std::vector<int> triangles) {
     std::vector<Vector3> verts;
     verts.reserve(points.size());
-    for (const auto& p : points) verts.emplace_back(p.x, p.y, 0.0f);
+    for (const auto& p : points)
+        verts.emplace_back(p.x, p.y, 0.0f);
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         const Vector2& a = points[static_cast<size_t>(triangles[i])];
         const Vector2& b = points[static_cast<size_t>(triangles[i + 1])];
@@ -38,7 +39,8 @@ void MeshUtil::GetDelauneyTriangulatedMesh(Mesh& mesh, const std::vector<Vector2
     }
     std::vector<Vector2z> flat;
     flat.reserve(path.size());
-    for (const auto& p : path) flat.emplace_back(p);
+    for (const auto& p : path)
+        flat.emplace_back(p);
     SetFill(mesh, path, EarClipper::Triangulate(flat));
 }
 
@@ -53,7 +55,10 @@ void MeshUtil::GetDelauneyTriangulatedMesh(Mesh& mesh, const std::vector<Vector2
 std::vector<Vector2> MeshUtil::GetBoxShape(Vector2 boxSize, const Vector2& pivot) {
     boxSize = glm::max(boxSize, Vector2(0.1f));
     const float w = boxSize.x * 0.5f, h = boxSize.y * 0.5f;
-    return {{pivot.x - w, pivot.y - h}, {pivot.x - w, pivot.y + h}, {pivot.x + w, pivot.y + h}, {pivot.x + w, pivot.y - h}};
+    return {{pivot.x - w, pivot.y - h},
+            {pivot.x - w, pivot.y + h},
+            {pivot.x + w, pivot.y + h},
+            {pivot.x + w, pivot.y - h}};
 }
 
 void MeshUtil::GetBoxMeshes(Mesh& mesh, Vector2 boxSize, const Vector2& pivot, const Color& fillColor,
@@ -87,14 +92,15 @@ void MeshUtil::UpdateCircleMeshes(Mesh& m, float circleRadius, int circleSegment
     const int n = static_cast<int>(shape.size());
     std::vector<int> tris;
     tris.reserve(static_cast<size_t>(3 * n));
-    for (int i = 0; i < n; ++i) tris.insert(tris.end(), {n, i, OutlinerTool::LoopIdx(i + 1, n)});
+    for (int i = 0; i < n; ++i)
+        tris.insert(tris.end(), {n, i, OutlinerTool::LoopIdx(i + 1, n)});
     SetFill(m, points, std::move(tris));
     AddColorToMesh(m, fillColor);
     OutlineShape(shape, outlineMesh, outlineThickness, outlineColor, lineOnlyOutline);
 }
 
-void MeshUtil::OutlineShape(const std::vector<Vector2>& shape, Mesh& outlineMesh, float thickness, const Color& color,
-                            bool lineOnlyOutline) {
+void MeshUtil::OutlineShape(const std::vector<Vector2>& shape, Mesh& outlineMesh, float thickness,
+                            const Color& color, bool lineOnlyOutline) {
     if (lineOnlyOutline) {
         OutlinerTool::GetSplitOutlineMesh(shape, thickness, outlineMesh, color, 1.0f);
         return;

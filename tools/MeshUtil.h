@@ -22,8 +22,9 @@ public:
     static std::vector<engine::Vector2> GetBoxShape(engine::Vector2 boxSize, const engine::Vector2& pivot);
     // A quad fill and the outline around the box.
     static void GetBoxMeshes(engine::Mesh& mesh, engine::Vector2 boxSize, const engine::Vector2& pivot,
-                             const engine::Color& fillColor, engine::Mesh& outlineMesh, float outlineThickness,
-                             const engine::Color& outlineColor, ShapeTool::MeshType meshType, bool lineOnlyOutline);
+                             const engine::Color& fillColor, engine::Mesh& outlineMesh,
+                             float outlineThickness, const engine::Color& outlineColor,
+                             ShapeTool::MeshType meshType, bool lineOnlyOutline);
     // First point straight above the pivot, then clockwise; radius at least 0.5,
     // at least 3 segments.
     static std::vector<engine::Vector2> GetCircleShape(float circleRadius, int circleSegments,
@@ -38,10 +39,11 @@ public:
     static void AddColorToMesh(engine::Mesh& m, const engine::Color& color);
 
     // The outline of a closed shape: separate edge quads or the joined strip.
-    static void OutlineShape(const std::vector<engine::Vector2>& shape, engine::Mesh& outlineMesh, float thickness,
-                             const engine::Color& color, bool lineOnlyOutline);
+    static void OutlineShape(const std::vector<engine::Vector2>& shape, engine::Mesh& outlineMesh,
+                             float thickness, const engine::Color& color, bool lineOnlyOutline);
 
 private:
     // Triangles of a fill, turned so each one faces -z.
-    static void SetFill(engine::Mesh& mesh, const std::vector<engine::Vector2>& points, std::vector<int> triangles);
+    static void SetFill(engine::Mesh& mesh, const std::vector<engine::Vector2>& points,
+                        std::vector<int> triangles);
 };

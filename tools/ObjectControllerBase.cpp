@@ -45,10 +45,12 @@ void ObjectControllerBase::EnsureMovementComponents() {
 void ObjectControllerBase::EnsureShapeTool() {
     if (!shapeTool) shapeTool = GetComponent<ShapeTool>();
     if (!shapeTool) {
-        engine::Log::Warning("ObjectControllerBase \"" + gameObject()->name() + "\" has no ShapeTool to theme");
+        engine::Log::Warning("ObjectControllerBase \"" + gameObject()->name() +
+                             "\" has no ShapeTool to theme");
     } else {
         shapeTool->overrideColorUI = true;
-        const engine::Color fill = objectType == ObjectType::Obstacle ? engine::Color::red() : engine::Color::white();
+        const engine::Color fill =
+            objectType == ObjectType::Obstacle ? engine::Color::red() : engine::Color::white();
         auto material = tool_seams::ShapeMaterial();
         shapeTool->SetTheme(fill, engine::Color::black(), material, material, themeThickness, false);
         shapeTool->OnValidateTest();

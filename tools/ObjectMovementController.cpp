@@ -17,8 +17,12 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 constexpr float kNoWait = 0.0001f;
 } // namespace
 
@@ -51,7 +55,9 @@ void ObjectMovementController::VisitFields(engine::FieldVisitor& v) {
     v("rb2d", rb2d);
 }
 
-float ObjectMovementController::AngleZ() const { return transform()->eulerAngles().z; }
+float ObjectMovementController::AngleZ() const {
+    return transform()->eulerAngles().z;
+}
 
 void ObjectMovementController::Awake() {
     // The body comes first: starting may release it to gravity, and nothing
@@ -131,7 +137,9 @@ void ObjectMovementController::MoveTo(const Vector3& from, const Vector3& to, fl
     rb2d->MovePosition(a + (b - a) * f);
 }
 
-void ObjectMovementController::TurnTo(float from, float to, float f) { rb2d->MoveRotation(Lerp(from, to, f)); }
+void ObjectMovementController::TurnTo(float from, float to, float f) {
+    rb2d->MoveRotation(Lerp(from, to, f));
+}
 
 void ObjectMovementController::MoveCycle(float dt) {
     if (isCustomInput()) {
@@ -151,47 +159,46 @@ void ObjectMovementController::MoveCycle(float dt) {
     const bool proximity = isProximityTrigger();
     stateTime += dt;
     switch (currentState) {
-    case MovementState::MoveUp: {
-        float f = stateTime / moveUpDuration;
-        MoveTo(downPosition, upPosition, Clamp01(moveUpCurve.Evaluate(f)));
-        if (!useRotation) TurnTo(downRotation, upRotation, moveUpCurve.Evaluate(Clamp01(f)));
-        if (f > 1.0f) {
-            stateTime = 0.0f;
+    case MovementState::MoveUp:
+        if (MoveLeg(downPosition, upPosition, downRotation, upRotation, moveUpCurve, moveUpDuration)) {
             currentState = MovementState::MoveDownWait;
-            MoveTo(downPosition, upPosition, 1.0f);
-            if (!useRotation) rb2d->MoveRotation(upRotation);
             if (proximity && movementPlayMode == MovementPlayMode::PlayOnce) movementActivated = false;
         }
         break;
-    }
     case MovementState::MoveDownWait:
-        if (backWait < kNoWait || stateTime / backWait > 1.0f) {
-            stateTime = 0.0f;
-            currentState = MovementState::MoveDown;
-        }
+        if (WaitOver(backWait)) currentState = MovementState::MoveDown;
         break;
-    case MovementState::MoveDown: {
-        float f = stateTime / backDuration;
-        MoveTo(upPosition, downPosition, Clamp01(backCurve.Evaluate(f)));
-        if (!useRotation) TurnTo(upRotation, downRotation, backCurve.Evaluate(Clamp01(f)));
-        if (f > 1.0f) {
-            stateTime = 0.0f;
+    case MovementState::MoveDown:
+        if (MoveLeg(upPosition, downPosition, upRotation, downRotation, backCurve, backDuration)) {
             currentState = MovementState::MoveUpWait;
-            MoveTo(upPosition, downPosition, 1.0f);
-            if (!useRotation) rb2d->MoveRotation(downRotation);
             if (proximity && movementPlayMode == MovementPlayMode::PlayLoopOnce) movementActivated = false;
         }
         break;
-    }
     case MovementState::MoveUpWait:
-        if (moveUpWait < kNoWait || stateTime / moveUpWait > 1.0f) {
-            stateTime = 0.0f;
-            currentState = MovementState::MoveUp;
-        }
+        if (WaitOver(moveUpWait)) currentState = MovementState::MoveUp;
         break;
     case MovementState::None:
         break;
     }
+}
+
+bool ObjectMovementController::MoveLeg(const Vector3& from, const Vector3& to, float fromRotation,
+                                       float toRotation, const engine::AnimationCurve& curve,
+                                       float duration) {
+    float f = stateTime / duration;
+    MoveTo(from, to, Clamp01(curve.Evaluate(f)));
+    if (!useRotation) TurnTo(fromRotation, toRotation, curve.Evaluate(Clamp01(f)));
+    if (!(f > 1.0f)) return false;
+    stateTime = 0.0f;
+    MoveTo(from, to, 1.0f);
+    if (!useRotation) rb2d->MoveRotation(toRotation);
+    return true;
+}
+
+bool ObjectMovementController::WaitOver(float wait) {
+    if (wait >= kNoWait && !(stateTime / wait > 1.0f)) return false;
+    stateTime = 0.0f;
+    return true;
 }
 
 void ObjectMovementController::ReviveReset() {
@@ -209,7 +216,8 @@ void ObjectMovementController::ReviveReset() {
     stateTime = 0.0f;
     currentState = MovementState::MoveUp;
     if (proximityTrigger) proximityTrigger->gameObject()->SetActive(true);
-    if (movmentTrigger == MovementTrigger::Moving || movmentTrigger == MovementTrigger::CustomInput) StartMovement();
+    if (movmentTrigger == MovementTrigger::Moving || movmentTrigger == MovementTrigger::CustomInput)
+        StartMovement();
 }
 
 Vector2 ObjectMovementController::Rotate(const Vector2& v, float degrees) {

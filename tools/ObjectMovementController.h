@@ -94,4 +94,9 @@ private:
     void MoveCycle(float dt);
     void MoveTo(const engine::Vector3& from, const engine::Vector3& to, float f);
     void TurnTo(float from, float to, float f);
+    // One way of the cycle; true (and the state time restarted) once it has ended.
+    bool MoveLeg(const engine::Vector3& from, const engine::Vector3& to, float fromRotation, float toRotation,
+                 const engine::AnimationCurve& curve, float duration);
+    // True (and the state time restarted) once the wait is over; a wait of about 0 lasts one step.
+    bool WaitOver(float wait);
 };

@@ -15,7 +15,9 @@ namespace {
 // or a corner as a spike (its half angle has no sine to divide by).
 constexpr float kDegenerate = 1e-5f;
 
-Vector3 At(const Vector2& p) { return {p.x, p.y, 0.0f}; }
+Vector3 At(const Vector2& p) {
+    return {p.x, p.y, 0.0f};
+}
 } // namespace
 
 int OutlinerTool::LoopIdx(int i, int count) {
@@ -62,7 +64,8 @@ std::shared_ptr<Mesh> OutlinerTool::GetOutlineMesh(const std::vector<Vector2>& s
     if (addUvs) {
         for (int j = 0; j < n; ++j) {
             along[static_cast<size_t>(j)] = perimeter;
-            perimeter += glm::length(shape[static_cast<size_t>(j)] - shape[static_cast<size_t>(LoopIdx(j + 1, n))]);
+            perimeter +=
+                glm::length(shape[static_cast<size_t>(j)] - shape[static_cast<size_t>(LoopIdx(j + 1, n))]);
         }
     }
     const float repeats = std::trunc(perimeter);
@@ -126,8 +129,8 @@ std::shared_ptr<Mesh> OutlinerTool::GetOutlineMesh(const std::vector<Vector2>& s
 }
 
 std::shared_ptr<Mesh> OutlinerTool::GetOutlineMesh(const std::vector<Vector2>& shape, float thickness,
-                                                   std::shared_ptr<Mesh> mesh, const Color& color, bool addUvs,
-                                                   bool closeEnd) {
+                                                   std::shared_ptr<Mesh> mesh, const Color& color,
+                                                   bool addUvs, bool closeEnd) {
     const std::uint64_t before = mesh ? mesh->version() : 0;
     mesh = GetOutlineMesh(shape, thickness, std::move(mesh), addUvs, closeEnd);
     if (mesh->version() != before) // rebuilt, not refused
@@ -173,8 +176,8 @@ void OutlinerTool::NewOulineMeshAlgo(const std::vector<Vector2>& shape, float th
     mesh.RecalculateBounds();
 }
 
-void OutlinerTool::AddQuad(const Vector3& p1, const Vector3& p2, std::vector<Vector3>& verts, std::vector<int>& tris,
-                           bool isLast) {
+void OutlinerTool::AddQuad(const Vector3& p1, const Vector3& p2, std::vector<Vector3>& verts,
+                           std::vector<int>& tris, bool isLast) {
     verts.push_back(p1);
     verts.push_back(p2);
     const int s = static_cast<int>(verts.size()) - 1;
@@ -214,7 +217,8 @@ void OutlinerTool::GetSplitOutlineMesh(const std::vector<Vector2>& shape, float 
         const int q = 4 * b;
         const size_t t = static_cast<size_t>(6 * b);
         const int quad[6] = {q, q + 2, q + 1, q + 1, q + 2, q + 3};
-        for (size_t i = 0; i < 6; ++i) tris[t + i] = quad[i];
+        for (size_t i = 0; i < 6; ++i)
+            tris[t + i] = quad[i];
     }
     const size_t count = verts.size();
     mesh.Clear();

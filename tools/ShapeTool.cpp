@@ -77,8 +77,8 @@ void ShapeTool::UpdateMesh() {
 }
 
 void ShapeTool::SetTheme(const engine::Color& newFill, const engine::Color& newOutline,
-                         std::shared_ptr<engine::Material> fillMat, std::shared_ptr<engine::Material> outlineMat,
-                         float thickness, bool lineOnly) {
+                         std::shared_ptr<engine::Material> fillMat,
+                         std::shared_ptr<engine::Material> outlineMat, float thickness, bool lineOnly) {
     fillColor = newFill;
     outlineColor = newOutline;
     fillMaterial = std::move(fillMat);
@@ -162,7 +162,8 @@ void ShapeTool::EnsureMeshesAreNotNull() {
 
 int ShapeTool::CheckedResolution(int resolution, const char* what) {
     if (resolution >= 1) return resolution;
-    engine::Log::Warning(std::string("ShapeTool: ") + what + " " + std::to_string(resolution) + " is below 1; 1 is used");
+    engine::Log::Warning(std::string("ShapeTool: ") + what + " " + std::to_string(resolution) +
+                         " is below 1; 1 is used");
     return 1;
 }
 
@@ -170,7 +171,8 @@ void ShapeTool::UpdatePolyMesh() {
     auto shape = GetPolyShape(CheckedResolution(meshResolution, "meshResolution"));
     auto colliderShape = GetPolyShape(CheckedResolution(colliderResolution, "colliderResolution"));
     if (shape.size() < 3 || colliderShape.size() < 3) {
-        engine::Log::Warning("ShapeTool \"" + gameObject()->name() + "\": a polygon needs at least 3 outline points, it has " +
+        engine::Log::Warning("ShapeTool \"" + gameObject()->name() +
+                             "\": a polygon needs at least 3 outline points, it has " +
                              std::to_string(shape.size()) + "; the meshes are left as they were");
         return;
     }
@@ -194,16 +196,18 @@ void ShapeTool::UpdateCircleMesh() {
     circleSegments = std::max(circleSegments, 3);
     EnsureMeshesAreNotNull();
     MeshUtil::UpdateCircleMeshes(*mf->sharedMesh(), circleRadius, circleSegments, pivot, fillColor,
-                                 *outlineMF->sharedMesh(), outlineThickness, outlineColor, meshType, lineOnlyOutline);
+                                 *outlineMF->sharedMesh(), outlineThickness, outlineColor, meshType,
+                                 lineOnlyOutline);
     circleCollider->SetRadius(circleRadius);
     circleCollider->SetOffset(pivot);
 }
 
 void ShapeTool::UpdateBoxMesh() {
-    for (int i = 0; i < 2; ++i) boxSize[i] = std::max(std::isfinite(boxSize[i]) ? boxSize[i] : 0.0f, 0.1f);
+    for (int i = 0; i < 2; ++i)
+        boxSize[i] = std::max(std::isfinite(boxSize[i]) ? boxSize[i] : 0.0f, 0.1f);
     EnsureMeshesAreNotNull();
-    MeshUtil::GetBoxMeshes(*mf->sharedMesh(), boxSize, pivot, fillColor, *outlineMF->sharedMesh(), outlineThickness,
-                           outlineColor, meshType, lineOnlyOutline);
+    MeshUtil::GetBoxMeshes(*mf->sharedMesh(), boxSize, pivot, fillColor, *outlineMF->sharedMesh(),
+                           outlineThickness, outlineColor, meshType, lineOnlyOutline);
     boxCollider->SetSize(boxSize);
     boxCollider->SetOffset(pivot);
 }
@@ -244,7 +248,8 @@ std::vector<Vector2> ShapeTool::GetPointsForBezierLine(const std::vector<Vector2
     out.reserve(static_cast<size_t>(resolution));
     // One sample is the start alone (there is no step between samples to divide by).
     const float step = resolution > 1 ? 1.0f / static_cast<float>(resolution - 1) : 0.0f;
-    for (int i = 0; i < resolution; ++i) out.push_back(GetBezierPos(&p, static_cast<float>(i) * step));
+    for (int i = 0; i < resolution; ++i)
+        out.push_back(GetBezierPos(&p, static_cast<float>(i) * step));
     return out;
 }
 
@@ -260,7 +265,8 @@ Vector2 ShapeTool::GetBezierPos(const std::vector<Vector2>* p, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     std::vector<Vector2> level = *p;
     while (level.size() > 1) {
-        for (size_t i = 0; i + 1 < level.size(); ++i) level[i] = level[i] + (level[i + 1] - level[i]) * t;
+        for (size_t i = 0; i + 1 < level.size(); ++i)
+            level[i] = level[i] + (level[i + 1] - level[i]) * t;
         level.pop_back();
     }
     return level[0];
@@ -270,8 +276,10 @@ std::vector<Vector2> ShapeTool::GetBezierHandlesList(int i, int u) {
     auto& from = points[static_cast<size_t>(i)];
     auto& to = points[static_cast<size_t>(u)];
     std::vector<Vector2> out{from.position};
-    if (from.pointType != PointType::Corner) out.push_back(from.position + bezierHandleStrength * from.GetHandle(0));
-    if (to.pointType != PointType::Corner) out.push_back(to.position + bezierHandleStrength * to.GetHandle(1));
+    if (from.pointType != PointType::Corner)
+        out.push_back(from.position + bezierHandleStrength * from.GetHandle(0));
+    if (to.pointType != PointType::Corner)
+        out.push_back(to.position + bezierHandleStrength * to.GetHandle(1));
     out.push_back(to.position);
     return out;
 }

@@ -94,7 +94,8 @@ public:
 
     std::vector<engine::Vector2> GetShape();
     std::vector<engine::Vector2> GetPolyShape(int resolution = 20);
-    std::vector<engine::Vector2> GetPointsForBezierLine(const std::vector<engine::Vector2>& p, int resolution);
+    std::vector<engine::Vector2> GetPointsForBezierLine(const std::vector<engine::Vector2>& p,
+                                                        int resolution);
     static engine::Vector2 GetBezierPos(const std::vector<engine::Vector2>* p, float t);
     std::vector<engine::Vector2> GetBezierHandlesList(int i, int u);
     // Index 0 (or past the end) appends after the last point.

@@ -84,8 +84,8 @@ TEST_F(Movement, MovingCycleSpendsOneStepInEachWait) {
         seen.push_back(m->currentState);
         xs.push_back(m->rb2d->position().x);
     }
-    std::vector<State> want = {State::MoveUp,       State::MoveUp,   State::MoveUp,   State::MoveUp,
-                               State::MoveDownWait, State::MoveDown, State::MoveDown, State::MoveDown,
+    std::vector<State> want = {State::MoveUp,       State::MoveUp,   State::MoveUp,     State::MoveUp,
+                               State::MoveDownWait, State::MoveDown, State::MoveDown,   State::MoveDown,
                                State::MoveDown,     State::MoveDown, State::MoveUpWait, State::MoveUp};
     EXPECT_EQ(seen, want);
     EXPECT_NEAR(xs[1], 1.0f, 1e-4f) << "halfway after 0.25 s of 0.5";
@@ -100,7 +100,8 @@ TEST_F(Movement, ProximityPlayModesDecideHowOftenItPlays) {
         float endX;
         bool stillActive;
     };
-    for (Row r : {Row{Mode::PlayOnce, 2.0f, false}, Row{Mode::PlayLoopOnce, 0.0f, false}, Row{Mode::Loop, -1, true}}) {
+    for (Row r : {Row{Mode::PlayOnce, 2.0f, false}, Row{Mode::PlayLoopOnce, 0.0f, false},
+                  Row{Mode::Loop, -1, true}}) {
         testing_support::TestWorld fresh{kStep};
         engine::Time::SetFixedDeltaTime(kStep);
         auto m = Make([&](ObjectMovementController& c) {

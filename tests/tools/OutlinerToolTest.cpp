@@ -85,20 +85,23 @@ TEST(OutlinerTool, BevelledStripAddsPairsOnlyAtSharpCorners) {
     EXPECT_EQ(square.triangles().size(), 24u);
     EXPECT_EQ(square.colors().size(), 8u);
     for (int c = 0; c < 4; ++c)
-        EXPECT_NEAR(glm::length(Vector2(square.vertices()[static_cast<size_t>(2 * c)]) - kSquare[static_cast<size_t>(c)]),
+        EXPECT_NEAR(glm::length(Vector2(square.vertices()[static_cast<size_t>(2 * c)]) -
+                                kSquare[static_cast<size_t>(c)]),
                     0.1f * std::sqrt(2.0f), 1e-5f);
 
     // A triangle with a 30 degree corner at the origin: that corner gets three
     // pairs, the two 75 degree corners one each.
     float a = glm::radians(15.0f);
-    std::vector<Vector2> sharp = {{0, 0}, {4 * std::cos(a), 4 * std::sin(a)}, {4 * std::cos(a), -4 * std::sin(a)}};
+    std::vector<Vector2> sharp = {
+        {0, 0}, {4 * std::cos(a), 4 * std::sin(a)}, {4 * std::cos(a), -4 * std::sin(a)}};
     Mesh tri;
     OutlinerTool::NewOulineMeshAlgo(sharp, 0.2f, tri, Color::black());
     EXPECT_EQ(tri.vertexCount(), 2 * (3 + 1 + 1));
     EXPECT_EQ(tri.triangles().size(), static_cast<size_t>(6 * 5));
     // The tip pair reaches the full thickness along the bisector.
     EXPECT_NEAR(std::fabs(tri.vertices()[2].x), 0.2f, 1e-5f);
-    for (int i : tri.triangles()) EXPECT_LT(i, tri.vertexCount());
+    for (int i : tri.triangles())
+        EXPECT_LT(i, tri.vertexCount());
 }
 
 TEST(OutlinerTool, StraightAndFoldedPointsStayFinite) {

@@ -154,8 +154,8 @@ TEST(ShapeTool, FillsCoverTheShapeAndOutlinesSitInFront) {
     circle->pivot = {3, 0};
     auto poly = MakeShape(Type::Polygon, "Polygon");
     // A concave arrow head, given counter-clockwise.
-    poly->points = {ShapeTool::ShapePoint({0, 0}), ShapeTool::ShapePoint({2, 1}), ShapeTool::ShapePoint({0, 2}),
-                    ShapeTool::ShapePoint({0.5f, 1})};
+    poly->points = {ShapeTool::ShapePoint({0, 0}), ShapeTool::ShapePoint({2, 1}),
+                    ShapeTool::ShapePoint({0, 2}), ShapeTool::ShapePoint({0.5f, 1})};
     auto curved = MakeShape(Type::Polygon, "Curved");
     curved->points = {ShapeTool::ShapePoint({-1, -1}), ShapeTool::ShapePoint({-1, 1}, Point::MirrorBezier),
                       ShapeTool::ShapePoint({1, 1}), ShapeTool::ShapePoint({1, -1})};
@@ -168,7 +168,8 @@ TEST(ShapeTool, FillsCoverTheShapeAndOutlinesSitInFront) {
         auto f = tools2d_test::Fill(fill);
         EXPECT_GT(f.count, 0) << s->gameObject()->name();
         EXPECT_EQ(f.facingFront, f.count) << s->gameObject()->name() << ": every triangle faces the camera";
-        EXPECT_NEAR(f.area, std::fabs(tools2d_test::SignedArea(s->GetShape())), 1e-4f) << s->gameObject()->name();
+        EXPECT_NEAR(f.area, std::fabs(tools2d_test::SignedArea(s->GetShape())), 1e-4f)
+            << s->gameObject()->name();
         ASSERT_EQ(fill.colors().size(), static_cast<size_t>(fill.vertexCount()));
         EXPECT_EQ(fill.colors()[0], Color::blue());
         const auto& outline = *s->outlineMF->sharedMesh();
