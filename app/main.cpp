@@ -22,6 +22,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/AdOverlay.h"
 #include "framework/FrameworkTypes.h"
+#include "garden/GardenTypes.h"
 #include "minigames/MinigameTypes.h"
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     }
     engine::Resources::Install();
     RegisterFrameworkTypes();
+    RegisterGardenTypes();
     RegisterScreensTypes();
     RegisterMinigameTypes();
     RegisterToolsTypes();

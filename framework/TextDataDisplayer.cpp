@@ -14,9 +14,9 @@ std::string TextDataDisplayer::GetValue(Values value) {
     case Values::SelectedLevelNumber:
         return std::to_string(PlayerData::LevelNumber(PlayerData::SelectedLevelIdx()));
     case Values::Rocks:
-        return ShortCount(GardenInventoryLink::Rocks());
+        return ShortCount(GardenGrid::CurrentWorld() ? GardenGrid::CurrentWorld()->inventory.rocks() : 0);
     case Values::Wood:
-        return ShortCount(GardenInventoryLink::Wood());
+        return ShortCount(GardenGrid::CurrentWorld() ? GardenGrid::CurrentWorld()->inventory.wood() : 0);
     case Values::ManaCrystals:
         return ShortCount(PlayerData::ManaCrystals());
     }

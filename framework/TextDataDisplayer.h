@@ -10,7 +10,7 @@
 #include "engine/serial/Field.h"
 #include "engine/ui/Text.h"
 #include "framework/CompositeFormat.h"
-#include "framework/GardenInventoryLink.h"
+#include "garden/GardenGrid.h"
 #include "framework/Localization.h"
 #include "framework/PlayerData.h"
 
@@ -74,13 +74,13 @@ public:
         // designer put there.
         if (values.empty()) updateOnPlayerDataChanges = false;
         playerDataHandle = PlayerData::OnValueChanged.AddListener([this] { DataChanged(); });
-        inventoryHandle = GardenInventoryLink::onInventoryUpdated.AddListener([this] { DataChanged(); });
+        inventoryHandle = GardenGrid::Inventory::onInventoryUpdated.AddListener([this] { DataChanged(); });
         DataChanged();
     }
 
     void OnDisable() override {
         PlayerData::OnValueChanged.RemoveListener(playerDataHandle);
-        GardenInventoryLink::onInventoryUpdated.RemoveListener(inventoryHandle);
+        GardenGrid::Inventory::onInventoryUpdated.RemoveListener(inventoryHandle);
         playerDataHandle = inventoryHandle = 0;
     }
 

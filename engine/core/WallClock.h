@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,15 @@ struct TimeSpan {
     static TimeSpan FromTicks(std::int64_t t) { return {t}; }
     static TimeSpan FromMilliseconds(double ms) { return {static_cast<std::int64_t>(ms * kTicksPerMillisecond)}; }
     static TimeSpan FromSeconds(double s) { return {static_cast<std::int64_t>(s * kTicksPerSecond)}; }
+    // Whole milliseconds, halves away from zero; NaN gives zero and spans past
+    // about 3,000 years saturate, so a date plus the span cannot overflow.
+    static TimeSpan FromSecondsRoundedToMilliseconds(double s) {
+        if (!(s == s)) return {};
+        constexpr double kMaxMs = 1.0e14;
+        double ms = std::round(s * 1000.0);
+        ms = ms > kMaxMs ? kMaxMs : (ms < -kMaxMs ? -kMaxMs : ms);
+        return {static_cast<std::int64_t>(ms) * kTicksPerMillisecond};
+    }
     static TimeSpan FromMinutes(double m) { return {static_cast<std::int64_t>(m * kTicksPerMinute)}; }
     static TimeSpan FromHours(double h) { return {static_cast<std::int64_t>(h * kTicksPerHour)}; }
     static TimeSpan FromDays(double d) { return {static_cast<std::int64_t>(d * kTicksPerDay)}; }

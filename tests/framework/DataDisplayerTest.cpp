@@ -9,7 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/FrameworkTypes.h"
-#include "framework/GardenInventoryLink.h"
+#include "garden/GardenGrid.h"
 #include "framework/ImageDataDisplayer.h"
 #include "framework/Localization.h"
 #include "framework/PlayerData.h"
@@ -29,8 +29,7 @@ protected:
         Localization::ResetInstance();
     }
     void TearDown() override {
-        GardenInventoryLink::rocks = nullptr;
-        GardenInventoryLink::wood = nullptr;
+        GardenGrid::currentWorld = nullptr;
         Localization::ResetInstance();
         engine::SaveStore::Close();
     }
@@ -107,13 +106,14 @@ TEST_F(DataDisplayerTest, LargeCountsAreShownInThousands) {
         EXPECT_EQ(TextDataDisplayer::ShortCount(c.count), c.shown) << c.count;
 }
 
-TEST_F(DataDisplayerTest, GardenCountersReadZeroUntilTheGardenRaisesItsEvent) {
+TEST_F(DataDisplayerTest, GardenCountersReadZeroUntilAWorldIsShownAndFollowItsInventory) {
     Make("{0} rock {1} wood", {Values::Rocks, Values::Wood});
     EXPECT_EQ(text->text(), "0 rock 0 wood");
-    int rocks = 12, wood = 20000;
-    GardenInventoryLink::rocks = [&] { return rocks; };
-    GardenInventoryLink::wood = [&] { return wood; };
-    GardenInventoryLink::onInventoryUpdated.Invoke();
+    GardenGrid world;
+    GardenGrid::currentWorld = [&] { return &world; };
+    world.inventory.rocks(12);
+    EXPECT_EQ(text->text(), "12 rock 0 wood");
+    world.inventory.wood(20000);
     EXPECT_EQ(text->text(), "12 rock 20k wood");
 }
 

@@ -1,0 +1,114 @@
+#pragma once
+// The base of every garden work site. One site object stands on the lowest
+// corner cell of its footprint and keeps its own record as JSON text in that
+// cell's data. The controller talks to sites only through the virtual
+// operations here; the site classes override them.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "framework/Singletons.h"
+#include "garden/GardenGrid.h"
+#include "garden/sites/HiddenBuilding.h"
+#include "level/IngredientPrizeContribution.h"
+
+class GardenBrewling;
+class GardenController;
+
+class GardenPOI : public CustomBehaviour {
+public:
+    using Callback = std::function<void()>;
+    using Cell = engine::Vector2Int;
+
+    // The controller that is an ancestor of this site, found once.
+    engine::Ref<GardenController> controller();
+
+    // The site's cell record: the grid's own record once bound by LoadCell,
+    // looked up afresh on every use; the site's fresh record before that.
+    GardenGrid::CellData& baseData();
+
+    engine::RoutineHandle executeRoutine;
+    engine::Ref<engine::GameObject> progressBar;
+    engine::Ref<engine::GameObject> clickArrow;
+    engine::Ref<engine::GameObject> clickUpgrade;
+    bool hasArrow = false;
+    // Blueprint pieces by offset from the owner cell, x outer.
+    std::vector<std::vector<engine::Ref<engine::GameObject>>> bluePrintParts;
+
+    // --- the virtual table, in order ---
+    virtual int pritority() { return 0; }
+    virtual bool isOccupied() { return static_cast<bool>(occupant()); }
+    virtual bool isWalkable() { return false; }
+    virtual engine::Ref<GardenBrewling> occupant();
+    virtual bool IsWalkableMultiCell(Cell cell) { return false; }
+    virtual int MulticellPriority(Cell cell) { return pritority(); }
+    virtual engine::Ref<GardenBrewling> GetOccupant(Cell cell);
+    virtual engine::Ref<GardenBrewling> GetMultiCellOccupant(Cell cell) { return GetOccupant(cell); }
+    virtual void OnMultiCellExecuteStart(Cell cell, GardenBrewling* brewling, Callback onUpdate, Callback onDone) {}
+    virtual void OnMultiCellExecuteResume(Cell cell, GardenBrewling* brewling, Callback onUpdate, Callback onDone) {}
+    virtual void OnMultiCellExecuteCancel(Cell cell) {}
+    virtual void OnMultiCellExecuteDone(Cell cell) {}
+    void Awake() override;
+    void LoadCell(Cell cell);
+    void LoadCell();
+    void SaveCell();
+    virtual void LoadMesh() {}
+    virtual void ReturnPoolObjs() {}
+    void OnDisable() override;
+    virtual void LoadCellData(GardenGrid::CellData& cell) = 0;
+    virtual void TimeCatchup();
+    virtual GardenGrid::CellData SaveCellData() = 0;
+    virtual float RarityDurationMultiplier(BrewlingRarity rarity, int tier);
+    virtual void ResumeExecute(GardenBrewling* brewling, Callback onUpdate, Callback onDone);
+    virtual void Execute(GardenBrewling* brewling, Callback onUpdate, Callback onDone);
+    virtual void AddProgressBar();
+    virtual void RemoveProgressBar();
+    virtual void CancelExecute();
+    virtual void ExecuteDone() = 0;
+    virtual float GetProgression();
+    void LateUpdate() override;
+    virtual void WasTapped();
+    virtual void MultiCellWasTapped(Cell cell) {}
+    virtual void SetBluePrintMesh(Cell cell);
+    virtual HiddenBuilding::Direction CalculateBlueprintType(Cell cell);
+    virtual void DeleteBluePrintParts();
+    virtual bool IsCellBuilding(Cell cell);
+
+    // --- non-virtual members ---
+    engine::Vector3 centerPosition();
+    bool isMultiCell();
+    std::vector<engine::Ref<GardenPOI>> GetMultiCells();
+    void ExecuteComplete(GardenBrewling* brewling);
+    void GiveReward(int rockReward, int woodReward);
+    // The text the reward floats: rock first, wood after a line break.
+    static std::string RewardText(int rockReward, int woodReward);
+    void AddClickArrow(const std::string& text, int buildingType, bool showBuyButton, bool rv, bool greyText);
+    void RemoveClickArrow();
+    void AddClickUpgrade(GardenPOI& site, const std::string& text);
+    void RemoveClickUpgrade();
+    void AddArrow(bool isMana, int gemrockIdx);
+    void RemoveArrow();
+    static void ShowExecuteCompleteIntersitial(const std::string& location, Callback onComplete);
+
+    // Why the blueprint pieces turn as they do: the rotation of each kind.
+    static HiddenBuilding::BuildingBlueprintType BlueprintPiece(HiddenBuilding::Direction d);
+    // Degrees about the vertical axis, or nothing where the template keeps its own.
+    static std::optional<float> BlueprintTurn(HiddenBuilding::Direction d);
+
+protected:
+    // The running work routine is stopped and forgotten.
+    void StopExecuteRoutine();
+    // The occupant's clearing effect ends; with fade, over its particles' lifetime.
+    void EndOccupantEffect(bool fade);
+    // A new empty array of blueprint pieces for a footprint.
+    void MakeBluePrintParts(engine::Vector2Int size);
+
+private:
+    engine::Ref<GardenController> _controller;
+    engine::Ref<GardenBrewling> _occupant;
+    GardenGrid::CellData freshData;
+    bool bound = false;
+};

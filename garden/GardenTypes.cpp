@@ -1,0 +1,9 @@
+#include "garden/GardenTypes.h"
+
+#include "engine/serial/TypeRegistry.h"
+
+void RegisterGardenTypes() {
+    BREW_USE_TYPE(GardenBrewling);
+    BREW_USE_TYPE(GardenController);
+    BREW_USE_TYPE(MultiCellPOI);
+}

@@ -1,0 +1,216 @@
+// Work sites: the work-time factor, timed work with the boost, the offline
+// catch-up bounded by stamina, rewards and the on-site markers.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/RoutineHelper.h"
+#include "garden/GardenSiteLinks.h"
+#include "tests/garden/GardenTestSupport.h"
+#include "tests/support/TestWorld.h"
+
+using engine::DateTime;
+using engine::Ref;
+using engine::TimeSpan;
+
+namespace {
+
+const DateTime kLast = DateTime::FromDate(2026, 12, 18, 12, 0, 0);
+
+class GardenPOITest : public ::testing::Test {
+protected:
+    testing_support::TestWorld tw;
+    Ref<GardenController> garden;
+    void SetUp() override {
+        tw.SetWallClock(kLast);
+        garden = MakeGarden(5, 6);
+        garden->grid.lastUpdateTick = kLast.ticks;
+    }
+    void TearDown() override {
+        RoutineHelper::StopAllRoutines();
+        GardenSiteLinks::floatingText = nullptr;
+        GardenSiteLinks::addArrow = nullptr;
+        garden->grid.increasedWorkSpeed = false;
+    }
+    // Work of `total` seconds on a site, ending f seconds after the last
+    // update, by a Brewling with stamina s; then the clock is moved e seconds on.
+    struct Setup {
+        Ref<TestSite> site;
+        Ref<GardenBrewling> worker;
+    };
+    Setup Working(float f, float total, float s, float e) {
+        auto site = AddSite(garden, {2, 3});
+        auto worker = AddBrewling(garden, 7);
+        auto& cell = site->baseData();
+        cell.isExecuting = true;
+        cell.executingBrewlingId = 7;
+        cell.executeEndTick = (kLast + TimeSpan::FromSeconds(f)).ticks;
+        cell.executeStartTick = cell.executeEndTick - TimeSpan::FromSeconds(total).ticks;
+        auto& rec = worker->brewlingData();
+        rec.stamina = s;
+        rec.brewlingState = BrewlingState::ExecutingPOI;
+        rec.poiPosition = {2, 3};
+        tw.SetWallClock(kLast + TimeSpan::FromSeconds(e));
+        return {site, worker};
+    }
+};
+
+TEST_F(GardenPOITest, WorkTimeFactorByRarityAndTier) {
+    auto site = AddSite(garden, {0, 0});
+    struct Row {
+        BrewlingRarity rarity;
+        int tier;
+        float seconds;
+    };
+    for (const Row& r : std::vector<Row>{{BrewlingRarity::Common, 1, 16},
+                                         {BrewlingRarity::Mythical, 1, 16},
+                                         {BrewlingRarity::Epic, 0, 70},
+                                         {BrewlingRarity::Rare, 0, 90},
+                                         {BrewlingRarity::Common, 0, 100},
+                                         {BrewlingRarity::Mythical, 0, 100}}) {
+        static int id = 100;
+        auto b = AddBrewling(garden, ++id, r.rarity, r.tier);
+        auto& cell = site->baseData();
+        cell.savedProgress = 0;
+        cell.executeDuration = 100.0f;
+        site->Execute(b.Get(), nullptr, nullptr);
+        EXPECT_NEAR((cell.executeEndTime() - cell.executeStartTime()).TotalSeconds(), r.seconds, 1e-3)
+            << static_cast<int>(r.rarity) << " tier " << r.tier;
+        EXPECT_EQ(b->brewlingData().poiPosition, engine::Vector2Int(0, 0));
+        site->CancelExecute();
+    }
+}
+
+TEST_F(GardenPOITest, CatchUpSpendsStaminaAndResumesStoresOrCompletes) {
+    struct Row {
+        const char* what;
+        float e, f, s;
+        bool executing, completed;
+        float stamina, progress;
+        BrewlingState state;
+    };
+    const std::vector<Row> rows = {
+        {"resumes", 50, 80, 100, true, false, 50, -1, BrewlingState::ExecutingPOI},
+        {"tires first", 50, 80, 30, false, false, 0, 0.5f, BrewlingState::Idle},
+        {"finished while away", 200, 80, 100, false, true, 20, 0, BrewlingState::Idle},
+        {"tie s = e < f", 50, 80, 50, true, false, 0, -1, BrewlingState::ExecutingPOI},
+        {"tie s = f <= e", 200, 80, 80, false, true, 0, 0, BrewlingState::Idle},
+        {"tie e = f", 80, 80, 100, false, true, 20, 0, BrewlingState::Idle},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        garden = MakeGarden(5, 6);
+        garden->grid.lastUpdateTick = kLast.ticks;
+        auto [site, worker] = Working(r.f, 100, r.s, r.e);
+        site->TimeCatchup();
+        const auto& cell = site->baseData();
+        EXPECT_EQ(cell.isExecuting, r.executing);
+        EXPECT_EQ(cell.isExecuteCompleted, r.completed);
+        EXPECT_EQ(site->done, r.completed ? 1 : 0);
+        EXPECT_FLOAT_EQ(worker->brewlingData().stamina, r.stamina);
+        if (r.progress >= 0) EXPECT_NEAR(cell.savedProgress, r.progress, 1e-5);
+        EXPECT_EQ(worker->brewlingData().brewlingState, r.state);
+        RoutineHelper::StopAllRoutines();
+    }
+}
+
+TEST_F(GardenPOITest, CatchUpWithoutItsWorkerCancelsAndKeepsProgress) {
+    auto [site, worker] = Working(80, 100, 100, 50);
+    site->baseData().savedProgress = 0.2f;
+    worker->brewlingData().brewlingState = BrewlingState::Idle; // it left the site
+    site->TimeCatchup();
+    EXPECT_FALSE(site->baseData().isExecuting);
+    EXPECT_FLOAT_EQ(site->baseData().savedProgress, 0.2f);
+    EXPECT_FLOAT_EQ(worker->brewlingData().stamina, 100);
+}
+
+TEST_F(GardenPOITest, ClockPutBackCountsNoTimeAndKeepsProgressThenAJumpForwardIsBoundedByStamina) {
+    // 20 s of 100 done at the last update; the clock then goes back an hour.
+    auto [site, worker] = Working(80, 100, 100, -3600);
+    site->baseData().savedProgress = 0.2f;
+    site->TimeCatchup();
+    auto& cell = site->baseData();
+    EXPECT_TRUE(cell.isExecuting);
+    EXPECT_FLOAT_EQ(worker->brewlingData().stamina, 100); // never above the maximum
+    EXPECT_NEAR(cell.progress(), 0.2f, 1e-6);              // not below what was saved
+    EXPECT_EQ(tw.log.CountContaining("before the last update"), 1);
+    site->TimeCatchup();
+    EXPECT_EQ(tw.log.CountContaining("before the last update"), 1); // said once
+
+    // Shown at that time, then closed for 30 days.
+    RoutineHelper::StopAllRoutines();
+    garden->grid.lastUpdateTick = DateTime::Now().ticks;
+    tw.AdvanceWallClock(TimeSpan::FromDays(30));
+    site->TimeCatchup();
+    EXPECT_TRUE(cell.isExecuteCompleted);
+    EXPECT_FLOAT_EQ(worker->brewlingData().stamina, 20);
+}
+
+TEST_F(GardenPOITest, BoostRunsWorkThreeTimesAsFastButNotResumedWork) {
+    auto site = AddSite(garden, {1, 1});
+    auto worker = AddBrewling(garden, 3);
+    site->baseData().executeDuration = 30.0f;
+    garden->grid.increasedWorkSpeed = true;
+    site->Execute(worker.Get(), nullptr, nullptr);
+    int frames = 0;
+    while (site->done == 0 && frames < 2000) {
+        tw.AdvanceWallClock(TimeSpan::FromSeconds(1.0 / 60.0));
+        tw.Step();
+        ++frames;
+    }
+    EXPECT_EQ(site->done, 1);
+    EXPECT_NEAR(frames / 60.0, 10.0, 0.5);
+    EXPECT_EQ(worker->brewlingData().brewlingState, BrewlingState::Idle);
+
+    // Resumed work runs on its own clock.
+    auto& cell = site->baseData();
+    cell.savedProgress = 0;
+    cell.Execute(3, 30.0f);
+    site->ResumeExecute(worker.Get(), nullptr, nullptr);
+    for (int i = 0; i < 600; ++i) {
+        tw.AdvanceWallClock(TimeSpan::FromSeconds(1.0 / 60.0));
+        tw.Step();
+    }
+    EXPECT_EQ(site->done, 1);
+    EXPECT_NEAR(cell.savedProgress, 1.0f / 3.0f, 0.01f);
+}
+
+TEST_F(GardenPOITest, RewardsFloatRockThenWoodAndFillTheInventory) {
+    EXPECT_EQ(GardenPOI::RewardText(0, 5), "<sprite=0>5");
+    EXPECT_EQ(GardenPOI::RewardText(3, 0), "<sprite=1>3");
+    EXPECT_EQ(GardenPOI::RewardText(3, 5), "<sprite=1>3\n<sprite=0>5");
+    auto site = AddSite(garden, {1, 2}, GardenGrid::CellType::Shrub, {2, 2});
+    std::vector<std::string> floated;
+    engine::Vector3 at;
+    GardenSiteLinks::floatingText = [&](const Ref<engine::Transform>&, engine::Vector3 p, const std::string& t) {
+        floated.push_back(t);
+        at = p;
+    };
+    int raised = 0;
+    auto h = GardenGrid::Inventory::onInventoryUpdated.AddListener([&] { ++raised; });
+    site->GiveReward(0, 0);
+    EXPECT_TRUE(floated.empty());
+    site->GiveReward(3, 5);
+    GardenGrid::Inventory::onInventoryUpdated.RemoveListener(h);
+    EXPECT_EQ(raised, 2);
+    EXPECT_EQ(garden->grid.inventory.rocks(), 3);
+    EXPECT_EQ(garden->grid.inventory.wood(), 5);
+    ASSERT_EQ(floated.size(), 1u);
+    EXPECT_EQ(at, engine::Vector3(3.0f, 0.0f, 5.0f)); // centre of the 2 x 2 footprint
+}
+
+TEST_F(GardenPOITest, PointerIsAddedOnceAndRemovedOnlyWhenShown) {
+    auto site = AddSite(garden, {0, 0});
+    int added = 0;
+    GardenSiteLinks::addArrow = [&](engine::GameObject&, engine::Vector3, bool, int) { ++added; };
+    site->RemoveArrow();
+    site->AddArrow(true, 0);
+    site->AddArrow(true, 0);
+    EXPECT_EQ(added, 1);
+    EXPECT_TRUE(site->hasArrow);
+    site->RemoveArrow();
+    EXPECT_FALSE(site->hasArrow);
+}
+
+} // namespace

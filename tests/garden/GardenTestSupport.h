@@ -1,0 +1,62 @@
+#pragma once
+// A garden world for tests: a controller with its grid, sites that count what
+// is asked of them, and Brewlings whose records live in the grid.
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "garden/GardenBrewling.h"
+#include "garden/GardenController.h"
+#include "garden/GardenPOI.h"
+
+// A site that keeps no record of its own and counts completions.
+class TestSite : public GardenPOI {
+public:
+    int done = 0;
+    bool walkable = false;
+    void OnValueChanged() override {}
+    bool isWalkable() override { return walkable; }
+    void LoadCellData(GardenGrid::CellData&) override {}
+    GardenGrid::CellData SaveCellData() override { return baseData(); }
+    void ExecuteDone() override { ++done; }
+};
+
+inline engine::Ref<GardenController> MakeGarden(int width, int height) {
+    GardenController::ResetInstance();
+    auto go = engine::GameObject::Create("Garden");
+    auto c = go->AddComponent<GardenController>();
+    c->grid.width = width;
+    c->grid.height = height;
+    c->grid.InitGrid();
+    c->ResetPois();
+    return c;
+}
+
+template <typename Site = TestSite>
+engine::Ref<Site> AddSite(const engine::Ref<GardenController>& c, engine::Vector2Int cell,
+                          GardenGrid::CellType type = GardenGrid::CellType::Shrub, engine::Vector2Int size = {1, 1}) {
+    auto* record = c->grid.GetCell(cell);
+    record->cellType = type;
+    record->size = size;
+    auto go = engine::GameObject::Create("Site");
+    go->transform()->SetParent(c->transform());
+    auto site = go->AddComponent<Site>();
+    c->SetGardenPOI(cell, site);
+    site->LoadCell(cell);
+    return site;
+}
+
+inline engine::Ref<GardenBrewling> AddBrewling(const engine::Ref<GardenController>& c, int id,
+                                               BrewlingRarity rarity = BrewlingRarity::Common, int tier = 0) {
+    GardenGrid::BrewlingData record;
+    record.brewlingId = id;
+    record.rarity = rarity;
+    record.tier = tier;
+    record.stamina = 100.0f;
+    c->grid.brewlings.push_back(record);
+    auto go = engine::GameObject::Create("Brewling " + std::to_string(id));
+    go->transform()->SetParent(c->transform());
+    auto b = go->AddComponent<GardenBrewling>();
+    b->SetBrewlingData(record);
+    c->brewlings.push_back(b);
+    return b;
+}
