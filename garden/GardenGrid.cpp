@@ -183,14 +183,15 @@ int GardenGrid::Repair(std::string_view what) {
         }
         for (int y = 0; y < height; ++y) {
             CellData& cell = column[static_cast<std::size_t>(y)];
-            const std::string at = "grid[" + std::to_string(x) + "].column[" + std::to_string(y) + "].";
+            // Built only when something is repaired: a sound world costs no text.
+            auto at = [x, y] { return "grid[" + std::to_string(x) + "].column[" + std::to_string(y) + "]."; };
             const engine::Vector2Int own{x, y};
             if (cell.gridPosition != own) {
-                repair(at + "gridPosition " + Text(cell.gridPosition) + " is not the cell's own; set to " + Text(own));
+                repair(at() + "gridPosition " + Text(cell.gridPosition) + " is not the cell's own; set to " + Text(own));
                 cell.gridPosition = own;
             }
             if (!InRange(cell.cellType, static_cast<int>(CellType::Cauldron))) {
-                repair(at + "cellType " + std::to_string(static_cast<long long>(cell.cellType)) +
+                repair(at() + "cellType " + std::to_string(static_cast<long long>(cell.cellType)) +
                        " is unknown; set to Empty");
                 cell.cellType = CellType::Empty;
             }
@@ -199,15 +200,15 @@ int GardenGrid::Repair(std::string_view what) {
             if (fx < 1 || fy < 1 || x + fx > width || y + fy > height) {
                 const engine::Vector2Int fit{static_cast<int>(std::clamp<long long>(fx, 1, width - x)),
                                              static_cast<int>(std::clamp<long long>(fy, 1, height - y))};
-                repair(at + "size " + Text(cell.size) + " is off the grid; set to " + Text(fit));
+                repair(at() + "size " + Text(cell.size) + " is off the grid; set to " + Text(fit));
                 cell.size = fit;
             }
             if (!Finite(cell.executeDuration)) {
-                repair(at + "executeDuration is not finite; set to 0");
+                repair(at() + "executeDuration is not finite; set to 0");
                 cell.executeDuration = 0.0f;
             }
             if (!Finite(cell.savedProgress)) {
-                repair(at + "savedProgress is not finite; set to 0");
+                repair(at() + "savedProgress is not finite; set to 0");
                 cell.savedProgress = 0.0f;
             }
         }
@@ -237,7 +238,6 @@ int GardenGrid::Repair(std::string_view what) {
         }
         if (!Finite(b.worldPosition)) {
             repair(at + "worldPosition is not finite; set to the centre of its cell");
-            b.worldPosition = {};
             b.worldPosition = GridPosToWorld(std::clamp(b.position.x, 0, width - 1),
                                              std::clamp(b.position.y, 0, height - 1));
         }

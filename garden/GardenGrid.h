@@ -206,7 +206,7 @@ public:
     int Repair(std::string_view what = "gardenGrid");
 
     // The largest plausible side of a world, in cells.
-    static constexpr int kMaxSide = 1000;
+    static constexpr int kMaxSide = 256;
 
     // The world on show, for the records that measure against its last update
     // (the garden controller points it at its grid).

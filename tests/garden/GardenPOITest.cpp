@@ -109,7 +109,9 @@ TEST_F(GardenPOITest, CatchUpSpendsStaminaAndResumesStoresOrCompletes) {
         EXPECT_EQ(cell.isExecuteCompleted, r.completed);
         EXPECT_EQ(site->done, r.completed ? 1 : 0);
         EXPECT_FLOAT_EQ(worker->brewlingData().stamina, r.stamina);
-        if (r.progress >= 0) EXPECT_NEAR(cell.savedProgress, r.progress, 1e-5);
+        if (r.progress >= 0) {
+            EXPECT_NEAR(cell.savedProgress, r.progress, 1e-5);
+        }
         EXPECT_EQ(worker->brewlingData().brewlingState, r.state);
         RoutineHelper::StopAllRoutines();
     }

@@ -1,0 +1,249 @@
+// The garden on a 100 x 100 world: the grid path search against Boost.Graph's
+// A* on the same grids, the offline catch-up of 50 workers, and the world
+// record written and read.
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/astar_search.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/WallClock.h"
+#include "engine/core/World.h"
+#include "garden/GardenBrewling.h"
+#include "garden/GardenController.h"
+#include "garden/GardenGrid.h"
+#include "garden/GardenGridPathFinding.h"
+#include "garden/GardenPOI.h"
+
+using Cell = engine::Vector2Int;
+using PF = GardenGridPathFinding;
+
+namespace {
+
+constexpr int kSide = 100;
+
+// A world with about a fifth of its cells taken by sites, the corners kept free.
+std::vector<unsigned char> SiteMap(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<unsigned char> site(kSide * kSide, 0);
+    for (auto& s : site) s = (rng() % 100) < 20 ? 1 : 0;
+    site[0] = site[kSide * kSide - 1] = 0;
+    return site;
+}
+
+void UseSiteMap(const std::vector<unsigned char>& site) {
+    PF::currentWorld = [&site] {
+        PF::WorldView v;
+        v.width = v.height = kSide;
+        v.site = [&site](int x, int y) { return site[x * kSide + y] ? 0 : -1; };
+        return v;
+    };
+    PF::GetWalkableArea();
+}
+
+const std::vector<std::pair<Cell, Cell>> kQueries = {
+    {{0, 0}, {99, 99}}, {{0, 99}, {99, 0}}, {{10, 50}, {90, 50}}, {{50, 0}, {50, 99}}};
+
+void BM_GardenPathSearch(benchmark::State& state) {
+    auto site = SiteMap(7);
+    UseSiteMap(site);
+    std::vector<Cell> path;
+    std::size_t cells = 0;
+    for (auto _ : state) {
+        for (auto [a, b] : kQueries) {
+            PF::GetPath(a, b, path, false);
+            cells += path.size();
+        }
+        benchmark::DoNotOptimize(path);
+    }
+    state.counters["searches"] = benchmark::Counter(static_cast<double>(state.iterations() * kQueries.size()),
+                                                    benchmark::Counter::kIsRate);
+    PF::currentWorld = nullptr;
+}
+BENCHMARK(BM_GardenPathSearch)->Unit(benchmark::kMillisecond);
+
+// The same moves as a graph: 8 neighbours, steps of 1 and the square root of 2,
+// sites enterable only as the target. Built once per target, outside the timing.
+using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                    boost::property<boost::edge_weight_t, float>>;
+Graph MakeGraph(const std::vector<unsigned char>& site, Cell target) {
+    Graph g(kSide * kSide);
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y)
+            for (std::size_t k = 0; k < PF::neighbors.size(); ++k) {
+                const Cell n = Cell{x, y} + PF::neighbors[k];
+                if (n.x < 0 || n.y < 0 || n.x >= kSide || n.y >= kSide) continue;
+                if (site[n.x * kSide + n.y] && n != target) continue;
+                boost::add_edge(x * kSide + y, n.x * kSide + n.y, k < 4 ? 1.0f : PF::kDiagonal, g);
+            }
+    return g;
+}
+
+struct Manhattan : boost::astar_heuristic<Graph, float> {
+    Cell target;
+    explicit Manhattan(Cell t) : target(t) {}
+    float operator()(std::size_t v) const {
+        const int x = static_cast<int>(v) / kSide, y = static_cast<int>(v) % kSide;
+        return static_cast<float>(std::abs(x - target.x) + std::abs(y - target.y));
+    }
+};
+struct Found {};
+struct StopAtTarget : boost::default_astar_visitor {
+    std::size_t target;
+    explicit StopAtTarget(std::size_t t) : target(t) {}
+    void examine_vertex(std::size_t v, const Graph&) const {
+        if (v == target) throw Found{};
+    }
+};
+
+void BM_BoostAStar(benchmark::State& state) {
+    auto site = SiteMap(7);
+    std::vector<Graph> graphs;
+    for (auto [a, b] : kQueries) graphs.push_back(MakeGraph(site, b));
+    std::vector<std::size_t> pred(kSide * kSide);
+    std::vector<float> dist(kSide * kSide);
+    for (auto _ : state) {
+        for (std::size_t q = 0; q < kQueries.size(); ++q) {
+            auto [a, b] = kQueries[q];
+            const std::size_t target = static_cast<std::size_t>(b.x * kSide + b.y);
+            try {
+                boost::astar_search(graphs[q], static_cast<std::size_t>(a.x * kSide + a.y), Manhattan(b),
+                                    boost::predecessor_map(pred.data()).distance_map(dist.data()).visitor(
+                                        StopAtTarget(target)));
+            } catch (const Found&) {
+            }
+        }
+        benchmark::DoNotOptimize(pred);
+    }
+    state.counters["searches"] = benchmark::Counter(static_cast<double>(state.iterations() * kQueries.size()),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BoostAStar)->Unit(benchmark::kMillisecond);
+
+class BenchSite : public GardenPOI {
+public:
+    void OnValueChanged() override {}
+    void LoadCellData(GardenGrid::CellData&) override {}
+    GardenGrid::CellData SaveCellData() override { return baseData(); }
+    void ExecuteDone() override {}
+};
+
+// 50 workers, each at a site with 10 minutes of work started before the game
+// closed; the catch-up runs after `days` away (the cost must not depend on it).
+void BM_GardenCatchUp(benchmark::State& state) {
+    engine::World& world = engine::World::Get();
+    world.Reset();
+    engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
+    const engine::DateTime last = engine::DateTime::FromDate(2026, 12, 18, 12);
+    engine::WallClock::Set(last + engine::TimeSpan::FromDays(static_cast<double>(state.range(0))));
+    GardenController::ResetInstance();
+    auto c = engine::GameObject::Create("Garden")->AddComponent<GardenController>();
+    c->grid.width = c->grid.height = kSide;
+    c->grid.InitGrid();
+    c->ResetPois();
+    c->grid.lastUpdateTick = last.ticks;
+    std::vector<engine::Ref<BenchSite>> sites;
+    for (int i = 0; i < 50; ++i) {
+        const Cell at{(i * 37) % kSide, (i * 53) % kSide};
+        c->grid.GetCell(at)->cellType = GardenGrid::CellType::Shrub;
+        auto go = engine::GameObject::Create("site");
+        go->transform()->SetParent(c->transform());
+        auto s = go->AddComponent<BenchSite>();
+        c->SetGardenPOI(at, s);
+        s->LoadCell(at);
+        sites.push_back(s);
+        GardenGrid::BrewlingData b;
+        b.brewlingId = i + 1;
+        b.poiPosition = at;
+        c->grid.brewlings.push_back(b);
+        auto bo = engine::GameObject::Create("brewling");
+        bo->transform()->SetParent(c->transform());
+        auto w = bo->AddComponent<GardenBrewling>();
+        w->SetBrewlingData(b);
+        c->brewlings.push_back(w);
+    }
+    auto reset = [&] {
+        for (int i = 0; i < 50; ++i) {
+            auto& cell = sites[static_cast<std::size_t>(i)]->baseData();
+            cell.isExecuting = true;
+            cell.isExecuteCompleted = false;
+            cell.executingBrewlingId = i + 1;
+            cell.executeStartTick = (last - engine::TimeSpan::FromSeconds(60)).ticks;
+            cell.executeEndTick = (last + engine::TimeSpan::FromSeconds(540)).ticks;
+            auto& b = c->grid.brewlings[static_cast<std::size_t>(i)];
+            b.brewlingState = BrewlingState::ExecutingPOI;
+            // Half of them tire before the work is done.
+            b.stamina = i % 2 ? 100.0f : 1000.0f;
+        }
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset();
+        state.ResumeTiming();
+        for (auto& s : sites) s->TimeCatchup();
+    }
+    world.Reset();
+    engine::WallClock::UseSystemClock();
+    engine::Log::SetSink(nullptr);
+}
+BENCHMARK(BM_GardenCatchUp)->Arg(1)->Arg(30)->Arg(3650)->Unit(benchmark::kMicrosecond);
+
+GardenGrid MakeWorld() {
+    GardenGrid g;
+    g.width = g.height = kSide;
+    g.lastUpdateTick = 639'000'000'000'000'000LL;
+    g.worldOffset = engine::Vector3(-99.0f, 0.0f, -99.0f);
+    g.InitGrid();
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y) {
+            auto& c = *g.GetCell(x, y);
+            c.cellType = static_cast<GardenGrid::CellType>((x + 3 * y) % 7);
+            c.executingBrewlingId = (x + y) % 11 - 1;
+            c.isExecuting = (x + y) % 3 == 0;
+            c.executeDuration = 12.5f + static_cast<float>(y) * 0.1f;
+            c.executeStartTick = g.lastUpdateTick + x;
+            c.executeEndTick = g.lastUpdateTick + 10'000'000LL * y;
+            c.savedProgress = static_cast<float>(y) / 99.0f;
+            c.data = R"({"shrubType":)" + std::to_string((x * 7 + y) % 30) + R"(,"rockReward":2,"woodReward":1})";
+        }
+    for (int i = 0; i < 50; ++i) g.decorations.push_back({{i, i}, static_cast<GardenGrid::DecorationType>(i % 3)});
+    for (int i = 0; i < 30; ++i) {
+        GardenGrid::BrewlingData b;
+        b.brewlingId = i;
+        b.firstName = "Bob";
+        b.name = "Mossy Fang";
+        b.worldPosition = engine::Vector3(i * 0.5f, 0.25f, i * 1.5f);
+        g.brewlings.push_back(b);
+    }
+    return g;
+}
+
+void BM_GardenRecordWrite(benchmark::State& state) {
+    const GardenGrid g = MakeWorld();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string text = g.ToJson();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GardenRecordWrite)->Unit(benchmark::kMillisecond);
+
+// Read, checked and repaired (nothing to repair in a sound world).
+void BM_GardenRecordRead(benchmark::State& state) {
+    const std::string text = MakeWorld().ToJson();
+    for (auto _ : state) {
+        auto g = GardenGrid::FromJson(text);
+        benchmark::DoNotOptimize(g);
+    }
+}
+BENCHMARK(BM_GardenRecordRead)->Unit(benchmark::kMillisecond);
+
+} // namespace
+BENCHMARK_MAIN();
