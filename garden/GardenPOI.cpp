@@ -371,7 +371,7 @@ void GardenPOI::RemoveArrow() {
 
 void GardenPOI::ShowExecuteCompleteIntersitial(const std::string& location, Callback onComplete) {
     if (GardenSiteLinks::rewardPopupOpen && GardenSiteLinks::rewardPopupOpen()) return;
-    if (GameManager::isShowingInterstitial) return;
+    if (GameManager::isShowingInterstitial()) return;
     if (GardenSiteLinks::shrubRemovedInterstitial && GardenSiteLinks::shrubRemovedInterstitial())
         GameManager::ShowInterstitial(location, std::move(onComplete));
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <queue>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,50 @@ bool LiteralPath(const PF::WalkMap& map, Cell start, Cell end, std::vector<Cell>
     return true;
 }
 
+// A plain heap ordered by F and then by when an entry was pushed: the obvious
+// faster loop, which breaks ties otherwise. Kept to show the comparison bites.
+bool InsertionOrderHeapPath(const PF::WalkMap& map, Cell start, Cell end, std::vector<Cell>& path) {
+    const int w = map.width, h = map.height;
+    std::vector<float> G(w * h, std::numeric_limits<float>::infinity());
+    std::vector<Cell> parent(w * h);
+    auto H = [&](Cell c) { return static_cast<float>(std::abs(c.x - end.x) + std::abs(c.y - end.y)); };
+    auto walk = [&](Cell c) { return c == end || map(c); };
+    using Entry = std::tuple<float, long, int, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+    long pushed = 0;
+    G[start.x * h + start.y] = 0;
+    parent[start.x * h + start.y] = start;
+    heap.push({H(start), pushed++, start.x, start.y});
+    path.clear();
+    while (!heap.empty()) {
+        auto [f, order, x, y] = heap.top();
+        const Cell current{x, y};
+        if (f != G[x * h + y] + H(current)) {
+            heap.pop();
+            continue;
+        }
+        if (current == end) break;
+        heap.pop();
+        for (std::size_t k = 0; k < PF::neighbors.size(); ++k) {
+            const Cell n = current + PF::neighbors[k];
+            if (n.x < 0 || n.y < 0 || n.x >= w || n.y >= h || !walk(n)) continue;
+            const float cost = G[x * h + y] + (k < 4 ? 1.0f : PF::kDiagonal);
+            if (G[n.x * h + n.y] > cost) {
+                G[n.x * h + n.y] = cost;
+                parent[n.x * h + n.y] = current;
+                heap.push({cost + H(n), pushed++, n.x, n.y});
+            }
+        }
+    }
+    if (!(G[end.x * h + end.y] < std::numeric_limits<float>::infinity())) return false;
+    for (Cell c = end;; c = parent[c.x * h + c.y]) {
+        path.push_back(c);
+        if (c == start) break;
+    }
+    std::reverse(path.begin(), path.end());
+    return true;
+}
+
 TEST_F(PathTest, SearchGivesTheSamePathsAsTheLiteralLoopOnRandomGrids) {
     std::mt19937 rng(20261218);
     int compared = 0, found = 0;
@@ -193,6 +239,27 @@ TEST_F(PathTest, SearchGivesTheSamePathsAsTheLiteralLoopOnRandomGrids) {
     }
     EXPECT_EQ(compared, 2000);
     EXPECT_GT(found, 500);
+}
+
+// One of the rare grids (about 4 in 100,000 random searches) where a heap
+// ordered by F and push order takes a tie the other way.
+TEST_F(PathTest, TieOrderMattersWhereAPlainHeapWouldDiffer) {
+    UseMap({"#.........###.##.##.#..#", "##.#..#....#.....#.#.#.#", ".........#.##.#..#..####",
+            "##.##.....#..........#.#", ".##.##.##..##.#......#.#", "......##...##...........",
+            "..###.#..#.#.#.##..##..#", ".#.#..#.....#.###....#.#", "...#................##.#",
+            "#.......##..###....##.#.", "...#..#..#..###....#.#.#", "..##.##..#...#..#.#.....",
+            "###..#.#.........#####.#", "#.##..##..#.##.##......#", "..#.#.###.#.##.#..##..#.",
+            "......#..####..##...#.##", "#.#..#...#.#..#.#.#.##..", "###..##....#..#..####..#",
+            ".#..#.#.#####.##.#...#..", ".#........##.#......#...", "...###......#....#..#.#."});
+    const std::vector<Cell> expected{{13, 1}, {13, 2}, {13, 3}, {13, 4},  {14, 5},  {14, 6},  {14, 7}, {15, 8},
+                                     {16, 8}, {17, 9}, {18, 10}, {18, 11}, {18, 12}, {18, 13}, {18, 14}};
+    std::vector<Cell> fast, literal, naive;
+    ASSERT_TRUE(PF::GetPath({13, 1}, {18, 14}, fast, true));
+    ASSERT_TRUE(LiteralPath(PF::isWalkable, {13, 1}, {18, 14}, literal));
+    ASSERT_TRUE(InsertionOrderHeapPath(PF::isWalkable, {13, 1}, {18, 14}, naive));
+    EXPECT_EQ(literal, expected);
+    EXPECT_EQ(fast, expected);
+    EXPECT_NE(naive, expected);
 }
 
 } // namespace
