@@ -1,6 +1,6 @@
 // The garden on a 100 x 100 world: the grid path search against Boost.Graph's
-// A* on the same grids, the offline catch-up of 50 workers, and the world
-// record written and read.
+// A* on the same grids and the offline catch-up of 50 workers. The world
+// record's write and read are in bench_serial.
 #include <cmath>
 #include <random>
 #include <string>
@@ -192,58 +192,6 @@ void BM_GardenCatchUp(benchmark::State& state) {
     engine::Log::SetSink(nullptr);
 }
 BENCHMARK(BM_GardenCatchUp)->Arg(1)->Arg(30)->Arg(3650)->Unit(benchmark::kMicrosecond);
-
-GardenGrid MakeWorld() {
-    GardenGrid g;
-    g.width = g.height = kSide;
-    g.lastUpdateTick = 639'000'000'000'000'000LL;
-    g.worldOffset = engine::Vector3(-99.0f, 0.0f, -99.0f);
-    g.InitGrid();
-    for (int x = 0; x < kSide; ++x)
-        for (int y = 0; y < kSide; ++y) {
-            auto& c = *g.GetCell(x, y);
-            c.cellType = static_cast<GardenGrid::CellType>((x + 3 * y) % 7);
-            c.executingBrewlingId = (x + y) % 11 - 1;
-            c.isExecuting = (x + y) % 3 == 0;
-            c.executeDuration = 12.5f + static_cast<float>(y) * 0.1f;
-            c.executeStartTick = g.lastUpdateTick + x;
-            c.executeEndTick = g.lastUpdateTick + 10'000'000LL * y;
-            c.savedProgress = static_cast<float>(y) / 99.0f;
-            c.data = R"({"shrubType":)" + std::to_string((x * 7 + y) % 30) + R"(,"rockReward":2,"woodReward":1})";
-        }
-    for (int i = 0; i < 50; ++i) g.decorations.push_back({{i, i}, static_cast<GardenGrid::DecorationType>(i % 3)});
-    for (int i = 0; i < 30; ++i) {
-        GardenGrid::BrewlingData b;
-        b.brewlingId = i;
-        b.firstName = "Bob";
-        b.name = "Mossy Fang";
-        b.worldPosition = engine::Vector3(i * 0.5f, 0.25f, i * 1.5f);
-        g.brewlings.push_back(b);
-    }
-    return g;
-}
-
-void BM_GardenRecordWrite(benchmark::State& state) {
-    const GardenGrid g = MakeWorld();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        std::string text = g.ToJson();
-        bytes = text.size();
-        benchmark::DoNotOptimize(text);
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(BM_GardenRecordWrite)->Unit(benchmark::kMillisecond);
-
-// Read, checked and repaired (nothing to repair in a sound world).
-void BM_GardenRecordRead(benchmark::State& state) {
-    const std::string text = MakeWorld().ToJson();
-    for (auto _ : state) {
-        auto g = GardenGrid::FromJson(text);
-        benchmark::DoNotOptimize(g);
-    }
-}
-BENCHMARK(BM_GardenRecordRead)->Unit(benchmark::kMillisecond);
 
 } // namespace
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 // Writing and reading back a garden-sized saved world: a 100 x 100 grid whose
 // 10,000 cells each carry their site's own record as nested JSON text. The
-// records are modelled here on the garden's saved form, as plain structs.
+// world is the garden's own record; the site record stands in for a shrub's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/serial/Json.h"
+#include "garden/GardenGrid.h"
 
 namespace {
 using engine::FieldVisitor;
@@ -31,114 +32,9 @@ struct ShrubSite {
     }
 };
 
-enum class CellType { Empty, Shrub, FlowerBed, BuriedTreasure, HiddenBuilding, Building, MultiCell };
-
-struct CellData {
-    std::string data;
-    CellType cellType = CellType::Empty;
-    Vector2Int gridPosition{0, 0};
-    Vector2Int size{1, 1};
-    int executingBrewlingId = 0;
-    bool isReadyToExecute = false;
-    bool isExecuting = false;
-    float executeDuration = 0;
-    std::int64_t executeStartTick = 0;
-    std::int64_t executeEndTick = 0;
-    bool isExecuteCompleted = false;
-    float savedProgress = 0;
-    void VisitFields(FieldVisitor& v) {
-        v("data", data);
-        v("cellType", cellType);
-        v("gridPosition", gridPosition);
-        v("size", size);
-        v("executingBrewlingId", executingBrewlingId);
-        v("isReadyToExecute", isReadyToExecute);
-        v("isExecuting", isExecuting);
-        v("executeDuration", executeDuration);
-        v("executeStartTick", executeStartTick);
-        v("executeEndTick", executeEndTick);
-        v("isExecuteCompleted", isExecuteCompleted);
-        v("savedProgress", savedProgress);
-    }
-};
-
-struct CellColumn {
-    std::vector<CellData> column;
-    void VisitFields(FieldVisitor& v) { v("column", column); }
-};
-
-struct Decoration {
-    Vector2Int pos{0, 0};
-    int decorationType = 0;
-    void VisitFields(FieldVisitor& v) {
-        v("pos", pos);
-        v("decorationType", decorationType);
-    }
-};
-
-struct Inventory {
-    int _rocks = 0;
-    int _wood = 0;
-    void VisitFields(FieldVisitor& v) {
-        v("_rocks", _rocks);
-        v("_wood", _wood);
-    }
-};
-
-struct BrewlingData {
-    int brewlingId = 0;
-    std::string firstName, name;
-    int tier = 0, brewlingState = 0, rarity = 0;
-    Vector3 worldPosition{0.0f};
-    engine::Quaternion worldRotation{0, 0, 0, 0};
-    Vector2Int position{0, 0}, moveToPosition{0, 0}, poiPosition{0, 0}, buildingPosition{0, 0};
-    float lastIdleTime = 0, stamina = 10;
-    void VisitFields(FieldVisitor& v) {
-        v("brewlingId", brewlingId);
-        v("firstName", firstName);
-        v("name", name);
-        v("tier", tier);
-        v("brewlingState", brewlingState);
-        v("rarity", rarity);
-        v("worldPosition", worldPosition);
-        v("worldRotation", worldRotation);
-        v("position", position);
-        v("moveToPosition", moveToPosition);
-        v("poiPosition", poiPosition);
-        v("buildingPosition", buildingPosition);
-        v("lastIdleTime", lastIdleTime);
-        v("stamina", stamina);
-    }
-};
-
-struct GardenGrid {
-    Vector3 worldOffset{0.0f};
-    float cellSize = 2;
-    int width = 5, height = 6;
-    std::int64_t lastUpdateTick = 0;
-    std::vector<CellColumn> grid;
-    std::vector<Decoration> decorations;
-    Inventory inventory;
-    bool hasCameraPos = false;
-    Vector3 cameraPos{0.0f}, cameraOffset{0.0f};
-    bool increasedWorkSpeed = false;
-    std::vector<BrewlingData> brewlings;
-    void VisitFields(FieldVisitor& v) {
-        v("worldOffset", worldOffset);
-        v("cellSize", cellSize);
-        v("width", width);
-        v("height", height);
-        v("lastUpdateTick", lastUpdateTick);
-        v("grid", grid);
-        v("decorations", decorations);
-        v("inventory", inventory);
-        v("hasCameraPos", hasCameraPos);
-        v("cameraPos", cameraPos);
-        v("cameraOffset", cameraOffset);
-        v("increasedWorkSpeed", increasedWorkSpeed);
-        v("brewlings", brewlings);
-    }
-};
+using CellType = GardenGrid::CellType;
+using CellData = GardenGrid::CellData;
+using BrewlingData = GardenGrid::BrewlingData;
 
 constexpr int kSide = 100;
 constexpr std::int64_t kTick = 638712345678901234;
@@ -176,7 +72,7 @@ GardenGrid MakeGarden() {
             c.data = engine::ToJson(SiteAt(x, y));
         }
     }
-    for (int i = 0; i < 50; ++i) g.decorations.push_back({{i, i}, i % 3});
+    for (int i = 0; i < 50; ++i) g.decorations.push_back({{i, i}, static_cast<GardenGrid::DecorationType>(i % 3)});
     for (int i = 0; i < 30; ++i) {
         BrewlingData b;
         b.brewlingId = i;
@@ -218,6 +114,16 @@ void BM_ReadGarden(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadGarden)->Unit(benchmark::kMillisecond);
+
+// As a loaded world is read: then checked and repaired (nothing to repair here).
+void BM_ReadAndRepairGarden(benchmark::State& state) {
+    const std::string text = engine::ToJson(MakeGarden());
+    for (auto _ : state) {
+        auto g = GardenGrid::FromJson(text);
+        benchmark::DoNotOptimize(g);
+    }
+}
+BENCHMARK(BM_ReadAndRepairGarden)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSiteRecords(benchmark::State& state) {
     GardenGrid g = MakeGarden();
