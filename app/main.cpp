@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/WallClock.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
@@ -35,6 +40,8 @@ void Usage() {
                  "  --headless         draw offscreen, without a window\n"
                  "  --frames N         stop after N frames\n"
                  "  --screenshot FILE  write the last frame as a PNG\n"
+                 "  --clock \"YYYY-MM-DD hh:mm:ss\"\n"
+                 "                     start the wall clock there; it runs on with the frames\n"
                  "  --input FILE       play a scripted pointer and key file; a headless run ends with it\n"
                  "  --quality L        start at graphics quality level L (0 highest .. 3)\n"
                  "  --data-dir DIR     keep saved data in DIR\n"
@@ -61,6 +68,19 @@ template <typename T> bool ParseWhole(const std::string& text, T& out) {
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
+
+// A picture of the frame just drawn, for --screenshot and a script's
+// screenshot lines alike: a plain file write to the path as given (relative
+// to the working folder), never onto a folder, device or pipe.
+bool WriteScreenshot(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        engine::Log::Error("Screenshot " + path + " is not a plain file; nothing written");
+        return false;
+    }
+    return engine::ScreenCapture::CaptureScreenshot(path);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +98,7 @@ int main(int argc, char** argv) {
     std::string screenshot;
     std::string inputScript, inputText;
     std::string dataDir;
+    std::optional<engine::DateTime> clock;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
         bool hasValue = false;
@@ -88,7 +109,7 @@ int main(int argc, char** argv) {
                 hasValue = true;
             }
         const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--input" ||
-                                name == "--quality" || name == "--data-dir";
+                                name == "--quality" || name == "--data-dir" || name == "--clock";
         if (takesValue && !hasValue) {
             if (i + 1 >= args.size()) return BadOption(name, "needs a value");
             value = args[++i];
@@ -118,6 +139,10 @@ int main(int argc, char** argv) {
         } else if (name == "--data-dir") {
             if (value.empty()) return BadOption(name, "needs a folder");
             dataDir = value;
+        } else if (name == "--clock") {
+            clock = engine::DateTime::Parse(value);
+            if (!clock)
+                return BadOption(name, "needs a date and time as \"YYYY-MM-DD hh:mm:ss\", not " + Quoted(value));
         } else if (name == "--developer") {
             DebugMenuBase::SetDeveloperMode(true);
         } else if (name == "--help" || name == "-h") {
@@ -128,6 +153,7 @@ int main(int argc, char** argv) {
         }
     }
     if (quality >= 0) engine::QualitySettings::SetQualityLevel(quality);
+    if (clock) engine::WallClock::Set(*clock);
     engine::Application::SetPersistentDataPath(engine::ChooseDataFolder(dataDir));
     // One copy of the game per data folder: a second one would run on values
     // it can never save.
@@ -167,13 +193,18 @@ int main(int argc, char** argv) {
 
     if (!headless) engine::AudioSystem::Get().OpenDevice();
 
+    int status = 0;
     for (long f = 0; frames < 0 || f < frames; ++f) {
         world.Step();
+        for (const std::string& path : engine::Input::TakeScriptScreenshots())
+            if (!WriteScreenshot(path)) status = 1;
+        // A set clock (--clock, or a script's clock line) runs with the frames
+        // instead of the system's; the real clock needs no help.
+        if (engine::WallClock::isOverridden()) engine::WallClock::AdvanceSeconds(engine::Time::unscaledDeltaTime());
         if (engine::Application::quitRequested()) break;
         if (headless && !inputScript.empty() && frames < 0 && engine::Input::scriptFinished()) break;
     }
-    int status = 0;
-    if (!screenshot.empty() && !engine::ScreenCapture::CaptureScreenshot(screenshot)) status = 1;
+    if (!screenshot.empty() && !WriteScreenshot(screenshot)) status = 1;
     world.SendApplicationQuit();
     world.Reset();
     engine::SaveStore::Close();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/WallClock.h"
 #include "engine/input/InputScript.h"
 #include "fuzz/FuzzRecords.h"
 
@@ -23,6 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fabs(e.position.y) > engine::kMaxScriptCoordinate)
             std::abort();
         if (e.button < 0 || e.button > 2) std::abort();
+        if (e.action == engine::ScriptAction::ClockAdvance &&
+            (e.clockTicks < 0 ||
+             e.clockTicks > engine::TimeSpan::FromSeconds(engine::kMaxClockStepSeconds).ticks))
+            std::abort();
+        // A set clock is a real date the clock can print and read back.
+        if (e.action == engine::ScriptAction::ClockSet) {
+            const auto when = engine::DateTime::FromTicks(e.clockTicks);
+            if (engine::DateTime::Parse(when.ToString()) != when) std::abort();
+        }
+        if (e.action == engine::ScriptAction::Screenshot) {
+            if (e.text.empty()) std::abort();
+            for (unsigned char c : e.text)
+                if (c < 0x20 || c == 0x7f) std::abort();
+        }
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "engine/core/WallClock.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -9,6 +10,7 @@ namespace {
 // Ticks from 0001-01-01 to 1970-01-01.
 constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000LL;
 std::optional<std::int64_t> overrideTicks;
+double carriedTicks = 0; // the fraction of a tick AdvanceSeconds has not added yet
 
 // Days since 1970-01-01 for a proleptic Gregorian date (Howard Hinnant's method).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -89,12 +91,48 @@ std::string DateTime::ToString() const {
     return buf;
 }
 
-void WallClock::Set(DateTime now) { overrideTicks = now.ticks; }
+std::optional<DateTime> DateTime::Parse(const std::string& text) {
+    // Fixed positions: digits everywhere but the separators.
+    static constexpr char kPattern[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != sizeof kPattern - 1) return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) return std::nullopt;
+    }
+    auto number = [&](std::size_t at, std::size_t digits) {
+        int n = 0;
+        for (std::size_t i = at; i < at + digits; ++i)
+            n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+    const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[mo - 1] + (mo == 2 && leap)) return std::nullopt;
+    return FromDate(y, mo, d, h, mi, s);
+}
+
+void WallClock::Set(DateTime now) {
+    overrideTicks = now.ticks;
+    carriedTicks = 0;
+}
 void WallClock::Advance(TimeSpan span) {
     if (!overrideTicks) overrideTicks = DateTime::Now().ticks;
     *overrideTicks += span.ticks;
 }
-void WallClock::UseSystemClock() { overrideTicks.reset(); }
+void WallClock::AdvanceSeconds(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return;
+    const double total = seconds * static_cast<double>(TimeSpan::kTicksPerSecond) + carriedTicks;
+    const double whole = std::floor(total);
+    carriedTicks = total - whole;
+    Advance(TimeSpan::FromTicks(static_cast<std::int64_t>(whole)));
+}
+void WallClock::UseSystemClock() {
+    overrideTicks.reset();
+    carriedTicks = 0;
+}
 bool WallClock::isOverridden() { return overrideTicks.has_value(); }
 
 } // namespace engine

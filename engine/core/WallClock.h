@@ -59,6 +59,9 @@ struct DateTime {
     int Second() const;
     // "2026-12-18 12:00:00"
     std::string ToString() const;
+    // The reverse of ToString: exactly "YYYY-MM-DD hh:mm:ss", a real date of
+    // the years 0001 to 9999; anything else is empty.
+    static std::optional<DateTime> Parse(const std::string& text);
 
     DateTime operator+(TimeSpan s) const { return {ticks + s.ticks}; }
     DateTime operator-(TimeSpan s) const { return {ticks - s.ticks}; }
@@ -72,6 +75,9 @@ class WallClock {
 public:
     static void Set(DateTime now);
     static void Advance(TimeSpan span);
+    // Advances a set clock by a frame's seconds, keeping the parts of a tick
+    // that one frame's worth drops, so many frames add up exactly.
+    static void AdvanceSeconds(double seconds);
     static void UseSystemClock();
     static bool isOverridden();
 };

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/WallClock.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #ifdef BREW_INPUT_WITH_RENDER
@@ -116,6 +118,7 @@ struct State {
     size_t scriptNext = 0;
     long scriptFrame = 0;
     double scriptTime = 0;
+    std::vector<std::string> screenshots;
     InputSystem system;
     bool installed = false;
 };
@@ -165,6 +168,15 @@ void PlayScript(State& s) {
             break;
         case ScriptAction::Text:
             s.queue.push_back({EventKind::Text, {}, 0, false, e.text});
+            break;
+        case ScriptAction::ClockSet:
+            WallClock::Set(DateTime::FromTicks(e.clockTicks));
+            break;
+        case ScriptAction::ClockAdvance:
+            WallClock::Advance(TimeSpan::FromTicks(e.clockTicks));
+            break;
+        case ScriptAction::Screenshot:
+            s.screenshots.push_back(e.text);
             break;
         }
     }
@@ -558,6 +570,7 @@ bool Input::LoadScriptText(const std::string& text, const std::string& sourceNam
     s.scriptNext = 0;
     s.scriptFrame = 0;
     s.scriptTime = 0;
+    s.screenshots.clear();
     return true;
 }
 
@@ -566,6 +579,10 @@ bool Input::scriptLoaded() {
 }
 bool Input::scriptFinished() {
     return S().scriptLoaded && S().scriptNext >= S().script.events.size();
+}
+
+std::vector<std::string> Input::TakeScriptScreenshots() {
+    return std::exchange(S().screenshots, {});
 }
 
 void Input::Install() {
@@ -602,6 +619,7 @@ void Input::Clear() {
     s.scriptNext = 0;
     s.scriptFrame = 0;
     s.scriptTime = 0;
+    s.screenshots.clear();
 }
 
 } // namespace engine

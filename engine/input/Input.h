@@ -76,6 +76,9 @@ public:
     static bool scriptLoaded();
     // True once every event of the loaded script has been played.
     static bool scriptFinished();
+    // The files the script's screenshot lines asked for this frame, handed
+    // over once: the frame loop writes them after the frame is drawn.
+    static std::vector<std::string> TakeScriptScreenshots();
 
     // The frame loop calls the snapshot through the input system; this makes
     // sure it is registered (every call above does it too).

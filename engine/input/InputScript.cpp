@@ -1,5 +1,6 @@
 #include "engine/input/InputScript.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/WallClock.h"
 
 namespace engine {
 namespace {
@@ -31,6 +33,35 @@ int ReadButton(std::istringstream& in) {
 bool HasTrailing(std::istringstream& in) {
     std::string rest;
     return static_cast<bool>(in >> rest);
+}
+
+// What is left of the line, without the spaces around it (a file written on
+// Windows leaves a carriage return at the end).
+std::string RestOfLine(std::istringstream& in) {
+    std::string rest;
+    std::getline(in, rest);
+    const auto start = rest.find_first_not_of(" \t\r");
+    if (start == std::string::npos) return "";
+    return rest.substr(start, rest.find_last_not_of(" \t\r") - start + 1);
+}
+
+bool HasControlCharacter(const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+// "+S": S seconds of at most kMaxClockStepSeconds, as ticks.
+bool ReadClockStep(const std::string& word, std::int64_t& ticks) {
+    if (word.size() < 2 || word[0] != '+' || !(std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.'))
+        return false;
+    std::istringstream in(word.substr(1));
+    double seconds = 0;
+    if (!(in >> seconds) || HasTrailing(in) || !std::isfinite(seconds) || seconds < 0 ||
+        seconds > kMaxClockStepSeconds)
+        return false;
+    ticks = TimeSpan::FromSeconds(seconds).ticks;
+    return true;
 }
 
 } // namespace
@@ -152,6 +183,35 @@ InputScript ParseInputScript(const std::string& text, const std::string& sourceN
             e.action = cmd == "key"       ? ScriptAction::KeyPress
                        : cmd == "keydown" ? ScriptAction::KeyDown
                                           : ScriptAction::KeyUp;
+            script.events.push_back(e);
+        } else if (cmd == "clock") {
+            std::string first, second;
+            in >> first;
+            if (first.rfind('+', 0) == 0) {
+                if (!ReadClockStep(first, e.clockTicks) || HasTrailing(in)) {
+                    bad("expected clock +SECONDS (0 to " +
+                        std::to_string(static_cast<long>(kMaxClockStepSeconds)) + ")");
+                    continue;
+                }
+                e.action = ScriptAction::ClockAdvance;
+            } else {
+                in >> second;
+                const auto when = DateTime::Parse(first + " " + second);
+                if (!when || HasTrailing(in)) {
+                    bad("expected clock +SECONDS or clock YYYY-MM-DD hh:mm:ss");
+                    continue;
+                }
+                e.clockTicks = when->ticks;
+                e.action = ScriptAction::ClockSet;
+            }
+            script.events.push_back(e);
+        } else if (cmd == "screenshot") {
+            e.text = RestOfLine(in);
+            if (e.text.empty() || HasControlCharacter(e.text)) {
+                bad(e.text.empty() ? "expected a file name" : "control character in the file name");
+                continue;
+            }
+            e.action = ScriptAction::Screenshot;
             script.events.push_back(e);
         } else if (cmd == "text") {
             std::string rest;

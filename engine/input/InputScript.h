@@ -6,7 +6,10 @@
 //   frame 12 move 300 500
 //   at 1.5 release 300 500
 //   frame 20 key H
+//   at 2 clock +3600
+//   frame 30 screenshot shot.png
 // See README-input.md for every command.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,9 @@
 
 namespace engine {
 
-enum class ScriptAction { Press, Release, Move, Scroll, KeyPress, KeyDown, KeyUp, Text };
+// ClockSet and ClockAdvance move the wall clock (clockTicks is the new time or
+// the step); Screenshot asks for a picture of the frame, written to `text`.
+enum class ScriptAction { Press, Release, Move, Scroll, KeyPress, KeyDown, KeyUp, Text, ClockSet, ClockAdvance, Screenshot };
 
 struct ScriptEvent {
     bool bySeconds = false;
@@ -26,6 +31,7 @@ struct ScriptEvent {
     int button = 0;
     KeyCode key = KeyCode::None;
     std::string text;
+    std::int64_t clockTicks = 0;
     int line = 0;
 };
 
@@ -37,6 +43,7 @@ inline constexpr long kMaxScriptFrame = 10'000'000;  // about 46 hours at 60 fra
 inline constexpr double kMaxScriptSeconds = 100'000; // about 28 hours
 inline constexpr int kMaxDragFrames = 10'000;
 inline constexpr float kMaxScriptCoordinate = 1'000'000.0f; // pixels, either sign
+inline constexpr double kMaxClockStepSeconds = kMaxScriptSeconds; // one "clock +S" at most
 inline constexpr std::size_t kMaxScriptEvents = 200'000;
 inline constexpr std::size_t kMaxScriptBytes = 8u << 20; // a script file larger than this is not read
 

@@ -28,8 +28,9 @@ std::string TempPath(const std::string& name) {
 }
 
 // The exit status of the app run with these arguments (no shell in between);
-// what it wrote to standard error goes to *errors when asked for.
-int RunApp(std::vector<std::string> args, std::string* errors = nullptr) {
+// what it wrote to standard error goes to *errors when asked for; it runs in
+// the folder `workingDir` when one is given.
+int RunApp(std::vector<std::string> args, std::string* errors = nullptr, const std::string& workingDir = "") {
     args.insert(args.begin(), BREW_APP_EXE);
     std::vector<char*> argv;
     for (auto& a : args)
@@ -40,6 +41,7 @@ int RunApp(std::vector<std::string> args, std::string* errors = nullptr) {
     posix_spawn_file_actions_init(&actions);
     if (errors)
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, BREW_APP_EXE, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -137,6 +139,56 @@ TEST(AppTest, PlayOnTheLargestSavedLevelIndexReportsItsMission) {
     std::filesystem::remove_all(dataDir);
 }
 
+// A set wall clock runs with the frames and the script's clock line moves it
+// on; the script's screenshots are real pictures, written relative to the
+// working folder.
+TEST(AppTest, SetClockRunsWithTheFramesAndTheScriptTakesPictures) {
+    const std::string work = TempPath("clock-run");
+    const std::string dataDir = work + "/data";
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    std::string errors;
+    ASSERT_EQ(RunApp({"--headless", "--clock", "2026-03-01 08:00:00", "--data-dir", dataDir, "--input",
+                      std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/clock_screenshots.txt"},
+                     &errors, work),
+              0)
+        << errors;
+
+    // Play was tapped between frames 200 and 230: 3.3 to 3.8 s after the start, plus the hour.
+    std::ifstream events(dataDir + "/analytics.jsonl");
+    std::vector<std::string> missionTimes;
+    for (std::string line; std::getline(events, line);)
+        if (line.find("\"type\":\"missionStarted\"") != std::string::npos)
+            missionTimes.push_back(line.substr(0, line.find(',')));
+    EXPECT_EQ(missionTimes, std::vector<std::string>{"{\"time\":\"2026-03-01 09:00:03\""});
+
+    auto first = engine::ReadPng(work + "/preloader.png");
+    auto second = engine::ReadPng(work + "/after play.png");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(first->width * 16, first->height * 9);
+    EXPECT_EQ(second->width, first->width);
+    EXPECT_EQ(second->height, first->height);
+    // Two different frames: the preloader, then the screen Play opened.
+    EXPECT_NE(first->pixels, second->pixels);
+    std::filesystem::remove_all(work);
+}
+
+// A script's picture that cannot be written fails the run, as --screenshot
+// does, and a folder in the way is left alone.
+TEST(AppTest, ScriptScreenshotOntoAFolderFailsTheRun) {
+    const std::string work = TempPath("shot-folder");
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work + "/shot.png");
+    {
+        std::ofstream(work + "/script.txt") << "frame 2 screenshot shot.png\n";
+    }
+    EXPECT_EQ(RunApp({"--headless", "--data-dir", work + "/data", "--input", work + "/script.txt"}, nullptr, work),
+              1);
+    EXPECT_TRUE(std::filesystem::is_directory(work + "/shot.png"));
+    std::filesystem::remove_all(work);
+}
+
 // Each bad option gets one line naming it, then the usage, and status 2.
 TEST(AppTest, BadArgumentsAreRefusedBeforeAnythingStarts) {
     const std::string folder = TempPath("not-a-script");
@@ -165,6 +217,10 @@ TEST(AppTest, BadArgumentsAreRefusedBeforeAnythingStarts) {
         {{"--headless=yes"}, "brewlings: --headless: takes no value"},
         {{"--shader-level", "4x"}, "brewlings: --shader-level: needs a whole number, not \"4x\""},
         {{"--ad-seconds", "soon"}, "brewlings: --ad-seconds: needs a number of seconds"},
+        {{"--clock", "2026-02-30 08:00:00"},
+         "brewlings: --clock: needs a date and time as \"YYYY-MM-DD hh:mm:ss\", not \"2026-02-30 08:00:00\""},
+        {{"--clock=tomorrow"}, "brewlings: --clock: needs a date and time"},
+        {{"--clock"}, "brewlings: --clock: needs a value"},
         {{"--bad\x1b[2J"}, "brewlings: --bad\\x1b[2J: unknown option"},
     };
     for (const auto& c : cases) {

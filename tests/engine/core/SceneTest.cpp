@@ -74,3 +74,29 @@ TEST(WallClock, TicksAreExactAndArithmeticHolds) {
     tw.AdvanceWallClock(TimeSpan::FromMinutes(3));
     EXPECT_EQ((DateTime::Now() - d).ticks, 3 * TimeSpan::kTicksPerMinute);
 }
+
+// Typed dates read back exactly what ToString writes, and nothing that is not a real date.
+TEST(WallClock, ParseTakesOnlyRealDatesInTheWrittenForm) {
+    for (const char* good : {"2026-12-18 12:00:00", "2024-02-29 23:59:59", "0001-01-01 00:00:00",
+                             "9999-12-31 23:59:59", "2000-02-29 00:00:00"}) {
+        auto d = DateTime::Parse(good);
+        ASSERT_TRUE(d) << good;
+        EXPECT_EQ(d->ToString(), good);
+    }
+    for (const char* bad : {"", "2026-12-18", "2026-12-18 12:00", "2026-12-18T12:00:00", "2026-13-01 00:00:00",
+                            "2026-00-10 00:00:00", "2026-02-29 00:00:00", "1900-02-29 00:00:00",
+                            "2026-04-31 00:00:00", "2026-12-18 24:00:00", "2026-12-18 12:60:00",
+                            "2026-12-18 12:00:60", "0000-01-01 00:00:00", "2026-12-18 12:00:00 ",
+                            " 2026-12-18 12:00:00", "2026-1-18 12:00:00", "+026-12-18 12:00:00"})
+        EXPECT_FALSE(DateTime::Parse(bad)) << bad;
+}
+
+// A frame's 1/60 s is not a whole number of ticks; sixty of them still make a second.
+TEST(WallClock, FrameStepsAddUpExactly) {
+    TestWorld tw;
+    const DateTime start = DateTime::FromDate(2026, 3, 1, 8);
+    tw.SetWallClock(start);
+    for (int i = 0; i < 600; ++i)
+        WallClock::AdvanceSeconds(1.0 / 60.0);
+    EXPECT_NEAR(static_cast<double>((DateTime::Now() - start).ticks), 10.0 * TimeSpan::kTicksPerSecond, 1.0);
+}

@@ -346,3 +346,102 @@ TEST(InputScriptParse, ScriptMemoryIsCapped) {
     EXPECT_EQ(s.events.size(), kMaxScriptEvents - 1);
     EXPECT_EQ(log.CountContaining("over its limit"), 1);
 }
+
+namespace {
+
+// The wall-clock and screenshot lines: what each good one asks for, and the
+// warning each bad one is skipped with.
+TEST(InputScriptParse, ClockAndScreenshotLines) {
+    const std::int64_t second = TimeSpan::kTicksPerSecond;
+    struct Good {
+        const char* line;
+        ScriptAction action;
+        std::int64_t ticks;
+        const char* text;
+    };
+    const Good good[] = {
+        {"frame 3 clock +3600", ScriptAction::ClockAdvance, 3600 * second, ""},
+        {"at 0.5 clock +0.25", ScriptAction::ClockAdvance, second / 4, ""},
+        {"frame 0 clock +0", ScriptAction::ClockAdvance, 0, ""},
+        {"frame 0 clock +100000", ScriptAction::ClockAdvance, 100000 * second, ""},
+        {"frame 0 clock +.5\r", ScriptAction::ClockAdvance, second / 2, ""},
+        {"frame 9 clock 2030-01-02 03:04:05", ScriptAction::ClockSet,
+         DateTime::FromDate(2030, 1, 2, 3, 4, 5).ticks, ""},
+        {"frame 9 clock   2024-02-29   23:59:59  # leap day", ScriptAction::ClockSet,
+         DateTime::FromDate(2024, 2, 29, 23, 59, 59).ticks, ""},
+        {"frame 4 screenshot shot.png", ScriptAction::Screenshot, 0, "shot.png"},
+        {"at 2 screenshot  out/my shot.png  \r", ScriptAction::Screenshot, 0, "out/my shot.png"},
+        {"frame 4 screenshot /tmp/a.png # the end", ScriptAction::Screenshot, 0, "/tmp/a.png"},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.line);
+        testing_support::LogCapture log;
+        auto s = ParseInputScript(std::string(c.line) + "\n", "good.txt");
+        ASSERT_EQ(s.events.size(), 1u) << log.Dump();
+        EXPECT_EQ(s.events[0].action, c.action);
+        EXPECT_EQ(s.events[0].clockTicks, c.ticks);
+        EXPECT_EQ(s.events[0].text, c.text);
+        EXPECT_TRUE(log.lines().empty()) << log.Dump();
+    }
+    struct Bad {
+        const char* line;
+        const char* warning;
+    };
+    const Bad bad[] = {
+        {"frame 1 clock", "expected clock +SECONDS or clock YYYY-MM-DD hh:mm:ss"},
+        {"frame 1 clock 3600", "expected clock +SECONDS or clock"},
+        {"frame 1 clock +", "expected clock +SECONDS (0 to 100000)"},
+        {"frame 1 clock +-5", "expected clock +SECONDS"},
+        {"frame 1 clock +100001", "expected clock +SECONDS"},
+        {"frame 1 clock +1e300", "expected clock +SECONDS"},
+        {"frame 1 clock +nan", "expected clock +SECONDS"},
+        {"frame 1 clock +inf", "expected clock +SECONDS"},
+        {"frame 1 clock +5s", "expected clock +SECONDS"},
+        {"frame 1 clock +5 6", "expected clock +SECONDS"},
+        {"frame 1 clock -5", "expected clock +SECONDS or clock"},
+        {"frame 1 clock 2026-02-29 00:00:00", "expected clock +SECONDS or clock"},
+        {"frame 1 clock 2026-12-18", "expected clock +SECONDS or clock"},
+        {"frame 1 clock 2026-12-18 25:00:00", "expected clock +SECONDS or clock"},
+        {"frame 1 clock 2026-12-18 12:00:00 extra", "expected clock +SECONDS or clock"},
+        {"frame 1 screenshot", "expected a file name"},
+        {"frame 1 screenshot   # no name", "expected a file name"},
+        {"frame 1 screenshot a\x1b[2J.png", "control character in the file name"},
+        {"frame 1 screenshot a\tb.png", "control character in the file name"},
+        {"frame 99999999 screenshot a.png", "bad frame number"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.line);
+        testing_support::LogCapture log;
+        auto s = ParseInputScript(std::string("frame 0 move 1 1\n") + c.line + "\n", "bad.txt");
+        EXPECT_EQ(s.events.size(), 1u);
+        EXPECT_EQ(s.skippedLines, 1);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].text.find(std::string("bad.txt:2: ") + c.warning), std::string::npos)
+            << log.Dump();
+        EXPECT_EQ(log.lines()[0].text.find('\x1b'), std::string::npos);
+    }
+}
+
+// Clock lines move the wall clock on their own frame; screenshot requests are
+// handed out once, on the frame they are due.
+TEST_F(InputTest, ScriptClockAndScreenshotLinesPlayOnTheirFrames) {
+    const DateTime start = DateTime::FromDate(2026, 3, 1, 8);
+    tw.SetWallClock(start);
+    Input::LoadScriptText("frame 1 clock +90\n"
+                          "frame 2 screenshot one.png\n"
+                          "frame 2 screenshot two.png\n"
+                          "frame 3 clock 2030-01-01 00:00:00\n");
+    tw.Step(); // frame 0
+    EXPECT_EQ(DateTime::Now(), start);
+    EXPECT_TRUE(Input::TakeScriptScreenshots().empty());
+    tw.Step();
+    EXPECT_EQ(DateTime::Now(), start + TimeSpan::FromSeconds(90));
+    tw.Step();
+    EXPECT_EQ(Input::TakeScriptScreenshots(), (std::vector<std::string>{"one.png", "two.png"}));
+    EXPECT_TRUE(Input::TakeScriptScreenshots().empty());
+    tw.Step();
+    EXPECT_EQ(DateTime::Now(), DateTime::FromDate(2030, 1, 1));
+    EXPECT_TRUE(Input::scriptFinished());
+}
+
+} // namespace
