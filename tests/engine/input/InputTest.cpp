@@ -281,6 +281,20 @@ TEST_F(InputTest, RealFingersTakeTheLowestFreeIdsAndReplaceTheMouseFinger) {
 
 } // namespace
 
+namespace {
+// A good line, then `line`: only the good one is kept, and one warning names
+// the second line with `warning`, with no raw control character in it.
+void ExpectSkipped(const std::string& line, const std::string& warning) {
+    testing_support::LogCapture log;
+    auto s = ParseInputScript("frame 0 move 1 1\n" + line + "\n", "bad.txt");
+    EXPECT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.skippedLines, 1);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("bad.txt:2: " + warning), std::string::npos) << log.Dump();
+    EXPECT_EQ(log.lines()[0].text.find('\x1b'), std::string::npos);
+}
+} // namespace
+
 // Every bad line is skipped with a warning naming the file and line; what the
 // line holds reaches the log escaped.
 TEST(InputScriptParse, LinesBeyondTheBoundsAreSkipped) {
@@ -306,14 +320,7 @@ TEST(InputScriptParse, LinesBeyondTheBoundsAreSkipped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        testing_support::LogCapture log;
-        auto s = ParseInputScript(std::string("frame 0 move 1 1\n") + c.line + "\n", "bad.txt");
-        EXPECT_EQ(s.events.size(), 1u);
-        EXPECT_EQ(s.skippedLines, 1);
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].text.find(std::string("bad.txt:2: ") + c.warning), std::string::npos)
-            << log.Dump();
-        EXPECT_EQ(log.lines()[0].text.find('\x1b'), std::string::npos);
+        ExpectSkipped(c.line, c.warning);
     }
     // The largest bounds are accepted, and their arithmetic stays in range.
     auto s = ParseInputScript("frame 10000000 drag 0 0 1 1 10000\nat 100000 press 1 1\n", "ok.txt");
@@ -411,14 +418,7 @@ TEST(InputScriptParse, ClockAndScreenshotLines) {
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.line);
-        testing_support::LogCapture log;
-        auto s = ParseInputScript(std::string("frame 0 move 1 1\n") + c.line + "\n", "bad.txt");
-        EXPECT_EQ(s.events.size(), 1u);
-        EXPECT_EQ(s.skippedLines, 1);
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines()[0].text.find(std::string("bad.txt:2: ") + c.warning), std::string::npos)
-            << log.Dump();
-        EXPECT_EQ(log.lines()[0].text.find('\x1b'), std::string::npos);
+        ExpectSkipped(c.line, c.warning);
     }
 }
 
