@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/install/Install.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/QualitySettings.h"
@@ -26,12 +27,8 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/AdOverlay.h"
-#include "framework/FrameworkTypes.h"
-#include "garden/GardenTypes.h"
-#include "minigames/MinigameTypes.h"
+#include "framework/GameTypes.h"
 #include "screens/DebugMenuBase.h"
-#include "screens/ScreensTypes.h"
-#include "tools/ToolsTypes.h"
 
 namespace {
 void Usage() {
@@ -164,15 +161,9 @@ int main(int argc, char** argv) {
                      engine::Log::Escape(engine::Application::persistentDataPath()).c_str());
         return 1;
     }
-    engine::Resources::Install();
-    RegisterFrameworkTypes();
-    RegisterGardenTypes();
-    RegisterScreensTypes();
-    RegisterMinigameTypes();
-    RegisterToolsTypes();
+    engine::Install(RegisterGameTypes);
     engine::Resources::RegisterSceneTemplates();
     engine::CanvasAdPresenter::Install();
-    engine::Input::Install();
     if (!inputScript.empty()) engine::Input::LoadScriptText(inputText, inputScript);
 
     engine::GraphicsOptions options;

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/install/Install.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 
@@ -44,6 +45,7 @@ std::vector<Ref<ParticleSystem>> BuildScene() {
 }
 
 void Run(benchmark::State& state, bool draw) {
+    engine::Install();
     World& world = World::Get();
     world.Reset();
     world.SetFixedFrameDelta(1.0f / 60.0f);

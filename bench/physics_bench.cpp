@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/install/Install.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -44,6 +45,7 @@ void BM_PhysicsSettle(benchmark::State& state) {
     const int steps = 200;
     double totalMs = 0, worstMs = 0;
     std::int64_t measured = 0;
+    engine::Install();
     for (auto _ : state) {
         state.PauseTiming();
         World::Get().Reset();

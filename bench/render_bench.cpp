@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/install/Install.h"
 #include "engine/math/Quat.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -20,6 +21,7 @@ using namespace engine;
 namespace {
 
 bool StartGraphics(GraphicsBackend backend) {
+    engine::Install();
     if (Graphics::isInitialized() && Graphics::backend() == backend) return true;
     return Graphics::Initialize({backend, 540, 960, "bench"});
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/install/Install.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -33,6 +34,7 @@ RectTransform* Rect_(const std::string& name, Transform* parent, Vector2 size) {
 struct Scene {
     std::vector<Ref<Text>> texts;
     Scene() {
+        engine::Install();
         World::Get().Reset();
         World::Get().SetFixedFrameDelta(1.0f / 60.0f);
         Screen::SetResolution(1080, 1920);

@@ -9,18 +9,33 @@ if(BREW_SANITIZE)
   target_link_options(brew_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# brew_library(name SOURCES ... DEPS ...): one library per engine module or game folder.
+# brew_library(name SOURCES ... DEPS ...): one library per engine module, or the
+# game library. An engine module (engine_*) may include the engine's internal/
+# headers; nothing else may (engine/core/internal/EngineOnly.h stops the build).
 function(brew_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC brew_options ${ARG_DEPS})
+  if(name MATCHES "^engine_")
+    target_compile_definitions(${name} PRIVATE BREW_ENGINE_INTERNAL=1)
+  endif()
 endfunction()
 
 # brew_test(name SOURCES ... DEPS ...): one GoogleTest program, its cases listed in CTest.
+# The test world installs the engine, and the game's classes too when the
+# program links the game. The engine's own tests may look at its internals.
 function(brew_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE brew_options test_support ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(game IN_LIST ARG_DEPS)
+    set(install test_install_game)
+  else()
+    set(install test_install_engine)
+  endif()
+  target_link_libraries(${name} PRIVATE brew_options test_support ${install} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests/engine(/|$)")
+    target_compile_definitions(${name} PRIVATE BREW_ENGINE_INTERNAL=1)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "BREW_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
 endfunction()

@@ -14,14 +14,9 @@ namespace {
 // The publisher's stand-in drops a showing advert without calling back when
 // the world resets; the flags must go with it or the next world could never
 // show an advert again.
-class AdvertStateReset : public engine::EngineSystem {
-public:
-    void OnWorldReset() override { GameManager::ResetAdvertState(); }
-};
-
 void HookWorldReset() {
-    static AdvertStateReset reset;
-    static bool hooked = (engine::World::Get().AddSystem(&reset), true);
+    static const bool hooked =
+        (engine::World::Get().onReset.AddListener([] { GameManager::ResetAdvertState(); }), true);
     (void)hooked;
 }
 

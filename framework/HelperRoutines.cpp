@@ -1,6 +1,6 @@
 #include "framework/HelperRoutines.h"
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 
 engine::Routine HelperRoutines::WaitFor(float secs, std::function<void()> cb) {
     co_await engine::WaitForSecondsRealtime{secs};
@@ -9,8 +9,7 @@ engine::Routine HelperRoutines::WaitFor(float secs, std::function<void()> cb) {
 
 engine::Routine HelperRoutines::AnimateValueChange(std::function<void(float)> onUpdate, float duration,
                                                    std::function<void()> onComplete, bool fixedUpdate) {
-    const auto& ts = engine::World::Get().timeState;
-    auto clock = [&ts, fixedUpdate] { return static_cast<float>(fixedUpdate ? ts.fixedTime : ts.time); };
+    auto clock = [fixedUpdate] { return fixedUpdate ? engine::Time::fixedTime() : engine::Time::time(); };
     const float start = clock();
     for (;;) {
         if (fixedUpdate)

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/core/World.h"
+#include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quat.h"
 
@@ -65,9 +65,8 @@ engine::RoutineHandle StartOnHelper(Routine routine) {
 } // namespace
 
 float RoutineHelper::GetCurrentTime(bool unscaledTime, bool fixedUpdate) {
-    const auto& ts = engine::World::Get().timeState;
-    if (fixedUpdate) return static_cast<float>(unscaledTime ? ts.fixedUnscaledTime : ts.fixedTime);
-    return static_cast<float>(unscaledTime ? ts.unscaledTime : ts.time);
+    if (fixedUpdate) return unscaledTime ? engine::Time::fixedUnscaledTime() : engine::Time::fixedTime();
+    return unscaledTime ? engine::Time::unscaledTime() : engine::Time::time();
 }
 
 engine::RoutineHandle RoutineHelper::Lerp(float duration, const engine::AnimationCurve& curve,

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 #include "framework/TimeScaleHold.h"
 
@@ -17,8 +16,7 @@ TimeKeeper::TimeCommand::TimeCommand(float timeScale, float duration, float fade
 int TimeKeeper::TimeCommand::nextTimeIdx() { return idCounter++; }
 
 float TimeKeeper::TimeCommand::currentTime() const {
-    const auto& ts = engine::World::Get().timeState;
-    return static_cast<float>(useUnscaledTime ? ts.unscaledTime : ts.time);
+    return useUnscaledTime ? engine::Time::unscaledTime() : engine::Time::time();
 }
 
 bool TimeKeeper::TimeCommand::Update() {

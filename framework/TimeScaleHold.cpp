@@ -18,19 +18,11 @@ struct HoldState {
     int nextId = 1;
 };
 
-HoldState& State();
-
-// Holds belong to the world they were taken in: a reset world (a new test, a
-// restart) must not come up frozen by an advert that no longer exists.
-class HoldReset : public engine::EngineSystem {
-public:
-    void OnWorldReset() override { State().holds.clear(); }
-};
-
 HoldState& State() {
     static HoldState state;
-    static HoldReset reset;
-    static bool hooked = (engine::World::Get().AddSystem(&reset), true);
+    // Holds belong to the world they were taken in: a reset world (a new test,
+    // a restart) must not come up frozen by an advert that no longer exists.
+    static const bool hooked = (engine::World::Get().onReset.AddListener([] { state.holds.clear(); }), true);
     (void)hooked;
     return state;
 }

@@ -1,14 +1,8 @@
 #include "screens/ScreensTypes.h"
 
-#include "engine/render/RenderTypesRegistry.h"
 #include "engine/serial/TypeRegistry.h"
-#include "engine/ui/UiTypesRegistry.h"
 
 void RegisterScreensTypes() {
-    // Floating texts and the level list copy canvas objects.
-    engine::RegisterUiTypes();
-    // The game scene places its cameras and light.
-    engine::RegisterRenderTypes();
     BREW_USE_TYPE(TriggerRelay);
     BREW_USE_TYPE(Trigger2DRelay);
     BREW_USE_TYPE(CollisionRelay);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/anim/AnimDefaults.h"
+#include "engine/anim/internal/AnimDefaults.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -15,10 +15,7 @@ AnimationSystem& AnimationSystem::Get() {
     return *system;
 }
 
-AnimationSystem::AnimationSystem() {
-    World::Get().AddSystem(this);
-    anim_detail::InstallDefaultBinders();
-}
+AnimationSystem::AnimationSystem() = default;
 
 void AnimationSystem::Register(Animator* animator) {
     animators.push_back(animator);

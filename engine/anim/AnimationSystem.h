@@ -17,6 +17,7 @@ public:
     void Unregister(Animator* animator);
     size_t animatorCount() const { return animators.size(); }
 
+    const char* systemName() const override { return "Animation"; }
     void Animate() override;
 
 private:

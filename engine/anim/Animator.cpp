@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/math/Quat.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 namespace {
@@ -530,6 +531,13 @@ void Animator::Advance(float seconds) {
         }
         go->SendMessage(e.functionName, argument);
     }
+}
+
+void Animator::VisitFields(FieldVisitor& v) {
+    v("controller", controllerField);
+    v("speed", speed);
+    v("updateMode", updateMode);
+    v("keepStateOnDisable", keepStateOnDisable);
 }
 
 } // namespace engine

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/anim/AnimDefaults.h"
+#include "engine/anim/internal/AnimDefaults.h"
 #include "engine/core/Log.h"
 
 namespace engine {

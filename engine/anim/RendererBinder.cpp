@@ -1,6 +1,6 @@
 // Clips key renderer material values through each renderer's own material copy,
 // so animating one object never recolours others sharing the material.
-#include "engine/anim/AnimDefaults.h"
+#include "engine/anim/internal/AnimDefaults.h"
 #include "engine/anim/PropertyBinder.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"

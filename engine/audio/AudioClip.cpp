@@ -2,20 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
-
-#if defined(BREW_AUDIO_USE_RESOURCES) && __has_include("engine/serial/Resources.h")
-#define BREW_AUDIO_RESOURCES 1
 #include "engine/serial/Assets.h"
 #include "engine/serial/Resources.h"
-#endif
 
 namespace engine {
 namespace {
@@ -41,21 +34,9 @@ std::vector<float> Resample(const std::vector<float>& in, int channels, int from
     return out;
 }
 
-#ifdef BREW_AUDIO_RESOURCES
 std::optional<std::vector<std::uint8_t>> ReadResourceBytes(const std::string& path) {
     return Resources::LoadBytes(path, {".wav"});
 }
-#else
-// Without the resource module the folder is read directly, by the same rules.
-std::optional<std::vector<std::uint8_t>> ReadResourceBytes(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.find("..") != std::string::npos) return std::nullopt;
-    const char* env = std::getenv("BREW_RESOURCES");
-    std::string root = env && *env ? env : "Resources";
-    std::ifstream in(root + "/" + path + ".wav", std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-#endif
 
 std::map<std::string, std::weak_ptr<AudioClip>>& ClipCache() {
     static std::map<std::string, std::weak_ptr<AudioClip>> cache;
@@ -67,16 +48,8 @@ std::map<std::string, std::weak_ptr<AudioClip>>& ClipCache() {
 AudioClip::~AudioClip() = default;
 
 void AudioClip::RegisterAssetLoader() {
-#ifdef BREW_AUDIO_RESOURCES
     Assets::RegisterLoader<AudioClip>([](const std::string& name) { return Load(name); });
-#endif
 }
-
-namespace {
-// The destructor above anchors this file in every program that uses clips, so
-// the loader is in place before any template naming a clip is read.
-[[maybe_unused]] const bool loaderRegistered = (AudioClip::RegisterAssetLoader(), true);
-} // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, const std::vector<float>& interleaved,
                                              int channels, int frequency) {

@@ -8,11 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
-#if defined(BREW_AUDIO_USE_RESOURCES) && __has_include("engine/serial/TypeRegistry.h")
-#define BREW_AUDIO_TYPES 1
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
-#endif
 
 namespace engine {
 namespace {
@@ -169,7 +166,6 @@ void AudioSource::OnDisable() {
 }
 
 void AudioSource::VisitFields(FieldVisitor& v) {
-#ifdef BREW_AUDIO_TYPES
     v("clip", currentClip);
     v("volume", sourceVolume);
     v("pitch", sourcePitch);
@@ -177,25 +173,13 @@ void AudioSource::VisitFields(FieldVisitor& v) {
     v("playOnAwake", autoPlay);
     v("spatialBlend", blend);
     v("mute", muted);
-#else
-    (void)v;
-#endif
 }
 
 void RegisterAudioTypes() {
-#ifdef BREW_AUDIO_TYPES
     TypeRegistry::RegisterComponent<AudioSource>("AudioSource");
     TypeRegistry::RegisterComponent<AudioListener>("AudioListener");
-#endif
+    AudioClip::RegisterAssetLoader();
 }
-
-#ifdef BREW_AUDIO_TYPES
-namespace {
-// The out-of-line destructor anchors this file in every program that uses
-// sources, so templates can name them from the first frame.
-[[maybe_unused]] const bool typesRegistered = (RegisterAudioTypes(), true);
-} // namespace
-#endif
 
 void AudioSource::RefreshState() {
     Mixer& m = Mix();

@@ -77,8 +77,8 @@ private:
     std::vector<OneShot> oneShots;
 };
 
-// Makes AudioSource and AudioListener known by name to templates. Runs by itself
-// at start-up when the resource module is built; calling it again is harmless.
+// Makes AudioSource and AudioListener known by name to templates and clips
+// loadable by name. engine::Install runs it; calling it again is harmless.
 void RegisterAudioTypes();
 
 } // namespace engine

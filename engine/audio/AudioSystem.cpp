@@ -23,7 +23,8 @@ AudioSystem& AudioSystem::Get() {
 }
 
 AudioSystem::AudioSystem() {
-    World::Get().AddSystem(this);
+    // The world must outlive this system: its destructor leaves the frame.
+    World::Get();
 }
 
 AudioSystem::~AudioSystem() {

@@ -35,6 +35,7 @@ public:
     // Sources report themselves so the frame update can refresh their state.
     void Register(AudioSource* source);
 
+    const char* systemName() const override { return "Audio"; }
     void BeginFrame() override;
     void OnWorldReset() override;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/internal/WorldInternals.h"
 
 namespace engine {
 
@@ -49,13 +49,13 @@ void WaitForNextFrame::await_suspend(std::coroutine_handle<Routine::promise_type
 void WaitForSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     auto& s = StateOf(h);
     s.wait = WaitKind::Seconds;
-    s.wakeTime = World::Get().timeState.time + seconds;
+    s.wakeTime = WorldInternals::time().time + seconds;
 }
 
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     auto& s = StateOf(h);
     s.wait = WaitKind::RealSeconds;
-    s.wakeTime = World::Get().timeState.realtime + seconds;
+    s.wakeTime = WorldInternals::time().realtime + seconds;
 }
 
 void WaitForEndOfFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {

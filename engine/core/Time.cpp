@@ -1,10 +1,10 @@
 #include "engine/core/Time.h"
 
-#include "engine/core/World.h"
+#include "engine/core/internal/WorldInternals.h"
 
 namespace engine {
 namespace {
-const World::TimeState& T() { return World::Get().timeState; }
+const auto& T() { return WorldInternals::time(); }
 } // namespace
 
 float Time::time() { return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time); }
@@ -16,10 +16,10 @@ float Time::fixedTime() { return static_cast<float>(T().fixedTime); }
 float Time::fixedUnscaledTime() { return static_cast<float>(T().fixedUnscaledTime); }
 float Time::fixedDeltaTime() { return static_cast<float>(T().fixedDeltaTime); }
 void Time::SetFixedDeltaTime(float step) {
-    if (step > 0) World::Get().timeState.fixedDeltaTime = step;
+    if (step > 0) WorldInternals::time().fixedDeltaTime = step;
 }
 float Time::timeScale() { return static_cast<float>(T().timeScale); }
-void Time::SetTimeScale(float scale) { World::Get().timeState.timeScale = scale < 0 ? 0 : scale; }
+void Time::SetTimeScale(float scale) { WorldInternals::time().timeScale = scale < 0 ? 0 : scale; }
 float Time::maximumDeltaTime() { return static_cast<float>(T().maximumDeltaTime); }
 std::uint64_t Time::frameCount() { return T().frameCount; }
 std::uint64_t Time::physicsStepCount() { return T().stepCount; }

@@ -346,6 +346,13 @@ void World::RunPendingStarts() {
     }
 }
 
+template <typename Fn> void World::RunSystems(const char* phase, Fn&& fn) {
+    for (EngineSystem* s : systems) {
+        if (systemTrace) systemTrace(phase, *s);
+        fn(*s);
+    }
+}
+
 void World::SetFixedFrameDelta(std::optional<float> seconds) { fixedFrameDelta = seconds; }
 
 void World::SetRealtime(double seconds) {
@@ -382,7 +389,7 @@ void World::Step() {
     ts.deltaTime = delta * ts.timeScale;
     ts.time += ts.deltaTime;
 
-    for (EngineSystem* s : systems) s->BeginFrame();
+    RunSystems("BeginFrame", [](EngineSystem& s) { s.BeginFrame(); });
 
     // Physics steps on scaled time; none while the time scale is 0.
     if (ts.timeScale > 0) {
@@ -397,8 +404,9 @@ void World::Step() {
             ts.inFixedStep = true;
             RunPendingStarts();
             ForEachBehaviour([&](Behaviour& b) { CallHook(b, &Behaviour::FixedUpdate, "FixedUpdate"); });
-            for (EngineSystem* s : systems) s->PhysicsStep(static_cast<float>(ts.fixedDeltaTime));
-            for (EngineSystem* s : systems) s->PhysicsContacts();
+            const float step = static_cast<float>(ts.fixedDeltaTime);
+            RunSystems("PhysicsStep", [step](EngineSystem& s) { s.PhysicsStep(step); });
+            RunSystems("PhysicsContacts", [](EngineSystem& s) { s.PhysicsContacts(); });
             ResumeWaits(waitStep, WaitKind::PhysicsStep);
             ts.inFixedStep = false;
         }
@@ -411,14 +419,15 @@ void World::Step() {
     ResumeWaits(waitSeconds, WaitKind::Seconds);
     ResumeWaits(waitReal, WaitKind::RealSeconds);
     ResumeWaits(waitUntil, WaitKind::Until);
-    for (EngineSystem* s : systems) s->Animate();
+    RunSystems("Animate", [](EngineSystem& s) { s.Animate(); });
     ForEachBehaviour([&](Behaviour& b) { CallHook(b, &Behaviour::LateUpdate, "LateUpdate"); });
     ProcessDestroys();
     Compact();
-    for (EngineSystem* s : systems) s->Draw();
+    RunSystems("Draw", [](EngineSystem& s) { s.Draw(); });
     ResumeWaits(waitEndOfFrame, WaitKind::EndOfFrame);
-    for (EngineSystem* s : systems) s->EndFrame();
+    RunSystems("EndFrame", [](EngineSystem& s) { s.EndFrame(); });
 }
+
 
 void World::AddSystem(EngineSystem* system) {
     if (std::find(systems.begin(), systems.end(), system) == systems.end()) systems.push_back(system);
@@ -494,6 +503,7 @@ void World::Reset() {
     realtimeTouched = false;
     realtimeOrigin = SteadySeconds();
     for (EngineSystem* s : std::vector<EngineSystem*>(systems)) s->OnWorldReset();
+    onReset.Invoke();
 }
 
 // ---------------------------------------------------------------- routines

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -17,6 +18,7 @@ namespace engine {
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    virtual const char* systemName() const = 0;     // for logs and the order test
     virtual void BeginFrame() {}                    // input snapshot
     virtual void PhysicsStep(float stepSeconds) {}  // the physics world's step
     virtual void PhysicsContacts() {}               // contact messages
@@ -26,6 +28,8 @@ public:
     virtual void OnObjectDestroyed(GameObject&) {}  // before the object is deleted
     virtual void OnWorldReset() {}
 };
+
+
 
 // Owns every scene object and runs the frame loop:
 //   scene switches → input → physics steps (each: starts, physics-step hooks,
@@ -47,11 +51,23 @@ public:
     void SetRealtime(double seconds);
     void AdvanceRealtime(double seconds);
 
-    // Destroys every object (running their hooks), all routines, scenes and time.
+    // Destroys every object (running their hooks), all routines, scenes and time,
+    // then tells the engine systems (in their order) and the reset listeners.
     void Reset();
+    // Anyone whose state belongs to one run of the world (a test, a restart)
+    // listens here to start afresh.
+    Event<> onReset;
 
+    // The frame loop's systems, in the order every phase runs them. Only the
+    // engine's install list adds them (engine/install/Install.h).
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    const std::vector<EngineSystem*>& installedSystems() const { return systems; }
+    // Called before every call of a system in a frame phase ("BeginFrame",
+    // "PhysicsStep", "PhysicsContacts", "Animate", "Draw", "EndFrame"), so a
+    // test can record the order the frame runs them in. Empty: no trace.
+    using SystemTrace = std::function<void(const char* phase, const EngineSystem& system)>;
+    void SetSystemTrace(SystemTrace trace) { systemTrace = std::move(trace); }
 
     // Components of type T in the loaded scenes, in hierarchy order.
     template <typename T> std::vector<Ref<T>> FindObjectsOfType(bool includeInactive = false) const {
@@ -89,7 +105,18 @@ public:
     size_t objectCount() const { return objects.size(); }
     size_t runningRoutineCount() const;
 
-    // Internal entry points used by GameObject, Behaviour and the routine waits.
+private:
+    // The engine's own entry points: objects, behaviours, routines and scenes
+    // call in through these; game code never does.
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Transform;
+    friend class SceneManager;
+    friend struct WorldInternals;
+    friend void Destroy(Object* object);
+    friend void DestroyImmediate(Object* object);
+    friend void DontDestroyOnLoad(GameObject* object);
+
     void Register(std::unique_ptr<GameObject> go);
     void RegisterBehaviour(Behaviour* b);
     void OnComponentAdded(GameObject& go, Component& c);
@@ -125,7 +152,6 @@ public:
     };
     TimeState timeState;
 
-private:
     World();
     ~World();
     void RunPendingStarts();
@@ -138,6 +164,7 @@ private:
     void DestroyGameObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
     void CallHook(Behaviour& b, void (Behaviour::*hook)(), const char* name);
+    template <typename Fn> void RunSystems(const char* phase, Fn&& fn);
     void Compact();
 
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects;
@@ -145,6 +172,7 @@ private:
     std::vector<Ref<Behaviour>> pendingStart;
     std::vector<Ref<Object>> pendingDestroy;
     std::vector<EngineSystem*> systems;
+    SystemTrace systemTrace;
     bool needsCompact = false;
 
     std::vector<std::shared_ptr<RoutineState>> waitNextFrame, waitSeconds, waitReal, waitEndOfFrame, waitStep,

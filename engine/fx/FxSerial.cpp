@@ -1,6 +1,7 @@
 // Particle systems as templates carry them: every module's designer values,
 // saved in declaration order, and the component registered by class name.
 #include "engine/fx/ParticleSystem.h"
+#include "engine/fx/FxTypesRegistry.h"
 #include "engine/serial/TypeRegistry.h"
 
 namespace engine {
@@ -109,10 +110,8 @@ void ParticleSystem::VisitFields(FieldVisitor& v) {
     v("randomSeed", randomSeed);
 }
 
-namespace {
-// Linked in with every program that makes particle systems (the vtable names VisitFields above).
-[[maybe_unused]] const bool registered =
-    (TypeRegistry::RegisterComponent<ParticleSystem>("ParticleSystem"), true);
-} // namespace
+void RegisterFxTypes() {
+    TypeRegistry::RegisterComponent<ParticleSystem>("ParticleSystem");
+}
 
 } // namespace engine

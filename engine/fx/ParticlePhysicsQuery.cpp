@@ -1,6 +1,6 @@
 // World collisions of particles ask the physics world for the segment each
 // particle moved along in the step. Triggers are not hit.
-#include "engine/fx/ParticleSimulation.h"
+#include "engine/fx/internal/ParticleSimulation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "engine/core/GameObject.h"
-#include "engine/fx/ParticleSimulation.h"
+#include "engine/fx/internal/ParticleSimulation.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"

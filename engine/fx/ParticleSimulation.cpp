@@ -1,4 +1,4 @@
-#include "engine/fx/ParticleSimulation.h"
+#include "engine/fx/internal/ParticleSimulation.h"
 
 #include <algorithm>
 
@@ -14,9 +14,7 @@ ParticleSimulation& ParticleSimulation::Get() {
     return *simulation;
 }
 
-ParticleSimulation::ParticleSimulation() {
-    World::Get().AddSystem(this);
-}
+ParticleSimulation::ParticleSimulation() = default;
 
 void ParticleSimulation::Register(ParticleSystem* system) {
     all.push_back(system);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/fx/ParticleSimulation.h"
+#include "engine/fx/internal/ParticleSimulation.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quat.h"
 

@@ -15,10 +15,8 @@
 #include "engine/core/WallClock.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
-#ifdef BREW_INPUT_WITH_RENDER
-#include "engine/render/RenderSystem.h"
+#include "engine/input/internal/InputFrame.h"
 #include "engine/render/Window.h"
-#endif
 
 namespace engine {
 namespace {
@@ -33,7 +31,7 @@ constexpr float kPinchMinSpread = 20.0f;
 constexpr int kPinchIdleFrames = 8;
 
 enum class EventKind { Move, Button, Scroll, Key, Text, ReleaseAll, Finger };
-struct Event {
+struct QueuedEvent {
     EventKind kind;
     Vector2 vec{0.0f};
     int code = 0;
@@ -82,12 +80,13 @@ struct State;
 
 class InputSystem : public EngineSystem {
 public:
+    const char* systemName() const override { return "Input"; }
     void BeginFrame() override;
     void OnWorldReset() override;
 };
 
 struct State {
-    std::vector<Event> queue;
+    std::vector<QueuedEvent> queue;
     // Frame snapshot.
     std::array<bool, kButtons> held{}, down{}, up{};
     std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
@@ -120,7 +119,6 @@ struct State {
     double scriptTime = 0;
     std::vector<std::string> screenshots;
     InputSystem system;
-    bool installed = false;
 };
 
 State& S() {
@@ -128,8 +126,7 @@ State& S() {
     return *s;
 }
 
-void Push(Event e) {
-    Input::Install();
+void Push(QueuedEvent e) {
     S().queue.push_back(std::move(e));
 }
 
@@ -186,7 +183,7 @@ void PlayScript(State& s) {
 void InputSystem::BeginFrame() {
     State& s = S();
     // Key presses of the script from the previous frame are let go first.
-    std::vector<Event> events;
+    std::vector<QueuedEvent> events;
     for (KeyCode k : s.script.pendingKeyUps)
         events.push_back({EventKind::Key, {}, static_cast<int>(k), false, {}});
     s.script.pendingKeyUps.clear();
@@ -202,7 +199,7 @@ void InputSystem::BeginFrame() {
     s.scroll = Vector2(0.0f);
     s.typed.clear();
     bool canceled = false;
-    for (const Event& e : events) {
+    for (const QueuedEvent& e : events) {
         switch (e.kind) {
         case EventKind::Move:
             s.mouse = e.vec;
@@ -386,11 +383,9 @@ KeyCode KeyFromSdl(SDL_Keycode k) {
 
 // Window coordinates (y down, logical size) to screen pixels with y up.
 Vector2 WindowToPixels(Uint32 windowId, int x, int y) {
-#ifdef BREW_INPUT_WITH_RENDER
     // The window knows the letterbox the game is drawn in.
     if (Window::isOpen())
         return Window::WindowToScreenPoint({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-#endif
     SDL_Window* w = SDL_GetWindowFromID(windowId);
     if (!w) return {static_cast<float>(x), static_cast<float>(y)};
     int ww = 1, wh = 1, dw = 0, dh = 0;
@@ -409,26 +404,21 @@ Vector2 WindowToPixels(Uint32 windowId, int x, int y) {
 } // namespace
 
 bool Input::GetMouseButtonDown(int b) {
-    Install();
     return b >= 0 && b < kButtons && S().down[b];
 }
 bool Input::GetMouseButton(int b) {
-    Install();
     return b >= 0 && b < kButtons && S().held[b];
 }
 bool Input::GetMouseButtonUp(int b) {
-    Install();
     return b >= 0 && b < kButtons && S().up[b];
 }
 Vector3 Input::mousePosition() {
-    Install();
     return {S().mouse.x, S().mouse.y, 0.0f};
 }
 Vector2 Input::mouseScrollDelta() {
     return S().scroll;
 }
 int Input::touchCount() {
-    Install();
     return static_cast<int>(S().touches.size());
 }
 Touch Input::GetTouch(int index) {
@@ -445,15 +435,12 @@ static bool KeyIn(const std::array<bool, kKeys>& a, KeyCode k) {
     return i > 0 && i < kKeys && a[static_cast<size_t>(i)];
 }
 bool Input::GetKeyDown(KeyCode key) {
-    Install();
     return KeyIn(S().keyDown, key);
 }
 bool Input::GetKey(KeyCode key) {
-    Install();
     return KeyIn(S().keyHeld, key);
 }
 bool Input::GetKeyUp(KeyCode key) {
-    Install();
     return KeyIn(S().keyUp, key);
 }
 bool Input::anyKey() {
@@ -486,7 +473,7 @@ void Input::QueueText(const std::string& text) {
     Push({EventKind::Text, {}, 0, false, text});
 }
 void Input::QueueFinger(std::int64_t finger, FingerAction action, Vector2 position) {
-    Event e{EventKind::Finger, position, static_cast<int>(action), action != FingerAction::Up, {}};
+    QueuedEvent e{EventKind::Finger, position, static_cast<int>(action), action != FingerAction::Up, {}};
     e.finger = finger;
     Push(std::move(e));
 }
@@ -563,7 +550,6 @@ bool Input::LoadScript(const std::string& path) {
 }
 
 bool Input::LoadScriptText(const std::string& text, const std::string& sourceName) {
-    Install();
     State& s = S();
     s.script = ParseInputScript(text, sourceName);
     s.scriptLoaded = true;
@@ -585,17 +571,8 @@ std::vector<std::string> Input::TakeScriptScreenshots() {
     return std::exchange(S().screenshots, {});
 }
 
-void Input::Install() {
-    State& s = S();
-    if (s.installed) return;
-    s.installed = true;
-#ifdef BREW_INPUT_WITH_RENDER
-    // The render system pumps the window's events at the start of the frame;
-    // registering it first makes this frame's snapshot see them.
-    RenderSystem::Get();
-    Window::AddEventHook([](const SDL_Event& e) { Input::FeedSdlEvent(e); });
-#endif
-    World::Get().AddSystem(&s.system);
+EngineSystem& InputFrameSystem() {
+    return S().system;
 }
 
 void Input::Clear() {

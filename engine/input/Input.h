@@ -80,9 +80,6 @@ public:
     // over once: the frame loop writes them after the frame is drawn.
     static std::vector<std::string> TakeScriptScreenshots();
 
-    // The frame loop calls the snapshot through the input system; this makes
-    // sure it is registered (every call above does it too).
-    static void Install();
     // Forgets all state and queued events (the world reset does it).
     static void Clear();
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/internal/WorldInternals.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quat.h"
@@ -68,7 +69,6 @@ Physics2DWorld& Physics2DWorld::Get() {
 Physics2DWorld::Physics2DWorld() {
     world = std::make_unique<b2World>(ToB2(Physics2D::gravity));
     world->SetContactFilter(this);
-    World::Get().AddSystem(this);
 }
 
 void Physics2DWorld::OnWorldReset() {
@@ -524,7 +524,7 @@ void Physics2DWorld::Animate() {
     for (Body2DState* b : bodiesByDepth)
         any = any || (b->body && b->component->interpolationMode != RigidbodyInterpolation2D::None);
     if (!any) return;
-    const auto& ts = World::Get().timeState;
+    const auto& ts = WorldInternals::time();
     float alpha = ts.fixedDeltaTime > 0 ? static_cast<float>(ts.accumulator / ts.fixedDeltaTime) : 1.0f;
     alpha = std::clamp(alpha, 0.0f, 1.0f);
     std::vector<Body2DState*> clean;

@@ -88,6 +88,7 @@ public:
     void Sync();
     void Simulate(float dt, bool deliverNow);
 
+    const char* systemName() const override { return "Physics2D"; }
     void PhysicsStep(float stepSeconds) override;
     void PhysicsContacts() override;
     void Animate() override;

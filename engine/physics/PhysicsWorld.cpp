@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/internal/WorldInternals.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quat.h"
@@ -99,7 +100,6 @@ PhysicsWorld::PhysicsWorld() {
     gDeactivationTime = kDeactivationSeconds;
     gContactAddedCallback = &PhysicsWorld::ContactAdded;
     CreateWorld();
-    World::Get().AddSystem(this);
 }
 
 void PhysicsWorld::CreateWorld() {
@@ -1036,7 +1036,7 @@ void PhysicsWorld::Animate() {
             break;
         }
     if (!any) return;
-    const auto& ts = World::Get().timeState;
+    const auto& ts = WorldInternals::time();
     float alpha = ts.fixedDeltaTime > 0 ? static_cast<float>(ts.accumulator / ts.fixedDeltaTime) : 1.0f;
     alpha = std::clamp(alpha, 0.0f, 1.0f);
     // Only poses we wrote ourselves are replaced; a transform moved by game code

@@ -137,6 +137,7 @@ public:
     void Simulate(float dt, bool deliverNow);
 
     // EngineSystem
+    const char* systemName() const override { return "Physics"; }
     void PhysicsStep(float stepSeconds) override;
     void PhysicsContacts() override;
     void Animate() override;

@@ -8,31 +8,19 @@ namespace {
 
 constexpr std::size_t kMaxHistory = 4096;
 
-// The record belongs to one run of the world: a reset (every test starts with
-// one) starts it afresh.
-class HapticsReset : public EngineSystem {
-public:
-    void OnWorldReset() override;
-};
-
 struct State {
     std::vector<HapticEvent> history;
     Haptics::Output output;
-    HapticsReset reset;
-    bool hooked = false;
 };
 
 State& S() {
     static State s;
-    if (!s.hooked) {
-        s.hooked = true;
-        World::Get().AddSystem(&s.reset);
-    }
+    // The record belongs to one run of the world: a reset (every test starts
+    // with one) starts it afresh.
+    static const bool listening =
+        (World::Get().onReset.AddListener([] { s.history.clear(); }), true);
+    (void)listening;
     return s;
-}
-
-void HapticsReset::OnWorldReset() {
-    S().history.clear();
 }
 
 void Record(HapticEvent e, const std::string& line) {

@@ -10,6 +10,7 @@
 #include "engine/core/WallClock.h"
 #include "engine/core/World.h"
 #include "engine/platform/Network.h"
+#include "engine/platform/internal/PublisherClock.h"
 
 namespace engine {
 namespace {
@@ -47,6 +48,7 @@ bool PlainFileName(const std::string& name) {
 
 class PublisherClock : public EngineSystem {
 public:
+    const char* systemName() const override { return "Publisher"; }
     void BeginFrame() override { Publisher::Get().Tick(Time::unscaledDeltaTime()); }
     void OnWorldReset() override { Publisher::Get().Reset(); }
 };
@@ -55,10 +57,12 @@ public:
 
 Publisher& Publisher::Get() {
     static Publisher instance;
-    static PublisherClock clock;
-    static bool hooked = (World::Get().AddSystem(&clock), true);
-    (void)hooked;
     return instance;
+}
+
+EngineSystem& PublisherFrameClock() {
+    static PublisherClock clock;
+    return clock;
 }
 
 Publisher::Publisher() : view(std::make_shared<LoggingAdPresenter>()) {}

@@ -130,9 +130,7 @@ RenderSystem& RenderSystem::Get() {
     return *instance;
 }
 
-RenderSystem::RenderSystem() {
-    World::Get().AddSystem(this);
-}
+RenderSystem::RenderSystem() = default;
 
 void RenderSystem::SetDevice(std::unique_ptr<RenderDevice> device, GraphicsBackend backend) {
     gpu = std::move(device);

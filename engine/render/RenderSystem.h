@@ -57,6 +57,7 @@ public:
     const Stats& lastFrameStats() const { return stats; }
 
     // EngineSystem
+    const char* systemName() const override { return "Render"; }
     void BeginFrame() override;
     void Draw() override;
     void OnWorldReset() override;

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Log.h"
+
 namespace engine {
 namespace {
 struct Kept {
@@ -58,10 +60,18 @@ Object* Assets::Load(const std::type_info& type, bool isDataAsset, const std::st
         if (auto a = DataAssets::Load(name); ok(a.get())) return Keep(name, std::move(a));
         return nullptr;
     }
+    // Other kinds' loaders are only probed: their "no such asset" lines would
+    // bury the one line the caller writes about the missing name.
+    Log::Sink caller = Log::SetSink([](LogLevel, const std::string&) {});
+    std::shared_ptr<Object> found;
     for (auto& [t, loader] : s.loaders)
         if (t != std::type_index(type))
-            if (auto a = loader(name); ok(a.get())) return Keep(name, std::move(a));
-    return nullptr;
+            if (auto a = loader(name); ok(a.get())) {
+                found = std::move(a);
+                break;
+            }
+    Log::SetSink(std::move(caller));
+    return found ? Keep(name, std::move(found)) : nullptr;
 }
 
 std::string Assets::NameOf(const Object* asset) {

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/core/internal/WorldInternals.h"
 #include "engine/math/Quat.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Resources.h"
@@ -46,9 +47,7 @@ Transform* Holder() {
         auto scene = std::make_unique<Scene>();
         Ref<GameObject> go = GameObject::Create("Templates");
         go->SetActive(false);
-        World& w = World::Get();
-        w.RemoveRoot(*go);
-        w.AddRoot(*go, scene.get());
+        WorldInternals::MoveRootToScene(*go, scene.get());
         lib.scene = std::move(scene);
         lib.holder = go;
     }

@@ -3,22 +3,21 @@
 // components, data assets and (for the debug menu and polymorphic data) plain
 // records. Names are the class names without namespace ("GardenShrub").
 //
-// Registering. Either call the registry from the folder's own init function,
+// Registering. Every engine module and every game folder has one registration
+// function, and engine::Install (engine/install/Install.h) calls them all: the
+// engine's directly, the game's through RegisterGameTypes. Nothing registers
+// itself at start-up or on first use. An engine module's function calls the
+// registry itself:
 //
-//     void RegisterGardenTypes() {
-//         engine::TypeRegistry::RegisterComponent<GardenShrub>();
-//         engine::TypeRegistry::RegisterDataAsset<MeshAssets>();
+//     void RegisterRenderTypes() {
+//         engine::TypeRegistry::RegisterComponent<Camera>();
 //     }
 //
-// or put BREW_REGISTER_COMPONENT(GardenShrub) at global scope in the class's
-// .cpp. The macro registers when that object file runs its static
-// initialisers, which only happens if the linker keeps the file: an object
-// file inside a static library that nothing else references is dropped, and
-// so is its registration. A class that is only ever named by a template is
-// exactly such a file. So every folder that uses the macro also lists its
-// classes once in its init function with BREW_USE_TYPE(GardenShrub); the call
-// pulls the object file into the link and registers (registering twice is
-// harmless). The app calls each folder's init function once at start-up.
+// A game class puts BREW_REGISTER_COMPONENT(GardenShrub) (or _DATA_ASSET,
+// _RECORD) at global scope in its own .cpp, which defines how it registers,
+// and its folder's function lists it once with BREW_USE_TYPE(GardenShrub),
+// which registers it (and pulls that object file into the link, so a class
+// only a template names is not dropped). Registering twice is harmless.
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,15 +93,14 @@ std::vector<Field> ObjectFields(Object& object);
 } // namespace engine
 
 #define BREW_REGISTER_TYPE_(T, how)                                                                          \
-    void BrewRegisterType_##T() { ::engine::TypeRegistry::how<T>(#T); }                                     \
-    [[maybe_unused]] static const bool brewTypeRegistered_##T = (BrewRegisterType_##T(), true);
+    void BrewRegisterType_##T() { ::engine::TypeRegistry::how<T>(#T); }
 
 #define BREW_REGISTER_COMPONENT(T) BREW_REGISTER_TYPE_(T, RegisterComponent)
 #define BREW_REGISTER_DATA_ASSET(T) BREW_REGISTER_TYPE_(T, RegisterDataAsset)
 #define BREW_REGISTER_RECORD(T) BREW_REGISTER_TYPE_(T, RegisterRecord)
 
-// Inside a folder's init function (at global namespace, like the macros above):
-// links the class's object file in and registers the class.
+// Inside a folder's registration function (at global namespace, like the
+// macros above): links the class's object file in and registers the class.
 #define BREW_USE_TYPE(T)                                                                                     \
     do {                                                                                                      \
         void BrewRegisterType_##T();                                                                          \

@@ -12,7 +12,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/ui/CanvasSystem.h"
+#include "engine/ui/internal/CanvasSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
@@ -47,6 +47,7 @@ struct WalkState {
 
 class CanvasLoop : public EngineSystem {
 public:
+    const char* systemName() const override { return "Canvas"; }
     void BeginFrame() override {
         canvas_system::Update();
         try {
@@ -212,7 +213,6 @@ unsigned UiKindOf(const Component& c) {
 
 Canvas::Canvas() {
     Registry().push_back(this);
-    canvas_system::Install();
 }
 Canvas::~Canvas() {
     auto& r = Registry();
@@ -259,14 +259,8 @@ void canvas_system::PlaceRoots() {
 
 // ---------------------------------------------------------------- the loop
 
-void canvas_system::Install() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    // Input first, so the pointer routing reads this frame's snapshot.
-    Input::Install();
-    World::Get().AddSystem(&Loop());
-    InstallCanvasRenderer();
+EngineSystem& canvas_system::FrameSystem() {
+    return Loop();
 }
 
 void canvas_system::Update() {

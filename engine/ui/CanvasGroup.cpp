@@ -1,7 +1,7 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/CanvasSystem.h"
+#include "engine/ui/internal/CanvasSystem.h"
 
 namespace engine {
 

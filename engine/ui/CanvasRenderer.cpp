@@ -10,7 +10,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/CanvasSystem.h"
+#include "engine/ui/internal/CanvasSystem.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasSystem.h"
+#include "engine/ui/internal/CanvasSystem.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

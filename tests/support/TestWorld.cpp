@@ -37,6 +37,7 @@ std::string LogCapture::Dump() const {
 }
 
 TestWorld::TestWorld(float frameDelta) {
+    InstallForTests();
     engine::World::Get().Reset();
     engine::World::Get().SetFixedFrameDelta(frameDelta);
     engine::WallClock::Set(engine::DateTime::FromDate(2026, 1, 1, 12, 0, 0));

@@ -32,6 +32,10 @@ private:
     engine::Log::Sink previous;
 };
 
+// The engine's install list (and, in a program that links the game, the game's
+// class registrations); the test world runs it before anything else.
+void InstallForTests();
+
 class TestWorld {
 public:
     explicit TestWorld(float frameDelta = 1.0f / 60.0f);

@@ -75,6 +75,7 @@ TEST(SoundResources, MissingOrEscapingNamesGiveNothingAndAWarning) {
 
 #ifdef BREW_TEST_ASSETS
 TEST(SoundResources, FieldsNamingAClipResolveThroughTheAssetLoader) {
+    testing_support::TestWorld tw; // installs the engine, and with it the clip loader
     engine::Ref<engine::AudioClip> clip = engine::Assets::Load<engine::AudioClip>("Sounds/MenuClick");
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->name(), "MenuClick");

@@ -14,7 +14,6 @@ namespace {
 
 struct InputTest : ::testing::Test {
     testing_support::TestWorld tw;
-    void SetUp() override { Input::Install(); }
 };
 
 TEST_F(InputTest, ButtonEdgesLastExactlyOneFrame) {

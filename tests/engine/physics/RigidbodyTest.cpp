@@ -4,6 +4,7 @@
 
 #include "PhysicsTestKit.h"
 #include "tests/support/TestWorld.h"
+#include "engine/core/internal/WorldInternals.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -201,7 +202,7 @@ TEST(Rigidbody, TransformShowsTheInterpolatedPoseBetweenSteps) {
     }
     smooth->SetInterpolation(RigidbodyInterpolation::Interpolate);
     tw.Step(7);
-    float alpha = static_cast<float>(World::Get().timeState.accumulator / World::Get().timeState.fixedDeltaTime);
+    float alpha = static_cast<float>(WorldInternals::time().accumulator / WorldInternals::time().fixedDeltaTime);
     ASSERT_GT(alpha, 0.05f);
     float simulated = smooth->position().x;
     EXPECT_NEAR(plain->transform()->position().x, simulated, 1e-5f);

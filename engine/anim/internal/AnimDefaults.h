@@ -1,7 +1,8 @@
 #pragma once
-// What the animation module takes from the modules built beside it, when they
-// are: the resource folder for controller files and the renderers' material
-// values. Each has a stand-in for builds without that module.
+// What the animation module takes from the modules beside it: the resource
+// folder for controller files and the renderers' material values.
+#include "engine/core/internal/EngineOnly.h"
+
 #include <optional>
 #include <string>
 
@@ -9,7 +10,7 @@ namespace engine::anim_detail {
 
 // The text of the controller resource "Animators/<name>", when there is one.
 std::optional<std::string> ReadControllerText(const std::string& name);
-// Registers the property binders of the modules that are linked in. Runs once.
+// Registers the renderers' material binder. Runs once.
 void InstallDefaultBinders();
 
 } // namespace engine::anim_detail

@@ -1,6 +1,8 @@
 #pragma once
 // The canvas module's place in the frame loop, shared by the canvas, the event
 // system and drawing. Internal to engine/ui.
+#include "engine/core/internal/EngineOnly.h"
+
 #include <functional>
 #include <vector>
 
@@ -9,6 +11,7 @@
 
 namespace engine {
 
+class EngineSystem;
 class Graphic;
 class Canvas;
 
@@ -39,7 +42,9 @@ enum UiKind : unsigned {
 unsigned UiKindOf(const Component& component);
 
 namespace canvas_system {
-void Install();
+// Layout and pointer events at the start of the frame; the draw list when no
+// renderer builds it. engine::Install puts it into the frame.
+EngineSystem& FrameSystem();
 // Solves layout and gathers the graphics in drawing order.
 void Update();
 // Sizes and places the root canvases for the current screen.
@@ -54,7 +59,7 @@ const UiDrawList& BuildFrame();
 void SetRendererDraws(std::function<bool()> drawsThisFrame);
 } // namespace canvas_system
 
-// Draws the canvases through the render module's screen overlay (when built with it).
+// Draws the canvases through the render module's screen overlay.
 void InstallCanvasRenderer();
 
 } // namespace engine

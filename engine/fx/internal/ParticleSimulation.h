@@ -1,6 +1,8 @@
 #pragma once
 // Steps every particle system once per frame in the animation phase and hands
 // the ones the cameras draw to the renderer.
+#include "engine/core/internal/EngineOnly.h"
+
 #include <vector>
 
 #include "engine/core/World.h"
@@ -20,6 +22,7 @@ public:
     void Unregister(ParticleSystem* system);
     const std::vector<ParticleSystem*>& systems() const { return all; }
 
+    const char* systemName() const override { return "Particles"; }
     void Animate() override;
 
 private:
@@ -28,12 +31,11 @@ private:
 };
 
 namespace fx_detail {
-// Queues this frame's billboards of the systems the cameras draw; does nothing
-// in a build without the render module.
+// Queues this frame's billboards of the systems the cameras draw.
 void QueueParticleDraws(const std::vector<ParticleSystem*>& systems);
 // A random vertex of the render mesh, in the mesh's space; false without one.
 bool SampleMeshVertex(const engine::Mesh& mesh, RandomStream& random, Vector3& out);
-// The physics module's segment query, or an empty function without it.
+// The physics module's segment query.
 ParticleCollisionQuery DefaultCollisionQuery();
 } // namespace fx_detail
 

@@ -1,5 +1,0 @@
-#include "engine/fx/ParticleSystem.h"
-
-namespace engine {
-void ParticleSystem::VisitFields(FieldVisitor&) {}
-} // namespace engine

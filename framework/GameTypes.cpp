@@ -1,0 +1,15 @@
+#include "framework/GameTypes.h"
+
+#include "framework/FrameworkTypes.h"
+#include "garden/GardenTypes.h"
+#include "minigames/MinigameTypes.h"
+#include "screens/ScreensTypes.h"
+#include "tools/ToolsTypes.h"
+
+void RegisterGameTypes() {
+    RegisterFrameworkTypes();
+    RegisterGardenTypes();
+    RegisterScreensTypes();
+    RegisterMinigameTypes();
+    RegisterToolsTypes();
+}
