@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/TestScene.h"
+#include "engine/core/Application.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"

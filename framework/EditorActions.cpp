@@ -1,5 +1,6 @@
 #include "framework/EditorActions.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 
 void EditorActions::DestroyImmidiate(engine::Object* go) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Publisher.h"
 #include "engine/platform/SystemInfo.h"

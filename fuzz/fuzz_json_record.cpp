@@ -13,24 +13,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::SilenceLog();
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    fuzz::World world;
-    world.site.level = 77;
+    fuzz::Garden world;
+    world.inventory._rocks = 77;
     const std::string before = engine::ToJson(world);
     if (!engine::FromJson(text, world, "fuzz")) {
         if (engine::ToJson(world) != before) std::abort(); // a failed read touched the target
     } else {
         const std::string once = engine::ToJson(world);
-        fuzz::World viaDocument; // the document writer must say the same thing
+        fuzz::Garden viaDocument; // the document writer must say the same thing
         if (!engine::FromJsonValue(engine::ToJsonValue(world), viaDocument, "fuzz document")) std::abort();
         if (engine::ToJson(viaDocument) != once) std::abort();
-        fuzz::World again;
+        fuzz::Garden again;
         if (!engine::FromJson(once, again, "fuzz again")) std::abort();
         if (engine::ToJson(again) != once) std::abort();
     }
 
     // The document path, and the nested record kept as text in every cell.
     if (auto doc = engine::ParseJson(text, "fuzz")) {
-        fuzz::World viaDocument;
+        fuzz::Garden viaDocument;
         if (engine::FromJsonValue(*doc, viaDocument, "fuzz")) {
             for (auto& column : viaDocument.grid)
                 for (auto& cell : column.column) {

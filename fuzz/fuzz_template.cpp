@@ -57,7 +57,7 @@ public:
 
 class Settings : public engine::ScriptableObject {
 public:
-    fuzz::World world;
+    fuzz::Garden world;
     engine::Ref<Settings> other;
     engine::TemplateRef<> prefab;
     void VisitFields(engine::FieldVisitor& v) {

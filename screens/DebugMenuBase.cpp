@@ -4,6 +4,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/Instantiate.h"

@@ -1,4 +1,5 @@
 #shader Particles/Unlit
+#variant Particles/Additive AdditiveAlpha
 #queue Transparent
 #blend Alpha
 #zwrite Off

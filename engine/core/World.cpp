@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeName.h"
@@ -430,7 +431,9 @@ void World::Step() {
 
 
 void World::AddSystem(EngineSystem* system) {
-    if (std::find(systems.begin(), systems.end(), system) == systems.end()) systems.push_back(system);
+    const bool fresh = std::find(systems.begin(), systems.end(), system) == systems.end();
+    BREW_ASSERT(fresh, "a system enters the frame once, from the install list");
+    if (fresh) systems.push_back(system);
 }
 
 void World::RemoveSystem(EngineSystem* system) {

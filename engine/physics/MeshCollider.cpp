@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/PhysicsWorld.h"
 
 namespace engine {
 

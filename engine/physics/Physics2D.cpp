@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/physics/Physics2DWorld.h"
+#include "engine/physics/internal/Physics2DWorld.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/physics/Physics2DWorld.h"
+#include "engine/physics/internal/Physics2DWorld.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/math/Quat.h"
-#include "engine/physics/Physics2DWorld.h"
+#include "engine/physics/internal/Physics2DWorld.h"
 
 namespace engine {
 

@@ -1,3 +1,4 @@
+#include "engine/core/Application.h"
 #include "engine/platform/Publisher.h"
 
 #include <cmath>

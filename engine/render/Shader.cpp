@@ -109,6 +109,7 @@ private:
     Shader* Parse(const std::string& fileName, const std::string& text) {
         std::string name;
         std::vector<std::string> aliases;
+        std::vector<std::pair<std::string, BlendMode>> variants;
         int queue = 2000;
         RenderState state;
         std::vector<ShaderProperty> props;
@@ -152,18 +153,15 @@ private:
                     continue;
                 }
                 if (d == "#blend" && w.size() > 1) {
-                    const std::pair<const char*, BlendMode> modes[] = {
-                        {"Off", BlendMode::Opaque},        {"Opaque", BlendMode::Opaque},
-                        {"Alpha", BlendMode::Alpha},       {"Premultiplied", BlendMode::Premultiplied},
-                        {"Additive", BlendMode::Additive}, {"AdditiveAlpha", BlendMode::AdditiveAlpha},
-                        {"Multiply", BlendMode::Multiply}};
-                    bool found = false;
-                    for (auto& [k, v] : modes)
-                        if (Lower(w[1], k)) {
-                            state.blend = v;
-                            found = true;
-                        }
-                    if (!found) bad("unknown blend mode " + w[1]);
+                    if (!ParseBlend(w[1], state.blend)) bad("unknown blend mode " + w[1]);
+                    continue;
+                }
+                if (d == "#variant") {
+                    BlendMode blend;
+                    if (w.size() < 3 || !ParseBlend(w[2], blend))
+                        bad("#variant needs a name and a blend mode");
+                    else
+                        variants.push_back({w[1], blend});
                     continue;
                 }
                 if (d == "#zwrite" && w.size() > 1) {
@@ -251,7 +249,27 @@ private:
         // Another name for the same program (the collection's masked variants).
         for (const std::string& alias : aliases)
             Store(alias, queue, state, props, vertex, fragment);
+        // The same program blended another way (the additive particles).
+        for (const auto& [variantName, blend] : variants) {
+            RenderState blended = state;
+            blended.blend = blend;
+            Store(variantName, queue, blended, props, vertex, fragment);
+        }
         return main;
+    }
+
+    static bool ParseBlend(const std::string& word, BlendMode& out) {
+        const std::pair<const char*, BlendMode> modes[] = {
+            {"Off", BlendMode::Opaque},        {"Opaque", BlendMode::Opaque},
+            {"Alpha", BlendMode::Alpha},       {"Premultiplied", BlendMode::Premultiplied},
+            {"Additive", BlendMode::Additive}, {"AdditiveAlpha", BlendMode::AdditiveAlpha},
+            {"Multiply", BlendMode::Multiply}};
+        for (auto& [k, v] : modes)
+            if (Lower(word, k)) {
+                out = v;
+                return true;
+            }
+        return false;
     }
 
     Shader* Store(const std::string& name, int queue, const RenderState& state,

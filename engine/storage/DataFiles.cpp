@@ -1,3 +1,4 @@
+#include "engine/core/Application.h"
 #include "engine/storage/DataFiles.h"
 
 #include <fcntl.h>

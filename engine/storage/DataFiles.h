@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+
+#include "engine/core/Application.h"
 #include <cstdint>
 #include <optional>
 #include <string>

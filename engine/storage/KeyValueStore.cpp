@@ -1,3 +1,4 @@
+#include "engine/core/Application.h"
 #include "engine/storage/KeyValueStore.h"
 
 #include <sqlite3.h>

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+
+#include "engine/core/Application.h"
 #include <map>
 #include <optional>
 #include <set>

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/core/Application.h"
 #include "engine/core/Time.h"
 
 namespace testing_support {

@@ -1,3 +1,4 @@
+#include "engine/core/Application.h"
 #include "engine/render/backend/SdlSurface.h"
 
 #include <SDL.h>

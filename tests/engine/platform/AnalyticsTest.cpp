@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AnalyticsParams.h"
 #include "engine/platform/Publisher.h"

@@ -89,6 +89,14 @@ TEST_F(RenderTest, TheGamesShadersAndTheirPropertiesExist) {
          {"Standard", "Unlit/Color", "Unlit/Texture", "Unlit/Transparent", "Brew/Liquid", "Unlit/SplatMap",
           "Particles/Unlit", "Particles/Additive", "UI/Default", "Brew/Flash", "Standard_Beastiary"})
         EXPECT_NE(Shader::Find(name), nullptr) << name;
+    // The two particle shaders are one program blended two ways.
+    Shader* alpha = Shader::Find("Particles/Unlit");
+    Shader* additive = Shader::Find("Particles/Additive");
+    ASSERT_TRUE(alpha && additive);
+    EXPECT_EQ(alpha->state().blend, BlendMode::Alpha);
+    EXPECT_EQ(additive->state().blend, BlendMode::AdditiveAlpha);
+    EXPECT_FALSE(additive->state().zWrite);
+    EXPECT_EQ(additive->renderQueue(), alpha->renderQueue());
     // The liquid's base set and its R, G and B channels.
     Material liquid("Brew/Liquid");
     for (const char* p :

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/internal/EngineOnly.h"
 // What the 3D and the 2D world share about contacts: which collider pairs
 // touch after each step, turned into enter / stay / exit events, and the calls
 // on the contact receivers of the objects involved.

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/internal/EngineOnly.h"
 // The 2D physics world behind the 2D components, on Box2D. Internal to engine/physics.
 #include <box2d/box2d.h>
 
@@ -12,7 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Collision2D.h"
-#include "engine/physics/ContactTracker.h"
+#include "engine/physics/internal/ContactTracker.h"
 
 namespace engine {
 class Rigidbody2D;

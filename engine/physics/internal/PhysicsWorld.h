@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/internal/EngineOnly.h"
 // The 3D physics world behind the components: mirrors bodies, colliders and
 // joints into Bullet, steps it, writes poses back and tracks contacts.
 // Internal to engine/physics.
@@ -14,7 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/ContactTracker.h"
+#include "engine/physics/internal/ContactTracker.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
