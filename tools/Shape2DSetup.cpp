@@ -1,5 +1,6 @@
 #include "tools/Shape2DSetup.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "tools/ObjectControllerBase.h"
 #include "tools/ShapeTool.h"
