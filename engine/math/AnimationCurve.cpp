@@ -72,6 +72,17 @@ int AnimationCurve::MoveKey(std::size_t index, const Keyframe& key) {
     return AddKey(key);
 }
 
+void AnimationCurve::SmoothTangents(std::size_t index, float weight) {
+    if (index >= keys_.size() || keys_.size() < 2) return;
+    const Keyframe& left = keys_[index > 0 ? index - 1 : index];
+    const Keyframe& right = keys_[index + 1 < keys_.size() ? index + 1 : index];
+    // Keys sit at distinct times, and left and right differ since there are two or more.
+    float slope = (right.value - left.value) / (right.time - left.time);
+    float tangent = std::isfinite(weight) ? slope * weight : 0.0f;
+    keys_[index].inTangent = tangent;
+    keys_[index].outTangent = tangent;
+}
+
 void AnimationCurve::RemoveKey(std::size_t index) {
     if (index < keys_.size()) keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index));
 }

@@ -52,6 +52,11 @@ public:
     int MoveKey(std::size_t index, const Keyframe& key);
     void RemoveKey(std::size_t index);
     void SetKeys(const std::vector<Keyframe>& keys);
+    // Gives key `index` one slope on both sides, so the curve runs through it
+    // without a kink. weight 1 takes the slope of the line through its two
+    // neighbours (the one neighbour at an end key), 0 makes the key flat, values
+    // in between blend the two. An index out of range changes nothing.
+    void SmoothTangents(std::size_t index, float weight);
 
     bool operator==(const AnimationCurve&) const = default;
 

@@ -110,3 +110,22 @@ TEST(AnimationCurve, ConstantAndDegenerateConstructors) {
 }
 
 } // namespace
+
+TEST(AnimationCurve, SmoothTangentsGiveEachKeyOneSlopeThroughItsNeighbours) {
+    AnimationCurve c{Keyframe(0, 0), Keyframe(1, 2), Keyframe(3, 3)};
+    c.SmoothTangents(1, 1.0f);
+    EXPECT_FLOAT_EQ(c[1].inTangent, 1.0f); // (3 - 0) / (3 - 0)
+    EXPECT_FLOAT_EQ(c[1].outTangent, 1.0f);
+    c.SmoothTangents(0, 1.0f); // an end key takes the slope to its one neighbour
+    EXPECT_FLOAT_EQ(c[0].outTangent, 2.0f);
+    c.SmoothTangents(2, 0.5f);
+    EXPECT_FLOAT_EQ(c[2].inTangent, 0.25f);
+    c.SmoothTangents(1, 0.0f);
+    EXPECT_FLOAT_EQ(c[1].outTangent, 0.0f);
+    c.SmoothTangents(7, 1.0f); // out of range: nothing changes
+    // Whatever the tangents, the curve still runs through its keys.
+    for (std::size_t i = 0; i < c.length(); ++i) EXPECT_FLOAT_EQ(c.Evaluate(c[i].time), c[i].value);
+    AnimationCurve one{Keyframe(0, 5)};
+    one.SmoothTangents(0, 1.0f);
+    EXPECT_EQ(one[0].inTangent, 0.0f);
+}
