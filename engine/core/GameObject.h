@@ -12,6 +12,11 @@ namespace engine {
 
 class Scene;
 
+// Marks on generated objects, read by design-time tools: Hidden keeps an object
+// out of the designer's hierarchy view, NotSaved keeps it (and its children)
+// out of templates written back by tools. Flags combine.
+enum class HideFlags : int { None = 0, Hidden = 1, NotSaved = 2 };
+
 // A scene object: a name, tag and layer, an active flag, a Transform and a list
 // of components. Created through GameObject::Create and owned by the World.
 class GameObject : public Object {
@@ -30,6 +35,10 @@ public:
     bool CompareTag(const std::string& t) const { return objectTag == t; }
     int layer() const { return objectLayer; }
     void SetLayer(int l) { objectLayer = l; }
+
+    int hideFlags() const { return objectHideFlags; }
+    void SetHideFlags(int flags) { objectHideFlags = flags; }
+    bool HasHideFlag(HideFlags flag) const { return (objectHideFlags & static_cast<int>(flag)) != 0; }
 
     bool activeSelf() const { return isActiveSelf; }
     bool activeInHierarchy() const { return isActiveInHierarchy; }
@@ -119,6 +128,7 @@ private:
 
     std::string objectTag = "Untagged";
     int objectLayer = 0;
+    int objectHideFlags = 0;
     bool isActiveSelf = true;
     bool isActiveInHierarchy = false;
     bool destroyPending = false;

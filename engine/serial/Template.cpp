@@ -70,7 +70,7 @@ const char* JsonKind(const Json& j) {
 
 const std::unordered_set<std::string_view>& NodeKeys() {
     static const std::unordered_set<std::string_view> keys = {
-        "name", "tag", "layer", "active", "position", "rotation", "scale", "transform", "components", "children",
+        "name", "tag", "layer", "active", "hideFlags", "position", "rotation", "scale", "transform", "components", "children",
         "template"};
     return keys;
 }
@@ -208,6 +208,11 @@ bool Builder::Apply(const Json& node, GameObject& go, bool nested, int depth) {
             l = static_cast<int>(layer->get<std::int64_t>());
         if (l < 0) return fail("layer", "expected a layer name or a number from 0 to 31, found " + layer->dump());
         go.SetLayer(l);
+    }
+    if (const Json* h = get("hideFlags")) {
+        if (!h->is_number_integer() || h->get<std::int64_t>() < 0 || h->get<std::int64_t>() > 3)
+            return fail("hideFlags", "expected a number from 0 to 3, found " + h->dump());
+        go.SetHideFlags(static_cast<int>(h->get<std::int64_t>()));
     }
     if (const Json* p = get("position")) {
         Vector3 v = t.localPosition();
