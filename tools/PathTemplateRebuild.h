@@ -1,0 +1,15 @@
+#pragma once
+// The design-time steps for a template that holds spline paths, without an
+// editor: build it with the game stopped, run every path's value-changed
+// rebuild and the makers' validation, and give back the template as it is to
+// be saved. The generator in tools_gen/paths and the tests run the same steps.
+#include <optional>
+#include <string_view>
+
+#include "engine/serial/Json.h"
+
+class PathTemplateRebuild {
+public:
+    // The rebuilt template, or nothing (with a log line) when it does not build.
+    static std::optional<engine::Json> Run(const engine::Json& description, std::string_view what);
+};
