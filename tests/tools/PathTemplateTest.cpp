@@ -13,7 +13,7 @@
 #include "framework/FrameworkTypes.h"
 #include "tests/support/TestWorld.h"
 #include "tests/tools/PathTestKit.h"
-#include "tools/GeometryToolTypes.h"
+#include "tools/ToolsTypes.h"
 #include "tools/PathTemplateRebuild.h"
 
 using namespace engine;
@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         Resources::Install();
         RegisterFrameworkTypes();
-        RegisterGeometryToolTypes();
+        RegisterToolsTypes();
         path_test::UseShippedProfiles();
         Screen::SetResolution(96, 96);
     }

@@ -9,7 +9,7 @@
 #include "engine/serial/Resources.h"
 #include "engine/serial/TemplateWriter.h"
 #include "framework/FrameworkTypes.h"
-#include "tools/GeometryToolTypes.h"
+#include "tools/ToolsTypes.h"
 #include "tools/PathTemplateRebuild.h"
 
 #include <fstream>
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
 
     engine::Resources::Install();
     RegisterFrameworkTypes();
-    RegisterGeometryToolTypes();
+    RegisterToolsTypes();
     int failures = 0;
     for (const std::string& name : names) {
         auto text = engine::Resources::LoadText(name);
