@@ -6,10 +6,9 @@
 #include "engine/core/Log.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
-#include "framework/DesignerTools.h"
-#include "framework/EditorActions.h"
 #include "tools/LineTool.h"
 #include "tools/RoadProfiles.h"
+#include "tools/RunChildren.h"
 
 BREW_REGISTER_COMPONENT(ColliderMeshMaker)
 
@@ -46,33 +45,13 @@ void ColliderMeshMaker::SetMesh() {
     if (!RoadMeshMaker::SplitIntoRuns(lineTool.Get(), runs)) return;
     if (!RingValid()) return;
 
-    std::erase_if(colliders, [](const auto& r) { return !r; });
-    engine::Transform& self = *transform();
-    for (int i = 0; i < self.childCount(); ++i) {
-        engine::GameObject* child = self.GetChildPtr(i)->owner();
-        // A child removed earlier this frame is still attached until the frame ends.
-        if (child->destroyRequested()) continue;
-        auto candidate = child->GetComponent<engine::MeshCollider>();
-        if (candidate && std::find(colliders.begin(), colliders.end(), candidate) == colliders.end())
-            colliders.push_back(candidate);
-    }
-    while (colliders.size() > runs.size()) {
-        EditorActions::DestroyImmidiate(colliders.front()->gameObject());
-        colliders.erase(colliders.begin());
-    }
-    while (colliders.size() < runs.size()) {
-        auto go = engine::GameObject::Create("RoadColliderObject");
-        auto collider = go->AddComponent<engine::MeshCollider>();
-        go->transform()->SetParent(transform(), true);
-        go->transform()->SetLocalPosition(Vector3(0.0f));
-        colliders.push_back(collider);
-    }
+    RunChildren::Match(
+        colliders, *transform(), runs.size(), "RoadColliderObject",
+        [](engine::GameObject& go) { return go.AddComponent<engine::MeshCollider>(); }, [](engine::MeshCollider&) {});
     for (size_t i = 0; i < runs.size(); ++i) {
         engine::GameObject& go = *colliders[i]->gameObject();
-        go.SetTag("LineTool");
-        tool_seams::EnsureComponent<Unselect>(go);
         // Shown in the hierarchy, but rebuilt from the path rather than saved.
-        go.SetHideFlags(static_cast<int>(engine::HideFlags::NotSaved));
+        RunChildren::Mark(go, static_cast<int>(engine::HideFlags::NotSaved));
         auto mesh = std::make_shared<engine::Mesh>("RoadColliderMesh");
         SetMesh(*mesh, runs[i], false);
         colliders[i]->SetConvex(false);

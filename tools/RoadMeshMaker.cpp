@@ -8,10 +8,9 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
-#include "framework/DesignerTools.h"
-#include "framework/EditorActions.h"
 #include "tools/LineTool.h"
 #include "tools/RoadProfiles.h"
+#include "tools/RunChildren.h"
 
 BREW_REGISTER_COMPONENT(RoadMeshMaker)
 
@@ -128,35 +127,19 @@ void RoadMeshMaker::SetMesh() {
     if (!SplitIntoRuns(lineTool.Get(), runs)) return;
     if (!RoadProfileValid()) return;
 
-    std::erase_if(meshObjects, [](const auto& r) { return !r; });
-    engine::Transform& self = *transform();
-    for (int i = 0; i < self.childCount(); ++i) {
-        engine::GameObject* child = self.GetChildPtr(i)->owner();
-        // A child removed earlier this frame is still attached until the frame ends.
-        if (child->destroyRequested()) continue;
-        auto candidate = child->GetComponent<tool_seams::MeshObject>();
-        if (candidate && std::find(meshObjects.begin(), meshObjects.end(), candidate) == meshObjects.end())
-            meshObjects.push_back(candidate);
-    }
-    while (meshObjects.size() > runs.size()) {
-        if (auto filter = meshObjects.front()->GetComponent<engine::MeshFilter>()) filter->SetSharedMesh(nullptr);
-        EditorActions::DestroyImmidiate(meshObjects.front()->gameObject());
-        meshObjects.erase(meshObjects.begin());
-    }
-    while (meshObjects.size() < runs.size()) {
-        auto go = engine::GameObject::Create("RoadMeshObject");
-        go->AddComponent<engine::MeshFilter>();
-        auto shown = go->AddComponent<tool_seams::MeshObject>();
-        go->transform()->SetParent(transform(), true);
-        go->transform()->SetLocalPosition(Vector3(0.0f));
-        meshObjects.push_back(shown);
-    }
+    RunChildren::Match(
+        meshObjects, *transform(), runs.size(), "RoadMeshObject",
+        [](engine::GameObject& go) {
+            go.AddComponent<engine::MeshFilter>();
+            return go.AddComponent<tool_seams::MeshObject>();
+        },
+        [](tool_seams::MeshObject& shown) {
+            if (auto filter = shown.GetComponent<engine::MeshFilter>()) filter->SetSharedMesh(nullptr);
+        });
     for (size_t i = 0; i < runs.size(); ++i) {
         engine::GameObject& go = *meshObjects[i]->gameObject();
-        go.SetTag("LineTool");
-        tool_seams::EnsureComponent<Unselect>(go);
         // Hidden from the hierarchy view, and rebuilt from the path rather than saved.
-        go.SetHideFlags(static_cast<int>(engine::HideFlags::Hidden) | static_cast<int>(engine::HideFlags::NotSaved));
+        RunChildren::Mark(go, static_cast<int>(engine::HideFlags::Hidden) | static_cast<int>(engine::HideFlags::NotSaved));
         auto filter = tool_seams::EnsureComponent<engine::MeshFilter>(go);
         auto mesh = std::make_shared<engine::Mesh>("RoadMesh");
         filter->SetSharedMesh(mesh);

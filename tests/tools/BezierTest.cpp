@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestWorld.h"
+#include "tests/tools/PathTestKit.h"
 #include "tools/BezierPoint.h"
 #include "tools/BezierUtil.h"
 
 using engine::Vector3;
+using path_test::ExpectNear;
 
 namespace {
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 BezierPoint At(float x) {
     BezierPoint p;

@@ -7,15 +7,14 @@
 
 using namespace engine;
 using path_test::MakePath;
+
+namespace {
+void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) { path_test::ExpectNear(a, b, eps); }
+} // namespace
+
 using path_test::Straight;
 
 namespace {
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 class LineToolTest : public ::testing::Test {
 protected:

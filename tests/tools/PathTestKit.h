@@ -1,5 +1,7 @@
 #pragma once
 // Paths for the geometry tool suites.
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -10,6 +12,12 @@
 #include "tools/RoadMeshMaker.h"
 
 namespace path_test {
+
+inline void ExpectNear(const engine::Vector3& a, const engine::Vector3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
 
 inline ShapePoint Point(const engine::Vector3& at, const engine::Quaternion& rot = engine::Quaternion(1, 0, 0, 0)) {
     ShapePoint p;
