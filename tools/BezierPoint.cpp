@@ -19,7 +19,9 @@ Quaternion Look(const Vector3& v, const Quaternion& old) {
 }
 } // namespace
 
-Vector3 BezierPoint::handleIn() const { return engine::Rotate(rotationIn, kForward) * distanceIn; }
+Vector3 BezierPoint::handleIn() const {
+    return engine::Rotate(rotationIn, kForward) * distanceIn;
+}
 
 void BezierPoint::SetHandleIn(const Vector3& v) {
     rotationIn = Look(v, rotationIn);
@@ -28,9 +30,12 @@ void BezierPoint::SetHandleIn(const Vector3& v) {
 
 Vector3 BezierPoint::handleOut() const {
     switch (handleType) {
-    case BezierHandleType::Mirror: return engine::Rotate(rotationIn, -kForward) * distanceIn;
-    case BezierHandleType::Linear: return engine::Rotate(rotationIn, -kForward) * distanceOut;
-    case BezierHandleType::Broken: return engine::Rotate(rotationOut, kForward) * distanceOut;
+    case BezierHandleType::Mirror:
+        return engine::Rotate(rotationIn, -kForward) * distanceIn;
+    case BezierHandleType::Linear:
+        return engine::Rotate(rotationIn, -kForward) * distanceOut;
+    case BezierHandleType::Broken:
+        return engine::Rotate(rotationOut, kForward) * distanceOut;
     }
     return Vector3(0.0f);
 }
@@ -52,7 +57,8 @@ void BezierPoint::SetHandleOut(const Vector3& v) {
     }
 }
 
-std::vector<Vector3> BezierPoint::GetCurve(const std::vector<BezierPoint>& points, bool loop, int resolution) {
+std::vector<Vector3> BezierPoint::GetCurve(const std::vector<BezierPoint>& points, bool loop,
+                                           int resolution) {
     std::vector<Vector3> out;
     if (points.empty()) return out;
     resolution = BezierUtil::AtLeastTwo(resolution, "Curve resolution");
@@ -60,9 +66,9 @@ std::vector<Vector3> BezierPoint::GetCurve(const std::vector<BezierPoint>& point
     for (size_t i = 0; i < segments; ++i) {
         const BezierPoint& start = points[i];
         const BezierPoint& end = points[(i + 1) % points.size()];
-        std::vector<Vector3> samples = BezierUtil::GetBezier(start.position, end.position,
-                                                             start.position + start.handleOut(),
-                                                             end.position + end.handleIn(), resolution);
+        std::vector<Vector3> samples =
+            BezierUtil::GetBezier(start.position, end.position, start.position + start.handleOut(),
+                                  end.position + end.handleIn(), resolution);
         if (i + 1 < segments) samples.pop_back();
         out.insert(out.end(), samples.begin(), samples.end());
     }

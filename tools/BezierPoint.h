@@ -30,7 +30,8 @@ public:
 
     // The positions along the whole path; resolution samples per segment (two
     // or more), the segments' shared ends written once.
-    static std::vector<engine::Vector3> GetCurve(const std::vector<BezierPoint>& points, bool loop, int resolution);
+    static std::vector<engine::Vector3> GetCurve(const std::vector<BezierPoint>& points, bool loop,
+                                                 int resolution);
 
     void VisitFields(engine::FieldVisitor& v);
 };

@@ -29,13 +29,14 @@ int BezierUtil::AtLeastTwo(int count, const char* what) {
     return 2;
 }
 
-std::vector<Vector3> BezierUtil::GetBezier(const Vector3& p1, const Vector3& p2, const Vector3& h1, const Vector3& h2,
-                                           int pointsOnBezier) {
+std::vector<Vector3> BezierUtil::GetBezier(const Vector3& p1, const Vector3& p2, const Vector3& h1,
+                                           const Vector3& h2, int pointsOnBezier) {
     int n = AtLeastTwo(pointsOnBezier, "Bezier sample count");
     std::vector<Vector3> out;
     out.reserve(static_cast<size_t>(n));
     float step = 1.0f / static_cast<float>(n - 1);
-    for (int j = 0; j < n; ++j) out.push_back(EvaluateBezier(p1, p2, h1, h2, static_cast<float>(j) * step));
+    for (int j = 0; j < n; ++j)
+        out.push_back(EvaluateBezier(p1, p2, h1, h2, static_cast<float>(j) * step));
     return out;
 }
 

@@ -21,7 +21,8 @@ public:
     // Calls drawLineAction for each pair of consecutive samples. Fewer than two
     // samples draw nothing.
     static void DrawBezier(const engine::Vector3& p1, const engine::Vector3& p2, const engine::Vector3& h1,
-                           const engine::Vector3& h2, int pointsOnBezier, const DrawLineAction& drawLineAction);
+                           const engine::Vector3& h2, int pointsOnBezier,
+                           const DrawLineAction& drawLineAction);
 
     // Sample counts below two give no spacing; callers share this one guard.
     static int AtLeastTwo(int count, const char* what);

@@ -47,7 +47,8 @@ void ColliderMeshMaker::SetMesh() {
 
     RunChildren::Match(
         colliders, *transform(), runs.size(), "RoadColliderObject",
-        [](engine::GameObject& go) { return go.AddComponent<engine::MeshCollider>(); }, [](engine::MeshCollider&) {});
+        [](engine::GameObject& go) { return go.AddComponent<engine::MeshCollider>(); },
+        [](engine::MeshCollider&) {});
     for (size_t i = 0; i < runs.size(); ++i) {
         engine::GameObject& go = *colliders[i]->gameObject();
         // Shown in the hierarchy, but rebuilt from the path rather than saved.

@@ -10,15 +10,18 @@ namespace {
 const Vector3 kForward(0, 0, 1);
 
 // The head's direction: the arrow's own frame, turned back by the head angle.
-Vector3 Head(const Quaternion& look, const Vector3& euler) { return engine::Rotate(look * engine::Euler(euler), kForward); }
+Vector3 Head(const Quaternion& look, const Vector3& euler) {
+    return engine::Rotate(look * engine::Euler(euler), kForward);
+}
 } // namespace
 
-void DrawArrow::ForGizmo(const Vector3& pos, const Vector3& direction, float arrowHeadLength, float arrowHeadAngle) {
+void DrawArrow::ForGizmo(const Vector3& pos, const Vector3& direction, float arrowHeadLength,
+                         float arrowHeadAngle) {
     engine::Gizmos::DrawRay(pos, direction);
     Quaternion look = engine::LookRotation(direction);
     const float a = arrowHeadAngle;
-    for (const Vector3& euler : {Vector3(0, 180 + a, 0), Vector3(0, 180 - a, 0), Vector3(270 + a, 0, 0),
-                                 Vector3(270 - a, 0, 0)})
+    for (const Vector3& euler :
+         {Vector3(0, 180 + a, 0), Vector3(0, 180 - a, 0), Vector3(270 + a, 0, 0), Vector3(270 - a, 0, 0)})
         engine::Gizmos::DrawRay(pos + direction, Head(look, euler) * arrowHeadLength);
 }
 
@@ -28,7 +31,8 @@ void DrawArrow::ForGizmo(const Vector3& pos, const Vector3& direction, const eng
     ForGizmo(pos, direction, arrowHeadLength, arrowHeadAngle);
 }
 
-void DrawArrow::ForDebug(const Vector3& pos, const Vector3& direction, float arrowHeadLength, float arrowHeadAngle) {
+void DrawArrow::ForDebug(const Vector3& pos, const Vector3& direction, float arrowHeadLength,
+                         float arrowHeadAngle) {
     ForDebug(pos, direction, engine::Color::white(), arrowHeadLength, arrowHeadAngle);
 }
 

@@ -4,12 +4,14 @@
 
 class DrawArrow {
 public:
-    static void ForGizmo(const engine::Vector3& pos, const engine::Vector3& direction, float arrowHeadLength = 0.25f,
-                         float arrowHeadAngle = 20.0f);
-    static void ForGizmo(const engine::Vector3& pos, const engine::Vector3& direction, const engine::Color& color,
+    static void ForGizmo(const engine::Vector3& pos, const engine::Vector3& direction,
                          float arrowHeadLength = 0.25f, float arrowHeadAngle = 20.0f);
-    static void ForDebug(const engine::Vector3& pos, const engine::Vector3& direction, float arrowHeadLength = 0.25f,
+    static void ForGizmo(const engine::Vector3& pos, const engine::Vector3& direction,
+                         const engine::Color& color, float arrowHeadLength = 0.25f,
                          float arrowHeadAngle = 20.0f);
-    static void ForDebug(const engine::Vector3& pos, const engine::Vector3& direction, const engine::Color& color,
+    static void ForDebug(const engine::Vector3& pos, const engine::Vector3& direction,
                          float arrowHeadLength = 0.25f, float arrowHeadAngle = 20.0f);
+    static void ForDebug(const engine::Vector3& pos, const engine::Vector3& direction,
+                         const engine::Color& color, float arrowHeadLength = 0.25f,
+                         float arrowHeadAngle = 20.0f);
 };

@@ -33,7 +33,9 @@ engine::GameObject* DirectChild(const engine::Transform& t, const std::string& n
 }
 } // namespace
 
-float LineTool::totalShapeDistance() const { return shapePoints.empty() ? 0.0f : shapePoints.back().distance; }
+float LineTool::totalShapeDistance() const {
+    return shapePoints.empty() ? 0.0f : shapePoints.back().distance;
+}
 
 float LineTool::StartPointNormalized() const {
     float total = totalShapeDistance();
@@ -112,12 +114,14 @@ Vector3 LineTool::GetNormalAtNormalizedDistance(float normalizedDist) const {
 
 Vector3 LineTool::GetPointAtNormalizedDistance(int shapePointIdx, float normalizedDist) const {
     if (shapePoints.empty()) return Vector3(0.0f);
-    return shapePoints[static_cast<size_t>(ClampSegment(shapePointIdx))].GetPointFromNormalizedTime(normalizedDist);
+    return shapePoints[static_cast<size_t>(ClampSegment(shapePointIdx))].GetPointFromNormalizedTime(
+        normalizedDist);
 }
 
 Vector3 LineTool::GetNormalAtNormalizedDistance(int shapePointIdx, float normalizedDist) const {
     if (shapePoints.empty()) return Vector3(0.0f);
-    return shapePoints[static_cast<size_t>(ClampSegment(shapePointIdx))].GetNormalFromNormalizedTime(normalizedDist);
+    return shapePoints[static_cast<size_t>(ClampSegment(shapePointIdx))].GetNormalFromNormalizedTime(
+        normalizedDist);
 }
 
 Vector3 LineTool::GetPointAtDistance(int shapePointIdx, float distance) const {
@@ -157,7 +161,9 @@ bool LineTool::IsOverGap(float d) const {
     return i >= 0 && shapePoints[static_cast<size_t>(i)].isGap;
 }
 
-bool LineTool::IsOverGapNormalized(float d) const { return IsOverGap(totalShapeDistance() * d); }
+bool LineTool::IsOverGapNormalized(float d) const {
+    return IsOverGap(totalShapeDistance() * d);
+}
 
 float LineTool::GetNextDistanceNotInGap(float distance, float offset) const {
     for (size_t i = 1; i < shapePoints.size(); ++i) {
@@ -180,15 +186,24 @@ float LineTool::GetTotalStartingDistance() const {
 Vector3 LineTool::LimitPointOnAxis(const Vector3& p) const {
     Vector3 out = p;
     switch (lineMode) {
-    case LineMode::_3D: break;
-    case LineMode::_2DXY: out.z = 0; break;
-    case LineMode::_2DXZ: out.y = 0; break;
-    case LineMode::_2DYZ: out.x = 0; break;
+    case LineMode::_3D:
+        break;
+    case LineMode::_2DXY:
+        out.z = 0;
+        break;
+    case LineMode::_2DXZ:
+        out.y = 0;
+        break;
+    case LineMode::_2DYZ:
+        out.x = 0;
+        break;
     }
     return out;
 }
 
-Vector3 LineTool::TransformPoint(const Vector3& p) const { return LimitPointOnAxis(transform()->TransformPoint(p)); }
+Vector3 LineTool::TransformPoint(const Vector3& p) const {
+    return LimitPointOnAxis(transform()->TransformPoint(p));
+}
 Vector3 LineTool::TransformDirection(const Vector3& p) const {
     return LimitPointOnAxis(transform()->TransformDirection(p));
 }
@@ -196,7 +211,8 @@ Vector3 LineTool::InverseTransformPoint(const Vector3& p) const {
     return LimitPointOnAxis(transform()->InverseTransformPoint(p));
 }
 
-Vector3 LineTool::GetBezierPoint(const Vector3& p1, const Vector3& h1, const Vector3& p2, const Vector3& h2, float t) {
+Vector3 LineTool::GetBezierPoint(const Vector3& p1, const Vector3& h1, const Vector3& p2, const Vector3& h2,
+                                 float t) {
     t = engine::Clamp01(t);
     Vector3 c1 = p1 + 2.0f * h1;
     Vector3 c2 = p2 + 2.0f * h2;
@@ -224,7 +240,8 @@ void LineTool::PlaceStartMarker() {
     marker->transform()->SetPosition(TransformPoint(GetPointAtDistance(startPoint)));
 }
 
-void LineTool::AttachToParent(const LineTool& parent, float& parentDistance, float height, ShapePoint& point) {
+void LineTool::AttachToParent(const LineTool& parent, float& parentDistance, float height,
+                              ShapePoint& point) {
     parentDistance = engine::Clamp(parentDistance, 0.0f, parent.totalShapeDistance());
     point.rot = parent.GetRotationAtDistance(parentDistance);
     point.position = parent.GetPointAtDistance(parentDistance) + engine::Rotate(point.rot, kUp) * height;
@@ -233,14 +250,16 @@ void LineTool::AttachToParent(const LineTool& parent, float& parentDistance, flo
 void LineTool::OnValueChanged() {
     if (!engine::Application::isPlaying()) PlaceStartMarker();
     speedMultiplier = std::max(1.0f, speedMultiplier);
-    while (shapePoints.size() < 2) shapePoints.emplace_back();
+    while (shapePoints.size() < 2)
+        shapePoints.emplace_back();
 
     if (startParentLineTool && startParentLineTool.Get() != this)
         AttachToParent(*startParentLineTool, startingDistance, startingHeight, shapePoints.front());
     if (endParentLineTool && endParentLineTool.Get() != this)
         AttachToParent(*endParentLineTool, endingDistance, endingHeight, shapePoints.back());
 
-    for (ShapePoint& p : shapePoints) p.NormalizeHandles();
+    for (ShapePoint& p : shapePoints)
+        p.NormalizeHandles();
 
     float runningDistance = 0;
     float runningAngle = 0;
@@ -249,11 +268,13 @@ void LineTool::OnValueChanged() {
         if (i + 1 == shapePoints.size()) {
             runningAngle = p.SetPathPoints(nullptr, runningDistance, runningAngle, kSamplingIterations);
         } else {
-            runningAngle = p.SetPathPoints(&shapePoints[i + 1], runningDistance, runningAngle, kSamplingIterations);
+            runningAngle =
+                p.SetPathPoints(&shapePoints[i + 1], runningDistance, runningAngle, kSamplingIterations);
             runningDistance += p.pathPoints.back().distance;
         }
     }
-    for (ShapePoint& p : shapePoints) p.normalizedTime = runningDistance > 0.0f ? p.distance / runningDistance : 0.0f;
+    for (ShapePoint& p : shapePoints)
+        p.normalizedTime = runningDistance > 0.0f ? p.distance / runningDistance : 0.0f;
 
     // A path rebuild brings its meshes along; a maker added here builds at once.
     auto road = GetComponent<RoadMeshMaker>();
@@ -285,8 +306,8 @@ void LineTool::OnDrawGizmos() {
     if (startParentLineTool) {
         Vector3 a = startParentLineTool->GetPointAtDistance(startingDistance);
         Vector3 v = shapePoints.front().position - a;
-        DrawArrow::ForGizmo(a, engine::Normalized(v) * (engine::Magnitude(v) - 1.0f), engine::Color::green(), 2.0f,
-                            20.0f);
+        DrawArrow::ForGizmo(a, engine::Normalized(v) * (engine::Magnitude(v) - 1.0f), engine::Color::green(),
+                            2.0f, 20.0f);
     }
     if (endParentLineTool) {
         Vector3 b = endParentLineTool->GetPointAtDistance(endingDistance);

@@ -46,7 +46,8 @@ void MeshBuild::BuildMesh() {
             uvs.emplace_back(u, v);
             if (j < columns - 1 && i < rows - 1) {
                 int k = i * columns + j;
-                triangles.insert(triangles.end(), {k + 1, k, k + columns, k + 1, k + columns, k + columns + 1});
+                triangles.insert(triangles.end(),
+                                 {k + 1, k, k + columns, k + 1, k + columns, k + columns + 1});
             }
         }
     }
@@ -62,7 +63,8 @@ void MeshBuild::BuildMesh() {
     if (mf) {
         mf->SetSharedMesh(grid);
     } else {
-        engine::Log::Warning("MeshBuild on \"" + gameObject()->name() + "\" has no mesh filter to show its grid");
+        engine::Log::Warning("MeshBuild on \"" + gameObject()->name() +
+                             "\" has no mesh filter to show its grid");
     }
     builtMesh = grid;
 
@@ -76,7 +78,8 @@ void MeshBuild::BuildMesh() {
     if (mc) mc->SetSharedMesh(quad);
 
     if (setTextureSize && engine::Application::isPlaying())
-        if (auto r = GetComponent<engine::Renderer>()) r->material()->SetFloat("_TextureSize", static_cast<float>(textureSize));
+        if (auto r = GetComponent<engine::Renderer>())
+            r->material()->SetFloat("_TextureSize", static_cast<float>(textureSize));
 }
 
 void MeshBuild::VisitFields(engine::FieldVisitor& v) {

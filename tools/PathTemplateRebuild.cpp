@@ -22,8 +22,10 @@ std::optional<engine::Json> PathTemplateRebuild::Run(const engine::Json& descrip
             bool nested = parent && parent->owner()->GetComponentInParent<LineTool>();
             if (!nested && tool) tool->OnValueChanged();
         }
-        for (auto& maker : root->GetComponentsInChildren<RoadMeshMaker>()) maker->OnValidate();
-        for (auto& maker : root->GetComponentsInChildren<ColliderMeshMaker>()) maker->OnValidate();
+        for (auto& maker : root->GetComponentsInChildren<RoadMeshMaker>())
+            maker->OnValidate();
+        for (auto& maker : root->GetComponentsInChildren<ColliderMeshMaker>())
+            maker->OnValidate();
         out = engine::TemplateWriter::Write(*root);
         engine::DestroyImmediate(root);
     } else {

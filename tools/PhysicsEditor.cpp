@@ -51,7 +51,8 @@ int PhysicsEditor::RunPhysics() {
 }
 
 void PhysicsEditor::ResetAllObjects() {
-    for (auto& body : simmedBodiesArray) body.ResetSim();
+    for (auto& body : simmedBodiesArray)
+        body.ResetSim();
 }
 
 void PhysicsEditor::VisitFields(engine::FieldVisitor& v) {

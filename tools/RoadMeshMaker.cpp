@@ -22,13 +22,16 @@ void RoadMeshMaker::MeshData::VisitFields(engine::FieldVisitor& v) {
     v("uv", uv);
 }
 
-void RoadMeshMaker::MeshDataList::VisitFields(engine::FieldVisitor& v) { v("list", list); }
+void RoadMeshMaker::MeshDataList::VisitFields(engine::FieldVisitor& v) {
+    v("list", list);
+}
 
 // ---------------------------------------------------------------- sweeping
 
 void RoadMeshMaker::Sweep::AddStrips(const Run& sp, const std::vector<const std::vector<MeshData>*>& strips) {
     int ringSize = 0;
-    for (const auto* strip : strips) ringSize += static_cast<int>(strip->size());
+    for (const auto* strip : strips)
+        ringSize += static_cast<int>(strip->size());
     auto V = [ringSize](int c, int k) { return c * ringSize + k; };
     for (int c = 0; c < static_cast<int>(sp.size()); ++c) {
         const ShapePoint::PathPoint& pp = sp[static_cast<size_t>(c)];
@@ -42,8 +45,8 @@ void RoadMeshMaker::Sweep::AddStrips(const Run& sp, const std::vector<const std:
             if (c >= 1) {
                 for (int j = m - 1; j >= 1; --j) {
                     int k = offset + j;
-                    triangles.insert(triangles.end(),
-                                     {V(c, k), V(c - 1, k - 1), V(c - 1, k), V(c, k), V(c, k - 1), V(c - 1, k - 1)});
+                    triangles.insert(triangles.end(), {V(c, k), V(c - 1, k - 1), V(c - 1, k), V(c, k),
+                                                       V(c, k - 1), V(c - 1, k - 1)});
                 }
             }
             offset += m;
@@ -71,7 +74,8 @@ bool RoadMeshMaker::RoadProfileValid() {
     RoadProfiles::ApplyDefaults();
     // A one-entry strip only adds vertices, but without any strip of two there is no surface.
     bool surface = false;
-    for (const MeshDataList& strip : meshDataList) surface = surface || strip.list.size() >= 2;
+    for (const MeshDataList& strip : meshDataList)
+        surface = surface || strip.list.size() >= 2;
     bool ok = surface && meshDataListGlobal.size() == 4;
     if (!ok)
         engine::Log::Warning("RoadMeshMaker: the road profile needs a strip of two or more entries and "
@@ -86,7 +90,8 @@ bool RoadMeshMaker::SetMesh(engine::Mesh& m, const Run& sp, bool) {
     Sweep sweep;
     if (!sp.empty()) {
         std::vector<const std::vector<MeshData>*> strips;
-        for (const MeshDataList& strip : meshDataList) strips.push_back(&strip.list);
+        for (const MeshDataList& strip : meshDataList)
+            strips.push_back(&strip.list);
         sweep.AddStrips(sp, strips);
         auto capUv = [](const MeshData& e) { return Vector2(e.uv.x * 10.0f, e.uv.y); };
         sweep.AddCap(sp.front(), meshDataListGlobal, false, capUv);
@@ -101,8 +106,9 @@ bool RoadMeshMaker::SetMesh(engine::Mesh& m, const Run& sp, bool) {
 bool RoadMeshMaker::SplitIntoRuns(const LineTool* tool, std::vector<Run>& runs) {
     runs.assign(1, Run());
     if (!tool || tool->shapePoints.size() < 2) {
-        engine::Log::Warning("Road and collider makers need a path of two or more control points; the meshes stay "
-                             "as they are");
+        engine::Log::Warning(
+            "Road and collider makers need a path of two or more control points; the meshes stay "
+            "as they are");
         return false;
     }
     const auto& points = tool->shapePoints;
@@ -139,7 +145,8 @@ void RoadMeshMaker::SetMesh() {
     for (size_t i = 0; i < runs.size(); ++i) {
         engine::GameObject& go = *meshObjects[i]->gameObject();
         // Hidden from the hierarchy view, and rebuilt from the path rather than saved.
-        RunChildren::Mark(go, static_cast<int>(engine::HideFlags::Hidden) | static_cast<int>(engine::HideFlags::NotSaved));
+        RunChildren::Mark(go, static_cast<int>(engine::HideFlags::Hidden) |
+                                  static_cast<int>(engine::HideFlags::NotSaved));
         auto filter = tool_seams::EnsureComponent<engine::MeshFilter>(go);
         auto mesh = std::make_shared<engine::Mesh>("RoadMesh");
         filter->SetSharedMesh(mesh);

@@ -58,7 +58,8 @@ public:
         // `entries` placed at path point c with texture coordinates uv(entry), then
         // the two cap faces on the last four vertices.
         template <typename Uv>
-        void AddCap(const ShapePoint::PathPoint& c, const std::vector<MeshData>& entries, bool endCap, Uv uv) {
+        void AddCap(const ShapePoint::PathPoint& c, const std::vector<MeshData>& entries, bool endCap,
+                    Uv uv) {
             for (const MeshData& e : entries) {
                 vertices.push_back(engine::Rotate(c.rotation, e.point) + c.point);
                 uvs.push_back(uv(e));

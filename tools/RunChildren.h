@@ -17,15 +17,16 @@ public:
     // missing ones: an object called `name` under `self` at its origin, given its
     // parts by make, which answers its T.
     template <typename T, typename Make, typename BeforeRemove>
-    static void Match(std::vector<engine::Ref<T>>& list, engine::Transform& self, size_t count, const char* name,
-                      Make make, BeforeRemove beforeRemove) {
+    static void Match(std::vector<engine::Ref<T>>& list, engine::Transform& self, size_t count,
+                      const char* name, Make make, BeforeRemove beforeRemove) {
         std::erase_if(list, [](const auto& r) { return !r; });
         for (int i = 0; i < self.childCount(); ++i) {
             engine::GameObject* child = self.GetChildPtr(i)->owner();
             // A child removed earlier this frame is still attached until the frame ends.
             if (child->destroyRequested()) continue;
             auto candidate = child->GetComponent<T>();
-            if (candidate && std::find(list.begin(), list.end(), candidate) == list.end()) list.push_back(candidate);
+            if (candidate && std::find(list.begin(), list.end(), candidate) == list.end())
+                list.push_back(candidate);
         }
         while (list.size() > count) {
             beforeRemove(*list.front());

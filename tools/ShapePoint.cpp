@@ -51,10 +51,13 @@ std::vector<Vector3> ShapePoint::handles() {
     return {engine::Rotate(rot, -kForward) * h[0], engine::Rotate(rot, kForward) * h[1]};
 }
 
-float ShapePoint::shapeTotalDistance() const { return pathPoints.empty() ? 0.0f : pathPoints.back().distance; }
+float ShapePoint::shapeTotalDistance() const {
+    return pathPoints.empty() ? 0.0f : pathPoints.back().distance;
+}
 
 void ShapePoint::NormalizeHandles() {
-    for (float& h : handleDistances()) h = engine::Clamp(h, kMinHandle, kMaxHandle);
+    for (float& h : handleDistances())
+        h = engine::Clamp(h, kMinHandle, kMaxHandle);
 }
 
 void ShapePoint::MirrorHandleValidate(int main) {
@@ -64,7 +67,9 @@ void ShapePoint::MirrorHandleValidate(int main) {
     NormalizeHandles();
 }
 
-void ShapePoint::LinearHandleValidate(int) { NormalizeHandles(); }
+void ShapePoint::LinearHandleValidate(int) {
+    NormalizeHandles();
+}
 
 void ShapePoint::HandleValidate(int main) {
     if (pointType == PointType::MirrorBezier)
@@ -84,7 +89,8 @@ int ShapePoint::SampleCount(float length, float partsPerUnit) {
     return std::max(2, engine::RoundToInt(length * partsPerUnit));
 }
 
-float ShapePoint::SetPathPoints(ShapePoint* nextPoint, float currentDistance, float currentAngle, int iterations) {
+float ShapePoint::SetPathPoints(ShapePoint* nextPoint, float currentDistance, float currentAngle,
+                                int iterations) {
     startingAngle = currentAngle;
     if (!nextPoint) {
         distance = currentDistance;
@@ -116,7 +122,8 @@ float ShapePoint::SetPathPoints(ShapePoint* nextPoint, float currentDistance, fl
     if (length > 0.0f) {
         for (int j = 0; j < kArcSamples; ++j)
             reparameterizationCurve.AddKey(lengths[j] / length, static_cast<float>(j) * step);
-        for (size_t k = 0; k < reparameterizationCurve.length(); ++k) reparameterizationCurve.SmoothTangents(k, 1.0f);
+        for (size_t k = 0; k < reparameterizationCurve.length(); ++k)
+            reparameterizationCurve.SmoothTangents(k, 1.0f);
     } else {
         // Both ends and handles at one spot: nothing to measure, sample by parameter.
         reparameterizationCurve = engine::AnimationCurve::Linear(0, 0, 1, 1);
@@ -150,7 +157,8 @@ float ShapePoint::SetPathPoints(ShapePoint* nextPoint, float currentDistance, fl
         float twist = static_cast<float>(twists) * 360.0f * ease.Evaluate(v);
         before.normal = engine::Rotate(engine::AngleAxis(twist, d), m);
         pp.rotation = engine::LookRotation(d, before.normal);
-        angle += engine::SignedAngle(engine::Rotate(before.rotation, kForward), engine::Rotate(pp.rotation, kForward),
+        angle += engine::SignedAngle(engine::Rotate(before.rotation, kForward),
+                                     engine::Rotate(pp.rotation, kForward),
                                      engine::Rotate(before.rotation, kRight));
         pp.angle = angle;
         if (k == n - 1) pp.normal = before.normal;
@@ -201,7 +209,9 @@ Quaternion ShapePoint::GetRotationAtDistance(float d) const {
     return engine::QuatLerp(a->rotation, b->rotation, f);
 }
 
-Vector3 ShapePoint::GetNormalAtDistance(float d) const { return engine::Rotate(GetRotationAtDistance(d), kUp); }
+Vector3 ShapePoint::GetNormalAtDistance(float d) const {
+    return engine::Rotate(GetRotationAtDistance(d), kUp);
+}
 
 Vector3 ShapePoint::GetTangentFromDistance(float d) const {
     return engine::Rotate(GetRotationAtDistance(d), kForward);

@@ -60,7 +60,8 @@ public:
 
     // Samples the segment to nextPoint (none for the path's last point) and
     // returns the running bank angle at its end.
-    float SetPathPoints(ShapePoint* nextPoint, float currentDistance, float currentAngle, int iterations = 20);
+    float SetPathPoints(ShapePoint* nextPoint, float currentDistance, float currentAngle,
+                        int iterations = 20);
 
     engine::Vector3 GetPointAtDistance(float d) const;
     engine::Quaternion GetRotationAtDistance(float d) const;

@@ -22,15 +22,25 @@ void Line(OverlaySource source, const Vector3& from, const Vector3& to, const Co
 }
 } // namespace
 
-const std::vector<OverlayItem>& OverlayRecorder::Items() { return Store(); }
-void OverlayRecorder::Clear() { Store().clear(); }
+const std::vector<OverlayItem>& OverlayRecorder::Items() {
+    return Store();
+}
+void OverlayRecorder::Clear() {
+    Store().clear();
+}
 void OverlayRecorder::Record(const OverlayItem& item) {
     if (Store().size() < kMaxItems) Store().push_back(item);
 }
 
-Color Gizmos::color() { return CurrentColor(); }
-void Gizmos::SetColor(const Color& c) { CurrentColor() = c; }
-void Gizmos::DrawLine(const Vector3& from, const Vector3& to) { Line(OverlaySource::Gizmo, from, to, CurrentColor()); }
+Color Gizmos::color() {
+    return CurrentColor();
+}
+void Gizmos::SetColor(const Color& c) {
+    CurrentColor() = c;
+}
+void Gizmos::DrawLine(const Vector3& from, const Vector3& to) {
+    Line(OverlaySource::Gizmo, from, to, CurrentColor());
+}
 void Gizmos::DrawRay(const Vector3& from, const Vector3& direction) {
     Line(OverlaySource::Gizmo, from, from + direction, CurrentColor());
 }

@@ -41,13 +41,15 @@ private:
         switch (t.kind) {
         case FieldKind::Record: {
             Json j = Json::object();
-            for (const Field& f : CollectFields(const_cast<void*>(value), t.visit)) j[f.name] = Value(f.value, *f.type);
+            for (const Field& f : CollectFields(const_cast<void*>(value), t.visit))
+                j[f.name] = Value(f.value, *f.type);
             return j;
         }
         case FieldKind::List: {
             Json j = Json::array();
             void* list = const_cast<void*>(value);
-            for (std::size_t i = 0, n = t.listSize(list); i < n; ++i) j.push_back(Value(t.listAt(list, i), *t.element));
+            for (std::size_t i = 0, n = t.listSize(list); i < n; ++i)
+                j.push_back(Value(t.listAt(list, i), *t.element));
             return j;
         }
         case FieldKind::ObjectRef: {
@@ -65,7 +67,8 @@ private:
             }
             return WriteValue(value, t);
         }
-        default: return WriteValue(value, t);
+        default:
+            return WriteValue(value, t);
         }
     }
 

@@ -22,7 +22,8 @@ TEST(Bezier, ZeroHandlesGiveStraightSegmentsSpacedBySmoothstep) {
     auto curve = BezierPoint::GetCurve({At(0), At(4)}, false, 5);
     ASSERT_EQ(curve.size(), 5u);
     const float expected[] = {0, 0.625f, 2, 3.375f, 4};
-    for (size_t i = 0; i < 5; ++i) ExpectNear(curve[i], Vector3(expected[i], 0, 0));
+    for (size_t i = 0; i < 5; ++i)
+        ExpectNear(curve[i], Vector3(expected[i], 0, 0));
 }
 
 TEST(Bezier, SampleCountsOpenLoopedAndSinglePoint) {
@@ -35,7 +36,8 @@ TEST(Bezier, SampleCountsOpenLoopedAndSinglePoint) {
     EXPECT_TRUE(BezierPoint::GetCurve({At(3)}, false, 5).empty());
     auto self = BezierPoint::GetCurve({At(3)}, true, 5);
     ASSERT_EQ(self.size(), 5u);
-    for (const auto& p : self) ExpectNear(p, Vector3(3, 0, 0));
+    for (const auto& p : self)
+        ExpectNear(p, Vector3(3, 0, 0));
     EXPECT_TRUE(BezierPoint::GetCurve({}, true, 5).empty());
 }
 
@@ -74,13 +76,13 @@ TEST(Bezier, HandleCouplingByType) {
     const Vector3 in(0, 0, 2), out(3, 0, 0);
     struct Row {
         Type type;
-        Vector3 expectedIn;  // after writing `in` then `out`
+        Vector3 expectedIn; // after writing `in` then `out`
         Vector3 expectedOut;
     };
     const Row rows[] = {
-        {Type::Mirror, Vector3(-3, 0, 0), Vector3(3, 0, 0)},  // one length, opposite directions
-        {Type::Linear, Vector3(-2, 0, 0), Vector3(3, 0, 0)},  // opposite, own lengths
-        {Type::Broken, Vector3(0, 0, 2), Vector3(3, 0, 0)},   // independent
+        {Type::Mirror, Vector3(-3, 0, 0), Vector3(3, 0, 0)}, // one length, opposite directions
+        {Type::Linear, Vector3(-2, 0, 0), Vector3(3, 0, 0)}, // opposite, own lengths
+        {Type::Broken, Vector3(0, 0, 2), Vector3(3, 0, 0)},  // independent
     };
     for (const Row& r : rows) {
         BezierPoint p;

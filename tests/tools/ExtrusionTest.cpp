@@ -23,7 +23,8 @@ protected:
     // The path of `segments` straight segments with gaps on the given ones, rebuilt.
     Ref<LineTool> PathWithGaps(int segments, std::initializer_list<int> gaps) {
         auto tool = MakePath(Straight(segments + 1));
-        for (int g : gaps) tool->shapePoints[static_cast<size_t>(g)].isGap = true;
+        for (int g : gaps)
+            tool->shapePoints[static_cast<size_t>(g)].isGap = true;
         tool->OnValueChanged();
         return tool;
     }
@@ -50,7 +51,8 @@ TEST_F(Extrusion, GapsCutThePathIntoRuns) {
         std::vector<RoadMeshMaker::Run> runs;
         ASSERT_TRUE(RoadMeshMaker::SplitIntoRuns(tool.Get(), runs));
         std::vector<size_t> sizes;
-        for (const auto& run : runs) sizes.push_back(run.size());
+        for (const auto& run : runs)
+            sizes.push_back(run.size());
         EXPECT_EQ(sizes, r.runSizes);
         EXPECT_EQ(tool->GetComponent<RoadMeshMaker>()->meshObjects.size(), r.runSizes.size());
         EXPECT_EQ(tool->GetComponent<ColliderMeshMaker>()->colliders.size(), r.runSizes.size());
@@ -72,7 +74,8 @@ TEST_F(Extrusion, RoadVertexCountIsRingTimesPointsPlusTwoCaps) {
     auto tool = PathWithGaps(2, {});
     auto road = tool->GetComponent<RoadMeshMaker>();
     size_t ring = 0;
-    for (const auto& strip : RoadMeshMaker::meshDataList) ring += strip.list.size();
+    for (const auto& strip : RoadMeshMaker::meshDataList)
+        ring += strip.list.size();
     ASSERT_EQ(ring, 7u);
     const size_t points = 19; // two segments of ten, sharing one
     auto mesh = RoadMesh(road, 0);
@@ -91,8 +94,10 @@ TEST_F(Extrusion, BothCapsFaceOutOfTheRoadAndTheCollider) {
     auto road = RoadMesh(tool->GetComponent<RoadMeshMaker>(), 0);
     const auto& n = road->normals();
     const int v = road->vertexCount();
-    for (int i = v - 8; i < v - 4; ++i) EXPECT_LT(n[static_cast<size_t>(i)].z, -0.99f) << "start cap faces back";
-    for (int i = v - 4; i < v; ++i) EXPECT_GT(n[static_cast<size_t>(i)].z, 0.99f) << "end cap faces forward";
+    for (int i = v - 8; i < v - 4; ++i)
+        EXPECT_LT(n[static_cast<size_t>(i)].z, -0.99f) << "start cap faces back";
+    for (int i = v - 4; i < v; ++i)
+        EXPECT_GT(n[static_cast<size_t>(i)].z, 0.99f) << "end cap faces forward";
 
     auto collider = tool->GetComponent<ColliderMeshMaker>()->colliders[0];
     auto data = collider->ReadMesh();
@@ -127,7 +132,8 @@ TEST_F(Extrusion, SurplusChildrenGoFromTheFrontAndTheRestKeepTheirOrder) {
     auto road = tool->GetComponent<RoadMeshMaker>();
     ASSERT_EQ(road->meshObjects.size(), 3u);
     auto first = road->meshObjects[0], last = road->meshObjects[2];
-    for (auto& p : tool->shapePoints) p.isGap = false;
+    for (auto& p : tool->shapePoints)
+        p.isGap = false;
     tool->shapePoints[1].isGap = true; // two runs now
     tool->OnValueChanged();
     ASSERT_EQ(road->meshObjects.size(), 2u);

@@ -9,7 +9,9 @@ using namespace engine;
 using path_test::MakePath;
 
 namespace {
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) { path_test::ExpectNear(a, b, eps); }
+void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-3f) {
+    path_test::ExpectNear(a, b, eps);
+}
 } // namespace
 
 using path_test::Straight;
@@ -45,9 +47,9 @@ TEST_F(LineToolTest, DistanceQueriesByTheSegmentSearchRule) {
         int segment; // GetShapePointIdxAtDistance
     };
     const Row rows[] = {
-        {-5.0f, Vector3(0, 0, 0), 0},   // before the start: the first path point
+        {-5.0f, Vector3(0, 0, 0), 0}, // before the start: the first path point
         {5.0f, Vector3(0, 0, 5), 0},
-        {d1, Vector3(0, 0, 10), 1},     // at a control point: the segment ending there (<=); the index uses <
+        {d1, Vector3(0, 0, 10), 1}, // at a control point: the segment ending there (<=); the index uses <
         {15.0f, Vector3(0, 0, 15), 1},
         {100.0f, Vector3(0, 0, 20), 1}, // past the end: the end of the path
     };
@@ -61,7 +63,8 @@ TEST_F(LineToolTest, DistanceQueriesByTheSegmentSearchRule) {
     }
     ExpectNear(tool->GetPointAtNormalizedDistance(0.75f), Vector3(0, 0, 15), 0.05f);
     ExpectNear(tool->GetPointAtDistance(1, 15.0f), Vector3(0, 0, 15), 0.05f);
-    ExpectNear(tool->GetPointAtDistance(9, 15.0f), Vector3(0, 0, 15), 0.05f); // index clamped to the last segment
+    ExpectNear(tool->GetPointAtDistance(9, 15.0f), Vector3(0, 0, 15),
+               0.05f); // index clamped to the last segment
     ExpectNear(tool->GetPointAtNormalizedDistance(0, 1.0f), Vector3(0, 0, 10), 0.05f);
     EXPECT_NEAR(tool->GetNormalizedTime(5.0f), 0.25f, 1e-3f);
     EXPECT_NEAR(tool->GetNormalizedTime(1, 15.0f), 0.5f, 1e-3f);
@@ -81,7 +84,8 @@ TEST_F(LineToolTest, GapsAndTheNextDistanceOutsideThem) {
     EXPECT_NEAR(tool->GetNextDistanceNotInGap(0, 0.5f), d2 + 0.5f, 1e-5f);
     // d2 itself belongs to the gap segment that ends there.
     EXPECT_NEAR(tool->GetNextDistanceNotInGap(d1 + 1, 0), d3, 1e-5f);
-    for (auto& p : tool->shapePoints) p.isGap = true;
+    for (auto& p : tool->shapePoints)
+        p.isGap = true;
     EXPECT_NEAR(tool->GetNextDistanceNotInGap(0, -0.5f), tool->totalShapeDistance(), 1e-5f);
 }
 
@@ -147,10 +151,12 @@ TEST_F(LineToolTest, LimitPointOnAxisByMode) {
 }
 
 TEST_F(LineToolTest, HandlesCountTwiceInTheBezier) {
-    Vector3 p = LineTool::GetBezierPoint(Vector3(0), Vector3(0, 1, 0), Vector3(4, 0, 0), Vector3(0, 1, 0), 0.5f);
+    Vector3 p =
+        LineTool::GetBezierPoint(Vector3(0), Vector3(0, 1, 0), Vector3(4, 0, 0), Vector3(0, 1, 0), 0.5f);
     // Control polygon (0,0), (0,2), (4,2), (4,0): the middle sits at height 1.5.
     ExpectNear(p, Vector3(2, 1.5f, 0));
-    ExpectNear(LineTool::GetBezierPoint(Vector3(0), Vector3(0, 1, 0), Vector3(4, 0, 0), Vector3(0, 1, 0), 3), Vector3(4, 0, 0));
+    ExpectNear(LineTool::GetBezierPoint(Vector3(0), Vector3(0, 1, 0), Vector3(4, 0, 0), Vector3(0, 1, 0), 3),
+               Vector3(4, 0, 0));
 }
 
 TEST_F(LineToolTest, DesignTimeStartMarkerStandsInWorldSpaceAndIsHiddenWhilePlaying) {

@@ -13,8 +13,8 @@
 #include "framework/FrameworkTypes.h"
 #include "tests/support/TestWorld.h"
 #include "tests/tools/PathTestKit.h"
-#include "tools/ToolsTypes.h"
 #include "tools/PathTemplateRebuild.h"
+#include "tools/ToolsTypes.h"
 
 using namespace engine;
 
@@ -73,7 +73,8 @@ TEST_F(PathTemplate, TheCommittedSampleIsWhatTheDesignTimeRebuildWrites) {
     auto rebuilt = PathTemplateRebuild::Run(saved, kSample);
     ASSERT_TRUE(rebuilt);
     std::string where;
-    EXPECT_TRUE(SameJson(*rebuilt, saved, where)) << "run tools_gen/paths again; first difference at " << where;
+    EXPECT_TRUE(SameJson(*rebuilt, saved, where))
+        << "run tools_gen/paths again; first difference at " << where;
     EXPECT_TRUE(Application::isPlaying()) << "the run gives back the playing flag";
     // Generated children stay out of the saved form.
     EXPECT_TRUE((*rebuilt)["children"].empty());

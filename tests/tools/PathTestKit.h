@@ -19,7 +19,8 @@ inline void ExpectNear(const engine::Vector3& a, const engine::Vector3& b, float
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-inline ShapePoint Point(const engine::Vector3& at, const engine::Quaternion& rot = engine::Quaternion(1, 0, 0, 0)) {
+inline ShapePoint Point(const engine::Vector3& at,
+                        const engine::Quaternion& rot = engine::Quaternion(1, 0, 0, 0)) {
     ShapePoint p;
     p.position = at;
     p.rot = rot;
@@ -31,7 +32,8 @@ inline ShapePoint Point(const engine::Vector3& at, const engine::Quaternion& rot
 inline engine::Ref<LineTool> MakePath(const std::vector<engine::Vector3>& points, const char* name = "Path") {
     engine::Resources::Install();
     auto tool = engine::GameObject::Create(name)->AddComponent<LineTool>();
-    for (const auto& p : points) tool->shapePoints.push_back(Point(p));
+    for (const auto& p : points)
+        tool->shapePoints.push_back(Point(p));
     tool->OnValueChanged();
     return tool;
 }
@@ -39,7 +41,8 @@ inline engine::Ref<LineTool> MakePath(const std::vector<engine::Vector3>& points
 // Five control points straight along z, ten units apart.
 inline std::vector<engine::Vector3> Straight(int count, float spacing = 10) {
     std::vector<engine::Vector3> out;
-    for (int i = 0; i < count; ++i) out.emplace_back(0, 0, spacing * static_cast<float>(i));
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(0, 0, spacing * static_cast<float>(i));
     return out;
 }
 

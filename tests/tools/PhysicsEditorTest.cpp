@@ -31,7 +31,9 @@ protected:
     void TearDown() override { Physics::autoSimulation = true; }
 };
 
-TEST_F(PhysicsEditorTest, AnEmptySceneTakesOneStep) { EXPECT_EQ(tool->RunPhysics(), 1); }
+TEST_F(PhysicsEditorTest, AnEmptySceneTakesOneStep) {
+    EXPECT_EQ(tool->RunPhysics(), 1);
+}
 
 TEST_F(PhysicsEditorTest, ZeroIterationsStepNothingButRecordPoses) {
     auto body = Body(Vector3(0, 5, 0));

@@ -12,8 +12,12 @@ using path_test::Point;
 
 namespace {
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const Quaternion& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 TEST(ShapePoint, SampleCountRoundsHalvesToEven) {
     struct Row {
@@ -67,7 +71,8 @@ TEST(ShapePoint, TwistsTurnTheNormalsByTheEasedParameter) {
         for (size_t k = 1; k < a.pathPoints.size(); ++k) {
             float v = a.reparameterizationCurve.Evaluate(static_cast<float>(k) / 9.0f);
             float expected = Repeat(twists * 360.0f * tool_seams::EaseInOutCurve().Evaluate(v), 360.0f);
-            float actual = Repeat(SignedAngle(Vector3(0, 1, 0), a.pathPoints[k - 1].normal, Vector3(0, 0, 1)), 360.0f);
+            float actual =
+                Repeat(SignedAngle(Vector3(0, 1, 0), a.pathPoints[k - 1].normal, Vector3(0, 0, 1)), 360.0f);
             float diff = std::abs(DeltaAngle(expected, actual));
             EXPECT_LT(diff, 0.1f) << "twists " << twists << " sample " << k;
         }
@@ -107,7 +112,8 @@ TEST(ShapePoint, IterationsBelowTwoAreTakenAsTwo) {
     a.SetPathPoints(&b, 0, 0, 1);
     EXPECT_TRUE(log.Contains("iterations 1 is below 2"));
     EXPECT_GE(a.pathPoints.size(), 2u);
-    for (const auto& pp : a.pathPoints) EXPECT_TRUE(Finite(pp.point));
+    for (const auto& pp : a.pathPoints)
+        EXPECT_TRUE(Finite(pp.point));
 }
 
 TEST(ShapePoint, TheLastControlPointKeepsNoSamples) {

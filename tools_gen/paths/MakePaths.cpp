@@ -1,5 +1,6 @@
 // Runs the design-time path rebuild on path templates and writes them back:
-//   cmake --build <build> --target brew_make_paths && <build>/tools_gen/paths/brew_make_paths [Tools/SamplePath ...]
+//   cmake --build <build> --target brew_make_paths && <build>/tools_gen/paths/brew_make_paths
+//   [Tools/SamplePath ...]
 // Names are resource paths under Resources/ without ".json".
 #include <cstdio>
 #include <string>
@@ -9,14 +10,15 @@
 #include "engine/serial/Resources.h"
 #include "engine/serial/TemplateWriter.h"
 #include "framework/FrameworkTypes.h"
-#include "tools/ToolsTypes.h"
 #include "tools/PathTemplateRebuild.h"
+#include "tools/ToolsTypes.h"
 
 #include <fstream>
 
 int main(int argc, char** argv) {
     std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) names.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        names.emplace_back(argv[i]);
     if (names.empty()) names.emplace_back("Tools/SamplePath");
 
     engine::Resources::Install();
@@ -34,7 +36,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << "// Rebuilt by tools_gen/paths (brew_make_paths): edit the control points, then run it again.\n"
+        out << "// Rebuilt by tools_gen/paths (brew_make_paths): edit the control points, then run it "
+               "again.\n"
             << engine::DumpJson(*rebuilt, 2) << '\n';
         if (!out) {
             std::fprintf(stderr, "%s: could not write %s\n", name.c_str(), file.c_str());

@@ -21,7 +21,8 @@ TEST(Gizmos, ShapesAreRecordedInOrderWithTheirColour) {
     EXPECT_EQ(items[3].color, Color::red());
 
     // A runaway loop cannot grow the record without end.
-    for (std::size_t i = 0; i < OverlayRecorder::kMaxItems + 10; ++i) DebugLines::DrawLine(Vector3(0), Vector3(1));
+    for (std::size_t i = 0; i < OverlayRecorder::kMaxItems + 10; ++i)
+        DebugLines::DrawLine(Vector3(0), Vector3(1));
     EXPECT_EQ(OverlayRecorder::Items().size(), OverlayRecorder::kMaxItems);
     OverlayRecorder::Clear();
     EXPECT_TRUE(OverlayRecorder::Items().empty());
