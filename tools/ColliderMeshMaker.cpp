@@ -1,3 +1,4 @@
+#include "engine/core/Application.h"
 #include "tools/ColliderMeshMaker.h"
 
 #include <string>

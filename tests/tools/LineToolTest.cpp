@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Application.h"
 #include "engine/core/Gizmos.h"
 #include "engine/math/Mathf.h"
 #include "tests/support/TestWorld.h"
