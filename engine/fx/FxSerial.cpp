@@ -2,6 +2,7 @@
 // saved in declaration order, and the component registered by class name.
 #include "engine/fx/ParticleSystem.h"
 #include "engine/fx/FxTypesRegistry.h"
+#include "engine/render/Material.h"
 #include "engine/serial/TypeRegistry.h"
 
 namespace engine {
@@ -93,6 +94,7 @@ void ParticleSystem::FlyInModule::VisitFields(FieldVisitor& v) {
     v("duration", duration);
 }
 void ParticleSystem::RendererModule::VisitFields(FieldVisitor& v) {
+    v("material", material);
     v("sortingOrder", sortingOrder);
 }
 

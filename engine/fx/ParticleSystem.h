@@ -184,7 +184,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    // Saved: every module (not the render mesh or the material), the canvas flag and the seed.
+    // Saved: every module (the renderer's material by name), the canvas flag and the seed.
     void VisitFields(FieldVisitor& visitor) override;
 
     // One step of this system alone; the frame loop calls it through the

@@ -16,6 +16,13 @@ struct Rect {
         return {xMin, yMin, xMax - xMin, yMax - yMin};
     }
     bool operator==(const Rect&) const = default;
+    // Saved as a record {"x", "y", "width", "height"}; a template so maths needs no serial code.
+    template <typename Visitor> void VisitFields(Visitor& v) {
+        v("x", x);
+        v("y", y);
+        v("width", width);
+        v("height", height);
+    }
 
     float xMin() const { return x; }
     float yMin() const { return y; }

@@ -1,4 +1,5 @@
 #include "engine/physics/BoxCollider.h"
+#include "engine/serial/Field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,12 @@ void BoxCollider::BuildShape(const Vector3& scale, detail::ShapeBuild& out) cons
     box->setMargin(std::min(0.04f, 0.2f * std::min({half.x, half.y, half.z})));
     out.shape = box;
     out.volume = 8.0f * half.x * half.y * half.z;
+}
+
+void BoxCollider::VisitFields(FieldVisitor& v) {
+    Collider::VisitFields(v);
+    v("center", boxCenter);
+    v("size", boxSize);
 }
 
 } // namespace engine

@@ -10,6 +10,9 @@ public:
     const Vector3& size() const { return boxSize; }
     void SetSize(const Vector3& value);
 
+    // The collider's fields, center and size.
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     void BuildShape(const Vector3& scale, detail::ShapeBuild& out) const override;
     Vector3 shapeCenter() const override { return boxCenter; }

@@ -1,4 +1,5 @@
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/serial/Field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,14 @@ void CapsuleCollider::BuildShape(const Vector3& scale, detail::ShapeBuild& out) 
     case 2: out.shape = new btCapsuleShapeZ(r, middle); break;
     default: out.shape = new btCapsuleShape(r, middle); break;
     }
+}
+
+void CapsuleCollider::VisitFields(FieldVisitor& v) {
+    Collider::VisitFields(v);
+    v("center", capsuleCenter);
+    v("radius", capsuleRadius);
+    v("height", capsuleHeight);
+    v("direction", axis);
 }
 
 } // namespace engine

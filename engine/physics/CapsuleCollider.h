@@ -17,6 +17,9 @@ public:
     // Values other than 0, 1, 2 are refused with a log line.
     void SetDirection(int value);
 
+    // The collider's fields, center, radius, height and direction (0 x, 1 y, 2 z).
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     void BuildShape(const Vector3& scale, detail::ShapeBuild& out) const override;
     Vector3 shapeCenter() const override { return capsuleCenter; }

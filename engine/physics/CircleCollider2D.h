@@ -8,6 +8,9 @@ public:
     float radius() const { return circleRadius; }
     void SetRadius(float value);
 
+    // The collider's fields and radius.
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     void BuildShapes(const Vector2& scale, detail::Shape2DBuild& out) const override;
     float circleRadius = 0.5f;

@@ -1,4 +1,5 @@
 #include "engine/physics/Collider.h"
+#include "engine/serial/Field.h"
 
 #include <algorithm>
 
@@ -105,6 +106,12 @@ std::shared_ptr<PhysicMaterial> Collider::material() {
 void Collider::SetMaterial(std::shared_ptr<PhysicMaterial> value) {
     materialShared = std::move(value);
     ownMaterial = materialShared != nullptr;
+}
+
+void Collider::VisitFields(FieldVisitor& v) {
+    v("enabled", isEnabled);
+    v("isTrigger", trigger);
+    v("sharedMaterial", materialShared);
 }
 
 } // namespace engine

@@ -48,6 +48,9 @@ public:
     std::shared_ptr<PhysicMaterial> material();
     void SetMaterial(std::shared_ptr<PhysicMaterial> value);
 
+    // enabled, isTrigger, sharedMaterial (a physic material by name).
+    void VisitFields(FieldVisitor& visitor) override;
+
 protected:
     // Subclasses call this when a shape parameter changes.
     void ShapeChanged();

@@ -1,4 +1,5 @@
 #include "engine/physics/Collider2D.h"
+#include "engine/serial/Field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -242,6 +243,29 @@ void PolygonCollider2D::BuildShapes(const Vector2& scale, Shape2DBuild& out) con
             Triangulate(pts, out);
     }
     if (out.pieces.empty() && out.error.empty()) out.error = "has no path with area";
+}
+
+void Collider2D::VisitFields(FieldVisitor& v) {
+    v("enabled", isEnabled);
+    v("isTrigger", trigger);
+    v("offset", shapeOffset);
+    v("density", shapeDensity);
+    v("sharedMaterial", material);
+}
+
+void BoxCollider2D::VisitFields(FieldVisitor& v) {
+    Collider2D::VisitFields(v);
+    v("size", boxSize);
+}
+
+void CircleCollider2D::VisitFields(FieldVisitor& v) {
+    Collider2D::VisitFields(v);
+    v("radius", circleRadius);
+}
+
+void PolygonCollider2D::VisitFields(FieldVisitor& v) {
+    Collider2D::VisitFields(v);
+    v("paths", paths);
 }
 
 } // namespace engine

@@ -41,6 +41,9 @@ public:
     // Whether the point (world x, y) lies inside the collider.
     bool OverlapPoint(const Vector2& point) const;
 
+    // enabled, isTrigger, offset, density, sharedMaterial (a 2D physics material by name).
+    void VisitFields(FieldVisitor& visitor) override;
+
 protected:
     void ShapeChanged();
 

@@ -1,4 +1,5 @@
 #include "engine/physics/Joint.h"
+#include "engine/serial/Field.h"
 
 #include <cmath>
 
@@ -18,8 +19,7 @@ void Joint::Changed() {
 }
 
 void Joint::SetConnectedBody(const Ref<Rigidbody>& body) {
-    connected = body;
-    connectedEverSet = static_cast<bool>(body);
+    connected = body ? body : Ref<Rigidbody>();
     Changed();
 }
 
@@ -93,6 +93,33 @@ btTypedConstraint* HingeJoint::Build(btRigidBody& a, btRigidBody& b, const btTra
         hinge->enableAngularMotor(true, motorSettings.targetVelocity * toRad,
                                   motorSettings.force * Time::fixedDeltaTime());
     return hinge;
+}
+
+void Joint::VisitFields(FieldVisitor& v) {
+    v("connectedBody", connected);
+    v("anchor", localAnchor);
+    v("axis", localAxis);
+    v("breakForce", forceLimit);
+    v("breakTorque", torqueLimit);
+    v("enableCollision", collide);
+}
+
+void JointLimits::VisitFields(FieldVisitor& v) {
+    v("min", min);
+    v("max", max);
+}
+
+void JointMotor::VisitFields(FieldVisitor& v) {
+    v("targetVelocity", targetVelocity);
+    v("force", force);
+}
+
+void HingeJoint::VisitFields(FieldVisitor& v) {
+    Joint::VisitFields(v);
+    v("useLimits", limitsOn);
+    v("limits", angleLimits);
+    v("useMotor", motorOn);
+    v("motor", motorSettings);
 }
 
 } // namespace engine

@@ -11,6 +11,7 @@ class btTransform;
 namespace engine {
 
 class Rigidbody;
+class FieldVisitor;
 
 namespace detail {
 struct JointState;
@@ -45,6 +46,12 @@ public:
     void SetEnableCollision(bool value);
     // Whether the link currently exists in the physics world.
     bool isLinked() const;
+    // A body was given (it may have been destroyed since): the joint then goes
+    // slack instead of holding on to the world.
+    bool connectedBodyWasSet() const { return connected.controlBlock() != nullptr; }
+
+    // connectedBody, anchor, axis, breakForce, breakTorque, enableCollision.
+    void VisitFields(FieldVisitor& visitor) override;
 
 protected:
     void Changed();
@@ -58,7 +65,6 @@ private:
                                      const btTransform& frameB) const = 0;
 
     Ref<Rigidbody> connected;
-    bool connectedEverSet = false;
     Vector3 localAnchor{0.0f};
     Vector3 localAxis{1.0f, 0.0f, 0.0f};
     float forceLimit = std::numeric_limits<float>::infinity();
@@ -77,11 +83,13 @@ private:
 struct JointLimits {
     float min = 0.0f; // degrees
     float max = 0.0f;
+    void VisitFields(FieldVisitor& v);
 };
 
 struct JointMotor {
     float targetVelocity = 0.0f; // degrees per second
     float force = 0.0f;
+    void VisitFields(FieldVisitor& v);
 };
 
 // Lets the body turn about the joint axis through the anchor, relative to the
@@ -98,6 +106,9 @@ public:
     void SetMotor(const JointMotor& value);
     // Degrees turned since the link was made; 0 while unlinked.
     float angle() const;
+
+    // The joint's fields, useLimits, limits, useMotor, motor.
+    void VisitFields(FieldVisitor& visitor) override;
 
 private:
     btTypedConstraint* Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "engine/physics/internal/PhysicsWorld.h"
+#include "engine/render/Mesh.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -27,6 +29,7 @@ void MeshCollider::SetMeshData(CollisionMeshData data) {
     readSource = nullptr;
     versionSource = nullptr;
     fixedData = std::move(data);
+    fieldMesh.reset();
     ++dataVersion;
     ShapeChanged();
 }
@@ -38,15 +41,35 @@ void MeshCollider::SetSource(std::shared_ptr<void> handle, const std::type_info*
     fixedData = {};
     meshHandle = std::move(handle);
     meshType = type;
+    fieldMesh = type && *type == typeid(Mesh) ? std::static_pointer_cast<Mesh>(meshHandle) : nullptr;
     readSource = std::move(read);
     versionSource = std::move(version);
     ++dataVersion;
     ShapeChanged();
 }
 
-CollisionMeshData MeshCollider::ReadMesh() const { return readSource ? readSource() : fixedData; }
+void MeshCollider::TakeFieldMesh() const {
+    if (fieldMesh.get() == (meshType && *meshType == typeid(Mesh) ? meshHandle.get() : nullptr)) return;
+    auto* self = const_cast<MeshCollider*>(this);
+    if (fieldMesh)
+        self->SetSharedMesh(fieldMesh);
+    else
+        self->ClearMesh();
+}
+
+CollisionMeshData MeshCollider::ReadMesh() const {
+    TakeFieldMesh();
+    return readSource ? readSource() : fixedData;
+}
+
+void MeshCollider::VisitFields(FieldVisitor& v) {
+    Collider::VisitFields(v);
+    v("convex", isConvex);
+    v("sharedMesh", fieldMesh);
+}
 
 std::uint64_t MeshCollider::meshVersion() const {
+    TakeFieldMesh();
     // Mixed with our own counter so assigning another mesh always rebuilds.
     std::uint64_t v = versionSource ? versionSource() : 0;
     return (dataVersion << 40) ^ v;

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Mesh;
+
 // Vertex positions and triangle indices (three per triangle) in local space.
 struct CollisionMeshData {
     std::vector<Vector3> vertices;
@@ -39,6 +41,9 @@ public:
     // The data the shape is built from (read from the shared mesh when there is one).
     CollisionMeshData ReadMesh() const;
 
+    // The collider's fields, convex and sharedMesh (a mesh by name).
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     void BuildShape(const Vector3& scale, detail::ShapeBuild& out) const override;
     Vector3 shapeCenter() const override { return Vector3(0.0f); }
@@ -53,6 +58,10 @@ private:
     std::function<CollisionMeshData()> readSource;
     std::function<std::uint64_t()> versionSource;
     std::uint64_t dataVersion = 1;
+    // The render mesh as a field: what a template or a copy writes here is
+    // taken up as the shared mesh the next time the shape is looked at.
+    std::shared_ptr<Mesh> fieldMesh;
+    void TakeFieldMesh() const;
 };
 
 namespace detail {

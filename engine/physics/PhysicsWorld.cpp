@@ -826,7 +826,7 @@ void PhysicsWorld::SyncJoint(JointState& j) {
         if (Rigidbody* other = jc.connected.Get()) {
             b = other->state;
             ok = b && b->inWorld && b != a;
-        } else if (jc.connectedEverSet) {
+        } else if (jc.connectedBodyWasSet()) {
             ok = false; // its body was destroyed: slack until another is given
         }
     }

@@ -16,6 +16,9 @@ public:
     void SetPoints(std::vector<Vector2> points);
     const std::vector<Vector2>& points() const { return GetPath(0); }
 
+    // The collider's fields and paths (lists of points).
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     void BuildShapes(const Vector2& scale, detail::Shape2DBuild& out) const override;
     std::vector<std::vector<Vector2>> paths = {{Vector2(-0.5f, -0.5f), Vector2(0.5f, -0.5f), Vector2(0.5f, 0.5f),

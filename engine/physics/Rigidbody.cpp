@@ -1,4 +1,5 @@
 #include "engine/physics/Rigidbody.h"
+#include "engine/serial/Field.h"
 
 #include <cmath>
 
@@ -227,6 +228,18 @@ void Rigidbody::Sleep() {
     state->force = state->torque = state->impulse = state->angularImpulse = Vector3(0.0f);
     state->velocityChange = state->angularVelocityChange = Vector3(0.0f);
     state->rb->setActivationState(ISLAND_SLEEPING);
+}
+
+void Rigidbody::VisitFields(FieldVisitor& v) {
+    v("mass", bodyMass);
+    v("drag", linearDrag);
+    v("angularDrag", angularDragValue);
+    v("useGravity", gravityOn);
+    v("isKinematic", kinematic);
+    v("detectCollisions", detect);
+    v("maxAngularVelocity", maxSpin);
+    v("constraints", frozen);
+    v("interpolation", interpolationMode);
 }
 
 } // namespace engine

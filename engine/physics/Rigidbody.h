@@ -117,6 +117,9 @@ public:
     void WakeUp();
     void Sleep();
 
+    // mass, drag, angularDrag, useGravity, isKinematic, detectCollisions, maxAngularVelocity, constraints, interpolation.
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     friend class detail::PhysicsWorld;
     void Changed(bool massOrShape);

@@ -1,4 +1,5 @@
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/serial/Field.h"
 
 #include <cmath>
 
@@ -156,6 +157,17 @@ void Rigidbody2D::WakeUp() {
 
 void Rigidbody2D::Sleep() {
     if (b2Body* b = Live(state)) b->SetAwake(false);
+}
+
+void Rigidbody2D::VisitFields(FieldVisitor& v) {
+    v("bodyType", type);
+    v("gravityScale", gravityFactor);
+    v("useAutoMass", autoMass);
+    v("mass", bodyMass);
+    v("drag", linearDrag);
+    v("angularDrag", angularDragValue);
+    v("freezeRotation", noRotation);
+    v("interpolation", interpolationMode);
 }
 
 } // namespace engine

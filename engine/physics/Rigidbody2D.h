@@ -70,6 +70,9 @@ public:
     void WakeUp();
     void Sleep();
 
+    // bodyType, gravityScale, useAutoMass, mass, drag, angularDrag, freezeRotation, interpolation.
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     friend class detail::Physics2DWorld;
     RigidbodyType2D type = RigidbodyType2D::Dynamic;

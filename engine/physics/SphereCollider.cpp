@@ -1,4 +1,5 @@
 #include "engine/physics/SphereCollider.h"
+#include "engine/serial/Field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,12 @@ void SphereCollider::BuildShape(const Vector3& scale, detail::ShapeBuild& out) c
     }
     out.shape = new btSphereShape(r);
     out.volume = 4.18879f * r * r * r;
+}
+
+void SphereCollider::VisitFields(FieldVisitor& v) {
+    Collider::VisitFields(v);
+    v("center", sphereCenter);
+    v("radius", sphereRadius);
 }
 
 } // namespace engine

@@ -11,6 +11,9 @@ public:
     float radius() const { return sphereRadius; }
     void SetRadius(float value);
 
+    // The collider's fields, center and radius.
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     void BuildShape(const Vector3& scale, detail::ShapeBuild& out) const override;
     Vector3 shapeCenter() const override { return sphereCenter; }

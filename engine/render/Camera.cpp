@@ -9,6 +9,7 @@
 #include "engine/math/Quat.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -143,6 +144,24 @@ Ray Camera::ScreenPointToRay(const Vector3& screen) const {
 
 void Camera::Render() {
     RenderSystem::Get().RenderCamera(*this);
+}
+
+void Camera::VisitFields(FieldVisitor& v) {
+    v("orthographic", ortho);
+    v("orthographicSize", orthoSize);
+    v("fieldOfView", fov);
+    v("nearClipPlane", nearClip);
+    v("farClipPlane", farClip);
+    v("clearFlags", clear);
+    v("backgroundColor", background);
+    v("depth", drawDepth);
+    v("cullingMask", mask);
+    v("targetTexture", target);
+    v("depthTextureMode", depthMode);
+    v("rect", viewportRect);
+    v("allowHDR", hdr);
+    v("allowMSAA", msaa);
+    v("useOcclusionCulling", occlusion);
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/Light.h"
 
 #include "engine/render/RenderSystem.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -9,6 +10,16 @@ Light::Light() {
 }
 Light::~Light() {
     RenderSystem::Get().UnregisterLight(this);
+}
+
+void Light::VisitFields(FieldVisitor& v) {
+    v("type", lightType);
+    v("color", lightColor);
+    v("intensity", lightIntensity);
+    v("range", lightRange);
+    v("shadows", shadowType);
+    v("shadowStrength", strength);
+    v("cullingMask", mask);
 }
 
 } // namespace engine

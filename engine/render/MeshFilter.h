@@ -19,9 +19,12 @@ public:
     std::shared_ptr<Mesh> mesh();
     void SetMesh(std::shared_ptr<Mesh> mesh);
 
+    // sharedMesh, by name: a glTF file or a built-in primitive.
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     std::shared_ptr<Mesh> meshPtr;
-    bool ownsCopy = false;
+    const Mesh* ownCopy = nullptr;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 namespace engine {
-// Makes the camera and light known to templates and scenes by class name.
+// Makes the cameras, lights, mesh filters and renderers known to templates and
+// scenes by class name, and meshes, materials and textures loadable by name.
 void RegisterRenderTypes();
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -25,18 +26,14 @@ std::shared_ptr<Material> Renderer::sharedMaterial() const {
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
-    if (slots.empty()) {
+    if (slots.empty())
         slots.push_back(std::move(material));
-        owned.push_back(false);
-    } else {
+    else
         slots[0] = std::move(material);
-        owned[0] = false;
-    }
 }
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
     slots = std::move(materials);
-    owned.assign(slots.size(), false);
 }
 
 namespace {
@@ -47,34 +44,58 @@ std::shared_ptr<Material> InstanceOf(const Material& shared) {
 }
 } // namespace
 
+// A slot is this renderer's own when it still holds the copy made for it: a
+// template or a copy that writes the slot afterwards makes it shared again.
+bool Renderer::OwnsSlot(std::size_t i) const {
+    return i < ownCopies.size() && slots[i] && slots[i].get() == ownCopies[i];
+}
+
+void Renderer::MarkOwned(std::size_t i) {
+    if (ownCopies.size() < slots.size()) ownCopies.resize(slots.size(), nullptr);
+    ownCopies[i] = slots[i].get();
+}
+
 std::shared_ptr<Material> Renderer::material() {
     if (slots.empty() || !slots[0]) return nullptr;
-    if (!owned[0]) {
+    if (!OwnsSlot(0)) {
         slots[0] = InstanceOf(*slots[0]);
-        owned[0] = true;
+        MarkOwned(0);
     }
     return slots[0];
 }
 
 void Renderer::SetMaterial(std::shared_ptr<Material> material) {
     SetSharedMaterial(std::move(material));
-    owned[0] = slots[0] != nullptr;
+    MarkOwned(0);
 }
 
 std::vector<std::shared_ptr<Material>> Renderer::materials() {
     for (size_t i = 0; i < slots.size(); ++i)
-        if (slots[i] && !owned[i]) {
+        if (slots[i] && !OwnsSlot(i)) {
             slots[i] = InstanceOf(*slots[i]);
-            owned[i] = true;
+            MarkOwned(i);
         }
     return slots;
 }
 
 void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
     slots = std::move(materials);
-    owned.assign(slots.size(), false);
-    for (size_t i = 0; i < slots.size(); ++i)
-        owned[i] = slots[i] != nullptr;
+    ownCopies.assign(slots.size(), nullptr);
+    for (size_t i = 0; i < slots.size(); ++i) MarkOwned(i);
+}
+
+void Renderer::VisitFields(FieldVisitor& v) {
+    v("enabled", isEnabled);
+    v("sharedMaterials", slots);
+    v("sortingOrder", order);
+    v("sortingLayerID", sortingLayer);
+    v("shadowCastingMode", shadowMode);
+    v("receiveShadows", receives);
+}
+
+void SkinnedMeshRenderer::VisitFields(FieldVisitor& v) {
+    Renderer::VisitFields(v);
+    v("sharedMesh", meshPtr);
 }
 
 Bounds Renderer::localBounds() const {

@@ -59,10 +59,16 @@ public:
     int registryIndex = -1;
     void MarkVisible(std::uint64_t frame) { visibleFrame = frame; }
 
+    // enabled, sharedMaterials (by name), sortingOrder, sortingLayerID,
+    // shadowCastingMode, receiveShadows.
+    void VisitFields(FieldVisitor& visitor) override;
+
 private:
     static std::uint64_t currentFrameMarker();
+    bool OwnsSlot(std::size_t index) const;
+    void MarkOwned(std::size_t index);
     std::vector<std::shared_ptr<Material>> slots;
-    std::vector<bool> owned; // slot holds this renderer's own material
+    std::vector<const Material*> ownCopies; // per slot: the copy made for this renderer
     bool isEnabled = true;
     int order = 0;
     int sortingLayer = 0;
@@ -91,6 +97,8 @@ public:
     const std::shared_ptr<Mesh>& sharedMesh() const { return meshPtr; }
     void SetSharedMesh(std::shared_ptr<Mesh> mesh) { meshPtr = std::move(mesh); }
     Mesh* renderMesh() const override { return meshPtr.get(); }
+    // The renderer's fields and the mesh by name.
+    void VisitFields(FieldVisitor& visitor) override;
 
 private:
     std::shared_ptr<Mesh> meshPtr;

@@ -74,6 +74,20 @@ Object* Assets::Load(const std::type_info& type, bool isDataAsset, const std::st
     return found ? Keep(name, std::move(found)) : nullptr;
 }
 
+std::shared_ptr<Object> Assets::Shared(const Object* asset) {
+    AssetStore& s = Store();
+    auto it = s.names.find(asset);
+    if (it == s.names.end()) return nullptr;
+    auto range = s.byName.equal_range(it->second);
+    for (auto a = range.first; a != range.second; ++a)
+        if (a->second.get() == asset) return a->second;
+    return nullptr;
+}
+
+namespace detail {
+std::shared_ptr<Object> SharedAssetOf(Object* object) { return Assets::Shared(object); }
+} // namespace detail
+
 std::string Assets::NameOf(const Object* asset) {
     auto& names = Store().names;
     auto it = names.find(asset);

@@ -38,6 +38,8 @@ public:
         return Ref<T>(dynamic_cast<T*>(o));
     }
 
+    // The kept owner of a loaded or added asset; nullptr for other objects.
+    static std::shared_ptr<Object> Shared(const Object* asset);
     // The name an asset was loaded or added under; "" for other objects.
     static std::string NameOf(const Object* asset);
     // Drops every kept asset (loaders stay).

@@ -138,6 +138,12 @@ template <typename T> struct IsRef : std::false_type {};
 template <typename T> struct IsRef<Ref<T>> : std::true_type {
     using Target = T;
 };
+template <typename T> struct IsSharedAsset : std::false_type {};
+template <typename T> struct IsSharedAsset<std::shared_ptr<T>> : std::true_type {
+    using Target = T;
+};
+// The shared owner of a named asset kept by Assets, or nullptr for any other object.
+std::shared_ptr<Object> SharedAssetOf(Object* object);
 template <typename T> struct IsTemplateRef : std::false_type {};
 template <typename T> struct IsTemplateRef<TemplateRef<T>> : std::true_type {
     using Target = T;
@@ -243,6 +249,33 @@ template <typename T> FieldType MakeFieldType() {
             *static_cast<T*>(r) = Ref<R>(typed);
             return true;
         };
+    } else if constexpr (IsSharedAsset<T>::value) {
+        // An asset the component shares with its other users (a mesh, a
+        // material): written by its resource name, bound to the kept copy.
+        using R = typename IsSharedAsset<T>::Target;
+        static_assert(std::is_base_of_v<Object, R> && !std::is_base_of_v<Component, R> &&
+                          !std::is_base_of_v<GameObject, R>,
+                      "shared fields hold assets, not scene objects");
+        t.kind = FieldKind::ObjectRef;
+        t.name = [] { return ClassNameOf<R>(); };
+        t.refTarget = std::is_base_of_v<ScriptableObject, R> ? RefTarget::DataAsset : RefTarget::Asset;
+        t.refType = &typeid(R);
+        t.refGet = [](const void* r) -> Object* { return static_cast<const T*>(r)->get(); };
+        t.refAccepts = [](const Object* o) { return dynamic_cast<const R*>(o) != nullptr; };
+        // An object that is not a kept asset (code-made, or a renderer's own
+        // copy) has no shared owner to take: refused, and copies fall back to
+        // sharing the source's pointer through `assign`.
+        t.refSet = [](void* r, Object* o) {
+            if (!o) {
+                static_cast<T*>(r)->reset();
+                return true;
+            }
+            if (o == static_cast<T*>(r)->get()) return true;
+            std::shared_ptr<R> typed = std::dynamic_pointer_cast<R>(SharedAssetOf(o));
+            if (!typed) return false;
+            *static_cast<T*>(r) = std::move(typed);
+            return true;
+        };
     } else if constexpr (IsTemplateRef<T>::value) {
         using R = typename IsTemplateRef<T>::Target;
         t.kind = FieldKind::TemplateRef;
@@ -256,7 +289,8 @@ template <typename T> FieldType MakeFieldType() {
     } else {
         static_assert(kUnsupported<T>, "not a saved field type: use bool, int, int64, float, double, "
                                        "std::string, an enum, a vector/quaternion/colour, AnimationCurve, a "
-                                       "record with VisitFields, std::vector of these, Ref<T> or TemplateRef<T>");
+                                       "record with VisitFields, std::vector of these, Ref<T>, std::shared_ptr<Asset> or "
+                                       "TemplateRef<T>");
     }
     return t;
 }

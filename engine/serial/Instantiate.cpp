@@ -92,8 +92,15 @@ void CopyValue(void* target, const void* source, const FieldType& t, const CopyM
         return;
     }
     case FieldKind::ObjectRef: {
-        Object* o = Remapped(t.refGet(source), remap);
-        if (!t.refSet(target, o)) t.refSet(target, nullptr);
+        Object* original = t.refGet(source);
+        Object* o = Remapped(original, remap);
+        if (t.refSet(target, o)) return;
+        // A shared asset that is not kept by name (a renderer's own material)
+        // is shared with the copy as it is.
+        if (o == original && t.refTarget == RefTarget::Asset && t.assign)
+            t.assign(target, source);
+        else
+            t.refSet(target, nullptr);
         return;
     }
     case FieldKind::TemplateRef: {

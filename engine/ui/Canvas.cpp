@@ -18,6 +18,8 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/render/Camera.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -343,6 +345,14 @@ const UiDrawList& canvas_system::BuildFrame() {
 
 void canvas_system::SetRendererDraws(std::function<bool()> drawsThisFrame) {
     Loop().rendererDraws = std::move(drawsThisFrame);
+}
+
+void Canvas::VisitFields(FieldVisitor& v) {
+    v("renderMode", renderMode);
+    v("worldCamera", worldCamera);
+    v("planeDistance", planeDistance);
+    v("overrideSorting", overrideSorting);
+    v("sortingOrder", sortingOrder);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/internal/CanvasSystem.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -21,6 +22,13 @@ GroupState GroupStateOf(const GameObject& object) {
         if (stop) break;
     }
     return s;
+}
+
+void CanvasGroup::VisitFields(FieldVisitor& v) {
+    v("alpha", alpha);
+    v("interactable", interactable);
+    v("blocksRaycasts", blocksRaycasts);
+    v("ignoreParentGroups", ignoreParentGroups);
 }
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/ui/CanvasScaler.h"
+#include "engine/serial/Field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,14 @@ float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
     // Blending on a log scale keeps halfway between 2x and 0.5x at 1x.
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::exp2(std::log2(sx) * (1.0f - m) + std::log2(sy) * m);
+}
+
+void CanvasScaler::VisitFields(FieldVisitor& v) {
+    v("uiScaleMode", uiScaleMode);
+    v("scaleFactor", scaleFactor);
+    v("referenceResolution", referenceResolution);
+    v("screenMatchMode", screenMatchMode);
+    v("matchWidthOrHeight", matchWidthOrHeight);
 }
 
 } // namespace engine

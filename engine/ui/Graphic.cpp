@@ -6,6 +6,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/internal/CanvasSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/Material.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 namespace {
@@ -55,6 +57,12 @@ void Graphic::Populate(UiDrawList& list, const UiDrawCommand& state, const Color
     Color c = color * multiplier;
     if (c.a <= 0.0f) return;
     list.AddQuad(state, q, uv, c);
+}
+
+void Graphic::VisitFields(FieldVisitor& v) {
+    v("color", color);
+    v("raycastTarget", raycastTarget);
+    v("material", material);
 }
 
 } // namespace engine

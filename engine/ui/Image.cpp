@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -118,6 +119,18 @@ void Image::Populate(UiDrawList& list, const UiDrawCommand& base, const Color& m
         uvs.push_back(uvOf(p));
     }
     list.AddTriangleFan(state, world, uvs, finalColor);
+}
+
+void Image::VisitFields(FieldVisitor& v) {
+    Graphic::VisitFields(v);
+    v("sprite", sprite);
+    v("type", type);
+    v("preserveAspect", preserveAspect);
+    v("fillMethod", fillMethod);
+    v("fillAmount", fill);
+    v("fillClockwise", fillClockwise);
+    v("fillOrigin", fillOrigin);
+    SetFillAmount(fill);
 }
 
 } // namespace engine

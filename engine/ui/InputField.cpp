@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 namespace {
@@ -86,6 +87,15 @@ void InputField::Update() {
         }
     }
     if (next != value) Apply(next, true);
+}
+
+void InputField::VisitFields(FieldVisitor& v) {
+    Selectable::VisitFields(v);
+    v("textComponent", textComponent);
+    v("placeholder", placeholder);
+    v("text", value);
+    v("characterLimit", characterLimit);
+    v("multiLine", multiLine);
 }
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/internal/CanvasSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 namespace {
@@ -182,6 +183,49 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
     if (!root) return;
     canvas_system::PlaceRoots();
     Rebuild(root);
+}
+
+void RectOffset::VisitFields(FieldVisitor& v) {
+    v("left", left);
+    v("right", right);
+    v("top", top);
+    v("bottom", bottom);
+}
+
+void LayoutElement::VisitFields(FieldVisitor& v) {
+    v("ignoreLayout", ignoreLayout);
+    v("minWidth", minWidth);
+    v("minHeight", minHeight);
+    v("preferredWidth", preferredWidth);
+    v("preferredHeight", preferredHeight);
+    v("flexibleWidth", flexibleWidth);
+    v("flexibleHeight", flexibleHeight);
+}
+
+void LayoutGroup::VisitFields(FieldVisitor& v) {
+    v("padding", padding);
+    v("childAlignment", childAlignment);
+}
+
+void HorizontalOrVerticalLayoutGroup::VisitFields(FieldVisitor& v) {
+    LayoutGroup::VisitFields(v);
+    v("spacing", spacing);
+    v("childForceExpandWidth", childForceExpandWidth);
+    v("childForceExpandHeight", childForceExpandHeight);
+    v("childControlWidth", childControlWidth);
+    v("childControlHeight", childControlHeight);
+    v("childScaleWidth", childScaleWidth);
+    v("childScaleHeight", childScaleHeight);
+    v("reverseArrangement", reverseArrangement);
+}
+
+void GridLayoutGroup::VisitFields(FieldVisitor& v) {
+    LayoutGroup::VisitFields(v);
+    v("cellSize", cellSize);
+    v("spacing", spacing);
+    v("startAxis", startAxis);
+    v("constraint", constraint);
+    v("constraintCount", constraintCount);
 }
 
 } // namespace engine

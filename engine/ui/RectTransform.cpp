@@ -1,4 +1,5 @@
 #include "engine/ui/RectTransform.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -187,6 +188,27 @@ void RectTransform::SetRootRect(const Vector2& s) {
     hasRootSize = true;
     rootSize = s;
     SizeChanged();
+}
+
+void RectTransform::VisitFields(FieldVisitor& v) {
+    // The anchored position lives in the local position; the visitor gets a
+    // stored copy, and what it writes there is taken up afterwards.
+    if (fieldsVisited) {
+        TakeVisitedFields();
+        fieldsVisited = false;
+    }
+    anchoredField = anchoredSeen = anchoredPosition();
+    seenMin = aMin;
+    seenMax = aMax;
+    seenPivot = pivotPoint;
+    seenSize = size;
+    fieldsVisited = true;
+    v("anchorMin", aMin);
+    v("anchorMax", aMax);
+    v("anchoredPosition", anchoredField);
+    v("sizeDelta", size);
+    v("pivot", pivotPoint);
+    TakeVisitedFields();
 }
 
 } // namespace engine

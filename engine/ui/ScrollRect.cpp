@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 namespace {
@@ -210,6 +211,17 @@ void ScrollRect::SetNormalizedAxis(float value, int axis) {
     p[axis] += delta;
     c->SetAnchoredPosition(p); // code moves the content on either axis, scrollable or not
     onValueChanged.Invoke(normalizedPosition());
+}
+
+void ScrollRect::VisitFields(FieldVisitor& v) {
+    v("content", content);
+    v("horizontal", horizontal);
+    v("vertical", vertical);
+    v("movementType", movementType);
+    v("elasticity", elasticity);
+    v("inertia", inertia);
+    v("decelerationRate", decelerationRate);
+    v("viewport", viewport);
 }
 
 } // namespace engine

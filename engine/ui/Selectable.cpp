@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -107,6 +108,28 @@ void Toggle::ShowState() {
 void Toggle::OnPointerClick(PointerEventData& e) {
     if (e.button != 0 || !isActiveAndEnabled() || !IsInteractable()) return;
     SetIsOn(!on);
+}
+
+void Selectable::VisitFields(FieldVisitor& v) {
+    v("interactable", isInteractable);
+    v("transition", transition);
+    v("targetGraphic", targetGraphic);
+}
+
+void PersistentCall::VisitFields(FieldVisitor& v) {
+    v("target", target);
+    v("method", method);
+}
+
+void Button::VisitFields(FieldVisitor& v) {
+    Selectable::VisitFields(v);
+    v("onClickCalls", onClickCalls);
+}
+
+void Toggle::VisitFields(FieldVisitor& v) {
+    Selectable::VisitFields(v);
+    v("isOn", on);
+    v("graphic", graphic);
 }
 
 } // namespace engine

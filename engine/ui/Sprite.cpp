@@ -22,7 +22,7 @@ Vector2 Sprite::uvMax() const {
 std::shared_ptr<SpriteSheet> SpriteSheet::Grid(std::shared_ptr<Texture> texture, Vector2 textureSize,
                                                int columns, int rows, const std::string& name) {
     auto sheet = std::make_shared<SpriteSheet>();
-    sheet->name = name;
+    sheet->SetName(name);
     if (columns < 1 || rows < 1) return sheet;
     float w = textureSize.x / static_cast<float>(columns), h = textureSize.y / static_cast<float>(rows);
     for (int r = 0; r < rows; ++r)
@@ -32,6 +32,12 @@ std::shared_ptr<SpriteSheet> SpriteSheet::Grid(std::shared_ptr<Texture> texture,
                 Rect(static_cast<float>(c) * w, textureSize.y - static_cast<float>(r + 1) * h, w, h),
                 name + "_" + std::to_string(r * columns + c)));
     return sheet;
+}
+
+const Sprite* SpriteSheet::Find(const std::string& spriteName) const {
+    for (const auto& s : sprites)
+        if (s && s->name() == spriteName) return s.get();
+    return nullptr;
 }
 
 } // namespace engine

@@ -32,8 +32,9 @@ private:
 };
 
 // Sprites cut from one texture, by index: what "<sprite=N>" in a text refers to.
-struct SpriteSheet {
-    std::string name;
+// Sprites cut from one picture, found by index ("<sprite=N>") or by name.
+class SpriteSheet : public Object {
+public:
     std::vector<std::shared_ptr<Sprite>> sprites;
     // A sheet of equal cells, row by row from the top-left.
     static std::shared_ptr<SpriteSheet> Grid(std::shared_ptr<Texture> texture, Vector2 textureSize,
@@ -43,6 +44,7 @@ struct SpriteSheet {
                    ? sprites[static_cast<size_t>(index)].get()
                    : nullptr;
     }
+    const Sprite* Find(const std::string& spriteName) const;
 };
 
 } // namespace engine

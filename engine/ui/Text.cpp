@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/serial/Field.h"
 
 namespace engine {
 
@@ -293,6 +294,17 @@ void Text::Populate(UiDrawList& list, const UiDrawCommand& base, const Color& mu
             list.AddQuad(glyphState, q, uv, c);
         }
     }
+}
+
+void Text::VisitFields(FieldVisitor& v) {
+    Graphic::VisitFields(v);
+    v("text", content);
+    v("fontSize", fontSize);
+    v("alignment", alignment);
+    v("enableWordWrapping", enableWordWrapping);
+    v("richText", richText);
+    v("lineSpacing", lineSpacing);
+    v("spriteAsset", spriteAsset);
 }
 
 } // namespace engine
