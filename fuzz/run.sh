@@ -13,7 +13,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPI
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 
-for target in fuzz_json_record fuzz_template fuzz_input_script fuzz_garden_world; do
+for target in fuzz_json_record fuzz_template fuzz_input_script fuzz_garden_world fuzz_render_assets; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   # A target with a dictionary of its words gets it.

@@ -24,6 +24,14 @@ public:
     float bounciness = 0.0f;
     PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;
     PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
+    // As a material file writes them: {"asset": "PhysicMaterial", "dynamicFriction": .., ...}.
+    template <typename Visitor> void VisitFields(Visitor& v) {
+        v("dynamicFriction", dynamicFriction);
+        v("staticFriction", staticFriction);
+        v("bounciness", bounciness);
+        v("frictionCombine", frictionCombine);
+        v("bounceCombine", bounceCombine);
+    }
 
     static float Combine(float a, PhysicMaterialCombine modeA, float b, PhysicMaterialCombine modeB);
 };

@@ -13,6 +13,11 @@ public:
     explicit PhysicsMaterial2D(const std::string& name) { SetName(name); }
     float friction = 0.4f;
     float bounciness = 0.0f;
+    // {"asset": "PhysicsMaterial2D", "friction": .., "bounciness": ..}.
+    template <typename Visitor> void VisitFields(Visitor& v) {
+        v("friction", friction);
+        v("bounciness", bounciness);
+    }
 };
 
 } // namespace engine

@@ -45,7 +45,7 @@ Material::Material(const std::string& shaderName)
 
 Material::Material(const Material& other)
     : Object(), shaderPtr(other.shaderPtr), stored(other.stored), queueOverride(other.queueOverride),
-      changeVersion(NextVersion()) {
+      blendOverride(other.blendOverride), changeVersion(NextVersion()) {
     SetName(other.name());
 }
 
@@ -169,7 +169,18 @@ int Material::renderQueue() const {
 void Material::CopyPropertiesFromMaterial(const Material& other) {
     stored = other.stored;
     queueOverride = other.queueOverride;
+    blendOverride = other.blendOverride;
     changeVersion = NextVersion();
+}
+
+RenderState Material::renderState() const {
+    RenderState state = shaderPtr ? shaderPtr->state() : RenderState{};
+    if (blendOverride) {
+        state.blend = *blendOverride;
+        // What blends over the scene does not hide what is drawn behind it later.
+        if (*blendOverride != BlendMode::Opaque) state.zWrite = false;
+    }
+    return state;
 }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 // stored all the same (and read back), just not drawn with; colours keep
 // values above 1.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,13 @@ public:
     int renderQueue() const;
     void SetRenderQueue(int queue) { queueOverride = queue; }
 
+    // The shader's blend unless set here (a material file's "blend").
+    void SetBlend(BlendMode mode) { blendOverride = mode; }
+    void ResetBlend() { blendOverride.reset(); }
+    const std::optional<BlendMode>& blendOverrideMode() const { return blendOverride; }
+    // The shader's state with this material's blend.
+    RenderState renderState() const;
+
     void CopyPropertiesFromMaterial(const Material& other);
 
     // Every stored value, for the backend's uniform upload.
@@ -97,6 +105,7 @@ private:
     Shader* shaderPtr = nullptr;
     std::vector<Value> stored;
     int queueOverride = -1;
+    std::optional<BlendMode> blendOverride;
     std::uint64_t changeVersion;
 };
 

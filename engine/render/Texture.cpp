@@ -163,9 +163,19 @@ bool Texture2D::LoadImage(const std::vector<std::uint8_t>& data, bool markNonRea
 }
 
 bool Texture2D::LoadImage(const std::uint8_t* data, std::size_t size, bool markNonReadable) {
-    std::optional<ImageRGBA> img = DecodePng(data, size);
+    std::string why;
+    if (LoadImageQuietly(data, size, markNonReadable, &why)) return true;
+    Log::Error(why);
+    Log::Error("Texture2D.LoadImage: the data is not a PNG image");
+    return false;
+}
+
+bool Texture2D::LoadImageQuietly(const std::uint8_t* data, std::size_t size, bool markNonReadable,
+                                 std::string* error) {
+    std::string why;
+    std::optional<ImageRGBA> img = DecodePng(data, size, why);
     if (!img) {
-        Log::Error("Texture2D.LoadImage: the data is not a PNG image");
+        if (error) *error = why;
         return false;
     }
     texWidth = img->width;

@@ -77,6 +77,9 @@ public:
     bool LoadImage(const std::vector<std::uint8_t>& data, bool markNonReadable = false);
     bool LoadImage(const std::uint8_t* data, std::size_t size, bool markNonReadable = false);
     // An 8-bit RGBA PNG of the pixels (RGB24 textures give opaque alpha).
+    // The same without the error line: for loaders that name the file themselves.
+    bool LoadImageQuietly(const std::uint8_t* data, std::size_t size, bool markNonReadable = false,
+                          std::string* error = nullptr);
     std::vector<std::uint8_t> EncodeToPNG() const;
 
     // Copies a rectangle of the active render texture (or of the screen when

@@ -156,8 +156,15 @@ bool EncodePng(const ImageRGBA& image, std::vector<std::uint8_t>& out) {
 }
 
 std::optional<ImageRGBA> DecodePng(const std::uint8_t* data, std::size_t size) {
+    std::string error;
+    std::optional<ImageRGBA> image = DecodePng(data, size, error);
+    if (!image) Log::Error(error);
+    return image;
+}
+
+std::optional<ImageRGBA> DecodePng(const std::uint8_t* data, std::size_t size, std::string& errorOut) {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
-        Log::Error("PNG decode: not PNG data (" + std::to_string(size) + " bytes)");
+        errorOut = "PNG decode: not PNG data (" + std::to_string(size) + " bytes)";
         return std::nullopt;
     }
     MemoryReader reader{data, size, 0};
@@ -165,7 +172,7 @@ std::optional<ImageRGBA> DecodePng(const std::uint8_t* data, std::size_t size) {
     std::vector<png_bytep> rows;
     ErrorState error;
     if (!DecodeInto(&reader, &image, &rows, &error)) {
-        Log::Error(std::string("PNG decode failed: ") + error.message);
+        errorOut = std::string("PNG decode failed: ") + error.message;
         return std::nullopt;
     }
     return image;

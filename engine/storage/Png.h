@@ -19,6 +19,8 @@ bool EncodePng(const ImageRGBA& image, std::vector<std::uint8_t>& out);
 // Decodes any PNG colour type and bit depth to RGBA8. Corrupt or truncated
 // input gives nothing plus a log line.
 std::optional<ImageRGBA> DecodePng(const std::uint8_t* data, std::size_t size);
+// The same, with what went wrong handed back instead of logged.
+std::optional<ImageRGBA> DecodePng(const std::uint8_t* data, std::size_t size, std::string& error);
 // The path is used as given; callers build it from the data folder.
 bool WritePng(const std::string& path, const ImageRGBA& image);
 std::optional<ImageRGBA> ReadPng(const std::string& path);

@@ -1,6 +1,7 @@
 // The canvas components by class name, and sprites and sprite sheets as named assets.
 #include "engine/render/Camera.h"
 #include "engine/serial/Field.h"
+#include "engine/serial/Assets.h"
 #include "engine/serial/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -12,12 +13,15 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/SpriteAssets.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypesRegistry.h"
 
 namespace engine {
 
 void RegisterUiTypes() {
+    Assets::RegisterLoader<SpriteSheet>(LoadSpriteSheetResource);
+    Assets::RegisterLoader<Sprite>(LoadSpriteResource);
     TypeRegistry::RegisterComponent<RectTransform>();
     TypeRegistry::RegisterComponent<Canvas>();
     TypeRegistry::RegisterComponent<CanvasScaler>();

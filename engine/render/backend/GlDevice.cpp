@@ -782,7 +782,8 @@ struct GlDevice::Impl {
         }
         UseProgram(*p);
         if (material && !inShadowPass) ApplyMaterial(*p, *material, mainTexOverride);
-        ApplyState(shader->state(), flip, blitState);
+        ApplyState(material && material->shader() == shader ? material->renderState() : shader->state(), flip,
+                   blitState);
         GlMesh* gm = EnsureMesh(mesh);
         if (submesh < 0 || submesh >= static_cast<int>(gm->ranges.size())) return;
         auto [firstIndex, indexCount] = gm->ranges[static_cast<size_t>(submesh)];
