@@ -53,9 +53,20 @@ Object* Assets::Load(const std::type_info& type, bool isDataAsset, const std::st
     for (auto it = range.first; it != range.second; ++it)
         if (ok(it->second.get())) return it->second.get();
 
-    for (auto& [t, loader] : s.loaders)
-        if (t == std::type_index(type))
-            if (auto a = loader(name); ok(a.get())) return Keep(name, std::move(a));
+    // A loader asking for another asset of its own name (a sprite sheet for its
+    // picture) must not be handed back to itself: that would never end.
+    static std::vector<std::pair<std::size_t, std::string>> running;
+    auto tryLoader = [&](std::size_t index) -> Object* {
+        for (const auto& [i, n] : running)
+            if (i == index && n == name) return nullptr;
+        running.emplace_back(index, name);
+        std::shared_ptr<Object> a = s.loaders[index].second(name);
+        running.pop_back();
+        return ok(a.get()) ? Keep(name, std::move(a)) : nullptr;
+    };
+    for (std::size_t i = 0; i < s.loaders.size(); ++i)
+        if (s.loaders[i].first == std::type_index(type))
+            if (Object* o = tryLoader(i)) return o;
     if (isDataAsset) {
         if (auto a = DataAssets::Load(name); ok(a.get())) return Keep(name, std::move(a));
         return nullptr;
@@ -63,15 +74,11 @@ Object* Assets::Load(const std::type_info& type, bool isDataAsset, const std::st
     // Other kinds' loaders are only probed: their "no such asset" lines would
     // bury the one line the caller writes about the missing name.
     Log::Sink caller = Log::SetSink([](LogLevel, const std::string&) {});
-    std::shared_ptr<Object> found;
-    for (auto& [t, loader] : s.loaders)
-        if (t != std::type_index(type))
-            if (auto a = loader(name); ok(a.get())) {
-                found = std::move(a);
-                break;
-            }
+    Object* found = nullptr;
+    for (std::size_t i = 0; i < s.loaders.size() && !found; ++i)
+        if (s.loaders[i].first != std::type_index(type)) found = tryLoader(i);
     Log::SetSink(std::move(caller));
-    return found ? Keep(name, std::move(found)) : nullptr;
+    return found;
 }
 
 std::shared_ptr<Object> Assets::Shared(const Object* asset) {
@@ -94,7 +101,14 @@ std::string Assets::NameOf(const Object* asset) {
     return it == names.end() ? std::string() : it->second;
 }
 
+namespace {
+std::uint64_t gGeneration = 1;
+} // namespace
+
+std::uint64_t Assets::generation() { return gGeneration; }
+
 void Assets::Clear() {
+    ++gGeneration;
     AssetStore& s = Store();
     s.byName.clear();
     s.names.clear();

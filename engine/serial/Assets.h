@@ -4,6 +4,7 @@
 // a kind of asset register a loader for it; loaded assets are kept for the
 // life of the process (until Clear), so references to them never go empty
 // while the game runs, and two fields naming the same asset share one object.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ public:
     static std::string NameOf(const Object* asset);
     // Drops every kept asset (loaders stay).
     static void Clear();
+    // Counts the Clears (from 1), so caches of looked-up assets know to look again.
+    static std::uint64_t generation();
 };
 
 } // namespace engine

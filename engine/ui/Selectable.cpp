@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/serial/Field.h"
 
 namespace engine {
@@ -19,8 +20,15 @@ void Selectable::Awake() {
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 
+bool Selectable::IsSelected() const {
+    return owner() && EventSystem::currentSelectedGameObject().Get() == owner();
+}
+
 Color Selectable::TargetTint() const {
-    Color c = !IsInteractable() ? colors.disabledColor : pressed ? colors.pressedColor : colors.normalColor;
+    Color c = !IsInteractable() ? colors.disabledColor
+              : pressed         ? colors.pressedColor
+              : IsSelected()    ? colors.selectedColor
+                                : colors.normalColor;
     return c * colors.colorMultiplier;
 }
 
@@ -110,9 +118,20 @@ void Toggle::OnPointerClick(PointerEventData& e) {
     SetIsOn(!on);
 }
 
+void ColorBlock::VisitFields(FieldVisitor& v) {
+    v("normalColor", normalColor);
+    v("highlightedColor", highlightedColor);
+    v("pressedColor", pressedColor);
+    v("selectedColor", selectedColor);
+    v("disabledColor", disabledColor);
+    v("colorMultiplier", colorMultiplier);
+    v("fadeDuration", fadeDuration);
+}
+
 void Selectable::VisitFields(FieldVisitor& v) {
     v("interactable", isInteractable);
     v("transition", transition);
+    v("colors", colors);
     v("targetGraphic", targetGraphic);
 }
 

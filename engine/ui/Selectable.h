@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class FieldVisitor;
+
 struct ColorBlock {
     Color normalColor{1, 1, 1, 1};
     Color highlightedColor{0.9608f, 0.9608f, 0.9608f, 1};
@@ -16,6 +18,7 @@ struct ColorBlock {
     Color disabledColor{0.7843f, 0.7843f, 0.7843f, 0.502f};
     float colorMultiplier = 1;
     float fadeDuration = 0.1f;
+    void VisitFields(FieldVisitor& v);
 };
 
 class Selectable : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
@@ -30,6 +33,9 @@ public:
     // Its own flag and every canvas group above it.
     bool IsInteractable() const;
     bool isPressed() const { return pressed; }
+    // The last pressed selectable stays selected (its selectedColor) until the
+    // next press lands elsewhere.
+    bool IsSelected() const;
     void VisitFields(FieldVisitor& visitor) override;
 
     void Awake() override;

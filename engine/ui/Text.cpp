@@ -8,10 +8,17 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/serial/Field.h"
+#include "engine/ui/TextSettings.h"
 
 namespace engine {
 
 std::shared_ptr<SpriteSheet> Text::defaultSpriteAsset;
+
+const SpriteSheet* Text::SheetInUse() const {
+    if (spriteAsset) return spriteAsset.get();
+    if (defaultSpriteAsset) return defaultSpriteAsset.get();
+    return TextSettings::DefaultSpriteSheet();
+}
 
 namespace {
 
@@ -83,7 +90,7 @@ Text::LayoutResult Text::Layout(float wrapWidth, const Rect& into) const {
     const float ascender = font->Ascender(px) * k;
     const float descender = font->Descender(px) * k;
     const float lineHeight = font->LineHeight(px) * k * lineSpacing;
-    const SpriteSheet* sheet = spriteAsset ? spriteAsset.get() : defaultSpriteAsset.get();
+    const SpriteSheet* sheet = SheetInUse();
 
     std::vector<TextRun> runs = Runs();
     std::vector<Item> items;
@@ -241,7 +248,7 @@ const std::vector<Text::Piece>& Text::pieces() const {
     mix(static_cast<std::size_t>(alignment) * 4 + (enableWordWrapping ? 2 : 0) + (richText ? 1 : 0));
     mix(static_cast<std::size_t>(PixelSize()));
     mix(static_cast<std::size_t>(font ? font->generation() : 0));
-    mix(std::hash<const void*>{}(spriteAsset ? spriteAsset.get() : defaultSpriteAsset.get()));
+    mix(std::hash<const void*>{}(SheetInUse()));
     mix(std::hash<const void*>{}(font.get()));
     if (h != cacheKey || cacheKey == 0) {
         LayoutResult res = Layout(r.width, r);

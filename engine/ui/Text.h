@@ -28,9 +28,11 @@ public:
     bool enableWordWrapping = true;
     bool richText = true;
     float lineSpacing = 1;
-    // Where "<sprite=N>" takes its pictures; the default sheet when empty.
+    // Where "<sprite=N>" takes its pictures; when empty, defaultSpriteAsset if
+    // code set one, else the default sheet of Resources/TextSettings.
     std::shared_ptr<SpriteSheet> spriteAsset;
     static std::shared_ptr<SpriteSheet> defaultSpriteAsset;
+    const SpriteSheet* SheetInUse() const;
 
     // One laid-out piece: a glyph, an inline sprite or a strike-through bar,
     // in the rectangle's local coordinates.

@@ -1,5 +1,6 @@
 // The canvas components by class name, and sprites and sprite sheets as named assets.
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTypesRegistry.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/Assets.h"
 #include "engine/serial/TypeRegistry.h"
@@ -15,13 +16,17 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/SpriteAssets.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextSettings.h"
 #include "engine/ui/UiTypesRegistry.h"
 
 namespace engine {
 
 void RegisterUiTypes() {
+    // Sprites are cut from pictures, which the render module loads.
+    RegisterRenderTypes();
     Assets::RegisterLoader<SpriteSheet>(LoadSpriteSheetResource);
     Assets::RegisterLoader<Sprite>(LoadSpriteResource);
+    TypeRegistry::RegisterDataAsset<TextSettings>();
     TypeRegistry::RegisterComponent<RectTransform>();
     TypeRegistry::RegisterComponent<Canvas>();
     TypeRegistry::RegisterComponent<CanvasScaler>();

@@ -241,6 +241,13 @@ TEST_F(AssetLoadTest, DamagedFilesLogOneLineNamingFileAndFieldAndFallBackVisibly
              return s && s->sprites.size() == 2 && s->sprites[0]->texture() == Texture2D::whiteTexture();
          },
          "sprite sheet \"S1\" at texture: no texture \"Gone\""},
+        {"a sheet naming itself as its picture",
+         {{"S3.json", R"({"asset": "SpriteSheet", "texture": "S3", "grid": {"columns": 1, "rows": 1}})"}},
+         [](AssetLoadTest& t) {
+             auto s = t.Load<SpriteSheet>("S3");
+             return s && s->sprites.size() == 1;
+         },
+         "sprite sheet \"S3\" at texture: no texture \"S3\""},
         {"a sprite outside its picture",
          {{"S2.json", R"({"asset": "SpriteSheet", "texture": "Tests/Content/Icons",
                           "sprites": [{"name": "Far", "rect": {"x": 60, "y": 0, "width": 32, "height": 32}}]})"}},

@@ -1,5 +1,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/RichText.h"
+#include "engine/serial/Assets.h"
+#include "engine/serial/Resources.h"
+#include "engine/ui/UiTypesRegistry.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace ui_test {
@@ -121,6 +124,23 @@ TEST_F(TextTest, InlineSpritesTakeSpaceAndComeFromTheTextsSheet) {
     t->SetText("<sprite=99>12");
     EXPECT_TRUE(t->pieces()[0].spriteMissing);
     tw.Step();
+}
+
+TEST_F(TextTest, ATextWithoutASheetTakesTheDefaultSheetFromTheTextSettings) {
+    Resources::Install();
+    RegisterUiTypes();
+    Assets::Clear();
+    auto t = MakeText("<sprite=3> and <sprite=0>", {800, 100});
+    const auto& pieces = t->pieces();
+    ASSERT_FALSE(pieces.empty());
+    ASSERT_NE(pieces.front().sprite, nullptr) << tw.log.Dump();
+    EXPECT_EQ(pieces.front().sprite->name(), "Heart");
+    EXPECT_FLOAT_EQ(pieces.front().quad.height, 40.0f) << "sized to the text";
+    EXPECT_EQ(pieces.back().sprite->name(), "Coin");
+    // A sheet of the text's own still wins.
+    t->spriteAsset = SpriteSheet::Grid(nullptr, {64, 64}, 2, 2, "own");
+    EXPECT_EQ(t->pieces().front().sprite, t->spriteAsset->Get(3));
+    Assets::Clear();
 }
 
 TEST_F(TextTest, GlyphPixelsLandInTheAtlasWhereTheQuadsPoint) {

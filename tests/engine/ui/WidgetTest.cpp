@@ -66,6 +66,39 @@ TEST_F(WidgetTest, FilledImagesCoverTheirShareOfTheRectangle) {
     EXPECT_EQ(drawn, Rect(-50, -50, 100, 100));
 }
 
+TEST_F(WidgetTest, APressedButtonStaysSelectedInItsColourUntilThePressLandsElsewhere) {
+    auto img = MakeImage("button", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}});
+    auto button = img->gameObject()->AddComponent<Button>();
+    button->colors.selectedColor = Color(1, 0.5f, 0, 1);
+    button->colors.pressedColor = Color(0.5f, 0.5f, 0.5f, 1);
+    button->colors.fadeDuration = 0.05f;
+    tw.Step(2);
+    EXPECT_EQ(img->tint, Color(1, 1, 1, 1));
+    Press({540, 960});
+    tw.Step(6);
+    EXPECT_TRUE(button->isPressed());
+    EXPECT_EQ(img->tint, Color(0.5f, 0.5f, 0.5f, 1));
+    ReleaseAt({540, 960});
+    tw.Step();
+    EXPECT_TRUE(button->IsSelected());
+    EXPECT_NE(img->tint, Color(1, 0.5f, 0, 1)) << "the tint fades over fadeDuration";
+    tw.Step(6);
+    EXPECT_EQ(img->tint, Color(1, 0.5f, 0, 1));
+    // A press on nothing takes the selection away.
+    Press({100, 100});
+    ReleaseAt({100, 100});
+    tw.Step(8);
+    EXPECT_FALSE(button->IsSelected());
+    EXPECT_EQ(img->tint, Color(1, 1, 1, 1));
+    // Switched off, a selected button shows disabled instead.
+    Press({540, 960});
+    ReleaseAt({540, 960});
+    tw.Step(8);
+    button->SetInteractable(false);
+    tw.Step(8);
+    EXPECT_EQ(img->tint, button->colors.disabledColor);
+}
+
 TEST_F(WidgetTest, TogglesAndFieldsReportChanges) {
     auto img = MakeImage("toggle", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0}});
     auto check = MakeImage("check", img->transform().Get(), {});
