@@ -19,7 +19,10 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/render/Camera.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/render/Material.h"
 #include "engine/serial/Field.h"
+#include "engine/ui/Font.h"
 
 namespace engine {
 
@@ -147,12 +150,21 @@ void Walk(Transform* t, Canvas* root, size_t groupIndex, WalkState state, std::v
         }
     }
     for (auto& comp : go->allComponents()) {
-        if (!(kinds & kUiGraphic)) break;
-        if (!(UiKindOf(*comp) & kUiGraphic)) continue;
-        auto* g = static_cast<Graphic*>(comp.get());
-        if (!g->enabled()) continue;
+        if (!(kinds & (kUiGraphic | kUiParticles))) break;
+        const unsigned kind = UiKindOf(*comp);
         CanvasItem item;
-        item.graphic = g;
+        if (kind & kUiGraphic) {
+            auto* g = static_cast<Graphic*>(comp.get());
+            if (!g->enabled()) continue;
+            item.graphic = g;
+        } else if (kind & kUiParticles) {
+            // Drawn here, in hierarchy order, instead of by the cameras.
+            auto* ps = static_cast<ParticleSystem*>(comp.get());
+            if (!ps->canvasSpace || !ps->enabled()) continue;
+            item.particles = ps;
+        } else {
+            continue;
+        }
         item.canvas = root;
         item.clip = state.clip;
         item.clipRect = state.clipRect;
@@ -207,6 +219,7 @@ unsigned UiKindOf(const Component& c) {
     if (dynamic_cast<LayoutGroup*>(p)) k |= kUiLayoutGroup;
     if (dynamic_cast<LayoutElement*>(p)) k |= kUiLayoutElement;
     if (dynamic_cast<ILayoutSize*>(p)) k |= kUiLayoutSize;
+    if (dynamic_cast<ParticleSystem*>(p)) k |= kUiParticles;
     cache.emplace(type, k);
     return k;
 }
@@ -299,9 +312,65 @@ const std::vector<CanvasItem>& canvas_system::Items() {
     return Loop().items;
 }
 
+namespace {
+
+void ProjectWorldVertices(UiDrawList& out, size_t firstVertex, const Canvas& canvas) {
+    CameraProjection proj;
+    if (!ProjectCamera(canvas.worldCamera.Get(), proj)) {
+        for (size_t i = firstVertex; i < out.vertices.size(); ++i) out.vertices[i].position = Vector3(-1e5f, -1e5f, 0);
+        return;
+    }
+    for (size_t i = firstVertex; i < out.vertices.size(); ++i) {
+        Vector4 c = proj.viewProjection * Vector4(out.vertices[i].position, 1.0f);
+        if (c.w <= 1e-6f) {
+            out.vertices[i].position = Vector3(-1e5f, -1e5f, 0); // behind the camera: off screen
+            continue;
+        }
+        Vector2 ndc = Vector2(c) / c.w;
+        Vector2 px = proj.pixelRect.min() + (ndc * 0.5f + Vector2(0.5f)) * proj.pixelRect.size();
+        out.vertices[i].position = Vector3(px, 0.0f);
+    }
+}
+
+// One square per particle, in canvas units around its position, tinted by
+// its colour and the canvas groups above it.
+void PopulateParticles(UiDrawList& out, const ParticleSystem& ps, const CanvasItem& item) {
+    if (ps.particles().empty() || item.alpha <= 0.0f) return;
+    UiDrawCommand state;
+    state.clip = item.clip;
+    state.clipRect = item.clipRect;
+    Vector2 uv0(0.0f), uv1(1.0f);
+    if (ps.renderer.material && ps.renderer.material->mainTexture()) {
+        state.texture = ps.renderer.material->mainTexture();
+    } else if (auto font = Font::Default()) {
+        state.fontAtlas = &font->atlas();
+        uv0 = uv1 = font->atlas().solidUv() * 0.5f;
+    }
+    const Vector2 uvs[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}};
+    const Vector3 scale = ps.owner()->transformPtr()->lossyScale();
+    for (const Particle& p : ps.particles()) {
+        Color c = p.color;
+        c.a *= item.alpha;
+        if (c.a <= 0.0f) continue;
+        Vector3 centre = ps.WorldPosition(p);
+        float h = 0.5f * p.size * std::abs(scale.x);
+        const Vector3 corners[4] = {centre + Vector3(-h, -h, 0), centre + Vector3(h, -h, 0),
+                                    centre + Vector3(h, h, 0), centre + Vector3(-h, h, 0)};
+        out.AddQuad(state, corners, uvs, c);
+    }
+}
+
+} // namespace
+
 void canvas_system::BuildDrawList(UiDrawList& out) {
     out.Clear();
     for (const CanvasItem& item : Loop().items) {
+        if (item.particles) {
+            size_t firstVertex = out.vertices.size();
+            PopulateParticles(out, *item.particles, item);
+            if (item.canvas->renderMode == RenderMode::WorldSpace) ProjectWorldVertices(out, firstVertex, *item.canvas);
+            continue;
+        }
         UiDrawCommand state;
         state.material = item.graphic->material.get();
         state.clip = item.clip;
@@ -314,20 +383,7 @@ void canvas_system::BuildDrawList(UiDrawList& out) {
         // World-space canvases are projected to screen pixels here, so every
         // command reaches the renderer in one space. They draw over the scene
         // (badges and bars that face the camera), not depth-tested into it.
-        if (item.canvas->renderMode == RenderMode::WorldSpace) {
-            CameraProjection proj;
-            if (!ProjectCamera(item.canvas->worldCamera.Get(), proj)) continue;
-            for (size_t i = firstVertex; i < out.vertices.size(); ++i) {
-                Vector4 c = proj.viewProjection * Vector4(out.vertices[i].position, 1.0f);
-                if (c.w <= 1e-6f) {
-                    out.vertices[i].position = Vector3(-1e5f, -1e5f, 0); // behind the camera: off screen
-                    continue;
-                }
-                Vector2 ndc = Vector2(c) / c.w;
-                Vector2 px = proj.pixelRect.min() + (ndc * 0.5f + Vector2(0.5f)) * proj.pixelRect.size();
-                out.vertices[i].position = Vector3(px, 0.0f);
-            }
-        }
+        if (item.canvas->renderMode == RenderMode::WorldSpace) ProjectWorldVertices(out, firstVertex, *item.canvas);
     }
 }
 

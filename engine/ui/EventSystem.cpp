@@ -178,6 +178,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 p) {
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         const CanvasItem& item = *it;
         Graphic* g = item.graphic;
+        if (!g) continue; // particles take no pointer
         if (!g->raycastTarget || !item.blocksRaycasts) continue;
         if (item.clip && !(p.x >= item.clipRect.xMin() && p.x <= item.clipRect.xMax() &&
                            p.y >= item.clipRect.yMin() && p.y <= item.clipRect.yMax()))

@@ -14,9 +14,12 @@ namespace engine {
 class EngineSystem;
 class Graphic;
 class Canvas;
+class ParticleSystem;
 
 struct CanvasItem {
+    // One of the two: a graphic, or a canvas-space particle system.
     Graphic* graphic = nullptr;
+    const ParticleSystem* particles = nullptr;
     Canvas* canvas = nullptr; // the root canvas it is drawn with
     bool clip = false;
     Rect clipRect;
@@ -27,6 +30,7 @@ struct CanvasItem {
 };
 
 class Component;
+class ParticleSystem;
 
 // What a component is to the canvas, found once per concrete class (the
 // per-frame walk would otherwise pay several dynamic casts per component).
@@ -38,6 +42,7 @@ enum UiKind : unsigned {
     kUiLayoutGroup = 16,
     kUiLayoutElement = 32,
     kUiLayoutSize = 64,
+    kUiParticles = 128,
 };
 unsigned UiKindOf(const Component& component);
 

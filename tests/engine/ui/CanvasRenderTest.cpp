@@ -1,6 +1,7 @@
 // The canvas drawn for real through the headless GL backend.
 #include <gtest/gtest.h>
 
+#include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Texture.h"
@@ -116,6 +117,39 @@ TEST_F(CanvasRenderTest, AWorldSpaceCanvasIsHitAndDrawnThroughItsCamera) {
     EXPECT_TRUE(Near(shot->GetPixel32(static_cast<int>(centreOnScreen.x), static_cast<int>(centreOnScreen.y)),
                      0, 255, 0));
     EXPECT_TRUE(Near(shot->GetPixel32(kW / 2, kH / 2), 0, 0, 0));
+}
+
+TEST_F(CanvasRenderTest, CanvasSpaceParticlesDrawAmongTheGraphicsInHierarchyOrder) {
+    auto backdrop = MakeImage("backdrop", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    backdrop->color = Color(0, 0, 0, 1);
+    // A burst of one big red square at the centre of the screen (135, 240)...
+    auto sparks = MakeRect("sparks", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {0, 0}})
+                      ->owner()
+                      ->AddComponent<ParticleSystem>();
+    sparks->canvasSpace = true;
+    sparks->main.playOnAwake = false;
+    sparks->main.startSpeed = MinMaxFloat(0.0f);
+    sparks->main.startSize = MinMaxFloat(60.0f);
+    sparks->main.startColor = MinMaxGradient(Color(1, 0, 0, 1));
+    sparks->main.simulationSpace = ParticleSystemSimulationSpace::Local;
+    sparks->shape.enabled = false;
+    sparks->emission.enabled = false;
+    sparks->Emit(1);
+    // ...then a later sibling, a blue square over its right half.
+    auto cover = MakeImage("cover", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {60, 60}, {0, 0}});
+    cover->color = Color(0, 0, 1, 1);
+    tw.Step();
+
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(Near(shot->GetPixel32(120, 240), 255, 0, 0)) << "the particle";
+    EXPECT_TRUE(Near(shot->GetPixel32(150, 240), 0, 0, 255)) << "the later sibling over the particle";
+    EXPECT_TRUE(Near(shot->GetPixel32(135, 200), 0, 0, 0)) << "outside the particle";
+    // Moved before the backdrop in the hierarchy, the particle is covered by it.
+    sparks->transform()->SetSiblingIndex(0);
+    tw.Step();
+    shot = ScreenCapture::CaptureScreenshotAsTexture();
+    EXPECT_TRUE(Near(shot->GetPixel32(120, 240), 0, 0, 0)) << "the backdrop drawn after the particle";
 }
 
 } // namespace
