@@ -40,6 +40,9 @@ public:
     void DrawMesh(const Mesh& mesh, const Matrix4x4& matrix, const Material& material, int submesh = 0);
     // Limits the following draws to a rectangle of pixels; nullptr lifts it.
     void SetClipRect(const RectInt* pixels);
+    // The following draws are in the camera's world space, in its viewport,
+    // depth-tested against what it drew; nullptr goes back to screen pixels.
+    void SetCamera(const Camera* camera);
 
 private:
     friend class RenderSystem;

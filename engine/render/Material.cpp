@@ -45,7 +45,7 @@ Material::Material(const std::string& shaderName)
 
 Material::Material(const Material& other)
     : Object(), shaderPtr(other.shaderPtr), stored(other.stored), queueOverride(other.queueOverride),
-      blendOverride(other.blendOverride), changeVersion(NextVersion()) {
+      blendOverride(other.blendOverride), zTestOverride(other.zTestOverride), changeVersion(NextVersion()) {
     SetName(other.name());
 }
 
@@ -180,6 +180,7 @@ RenderState Material::renderState() const {
         // What blends over the scene does not hide what is drawn behind it later.
         if (*blendOverride != BlendMode::Opaque) state.zWrite = false;
     }
+    if (zTestOverride) state.zTest = *zTestOverride;
     return state;
 }
 

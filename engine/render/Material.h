@@ -80,6 +80,8 @@ public:
 
     // The shader's blend unless set here (a material file's "blend").
     void SetBlend(BlendMode mode) { blendOverride = mode; }
+    // The shader's depth test unless set here (canvases drawn into the scene test depth).
+    void SetZTest(CompareFunction test) { zTestOverride = test; }
     void ResetBlend() { blendOverride.reset(); }
     const std::optional<BlendMode>& blendOverrideMode() const { return blendOverride; }
     // The shader's state with this material's blend.
@@ -106,6 +108,7 @@ private:
     std::vector<Value> stored;
     int queueOverride = -1;
     std::optional<BlendMode> blendOverride;
+    std::optional<CompareFunction> zTestOverride;
     std::uint64_t changeVersion;
 };
 

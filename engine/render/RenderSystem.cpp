@@ -315,6 +315,30 @@ void OverlayPass::SetClipRect(const RectInt* pixels) {
     if (device) device->SetScissor(pixels);
 }
 
+void OverlayPass::SetCamera(const Camera* cam) {
+    if (!device) return;
+    PassConstants pc;
+    float t = Time::time();
+    pc.time = Vector4(t / 20.0f, t, t * 2.0f, t * 3.0f);
+    pc.ambient = Color(1, 1, 1, 1);
+    if (cam && !cam->targetTexture()) {
+        RectInt viewport = ToPixels(cam->pixelRect());
+        device->SetViewport(viewport);
+        pc.view = cam->worldToCameraMatrix();
+        pc.projection = cam->projectionMatrix();
+        pc.viewProjection = pc.projection * pc.view;
+        pc.cameraPosition = cam->owner()->transformPtr()->position();
+        pc.screenParams = Vector4(viewport.width, viewport.height, 1.0f + 1.0f / viewport.width,
+                                  1.0f + 1.0f / viewport.height);
+    } else {
+        device->SetViewport({0, 0, w, h});
+        pc.projection = Ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -100.0f, 100.0f);
+        pc.viewProjection = pc.projection;
+        pc.screenParams = Vector4(w, h, 1.0f + 1.0f / w, 1.0f + 1.0f / h);
+    }
+    device->SetPassConstants(pc);
+}
+
 // ------------------------------------------------------------------ one camera
 
 void RenderSystem::CollectLights(const Camera& cam, PassConstants& pc) const {

@@ -314,29 +314,13 @@ const std::vector<CanvasItem>& canvas_system::Items() {
 
 namespace {
 
-void ProjectWorldVertices(UiDrawList& out, size_t firstVertex, const Canvas& canvas) {
-    CameraProjection proj;
-    if (!ProjectCamera(canvas.worldCamera.Get(), proj)) {
-        for (size_t i = firstVertex; i < out.vertices.size(); ++i) out.vertices[i].position = Vector3(-1e5f, -1e5f, 0);
-        return;
-    }
-    for (size_t i = firstVertex; i < out.vertices.size(); ++i) {
-        Vector4 c = proj.viewProjection * Vector4(out.vertices[i].position, 1.0f);
-        if (c.w <= 1e-6f) {
-            out.vertices[i].position = Vector3(-1e5f, -1e5f, 0); // behind the camera: off screen
-            continue;
-        }
-        Vector2 ndc = Vector2(c) / c.w;
-        Vector2 px = proj.pixelRect.min() + (ndc * 0.5f + Vector2(0.5f)) * proj.pixelRect.size();
-        out.vertices[i].position = Vector3(px, 0.0f);
-    }
-}
-
 // One square per particle, in canvas units around its position, tinted by
 // its colour and the canvas groups above it.
-void PopulateParticles(UiDrawList& out, const ParticleSystem& ps, const CanvasItem& item) {
+void PopulateParticles(UiDrawList& out, const ParticleSystem& ps, const CanvasItem& item,
+                       const Camera* worldCamera) {
     if (ps.particles().empty() || item.alpha <= 0.0f) return;
     UiDrawCommand state;
+    state.worldCamera = worldCamera;
     state.clip = item.clip;
     state.clipRect = item.clipRect;
     Vector2 uv0(0.0f), uv1(1.0f);
@@ -365,25 +349,26 @@ void PopulateParticles(UiDrawList& out, const ParticleSystem& ps, const CanvasIt
 void canvas_system::BuildDrawList(UiDrawList& out) {
     out.Clear();
     for (const CanvasItem& item : Loop().items) {
+        // World-space canvases stay in world units: the renderer draws them
+        // through their camera, depth-tested into the scene it drew.
+        const Camera* worldCamera = nullptr;
+        if (item.canvas->renderMode == RenderMode::WorldSpace) {
+            worldCamera = item.canvas->eventCamera();
+            if (!worldCamera) continue;
+        }
         if (item.particles) {
-            size_t firstVertex = out.vertices.size();
-            PopulateParticles(out, *item.particles, item);
-            if (item.canvas->renderMode == RenderMode::WorldSpace) ProjectWorldVertices(out, firstVertex, *item.canvas);
+            PopulateParticles(out, *item.particles, item, worldCamera);
             continue;
         }
         UiDrawCommand state;
+        state.worldCamera = worldCamera;
         state.material = item.graphic->material.get();
         state.clip = item.clip;
         state.clipRect = item.clipRect;
         Color multiplier = item.graphic->tint;
         multiplier.a *= item.alpha;
         if (multiplier.a <= 0.0f) continue;
-        size_t firstVertex = out.vertices.size();
         item.graphic->Populate(out, state, multiplier);
-        // World-space canvases are projected to screen pixels here, so every
-        // command reaches the renderer in one space. They draw over the scene
-        // (badges and bars that face the camera), not depth-tested into it.
-        if (item.canvas->renderMode == RenderMode::WorldSpace) ProjectWorldVertices(out, firstVertex, *item.canvas);
     }
 }
 

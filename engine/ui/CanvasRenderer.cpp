@@ -28,6 +28,8 @@ struct RendererState {
     const FontAtlas* atlasSource = nullptr;
     std::uint64_t atlasVersion = 0;
     std::shared_ptr<Material> atlasMaterial;
+    // Depth-tested copies of the materials above, for world-space canvases.
+    std::unordered_map<const Material*, std::shared_ptr<Material>> inScene;
     const void* device = nullptr;
 };
 
@@ -79,6 +81,16 @@ const Material* MaterialFor(const UiDrawCommand& cmd) {
     return m.get();
 }
 
+// The same material, testing depth against the scene its camera drew.
+Material* InScene(RendererState& r, const Material* base) {
+    auto& m = r.inScene[base];
+    if (!m) m = std::make_shared<Material>(*base);
+    if (m->shader() != base->shader()) m->SetShader(base->shader());
+    m->CopyPropertiesFromMaterial(*base);
+    m->SetZTest(CompareFunction::LessEqual);
+    return m.get();
+}
+
 void DrawCanvases(OverlayPass& pass) {
     const UiDrawList& list = canvas_system::BuildFrame();
     RendererState& r = R();
@@ -88,6 +100,8 @@ void DrawCanvases(OverlayPass& pass) {
         r.device = RenderSystem::Get().device();
     }
     if (r.byTexture.size() > 256) r.byTexture.clear(); // sprites come and go; keep the cache small
+    if (r.inScene.size() > 256) r.inScene.clear();
+    const Camera* camera = nullptr;
     for (size_t i = 0; i < list.commands.size(); ++i) {
         const UiDrawCommand& cmd = list.commands[i];
         if (cmd.indexCount == 0) continue;
@@ -126,8 +140,14 @@ void DrawCanvases(OverlayPass& pass) {
         } else {
             pass.SetClipRect(nullptr);
         }
-        pass.DrawMesh(mesh, Matrix4x4(1.0f), *MaterialFor(cmd));
+        if (cmd.worldCamera != camera) {
+            camera = cmd.worldCamera;
+            pass.SetCamera(camera);
+        }
+        const Material* material = MaterialFor(cmd);
+        pass.DrawMesh(mesh, Matrix4x4(1.0f), camera ? *InScene(r, material) : *material);
     }
+    if (camera) pass.SetCamera(nullptr);
     pass.SetClipRect(nullptr);
 }
 

@@ -4,7 +4,7 @@ namespace engine {
 namespace {
 bool SameState(const UiDrawCommand& a, const UiDrawCommand& b) {
     return a.texture.get() == b.texture.get() && a.fontAtlas == b.fontAtlas && a.material == b.material &&
-           a.clip == b.clip && (!a.clip || a.clipRect == b.clipRect);
+           a.clip == b.clip && (!a.clip || a.clipRect == b.clipRect) && a.worldCamera == b.worldCamera;
 }
 UiRenderCallback& Callback() {
     static UiRenderCallback cb;

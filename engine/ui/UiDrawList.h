@@ -34,6 +34,9 @@ struct UiDrawCommand {
     std::uint32_t indexCount = 0;
     bool clip = false;
     Rect clipRect; // screen pixels; used when clip is set
+    // World-space canvases: positions are in the world, drawn through this
+    // camera into its depth; otherwise screen pixels.
+    const Camera* worldCamera = nullptr;
 };
 
 struct UiDrawList {

@@ -4,6 +4,9 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Primitive.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectMask2D.h"
@@ -117,6 +120,46 @@ TEST_F(CanvasRenderTest, AWorldSpaceCanvasIsHitAndDrawnThroughItsCamera) {
     EXPECT_TRUE(Near(shot->GetPixel32(static_cast<int>(centreOnScreen.x), static_cast<int>(centreOnScreen.y)),
                      0, 255, 0));
     EXPECT_TRUE(Near(shot->GetPixel32(kW / 2, kH / 2), 0, 0, 0));
+}
+
+TEST_F(CanvasRenderTest, AWorldSpaceCanvasHalfBehindACubeIsHiddenWhereTheCubeIs) {
+    auto camGo = GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->SetPosition({0, 0, -10});
+    auto cam = camGo->AddComponent<Camera>();
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    cam->SetBackgroundColor(Color(0, 0, 0, 1));
+    // A green plate 2 x 1 world units round (2, 0, 0)...
+    auto board = GameObject::Create("Board", std::make_unique<RectTransform>());
+    auto* rt = static_cast<RectTransform*>(board->transformPtr());
+    rt->SetSizeDelta({200, 100});
+    rt->SetLocalScale(Vector3(0.01f));
+    rt->SetPosition({2, 0, 0});
+    auto canvasOnBoard = board->AddComponent<Canvas>();
+    canvasOnBoard->renderMode = RenderMode::WorldSpace;
+    canvasOnBoard->worldCamera = cam;
+    MakeImage("plate", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->color = Color(0, 1, 0, 1);
+    // ...and a red cube between it and the camera, in front of its right half.
+    auto cube = CreatePrimitive(PrimitiveType::Cube, "Cube");
+    cube->transform()->SetPosition({2.5f, 0, -2});
+    auto red = std::make_shared<Material>("Unlit/Color");
+    red->SetColor(Color(1, 0, 0, 1));
+    cube->GetComponent<MeshRenderer>()->SetSharedMaterial(red);
+    tw.Step();
+
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_TRUE(shot);
+    auto at = [&](Vector3 world) {
+        Vector3 s = cam->WorldToScreenPoint(world);
+        return shot->GetPixel32(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    EXPECT_TRUE(Near(at({1.4f, 0, 0}), 0, 255, 0)) << "the plate where nothing is in front";
+    EXPECT_TRUE(Near(at({2.6f, 0, 0}), 255, 0, 0)) << "the cube hides the plate behind it";
+    // Behind the plate, the cube is hidden by it instead.
+    cube->transform()->SetPosition({2.5f, 0, 2});
+    tw.Step();
+    shot = ScreenCapture::CaptureScreenshotAsTexture();
+    EXPECT_TRUE(Near(at({2.6f, 0, 0}), 0, 255, 0)) << "the plate in front of the cube";
 }
 
 TEST_F(CanvasRenderTest, CanvasSpaceParticlesDrawAmongTheGraphicsInHierarchyOrder) {
