@@ -192,6 +192,24 @@ void PlaceRoot(Canvas& c, bool sizeOnly = false) {
     c.SetScaleFactor(scale);
     rt->SetRootRect(screen / c.scaleFactor());
     if (sizeOnly) return;
+    if (Camera* cam = c.renderMode == RenderMode::ScreenSpaceCamera ? c.worldCamera.Get() : nullptr) {
+        // In front of the camera at its plane distance, filling its view: one
+        // screen pixel is the world size of a pixel at that distance.
+        const Transform* ct = cam->owner()->transformPtr();
+        float d = std::max(c.planeDistance, cam->nearClipPlane() * 1.01f);
+        float viewHeight = cam->orthographic()
+                               ? 2.0f * cam->orthographicSize()
+                               : 2.0f * d * std::tan(cam->fieldOfView() * 0.5f * 3.14159265f / 180.0f);
+        float perPixel = viewHeight / std::max(1.0f, static_cast<float>(cam->pixelHeight()));
+        Vector3 s(c.scaleFactor() * perPixel);
+        if (rt->localScale() != s) rt->SetLocalScale(s);
+        Quaternion q = ct->rotation();
+        Vector3 pivotAt = ct->position() + ct->forward() * d +
+                          q * Vector3((rt->pivot() - Vector2(0.5f)) * screen * perPixel, 0.0f);
+        if (rt->position() != pivotAt) rt->SetPosition(pivotAt);
+        if (rt->rotation() != q) rt->SetRotation(q);
+        return;
+    }
     Vector3 s(c.scaleFactor());
     if (rt->localScale() != s) rt->SetLocalScale(s);
     Vector3 centre(screen * 0.5f, 0.0f);
@@ -255,7 +273,8 @@ RectTransform* Canvas::rectTransform() const {
 }
 Camera* Canvas::eventCamera() const {
     const Canvas* r = rootCanvas();
-    return r->renderMode == RenderMode::WorldSpace ? r->worldCamera.Get() : nullptr;
+    // A screen-space-camera canvas without a camera is drawn like an overlay.
+    return r->renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : r->worldCamera.Get();
 }
 
 void Canvas::ForceUpdateCanvases() {
@@ -349,13 +368,11 @@ void PopulateParticles(UiDrawList& out, const ParticleSystem& ps, const CanvasIt
 void canvas_system::BuildDrawList(UiDrawList& out) {
     out.Clear();
     for (const CanvasItem& item : Loop().items) {
-        // World-space canvases stay in world units: the renderer draws them
-        // through their camera, depth-tested into the scene it drew.
-        const Camera* worldCamera = nullptr;
-        if (item.canvas->renderMode == RenderMode::WorldSpace) {
-            worldCamera = item.canvas->eventCamera();
-            if (!worldCamera) continue;
-        }
+        // World-space and screen-space-camera canvases stay in world units:
+        // the renderer draws them through their camera, depth-tested into the
+        // scene it drew.
+        const Camera* worldCamera = item.canvas->eventCamera();
+        if (!worldCamera && item.canvas->renderMode == RenderMode::WorldSpace) continue;
         if (item.particles) {
             PopulateParticles(out, *item.particles, item, worldCamera);
             continue;

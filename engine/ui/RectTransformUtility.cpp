@@ -11,14 +11,15 @@
 namespace engine {
 namespace {
 
-// Rectangles on screen-space canvases are laid out in screen pixels, so the
-// camera a caller passes along changes nothing for them.
+// Rectangles on overlay canvases (and camera canvases without a camera) are
+// laid out in screen pixels, so the camera a caller passes along changes
+// nothing for them.
 const Camera* EffectiveCamera(const RectTransform* rect, const Camera* cam) {
     if (!rect) return nullptr;
     Canvas* found = nullptr;
     for (Transform* t = rect->owner()->transformPtr(); t; t = t->parentPtr())
         if (auto c = t->owner()->GetComponent<Canvas>()) found = c.Get();
-    if (found && found->renderMode != RenderMode::WorldSpace) return nullptr;
+    if (found && found->renderMode != RenderMode::WorldSpace && !found->eventCamera()) return nullptr;
     return cam;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/render/Primitive.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -160,6 +161,46 @@ TEST_F(CanvasRenderTest, AWorldSpaceCanvasHalfBehindACubeIsHiddenWhereTheCubeIs)
     tw.Step();
     shot = ScreenCapture::CaptureScreenshotAsTexture();
     EXPECT_TRUE(Near(at({2.6f, 0, 0}), 0, 255, 0)) << "the plate in front of the cube";
+}
+
+TEST_F(CanvasRenderTest, AScreenSpaceCameraCanvasSitsAtItsPlaneDistanceAndTakesTaps) {
+    auto camGo = GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    auto cam = camGo->AddComponent<Camera>();
+    cam->SetClearFlags(CameraClearFlags::SolidColor);
+    cam->SetBackgroundColor(Color(0, 0, 0, 1));
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = cam;
+    canvas->planeDistance = 5;
+    auto panel = MakeImage("panel", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    panel->color = Color(0, 1, 0, 1);
+    int clicks = 0;
+    panel->gameObject()->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+    // A red cube nearer than the plane shows in front of the canvas.
+    auto cube = CreatePrimitive(PrimitiveType::Cube, "Cube");
+    cube->transform()->SetPosition({0, 0, 3});
+    auto red = std::make_shared<Material>("Unlit/Color");
+    red->SetColor(Color(1, 0, 0, 1));
+    cube->GetComponent<MeshRenderer>()->SetSharedMaterial(red);
+    tw.Step();
+
+    EXPECT_NEAR(Root()->position().z, 5.0f, 1e-4f);
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(Near(shot->GetPixel32(kW / 2, kH / 2), 255, 0, 0)) << "the cube before the plane";
+    EXPECT_TRUE(Near(shot->GetPixel32(10, 10), 0, 255, 0)) << "the panel fills the camera's view";
+    EXPECT_TRUE(Near(shot->GetPixel32(kW - 10, kH - 10), 0, 255, 0));
+    // Beyond the plane the cube is behind the panel.
+    cube->transform()->SetPosition({0, 0, 8});
+    tw.Step();
+    shot = ScreenCapture::CaptureScreenshotAsTexture();
+    EXPECT_TRUE(Near(shot->GetPixel32(kW / 2, kH / 2), 0, 255, 0));
+    ASSERT_FALSE(EventSystem::RaycastAll({40, 60}).empty()) << "the panel under the pointer";
+    // Taps reach the panel through the camera.
+    Press({40, 60});
+    ReleaseAt({40, 60});
+    tw.Step();
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(CanvasRenderTest, CanvasSpaceParticlesDrawAmongTheGraphicsInHierarchyOrder) {
