@@ -23,15 +23,11 @@ namespace engine {
 namespace {
 // A physic material file; a damaged one is an error line and the defaults.
 template <typename M> std::shared_ptr<M> LoadMaterialFile(const std::string& name, const char* kind) {
-    std::optional<std::string> text = Resources::LoadText(name);
-    if (!text) return nullptr;
-    Json j = Json::parse(text->begin(), text->end(), nullptr, false, true);
-    if (j.is_discarded() || !j.is_object()) return nullptr;
-    auto it = j.find("asset");
-    if (it == j.end() || *it != kind) return nullptr;
+    std::optional<Json> j = Resources::LoadAssetFile(name, kind);
+    if (!j) return nullptr;
     auto m = std::make_shared<M>(name);
     JsonReader reader(std::string(kind) + " \"" + name + "\"");
-    if (!reader.ReadFields(j, m.get(), [](void* r, FieldVisitor& v) { static_cast<M*>(r)->VisitFields(v); })) {
+    if (!reader.ReadFields(*j, m.get(), [](void* r, FieldVisitor& v) { static_cast<M*>(r)->VisitFields(v); })) {
         reader.LogFailure();
         m = std::make_shared<M>(name); // part-read values would mix with defaults
     }

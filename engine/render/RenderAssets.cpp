@@ -231,16 +231,13 @@ std::shared_ptr<Texture2D> LoadTextureResource(const std::string& name) {
     std::optional<std::vector<std::uint8_t>> png = Resources::LoadBytes(name, {".png"});
     if (!png) return nullptr;
     TextureSettings settings;
-    if (std::optional<std::string> text = Resources::LoadText(name)) {
-        std::optional<Json> j = ParseQuiet(*text);
-        if (j && j->is_object() && DeclaresKind(*j, "Texture")) {
-            JsonReader reader("texture settings \"" + name + "\"");
-            TextureSettings read;
-            if (reader.ReadFields(*j, &read, FieldTypeOf<TextureSettings>().visit))
-                settings = read;
-            else
-                reader.LogFailure();
-        }
+    if (std::optional<Json> j = Resources::LoadAssetFile(name, "Texture")) {
+        JsonReader reader("texture settings \"" + name + "\"");
+        TextureSettings read;
+        if (reader.ReadFields(*j, &read, FieldTypeOf<TextureSettings>().visit))
+            settings = read;
+        else
+            reader.LogFailure();
     }
     auto tex = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, settings.mipmaps);
     tex->SetName(name);
@@ -255,10 +252,8 @@ std::shared_ptr<Texture2D> LoadTextureResource(const std::string& name) {
 }
 
 std::shared_ptr<RenderTexture> LoadRenderTextureResource(const std::string& name) {
-    std::optional<std::string> text = Resources::LoadText(name);
-    if (!text) return nullptr;
-    std::optional<Json> j = ParseQuiet(*text);
-    if (!j || !j->is_object() || !DeclaresKind(*j, "RenderTexture")) return nullptr;
+    std::optional<Json> j = Resources::LoadAssetFile(name, "RenderTexture");
+    if (!j) return nullptr;
     RenderTextureFile f;
     JsonReader reader("render texture \"" + name + "\"");
     if (!reader.ReadFields(*j, &f, FieldTypeOf<RenderTextureFile>().visit)) {

@@ -162,6 +162,16 @@ std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view n
     return std::nullopt;
 }
 
+std::optional<Json> Resources::LoadAssetFile(std::string_view name, std::string_view kind) {
+    std::optional<std::string> text = LoadText(name);
+    if (!text) return std::nullopt;
+    Json j = Json::parse(text->begin(), text->end(), nullptr, false, true);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    auto it = j.find("asset");
+    if (it == j.end() || !it->is_string() || it->get_ref<const std::string&>() != kind) return std::nullopt;
+    return j;
+}
+
 bool Resources::Exists(std::string_view name) {
     if (!SafeName(name)) return false;
     std::error_code ec;

@@ -18,6 +18,7 @@
 
 #include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
+#include "engine/serial/Json.h"
 #include "engine/serial/TemplateRef.h"
 
 namespace engine {
@@ -39,6 +40,10 @@ public:
     // written with their dot: {".png"}); with no extensions, the name as given.
     static std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view name,
                                                               const std::vector<std::string>& extensions = {});
+    // An asset file of one kind: name.json when it is a JSON object whose
+    // "asset" key names that kind ({"asset": "Material", ...}), else nothing,
+    // silently (another kind's file, no file, or not JSON at all).
+    static std::optional<Json> LoadAssetFile(std::string_view name, std::string_view kind);
     // Whether a text resource of that name exists.
     static bool Exists(std::string_view name);
     // The names of the .json resources under a folder and its subfolders,

@@ -86,15 +86,10 @@ std::shared_ptr<SpriteSheet> ReadSpriteSheetJson(std::string_view text, const st
 }
 
 std::shared_ptr<SpriteSheet> LoadSpriteSheetResource(const std::string& name) {
-    std::optional<std::string> text = Resources::LoadText(name);
-    if (!text) return nullptr;
-    Json j = Json::parse(text->begin(), text->end(), nullptr, false, true);
-    if (j.is_discarded() || !j.is_object()) return nullptr;
-    auto kind = j.find("asset");
-    if (kind == j.end() || *kind != "SpriteSheet") return nullptr;
-    Json fields = j;
-    fields.erase("asset");
-    return ReadSpriteSheetJson(fields.dump(), name);
+    std::optional<Json> j = Resources::LoadAssetFile(name, "SpriteSheet");
+    if (!j) return nullptr;
+    j->erase("asset");
+    return ReadSpriteSheetJson(j->dump(), name);
 }
 
 std::shared_ptr<Sprite> LoadSpriteResource(const std::string& name) {

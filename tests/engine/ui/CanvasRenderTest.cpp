@@ -43,6 +43,24 @@ struct CanvasRenderTest : UiFixture {
     static bool Near(const Color32& p, int r, int g, int b) {
         return std::abs(p.r - r) < 12 && std::abs(p.g - g) < 12 && std::abs(p.b - b) < 12;
     }
+    // The main camera, clearing to black.
+    static Ref<Camera> MakeMainCamera(Vector3 position) {
+        auto go = GameObject::Create("Main Camera");
+        go->SetTag("MainCamera");
+        go->transform()->SetPosition(position);
+        auto cam = go->AddComponent<Camera>();
+        cam->SetClearFlags(CameraClearFlags::SolidColor);
+        cam->SetBackgroundColor(Color(0, 0, 0, 1));
+        return cam;
+    }
+    static Ref<GameObject> MakeRedCube(Vector3 position) {
+        auto cube = CreatePrimitive(PrimitiveType::Cube, "Cube");
+        cube->transform()->SetPosition(position);
+        auto red = std::make_shared<Material>("Unlit/Color");
+        red->SetColor(Color(1, 0, 0, 1));
+        cube->GetComponent<MeshRenderer>()->SetSharedMaterial(red);
+        return cube;
+    }
 };
 
 TEST_F(CanvasRenderTest, APanelWithATextShowsGlyphPixelsWhereTheTextIs) {
@@ -84,12 +102,7 @@ TEST_F(CanvasRenderTest, APanelWithATextShowsGlyphPixelsWhereTheTextIs) {
 }
 
 TEST_F(CanvasRenderTest, AWorldSpaceCanvasIsHitAndDrawnThroughItsCamera) {
-    auto camGo = GameObject::Create("Main Camera");
-    camGo->SetTag("MainCamera");
-    camGo->transform()->SetPosition({0, 0, -10});
-    auto cam = camGo->AddComponent<Camera>();
-    cam->SetClearFlags(CameraClearFlags::SolidColor);
-    cam->SetBackgroundColor(Color(0, 0, 0, 1));
+    auto cam = MakeMainCamera({0, 0, -10});
 
     // A badge of 200 x 100 canvas units at 0.01 world units each, 2 units right of the view's centre.
     auto badge = GameObject::Create("Badge", std::make_unique<RectTransform>());
@@ -124,12 +137,7 @@ TEST_F(CanvasRenderTest, AWorldSpaceCanvasIsHitAndDrawnThroughItsCamera) {
 }
 
 TEST_F(CanvasRenderTest, AWorldSpaceCanvasHalfBehindACubeIsHiddenWhereTheCubeIs) {
-    auto camGo = GameObject::Create("Main Camera");
-    camGo->SetTag("MainCamera");
-    camGo->transform()->SetPosition({0, 0, -10});
-    auto cam = camGo->AddComponent<Camera>();
-    cam->SetClearFlags(CameraClearFlags::SolidColor);
-    cam->SetBackgroundColor(Color(0, 0, 0, 1));
+    auto cam = MakeMainCamera({0, 0, -10});
     // A green plate 2 x 1 world units round (2, 0, 0)...
     auto board = GameObject::Create("Board", std::make_unique<RectTransform>());
     auto* rt = static_cast<RectTransform*>(board->transformPtr());
@@ -141,11 +149,7 @@ TEST_F(CanvasRenderTest, AWorldSpaceCanvasHalfBehindACubeIsHiddenWhereTheCubeIs)
     canvasOnBoard->worldCamera = cam;
     MakeImage("plate", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->color = Color(0, 1, 0, 1);
     // ...and a red cube between it and the camera, in front of its right half.
-    auto cube = CreatePrimitive(PrimitiveType::Cube, "Cube");
-    cube->transform()->SetPosition({2.5f, 0, -2});
-    auto red = std::make_shared<Material>("Unlit/Color");
-    red->SetColor(Color(1, 0, 0, 1));
-    cube->GetComponent<MeshRenderer>()->SetSharedMaterial(red);
+    auto cube = MakeRedCube({2.5f, 0, -2});
     tw.Step();
 
     auto shot = ScreenCapture::CaptureScreenshotAsTexture();
@@ -164,11 +168,7 @@ TEST_F(CanvasRenderTest, AWorldSpaceCanvasHalfBehindACubeIsHiddenWhereTheCubeIs)
 }
 
 TEST_F(CanvasRenderTest, AScreenSpaceCameraCanvasSitsAtItsPlaneDistanceAndTakesTaps) {
-    auto camGo = GameObject::Create("Main Camera");
-    camGo->SetTag("MainCamera");
-    auto cam = camGo->AddComponent<Camera>();
-    cam->SetClearFlags(CameraClearFlags::SolidColor);
-    cam->SetBackgroundColor(Color(0, 0, 0, 1));
+    auto cam = MakeMainCamera({0, 0, 0});
     canvas->renderMode = RenderMode::ScreenSpaceCamera;
     canvas->worldCamera = cam;
     canvas->planeDistance = 5;
@@ -177,11 +177,7 @@ TEST_F(CanvasRenderTest, AScreenSpaceCameraCanvasSitsAtItsPlaneDistanceAndTakesT
     int clicks = 0;
     panel->gameObject()->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
     // A red cube nearer than the plane shows in front of the canvas.
-    auto cube = CreatePrimitive(PrimitiveType::Cube, "Cube");
-    cube->transform()->SetPosition({0, 0, 3});
-    auto red = std::make_shared<Material>("Unlit/Color");
-    red->SetColor(Color(1, 0, 0, 1));
-    cube->GetComponent<MeshRenderer>()->SetSharedMaterial(red);
+    auto cube = MakeRedCube({0, 0, 3});
     tw.Step();
 
     EXPECT_NEAR(Root()->position().z, 5.0f, 1e-4f);
