@@ -1,5 +1,8 @@
 #include "framework/Extensions.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/GameObject.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/math/Mathf.h"
@@ -75,4 +78,10 @@ void ParticleSystemExstensions::PlayAllParticles(engine::ParticleSystem& ps) {
         p->emission.enabled = true;
         p->Play(false);
     }
+}
+
+bool StringExtensions::EqualsIgnoreCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }

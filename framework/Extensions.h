@@ -1,6 +1,7 @@
 #pragma once
 // Small routines over transforms, vectors and lists that many parts of the game share.
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,12 @@ public:
     static engine::Vector2 _XZ(const engine::Vector3& v) { return {v.x, v.z}; }
     static engine::Vector2 _YZ(const engine::Vector3& v) { return {v.y, v.z}; }
     static engine::Quaternion AsQuaternion(const engine::Vector4& v) { return engine::Quaternion(v.w, v.x, v.y, v.z); }
+};
+
+class StringExtensions {
+public:
+    // Culture-invariant: only ASCII letters fold.
+    static bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 };
 
 class ListExtension {

@@ -21,6 +21,10 @@
 #include "framework/ObjectPool.h"
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
+#include "level/CurveManager.h"
+#include "level/Level.h"
+#include "level/LevelAssets.h"
+#include "level/MeshAssets.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_Tutorial.h"
 
@@ -99,8 +103,11 @@ void GameManager::Awake() {
 
     InitAsset<Localization>("Localization");
     InitAsset<GameSettings>("GameSettings");
-    // The curve, mesh and level catalogues and the first-name pool come with
-    // the brewing level; until then their steps find nothing.
+    InitAsset<CurveManager>("CurveManager");
+    InitAsset<MeshAssets>("MeshAssets");
+    InitAsset<LevelAssets>("LevelAssets");
+    // The first-name pool comes with the Brewling names; until then saved
+    // Brewlings get numbered names.
     InitAsset<LayerManager>("LayerManager");
 
     Step("GetSavedBrewlings");
@@ -188,8 +195,8 @@ void GameManager::CleanupGameScene() {
 void GameController::LoadLevel(engine::Ref<engine::GameObject> aLevel) {
     currentLevel = aLevel;
     if (!aLevel) {
-        if (auto original = LevelCatalogueLink::LevelTemplate(PlayerData::SelectedLevelIdx()))
-            currentLevel = engine::Instantiate(*original, transform());
+        if (Level* original = LevelAssets::GetLevel(PlayerData::SelectedLevelIdx()))
+            currentLevel = engine::Instantiate(*original->gameObject(), transform());
     } else {
         aLevel->transform()->SetParent(transform());
     }

@@ -1,5 +1,5 @@
 #pragma once
-// What the game flow and the screens ask of the brewing level, its catalogue
+// What the game flow and the screens ask of the brewing level's step machine
 // and the garden. Those subsystems fill these hooks when they exist; until
 // then every call finds nothing, says so once in the log and does nothing, so
 // the flow and the menus run without them.
@@ -20,37 +20,6 @@ inline void Missing(const char* what) {
     engine::Log::Warning(std::string("Not available yet: ") + what);
 }
 } // namespace flow_links_detail
-
-// The level catalogue's part of the flow.
-struct LevelCatalogueLink {
-    // The template object carrying the GameController component.
-    inline static std::function<engine::Ref<engine::GameObject>()> gameControllerTemplate;
-    // The level template for a level index.
-    inline static std::function<engine::Ref<engine::GameObject>(int levelIdx)> levelTemplate;
-    inline static std::function<int()> amountOfLevels;
-    inline static std::function<std::vector<std::string>()> ingredientNames;
-
-    static engine::Ref<engine::GameObject> GameControllerTemplate() {
-        if (gameControllerTemplate) return gameControllerTemplate();
-        flow_links_detail::Missing("level catalogue (game controller template)");
-        return {};
-    }
-    static engine::Ref<engine::GameObject> LevelTemplate(int levelIdx) {
-        if (levelTemplate) return levelTemplate(levelIdx);
-        flow_links_detail::Missing("level catalogue (level templates)");
-        return {};
-    }
-    static int AmountOfLevels() {
-        if (amountOfLevels) return amountOfLevels();
-        flow_links_detail::Missing("level catalogue (level count)");
-        return 0;
-    }
-    static std::vector<std::string> IngredientNames() {
-        if (ingredientNames) return ingredientNames();
-        flow_links_detail::Missing("level catalogue (ingredient names)");
-        return {};
-    }
-};
 
 // What the flow calls on a level object (the object carrying the level component).
 struct LevelLink {

@@ -5,8 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/serial/Instantiate.h"
 #include "framework/GameController.h"
-#include "framework/GameFlowLinks.h"
 #include "framework/Singletons.h"
+#include "level/LevelAssets.h"
 
 template <typename T> class GameManagerBase : public SingletonCreate<T> {
 public:
@@ -21,8 +21,8 @@ public:
     virtual void CreateGameController() {
         CleanupGameScene();
         engine::Ref<engine::GameObject> controllerObject;
-        if (auto original = LevelCatalogueLink::GameControllerTemplate())
-            controllerObject = engine::Instantiate(*original);
+        if (GameController* original = LevelAssets::GameControllerTemplate())
+            controllerObject = engine::Instantiate(*original->gameObject());
         // Without the catalogue's template a bare controller still holds whatever level is handed in.
         if (!controllerObject) controllerObject = engine::GameObject::Create("GameController");
         gameController = controllerObject->template GetComponent<GameController>();

@@ -2,6 +2,7 @@
 
 #include "framework/FrameworkTypes.h"
 #include "garden/GardenTypes.h"
+#include "level/LevelTypes.h"
 #include "minigames/MinigameTypes.h"
 #include "screens/ScreensTypes.h"
 #include "tools/ToolsTypes.h"
@@ -9,6 +10,7 @@
 void RegisterGameTypes() {
     RegisterFrameworkTypes();
     RegisterGardenTypes();
+    RegisterLevelTypes();
     RegisterScreensTypes();
     RegisterMinigameTypes();
     RegisterToolsTypes();

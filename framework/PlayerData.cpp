@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/Log.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerDataUtil.h"
+#include "level/LevelAssets.h"
+#include "level/MeshAssets.h"
 
 namespace {
 std::string PerWorld(const char* key, int world) {
@@ -17,11 +20,22 @@ int SavedIndex(const char* key) {
 }
 } // namespace
 
-int PlayerData::ClampLevel(int value, const std::function<int()>& countProvider) {
-    int highest = countProvider ? countProvider() - 1 : value;
+int PlayerData::ClampLevel(int value, int count) {
+    int highest = count >= 0 ? count - 1 : std::max(0, value);
     // An empty catalogue would make the upper bound -1, an index nothing can
     // look up; 0 is the one level every catalogue has once it is filled.
     return std::clamp(value, 0, std::max(0, highest));
+}
+
+int PlayerData::ReadIndex(const char* key, int count) {
+    const int stored = PlayerDataUtil::GetInt(key, 0);
+    const int mapped = ClampLevel(stored, count);
+    // Saved data from a build with a longer list, or edited by hand: read in
+    // range, and the stored value stays until the game writes a new one.
+    if (mapped != stored)
+        engine::Log::Error(std::string("PlayerData: saved ") + key + " " + std::to_string(stored) +
+                           " is out of range; reading " + std::to_string(mapped));
+    return mapped;
 }
 
 bool PlayerData::SoundEnabled() {
@@ -47,7 +61,9 @@ void PlayerData::SetVibrateEnabled(bool value) {
 }
 
 int PlayerData::SelectedLevelIdx() {
-    return SavedIndex(selectedLevelIdx);
+    // Without levels there is no range to map into.
+    const int count = LevelAssets::GetAmountOfLevels();
+    return ReadIndex(selectedLevelIdx, count > 0 ? count : -1);
 }
 void PlayerData::SetSelectedLevelIdx(int value) {
     PlayerDataUtil::SetInt(selectedLevelIdx, value);
@@ -61,17 +77,17 @@ void PlayerData::SetLastPlayedLevelIdx(int value) {
     OnValueChanged.Invoke();
 }
 int PlayerData::CauldronLevel() {
-    return SavedIndex(cauldronLevel);
+    return ReadIndex(cauldronLevel, MeshAssets::CauldronCount());
 }
 void PlayerData::SetCauldronLevel(int value) {
-    PlayerDataUtil::SetInt(cauldronLevel, ClampLevel(value, cauldronCountProvider));
+    PlayerDataUtil::SetInt(cauldronLevel, ClampLevel(value, MeshAssets::CauldronCount()));
     OnValueChanged.Invoke();
 }
 int PlayerData::WandLevel() {
-    return SavedIndex(wandLevel);
+    return ReadIndex(wandLevel, MeshAssets::WandCount());
 }
 void PlayerData::SetWandLevel(int value) {
-    PlayerDataUtil::SetInt(wandLevel, ClampLevel(value, wandCountProvider));
+    PlayerDataUtil::SetInt(wandLevel, ClampLevel(value, MeshAssets::WandCount()));
     OnValueChanged.Invoke();
 }
 int PlayerData::ManaCrystals() {
@@ -418,9 +434,8 @@ void PlayerData::UnlockIngredient(const std::string& ingredientName, bool isLeve
 }
 
 int PlayerData::LootTableIngredientCountRemaining() {
-    if (!lootTableIngredientsProvider) return 0;
     int remaining = 0;
-    for (const auto& name : lootTableIngredientsProvider())
+    for (const auto& name : LevelAssets::lootTableIngredientNames())
         if (!IsIngredientUnlocked(name)) ++remaining;
     return remaining;
 }

@@ -118,12 +118,6 @@ public:
     // Beastiary page, the last ingredient count and the garden texts are silent).
     inline static engine::Event<> OnValueChanged;
 
-    // How many cauldrons and wands the mesh catalogue holds, for the level
-    // clamps. Unset means no catalogue is loaded: the level is only kept from
-    // going below 0. A catalogue with none stores 0.
-    inline static std::function<int()> cauldronCountProvider;
-    inline static std::function<int()> wandCountProvider;
-
     static bool SoundEnabled();
     static void SetSoundEnabled(bool value);
     static bool MusicEnabled();
@@ -237,9 +231,6 @@ public:
     // Whether the named ingredient's catalogue entry is unlockable at all.
     // Unset: no ingredient is unlockable, so every ingredient counts as unlocked.
     inline static std::function<bool(const std::string& ingredientName)> ingredientUnlockableProvider;
-    // Every ingredient name of every tier of the ingredient loot table, in
-    // order, repeats kept. Unset: an empty table.
-    inline static std::function<std::vector<std::string>()> lootTableIngredientsProvider;
     // A random first name that no saved Brewling uses. Unset: "Brewling " and
     // the smallest number from 1 up that no saved Brewling's first name has.
     inline static std::function<std::string()> firstNameProvider;
@@ -254,5 +245,9 @@ private:
 
     static void WriteSavedBrewlings();
     static std::string FallbackFirstName();
-    static int ClampLevel(int value, const std::function<int()>& countProvider);
+    // Into 0 .. count - 1 (0 when count is 0); a negative count means no
+    // catalogue is loaded and only keeps the value from going below 0.
+    static int ClampLevel(int value, int count);
+    // A saved index read back: mapped into range (and logged) when it is not.
+    static int ReadIndex(const char* key, int count);
 };

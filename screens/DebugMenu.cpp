@@ -8,6 +8,7 @@
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/GameFlowLinks.h"
+#include "level/LevelAssets.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "screens/CanvasController.h"
@@ -87,7 +88,7 @@ void DebugMenu::CreateAllInputs() {
                 std::function<int()>([] { return PlayerData::WandLevel(); }));
 
     CreateButton("Unlock All Ingredients", [] {
-        for (const auto& name : LevelCatalogueLink::IngredientNames())
+        for (const auto& name : LevelAssets::ingredientNames())
             PlayerData::UnlockIngredient(name, false, -1);
     });
     CreateButton("SuperCheat", [this] { SuperCheat(); });

@@ -5,9 +5,9 @@
 #include "engine/serial/Field.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
-#include "framework/GameFlowLinks.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
+#include "level/LevelAssets.h"
 #include "screens/CanvasController.h"
 
 BREW_REGISTER_COMPONENT(UI_LevelSelect)
@@ -30,7 +30,7 @@ void UI_LevelSelect::ClickedBack() {
 void UI_LevelSelect::OnEnable() {
     UI_Panel::OnEnable();
 
-    const int amount = std::max(0, LevelCatalogueLink::AmountOfLevels());
+    const int amount = std::max(0, LevelAssets::GetAmountOfLevels());
     if (lvlElementTemplate) {
         // Copies of an active template come out active.
         auto templateObject = lvlElementTemplate->gameObject();

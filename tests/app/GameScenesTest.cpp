@@ -21,6 +21,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "framework/FrameworkTypes.h"
+#include "level/LevelTypes.h"
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
 #include "framework/RoutineHelper.h"
@@ -44,6 +45,7 @@ struct GameScenes : ::testing::Test {
     GameScenes() {
         Resources::Install();
         RegisterFrameworkTypes();
+        RegisterLevelTypes();
         RegisterScreensTypes();
         Resources::RegisterSceneTemplates();
         SystemInfo::SetDeviceModel("Desktop");

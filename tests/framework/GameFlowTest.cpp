@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/platform/Publisher.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/serial/Resources.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -23,9 +25,12 @@
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
 #include "framework/RoutineHelper.h"
+#include "level/LevelAssets.h"
+#include "level/LevelTypes.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_ElementBase.h"
 #include "screens/UI_Tutorial.h"
+#include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
@@ -50,8 +55,6 @@ struct FlowFixture : ::testing::Test {
     TestWorld world;
 
     ~FlowFixture() override {
-        LevelCatalogueLink::gameControllerTemplate = nullptr;
-        LevelCatalogueLink::levelTemplate = nullptr;
         LevelLink::load = nullptr;
         LevelLink::startLevel = nullptr;
         GardenLink::gardenObject = nullptr;
@@ -149,26 +152,25 @@ struct Screens {
     }
 };
 
-// A stand-in catalogue: a controller template and level templates that record what the flow does with them.
+// A stand-in level catalogue: a controller template, the first levels of the
+// resources folder as the funnel, and level hooks that record what the flow does.
 struct Catalogue {
     Ref<GameObject> controllerTemplate;
-    std::vector<Ref<GameObject>> levelTemplates;
     std::vector<std::string> calls;
+    std::optional<testing_support::CatalogueOverride<LevelAssets>> assets;
 
     explicit Catalogue(int levels) {
+        Resources::Install();
+        RegisterLevelTypes();
         controllerTemplate = GameObject::Create("GameControllerTemplate");
         controllerTemplate->AddComponent<GameController>();
         controllerTemplate->SetActive(false);
-        for (int i = 0; i < levels; ++i) {
-            auto level = GameObject::Create("Level_" + std::to_string(i));
-            level->SetActive(false);
-            levelTemplates.push_back(level);
-        }
-        LevelCatalogueLink::gameControllerTemplate = [this] { return controllerTemplate; };
-        LevelCatalogueLink::levelTemplate = [this](int idx) {
-            return idx >= 0 && idx < static_cast<int>(levelTemplates.size()) ? levelTemplates[idx]
-                                                                             : Ref<GameObject>{};
-        };
+        assets.emplace([this, levels](LevelAssets& a) {
+            a.gameController = TemplateRef<GameController>(controllerTemplate);
+            std::vector<Ref<GameObject>> entries;
+            for (int i = 1; i <= levels; ++i) entries.push_back(Resources::LoadTemplate("Levels/Level_0" + std::to_string(i)));
+            testing_support::UseFunnel(a, entries);
+        });
         LevelLink::load = [this](GameObject& level) { calls.push_back("Load " + level.name()); };
         LevelLink::startLevel = [this](GameObject& level) { calls.push_back("Start " + level.name()); };
     }
@@ -195,10 +197,10 @@ TEST_F(StartUp, RunsItsStepsInOrderAndEndsOnTheMainPanel) {
 
     auto gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
 
-    const std::vector<std::string> expected = {"Register",         "Localization",      "GameSettings",
-                                               "LayerManager",     "GetSavedBrewlings", "TargetFrameRate",
-                                               "GardenController", "garden on",         "garden off",
-                                               "LoadLevel",        "OpenMain",          "ShowBanner"};
+    const std::vector<std::string> expected = {
+        "Register",         "Localization",      "GameSettings",    "CurveManager", "MeshAssets",
+        "LevelAssets",      "LayerManager",      "GetSavedBrewlings", "TargetFrameRate", "GardenController",
+        "garden on",        "garden off",        "LoadLevel",       "OpenMain",     "ShowBanner"};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(Application::targetFrameRate(), 60);
     EXPECT_TRUE(screens.Shown("Main"));
@@ -207,11 +209,12 @@ TEST_F(StartUp, RunsItsStepsInOrderAndEndsOnTheMainPanel) {
     EXPECT_EQ(gm->gameController->currentLevel->transform()->parent().Get(),
               gm->gameController->transform().Get());
     EXPECT_EQ(catalogue.calls, std::vector<std::string>{"Load " + gm->gameController->currentLevel->name()});
-    EXPECT_TRUE(gm->gameController->currentLevel->name().starts_with("Level_1"));
+    EXPECT_TRUE(gm->gameController->currentLevel->name().starts_with("Level_02"));
 }
 
 TEST_F(StartUp, WithoutCatalogueOrGardenStillOpensTheMainPanel) {
     Screens screens;
+    testing_support::CatalogueOverride<LevelAssets> none;
     Preloader::didPreload = true;
     auto gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
     EXPECT_TRUE(screens.Shown("Main"));
@@ -307,7 +310,7 @@ TEST_F(LevelFlow, NextLevelClosesEverythingAndShowsTheGarden) {
     EXPECT_FALSE(screens.Shown("Main"));
     EXPECT_FALSE(screens.Shown("GameOver"));
     EXPECT_EQ(gardenShown, 1);
-    EXPECT_TRUE(gm->gameController->currentLevel->name().starts_with("Level_0"));
+    EXPECT_TRUE(gm->gameController->currentLevel->name().starts_with("Level_01"));
 
     gm->NextLevelMerge();
     EXPECT_TRUE(screens.Shown("Main"));

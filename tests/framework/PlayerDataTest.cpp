@@ -3,29 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/storage/KeyValueStore.h"
 #include "framework/PlayerDataUtil.h"
+#include "level/LevelAssets.h"
+#include "level/MeshAssets.h"
+#include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
 using engine::SaveStore;
 
 namespace {
 
-// A fresh store and no clamp catalogue for each test; counts the change events.
+using Meshes = testing_support::CatalogueOverride<MeshAssets>;
+
+// A fresh store for each test; counts the change events.
 class PlayerDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlayerData::cauldronCountProvider = nullptr;
-        PlayerData::wandCountProvider = nullptr;
         handle = PlayerData::OnValueChanged.AddListener([this] { ++events; });
     }
     void TearDown() override {
         PlayerData::OnValueChanged.RemoveListener(handle);
-        PlayerData::cauldronCountProvider = nullptr;
-        PlayerData::wandCountProvider = nullptr;
         SaveStore::Close();
     }
 
@@ -210,33 +213,66 @@ TEST_F(PlayerDataTest, CauldronAndWandLevelsAreClampedToTheCatalogue) {
     };
     struct Target {
         const char* key;
-        std::function<int()>* provider;
+        bool cauldron;
         std::function<void(int)> set;
     };
-    const Target targets[] = {
-        {"cauldronLevel", &PlayerData::cauldronCountProvider, PlayerData::SetCauldronLevel},
-        {"wandLevel", &PlayerData::wandCountProvider, PlayerData::SetWandLevel}};
+    const Target targets[] = {{"cauldronLevel", true, PlayerData::SetCauldronLevel},
+                              {"wandLevel", false, PlayerData::SetWandLevel}};
     for (const auto& t : targets) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(t.key) + " count " + std::to_string(c.count) + " value " +
                          std::to_string(c.value));
+            std::optional<Meshes> meshes;
             if (c.count < 0)
-                *t.provider = nullptr;
+                meshes.emplace();
             else
-                *t.provider = [n = c.count] { return n; };
+                meshes.emplace([&](MeshAssets& m) { (t.cauldron ? m.cauldrons : m.wands).resize(c.count); });
             events = 0;
             t.set(c.value);
             EXPECT_EQ(SaveStore::GetInt(Full(t.key), -99), c.stored);
             EXPECT_EQ(events, 1);
         }
     }
-    // Each clamp reads its own catalogue.
-    PlayerData::cauldronCountProvider = [] { return 2; };
-    PlayerData::wandCountProvider = [] { return 6; };
+    // Each clamp reads its own list.
+    Meshes meshes([](MeshAssets& m) {
+        m.cauldrons.resize(2);
+        m.wands.resize(6);
+    });
     PlayerData::SetCauldronLevel(5);
     PlayerData::SetWandLevel(5);
     EXPECT_EQ(PlayerData::CauldronLevel(), 1);
     EXPECT_EQ(PlayerData::WandLevel(), 5);
+}
+
+// Saved data from a build with more cauldrons, wands or levels (or edited by
+// hand) is read into range and logged; what is stored stays until written.
+TEST_F(PlayerDataTest, OutOfRangeSavedIndicesReadInRangeWithoutChangingTheStore) {
+    Meshes meshes([](MeshAssets& m) {
+        m.cauldrons.resize(2);
+        m.wands.resize(3);
+    });
+    const auto entries = testing_support::FunnelEntries(4);
+    testing_support::CatalogueOverride<LevelAssets> levels(
+        [&](LevelAssets& a) { testing_support::UseFunnel(a, entries); });
+    struct Case {
+        const char* key;
+        std::function<int()> get;
+        int stored, read;
+    };
+    const Case cases[] = {
+        {"cauldronLevel", PlayerData::CauldronLevel, 7, 1},   {"cauldronLevel", PlayerData::CauldronLevel, -3, 0},
+        {"cauldronLevel", PlayerData::CauldronLevel, 1, 1},   {"wandLevel", PlayerData::WandLevel, 3, 2},
+        {"selectedLevelIdx", PlayerData::SelectedLevelIdx, 9, 3}, {"selectedLevelIdx", PlayerData::SelectedLevelIdx, -1, 0},
+        {"selectedLevelIdx", PlayerData::SelectedLevelIdx, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        SaveStore::SetInt(Full(c.key), c.stored);
+        tw.log.Clear();
+        EXPECT_EQ(c.get(), c.read);
+        EXPECT_EQ(tw.log.CountContaining("out of range"), c.stored == c.read ? 0 : 1) << tw.log.Dump();
+        EXPECT_EQ(SaveStore::GetInt(Full(c.key), -99), c.stored);
+    }
 }
 
 TEST_F(PlayerDataTest, RemovedListenersHearNothing) {

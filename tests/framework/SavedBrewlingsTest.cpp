@@ -12,6 +12,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
+#include "level/LevelAssets.h"
+#include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
 using engine::SaveStore;
@@ -30,7 +32,6 @@ protected:
     static void ResetAll() {
         PlayerData::ResetCachedRecords();
         PlayerData::ingredientUnlockableProvider = nullptr;
-        PlayerData::lootTableIngredientsProvider = nullptr;
         PlayerData::firstNameProvider = nullptr;
     }
     static std::string Stored(const std::string& key) {
@@ -282,9 +283,14 @@ TEST_F(SavedBrewlingsTest, UnlockingReportsOnceAndMarksNewEveryTime) {
 }
 
 TEST_F(SavedBrewlingsTest, LootTableCountsLockedEntriesWithRepeats) {
-    EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 0) << "no catalogue, no table";
+    {
+        testing_support::CatalogueOverride<LevelAssets> none;
+        EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 0) << "no catalogue, no table";
+    }
+    testing_support::CatalogueOverride<LevelAssets> table([](LevelAssets& a) {
+        a.ingredientLootTable = {{{{"A"}, {"B"}}}, {{{"A"}, {"C"}}}};
+    });
     PlayerData::ingredientUnlockableProvider = [](const std::string&) { return true; };
-    PlayerData::lootTableIngredientsProvider = [] { return std::vector<std::string>{"A", "B", "A", "C"}; };
     EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 4);
     PlayerData::UnlockIngredient("A", false, 0);
     EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 2);

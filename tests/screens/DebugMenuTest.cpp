@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@
 #include "framework/GameFlowLinks.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
+#include "level/MeshAssets.h"
 #include "screens/CanvasController.h"
 #include "screens/DebugMenu.h"
 #include "screens/ScreensTypes.h"
+#include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
@@ -48,7 +51,7 @@ protected:
         wasDeveloper = DebugMenuBase::DeveloperMode();
         quality = QualitySettings::GetQualityLevel();
         DebugMenuBase::SetDeveloperMode(true);
-        PlayerData::cauldronCountProvider = nullptr;
+        meshes.emplace([](MeshAssets& m) { m.cauldrons.resize(5); });
 
         auto canvas = GameObject::Create("Canvas");
         screens = canvas->AddComponent<CanvasController>();
@@ -65,9 +68,12 @@ protected:
         QualitySettings::SetQualityLevel(quality);
         GameManager::EnableSuperCheat = false;
         GardenLink::gardenObject = nullptr;
-        PlayerData::cauldronCountProvider = nullptr;
+        meshes.reset();
         SaveStore::Close();
     }
+
+    // Five cauldron levels unless a test sets other ones.
+    std::optional<testing_support::CatalogueOverride<MeshAssets>> meshes;
 
     Ref<DebugMenu> MakeMenu() {
         menuObject = GameObject::Create("DebugMenu");
@@ -206,7 +212,8 @@ TEST_F(DebugMenuTest, CauldronFieldSavesParsedValuesAndPutsBackTheSavedOne) {
     field->SetText(" 2");
     EXPECT_EQ(PlayerData::CauldronLevel(), 2);
     // A catalogue of two cauldrons tops out at level 1.
-    PlayerData::cauldronCountProvider = [] { return 2; };
+    meshes.reset();
+    meshes.emplace([](MeshAssets& m) { m.cauldrons.resize(2); });
     field->SetText("3");
     EXPECT_EQ(PlayerData::CauldronLevel(), 1);
 }

@@ -18,6 +18,8 @@
 #include "framework/PlayerData.h"
 #include "framework/SoundManager.h"
 #include "framework/TimeScaleHold.h"
+#include "level/LevelAssets.h"
+#include "level/LevelTypes.h"
 #include "screens/CanvasController.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_LevelElement.h"
@@ -26,6 +28,7 @@
 #include "screens/UI_RateUs.h"
 #include "screens/UI_Settings.h"
 #include "tests/screens/ScreenAnimatorFixture.h"
+#include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
@@ -52,8 +55,6 @@ protected:
         controller = root->AddComponent<CanvasController>();
     }
     void Forget() {
-        LevelCatalogueLink::amountOfLevels = nullptr;
-        LevelCatalogueLink::levelTemplate = nullptr;
         LevelLink::currentTempUnlockCauldron = nullptr;
         PlayerData::ResetCachedRecords();
         SaveStore::Close();
@@ -149,9 +150,17 @@ struct LevelList {
     Ref<UI_LevelSelect> select;
     Ref<GameObject> list;
     Ref<GameObject> entry;
-    int amount = 0;
+    std::optional<testing_support::CatalogueOverride<LevelAssets>> catalogue;
 
-    // The panel's inactive entry template under a list object, and the catalogue's count read from `amount`.
+    // A catalogue whose funnel holds that many entries: the given level
+    // templates, else objects that take a position without being a level.
+    void SetAmount(int amount, std::vector<Ref<GameObject>> levels = {}) {
+        if (levels.empty()) levels = testing_support::FunnelEntries(amount);
+        catalogue.reset();
+        catalogue.emplace([levels](LevelAssets& a) { testing_support::UseFunnel(a, levels); });
+    }
+
+    // The panel's inactive entry template under a list object.
     void Wire(Ref<UI_LevelSelect> panel) {
         select = panel;
         list = GameObject::Create("List");
@@ -161,7 +170,6 @@ struct LevelList {
         auto element = entry->AddComponent<UI_LevelElement>();
         element->btn = entry->AddComponent<Button>();
         select->lvlElementTemplate = element;
-        LevelCatalogueLink::amountOfLevels = [this] { return amount; };
     }
 
     int ActiveEntries() const {
@@ -182,7 +190,7 @@ TEST_F(MenuScreensTest, LevelSelectGrowsToTheCatalogueAndSwitchesOffEntriesBeyon
     // Entries are kept when the count drops, and come back when it grows again.
     for (const Step& s : {Step{0, 0, 0}, Step{10, 10, 10}, Step{8, 10, 8}, Step{10, 10, 10}, Step{12, 12, 12},
                           Step{0, 12, 0}}) {
-        l.amount = s.amount;
+        l.SetAmount(s.amount);
         controller->CloseAllPanels();
         CanvasController::Open(CanvasController::Panels::LevelSelect);
         EXPECT_EQ(static_cast<int>(l.select->levels.size()), s.made) << s.amount;
@@ -198,14 +206,17 @@ TEST_F(MenuScreensTest, TappingAnEntrySelectsItsLevelOnlyOnceTheListHasClosedThe
     LevelList l;
     l.Wire(AddPanel<UI_LevelSelect>("LevelSelect", true));
     auto main = AddPanel<UI_Main>("Main");
-    l.amount = 6;
+    Resources::Install();
+    RegisterLevelTypes();
+    std::vector<Ref<GameObject>> levels;
+    for (int i = 1; i <= 6; ++i) levels.push_back(Resources::LoadTemplate("Levels/Level_0" + std::to_string(i)));
+    l.SetAmount(6, levels);
 
     // The game flow exists before the tap, as in the game; its start-up is not what is tested.
     ASSERT_TRUE(GameManager::Instance());
-    std::vector<int> levelsMade;
-    LevelCatalogueLink::levelTemplate = [&](int idx) {
-        levelsMade.push_back(idx);
-        return Ref<GameObject>{};
+    auto levelInPlay = [] {
+        auto gc = GameManager::Instance()->gameController;
+        return gc && gc->currentLevel ? gc->currentLevel->name() : std::string();
     };
     PlayerData::SetSelectedLevelIdx(0);
     CanvasController::Open(CanvasController::Panels::LevelSelect);
@@ -213,12 +224,12 @@ TEST_F(MenuScreensTest, TappingAnEntrySelectsItsLevelOnlyOnceTheListHasClosedThe
 
     l.select->levels[4]->btn->Press();
     EXPECT_EQ(PlayerData::SelectedLevelIdx(), 0);
-    EXPECT_TRUE(levelsMade.empty());
+    EXPECT_TRUE(levelInPlay().starts_with("Level_01")) << "still the start-up's level";
     tw->Step();
     EXPECT_EQ(PlayerData::SelectedLevelIdx(), 0) << "still closing";
     ASSERT_TRUE(tw->StepUntil([&] { return main->gameObject()->activeSelf(); }, 30));
     EXPECT_EQ(PlayerData::SelectedLevelIdx(), 4);
-    EXPECT_EQ(levelsMade, std::vector<int>{4});
+    EXPECT_TRUE(levelInPlay().starts_with("Level_05")) << levelInPlay();
     EXPECT_FALSE(l.select->gameObject()->activeSelf());
 }
 

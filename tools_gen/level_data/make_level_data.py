@@ -1,0 +1,425 @@
+#!/usr/bin/env python3
+"""Writes the brewing level's catalogues and their stand-in content under Resources/.
+
+What it writes (commit the output after running it):
+
+    LevelAssets.json, LevelFunnels/*.json    the level catalogue and its level orders
+    Levels/*.json                             the level templates (Level_10 is the merge level)
+    LevelSegments/*.json, LevelSequences/*.json
+    Ingredients/*.json                        one template per ingredient
+    Level/GameController.json                 the level controller's template
+    MeshAssets.json, Models/**/*.json         the mesh catalogue and its model templates
+    ColorStyles.json, CurveManager.json       liquid looks, colour types and easing curves
+
+Run:  python3 tools_gen/level_data/make_level_data.py
+
+The ingredient templates are plain named objects for now: the ingredient
+behaviours (one per minigame) come later and will carry the minigame, the
+contribution and the liquid look listed in INGREDIENTS below; each template
+says them in its leading comment. Likewise the body, feature, cauldron, shrub
+and building templates carry their catalogue components and named children,
+and get their meshes once templates can name meshes.
+"""
+import json
+import os
+import shutil
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
+
+# The member names of the enums the catalogues are keyed by, in value order.
+SHRUB_TYPES = [
+    "TallGrass", "Trunk_01", "Trunk_02", "Trunk_03_large", "Rock_01", "Rock_02", "Rock_03_large", "Tree_01",
+    "Tree_02", "Tree_03", "Tree_04", "Tree_05", "Thorns_01", "Snow_Packedice_01", "Snow_Packedice_02",
+    "Snow_LargeTrunk_01", "Snow_LargeTrunk_02", "Snow_Rock_01", "Snow_Rock_02", "Snow_Tree_01", "Snow_Tree_02",
+    "Snow_Tree_03", "Snow_Tree_04", "Snow_TallTree_01", "Snow_TallTree_02", "Snow_TallTree_03", "SnowPile_01",
+    "Withered_Bush_01", "SnowBush_01", "Cauldron",
+]
+BUILDING_TYPES = ["treeWithSwing", "rainbowCastle", "candyFactory", "docks", "hammock", "butterflyField",
+                  "mushroomGarden"]
+BLUEPRINT_TYPES = ["cornerPiece", "straightPiece", "middlePiece"]
+DECORATION_TYPES = ["None", "Flowers", "Clover"]
+PORTAL_GEMS = ["Blue", "Green", "Purple"]
+FEATURE_LOCATIONS = ["Head", "Face", "Tail", "Wings", "Horns", "Body"]
+FEATURE_THEMES = [
+    "Mane", "Foxtail", "ButterflyWings", "LizardTail", "ArmWings", "DragonEars", "MothWings", "LongHorns",
+    "CrystalGrowth", "DragonWings", "Mohawk", "FeatheryWings", "DragonTail", "MushroomCap", "SmallAntlers",
+    "BigAntlers", "BullHorns", "RamHorns", "FlowerHat", "Insect_Wings", "Glowing_Wings", "FairyWings",
+    "ButterflyWings_Blue", "ButterflyWings_sunset", "ButterflyWings_Green", "BlackSpikes",
+]
+COLOR_TYPES = [("Safe", -2, "#4CAF50"), ("Dangerous", -1, "#D32F2F"), ("Red", 0, "#E53935"), ("Blue", 1, "#1E88E5"),
+               ("Green", 2, "#43A047"), ("Yellow", 3, "#FDD835"), ("Purple", 4, "#8E24AA"), ("Orange", 5, "#FB8C00")]
+
+# Brewling bodies: name, tribe word of the ingredient that gives it.
+BODIES = ["Body_Blob", "Body_Bunny", "Body_Drake", "Body_Sprout"]
+# The feature objects every body carries: (location, theme).
+BODY_FEATURES = [("Tail", "Foxtail"), ("Tail", "LizardTail"), ("Wings", "DragonWings"),
+                 ("Wings", "ButterflyWings"), ("Horns", "RamHorns"), ("Head", "MushroomCap")]
+
+# Palettes: four colours each, read by position.
+PALETTES = {
+    "DefaultBrewling": ["#C9B8E8", "#F2E6FF", "#8E7CC3", "#5B4A8A"],
+    "Ruby": ["#C62828", "#FF8A80", "#8E0000", "#FFD180"],
+    "Sapphire": ["#1565C0", "#90CAF9", "#0D3C78", "#E1F5FE"],
+    "Emerald": ["#2E7D32", "#A5D6A7", "#1B5E20", "#FFF59D"],
+    "Sunflower": ["#F9A825", "#FFF176", "#E65100", "#6D4C41"],
+    "Amethyst": ["#6A1B9A", "#CE93D8", "#38006B", "#B2EBF2"],
+    "Ember": ["#E65100", "#FFAB40", "#BF360C", "#263238"],
+}
+
+# Liquid looks: name -> (diffuse, smoothness, metallic, glitter colour or None).
+TEXTURES = {
+    "BaseWater": ("#4FA3B8", 0.8, 0.0, None),
+    "MoonMushroom": ("#B9A7D8", 0.4, 0.0, None),
+    "FrogEgg": ("#8BC34A", 0.9, 0.0, None),
+    "DragonScale": ("#2E7D5B", 0.6, 0.5, "#B2FF59"),
+    "Mandrake": ("#8D6E63", 0.3, 0.0, None),
+    "RubyDust": ("#C62828", 0.7, 0.3, "#FF8A80"),
+    "SapphireSyrup": ("#1565C0", 0.9, 0.1, None),
+    "EmeraldMoss": ("#2E7D32", 0.3, 0.0, None),
+    "SunWax": ("#F9A825", 0.6, 0.0, None),
+    "AmethystShard": ("#6A1B9A", 0.8, 0.6, "#E1BEE7"),
+    "EmberPepper": ("#E65100", 0.5, 0.0, "#FFD180"),
+    "FoxTuft": ("#FF7043", 0.2, 0.0, None),
+    "BatWing": ("#37474F", 0.5, 0.0, None),
+    "RamHorn": ("#D7CCC8", 0.4, 0.2, None),
+    "Butterfly": ("#4FC3F7", 0.7, 0.0, "#FFFFFF"),
+    "MushroomCap": ("#D84315", 0.4, 0.0, None),
+    "Lizard": ("#9CCC65", 0.6, 0.1, None),
+    "TestBrewlingIngredient": ("#C9B8E8", 0.6, 0.0, "#FFFFFF"),
+}
+
+# Ingredients: name -> (minigame, contribution, rarity). The contribution is
+# ("Body", body), ("Color", palette) or ("Feature", location, theme); the tribe
+# word is the ingredient's own name. The liquid look has the ingredient's name.
+INGREDIENTS = {
+    "MoonMushroom": ("Cutting", ("Body", "Body_Blob"), 0),
+    "FrogEgg": ("Drop", ("Body", "Body_Bunny"), 0),
+    "DragonScale": ("Grate", ("Body", "Body_Drake"), 2),
+    "Mandrake": ("Mortar", ("Body", "Body_Sprout"), 1),
+    "RubyDust": ("Mortar", ("Color", "Ruby"), 0),
+    "SapphireSyrup": ("Pour", ("Color", "Sapphire"), 0),
+    "EmeraldMoss": ("Scoop", ("Color", "Emerald"), 0),
+    "SunWax": ("Melt", ("Color", "Sunflower"), 1),
+    "AmethystShard": ("Grate", ("Color", "Amethyst"), 2),
+    "EmberPepper": ("Cutting", ("Color", "Ember"), 1),
+    "FoxTuft": ("Drop", ("Feature", "Tail", "Foxtail"), 0),
+    "BatWing": ("Melt", ("Feature", "Wings", "DragonWings"), 1),
+    "RamHorn": ("Grate", ("Feature", "Horns", "RamHorns"), 1),
+    "Butterfly": ("Pour", ("Feature", "Wings", "ButterflyWings"), 2),
+    "MushroomCap": ("Scoop", ("Feature", "Head", "MushroomCap"), 0),
+    "Lizard": ("Cutting", ("Feature", "Tail", "LizardTail"), 3),
+    # The merge level's tray: one saved Brewling per pick.
+    "TestBrewlingIngredient": ("Brewling", None, 0),
+}
+
+GROUPS = {
+    "Bodies": ["MoonMushroom", "FrogEgg", "DragonScale", "Mandrake"],
+    "Colors": ["RubyDust", "SapphireSyrup", "EmeraldMoss", "SunWax", "AmethystShard", "EmberPepper"],
+    "Features": ["FoxTuft", "BatWing", "RamHorn", "Butterfly", "MushroomCap", "Lizard"],
+    "Brewlings": ["TestBrewlingIngredient"],
+}
+
+# Chest tiers, in the order chests unlock them.
+LOOT_TIERS = [["EmberPepper", "AmethystShard", "Lizard"], ["Butterfly", "MushroomCap", "RamHorn"],
+              ["DragonScale", "Mandrake", "SunWax"]]
+BUILDING_LOOT = {
+    "treeWithSwing": ["FoxTuft", "Butterfly"],
+    "rainbowCastle": ["AmethystShard", "RubyDust"],
+    "candyFactory": ["SunWax", "EmberPepper"],
+    "docks": ["SapphireSyrup", "FrogEgg"],
+    "hammock": ["MoonMushroom", "EmeraldMoss"],
+    "butterflyField": ["Butterfly", "BatWing"],
+    "mushroomGarden": ["MushroomCap", "MoonMushroom"],
+}
+
+# Levels by name; the name order puts Level_10 at position 9, the merge level.
+# Each: (base look, [(group, ingredients to add)], unlocks a cauldron).
+LEVELS = {
+    "Level_01": ("BaseWater", [("Bodies", 1), ("Colors", 1)], False),
+    "Level_02": ("BaseWater", [("Bodies", 1), ("Colors", 2)], False),
+    "Level_03": ("BaseWater", [("Bodies", 1), ("Colors", 1), ("Features", 1)], False),
+    "Level_04": ("BaseWater", [("Bodies", 1), ("Colors", 2), ("Features", 1)], True),
+    "Level_05": ("BaseWater", [("Bodies", 1), ("Colors", 2), ("Features", 2)], False),
+    "Level_06": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 2)], False),
+    "Level_07": ("BaseWater", [("Bodies", 1), ("Colors", 2), ("Features", 2)], False),
+    "Level_08": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 2)], True),
+    "Level_09": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 3)], False),
+    "Level_10": ("BaseWater", [("Brewlings", 1), ("Brewlings", 1), ("Brewlings", 1)], False),
+    "Level_11": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 3)], False),
+    "Level_12": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 3)], False),
+}
+MERGE_LEVEL = "Level_10"
+FUNNELS = {
+    # The merge level is started from the garden, never from the level order.
+    "Main": [n for n in sorted(LEVELS) if n != MERGE_LEVEL],
+    "Short": ["Level_01", "Level_03", "Level_05"],
+}
+SELECTED_FUNNEL = "Main"
+SEGMENTS = ["Segment_Shelf", "Segment_Table"]
+SEQUENCES = {"Sequence_Intro": ["Segment_Table", "Segment_Shelf"]}
+
+# (file name, keys as (time, value, inTangent, outTangent))
+CURVES = [
+    ("EaseIn", [(0, 0, 0, 0), (1, 1, 2, 2)]),
+    ("EaseOut", [(0, 0, 2, 2), (1, 1, 0, 0)]),
+    ("EaseInOut", [(0, 0, 0, 0), (1, 1, 0, 0)]),
+    # Down, a short hold, back up: one crush of the pestle.
+    ("MortarPestle", [(0, 0, 0, 0), (0.45, 1, 0, 0), (0.55, 1, 0, 0), (1, 0, 0, 0)]),
+    ("Linear", [(0, 0, 1, 1), (1, 1, 1, 1)]),
+]
+
+# Shrubs with a footprint larger than one cell, and the rewards of each kind.
+LARGE_SHRUBS = {"Trunk_03_large": [2, 2], "Rock_03_large": [2, 2], "Snow_LargeTrunk_01": [2, 1],
+                "Snow_LargeTrunk_02": [1, 2], "Snow_TallTree_03": [2, 2], "Cauldron": [2, 2]}
+
+
+def shrub_rewards(name):
+    if "Rock" in name or "Packedice" in name:
+        return 4, 0
+    if "Trunk" in name or "Tree" in name:
+        return 0, 4
+    return 1, 1
+
+
+# Buildings: footprint, rock and wood price, stamina rest, ingredient reward, construction seconds.
+BUILDINGS = {
+    "treeWithSwing": ([2, 2], 10, 20, False, True, 60),
+    "rainbowCastle": ([3, 3], 60, 40, False, True, 300),
+    "candyFactory": ([3, 2], 40, 40, False, True, 240),
+    "docks": ([2, 3], 20, 50, False, True, 180),
+    "hammock": ([2, 1], 5, 15, True, False, 45),
+    "butterflyField": ([2, 2], 15, 15, False, True, 90),
+    "mushroomGarden": ([2, 2], 20, 10, True, True, 120),
+}
+
+
+def write(path, data, comment=None):
+    full = os.path.join(ROOT, path + ".json")
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    text = json.dumps(data, indent=2)
+    if comment:
+        text = "\n".join("// " + line for line in comment.splitlines()) + "\n" + text
+    with open(full, "w") as f:
+        f.write(text + "\n")
+
+
+def clean(folder):
+    shutil.rmtree(os.path.join(ROOT, folder), ignore_errors=True)
+
+
+def keys(points):
+    return {"keys": [{"time": t, "value": v, "inTangent": i, "outTangent": o} for t, v, i, o in points]}
+
+
+def check():
+    """The names the catalogues use must resolve within this data."""
+    for group, names in GROUPS.items():
+        for n in names:
+            assert n in INGREDIENTS, (group, n)
+    for name, (mini, contribution, rarity) in INGREDIENTS.items():
+        assert name in TEXTURES, name
+        if contribution and contribution[0] == "Body":
+            assert contribution[1] in BODIES, name
+        if contribution and contribution[0] == "Color":
+            assert contribution[1] in PALETTES, name
+        if contribution and contribution[0] == "Feature":
+            assert (contribution[1], contribution[2]) in BODY_FEATURES, name
+    kinds = {m for m, _, _ in INGREDIENTS.values()}
+    assert kinds == {"Cutting", "Drop", "Grate", "Melt", "Mortar", "Pour", "Scoop", "Brewling"}, kinds
+    for tier in LOOT_TIERS + list(BUILDING_LOOT.values()):
+        for n in tier:
+            assert n in INGREDIENTS, n
+    assert set(BUILDING_LOOT) == set(BUILDING_TYPES)
+    names = sorted(LEVELS)
+    assert len(names) >= 10 and names[9] == MERGE_LEVEL
+    assert [c for _, c in LEVELS[MERGE_LEVEL][1]] == [1, 1, 1]
+    for name, (base, groups, _) in LEVELS.items():
+        assert base in TEXTURES
+        for g, _ in groups:
+            assert g in GROUPS, (name, g)
+    for funnel in FUNNELS.values():
+        for n in funnel:
+            assert n in LEVELS
+    assert "DefaultBrewling" in PALETTES and all(len(p) >= 4 for p in PALETTES.values())
+
+
+def ingredients():
+    clean("Ingredients")
+    for name, (mini, contribution, rarity) in INGREDIENTS.items():
+        if contribution is None:
+            says = "no contribution of its own (it brings a saved Brewling)"
+        elif contribution[0] == "Feature":
+            says = "feature %s %s" % (contribution[1], contribution[2])
+        else:
+            says = "%s %s" % (contribution[0].lower(), contribution[1])
+        comment = "minigame: %s; gives: %s; tribe: %s; rarity: %d; liquid look: %s" % (
+            mini, says, name, rarity, name)
+        write("Ingredients/" + name, {"name": name}, comment)
+
+
+def levels():
+    clean("Levels")
+    for name, (base, groups, unlocks) in LEVELS.items():
+        level = {
+            "class": "Level",
+            "saveName": name,
+            "isBrewlingMergeLevel": name == MERGE_LEVEL,
+            "tempUnlockCauldron": unlocks,
+            "baseTextureId": {"name": base},
+            "ingredientGroups": [{"id": {"name": g}, "ingredientsToAddCount": n} for g, n in groups],
+        }
+        comment = "The merge level: three saved Brewlings fuse into one." if name == MERGE_LEVEL else None
+        write("Levels/" + name, {"name": name, "components": [level]}, comment)
+    clean("LevelSegments")
+    for name in SEGMENTS:
+        write("LevelSegments/" + name, {"name": name, "components": [{"class": "LevelSegment", "saveName": name}]})
+    clean("LevelSequences")
+    for name, parts in SEQUENCES.items():
+        write("LevelSequences/" + name, {"name": name, "components": [
+            {"class": "LevelSequence", "saveName": name, "levelSegmentNames": parts}]})
+    clean("LevelFunnels")
+    for name, order in FUNNELS.items():
+        write("LevelFunnels/" + name, {"class": "LevelFunnel", "levels": [{"obj": "Levels/" + n} for n in order]})
+    write("Level/GameController", {"name": "GameController", "components": [{"class": "GameController"}]})
+
+
+def level_assets():
+    write("LevelAssets", {
+        "class": "LevelAssets",
+        "ingredients": ["Ingredients/" + n for n in INGREDIENTS],
+        "ingredientGroups": [{"groupName": g, "ingredients": [{"name": n} for n in names]}
+                             for g, names in GROUPS.items()],
+        "ingredientLootTable": [{"ingredients": [{"name": n} for n in tier]} for tier in LOOT_TIERS],
+        "buildingLootTable": [{"buildingType": BUILDING_TYPES.index(b), "ingredients": [{"name": n} for n in names]}
+                              for b, names in BUILDING_LOOT.items()],
+        "chestCrystalRewardAmount": 10,
+        "chestRVCrystalRewardAmount": 100,
+        "gameController": "Level/GameController",
+        "SelectedLevelFunnelId": SELECTED_FUNNEL,
+        "funnelDataList": [{"funnelName": n, "funnel": {"asset": "LevelFunnels/" + n}} for n in FUNNELS],
+    }, "The level catalogue. Written by tools_gen/level_data/make_level_data.py.\n"
+       "Garden site templates and the tray, splash and label templates are added with their classes.")
+
+
+def body_template(name, level2):
+    children = [{"name": "Tail"}]
+    features = []
+    for loc, theme in BODY_FEATURES:
+        child = "Features/" + theme
+        features.append({"location": FEATURE_LOCATIONS.index(loc), "theme": FEATURE_THEMES.index(theme),
+                         "transform": {"ref": child}})
+    children.append({"name": "Features", "children": [{"name": t, "active": False} for _, t in BODY_FEATURES]})
+    children.append({"name": "Mallet", "active": False})
+    body = {"class": "PrizeBody", "mallet": {"ref": "Mallet"}, "baseTail": {"ref": "Tail"},
+            "featureLocations": features}
+    return {"name": name, "scale": 1.25 if level2 else 1, "components": [body], "children": children}
+
+
+def meshes():
+    clean("Models")
+    bodies = []
+    for b in BODIES:
+        for name, level2 in ((b, False), (b + "_Level2", True)):
+            write("Models/Bodies/" + name, body_template(name, level2))
+            bodies.append("Models/Bodies/" + name)
+    features = []
+    for loc, theme in BODY_FEATURES:
+        name = theme + "_" + loc
+        write("Models/Features/" + name, {"name": name, "components": [
+            {"class": "PrizeFeature", "location": FEATURE_LOCATIONS.index(loc), "theme": FEATURE_THEMES.index(theme)}]})
+        features.append("Models/Features/" + name)
+    cauldrons, wands = [], []
+    for i in range(3):
+        write("Models/Cauldrons/Cauldron_%d" % i, {"name": "Cauldron_%d" % i})
+        write("Models/Wands/Wand_%d" % i, {"name": "Wand_%d" % i})
+        cauldrons.append("Models/Cauldrons/Cauldron_%d" % i)
+        wands.append("Models/Wands/Wand_%d" % i)
+    shrubs = []
+    for i, name in enumerate(SHRUB_TYPES):
+        size = LARGE_SHRUBS.get(name, [1, 1])
+        write("Models/Shrubs/" + name, {"name": name, "components": [
+            {"class": "ShrubObject", "shrubType": i, "size": size}]})
+        rock, wood = shrub_rewards(name)
+        shrubs.append({"name": name, "shrubType": i, "shrubObj": "Models/Shrubs/" + name,
+                       "rockReward": rock, "woodReward": wood})
+    buildings = []
+    for i, name in enumerate(BUILDING_TYPES):
+        size, rock, wood, rest, ingredient, build = BUILDINGS[name]
+        write("Models/Buildings/" + name, {"name": name})
+        buildings.append({"buildingType": i, "buildingObj": "Models/Buildings/" + name, "size": size,
+                          "rockCost": rock, "woodCost": wood, "isStaminaRegen": rest, "rockReward": 2,
+                          "woodReward": 2, "ingredientReward": ingredient, "contructDuration": build})
+    blueprints = []
+    for i, name in enumerate(BLUEPRINT_TYPES):
+        write("Models/Blueprints/" + name, {"name": name})
+        blueprints.append({"bluePrinttype": i, "blueprintObj": "Models/Blueprints/" + name})
+    decorations = []
+    for i, name in enumerate(DECORATION_TYPES):
+        if name == "None":
+            continue
+        write("Models/Decorations/" + name, {"name": name})
+        decorations.append({"decorationType": i, "prefab": "Models/Decorations/" + name})
+    gems = []
+    for name in PORTAL_GEMS:
+        write("Models/Gems/Gem_" + name, {"name": "Gem_" + name})
+        gems.append("Models/Gems/Gem_" + name)
+    chests = {}
+    for field, name in (("claimableChest", "Chest"), ("claimableChestBuried", "ChestBuried"),
+                        ("claimableChestRV", "ChestRV"), ("claimableChestBuriedRV", "ChestBuriedRV")):
+        write("Models/Chests/" + name, {"name": name})
+        chests[field] = "Models/Chests/" + name
+    palettes = [{"colorName": n, "colors": [{"location": i, "color": c} for i, c in enumerate(cols)]}
+                for n, cols in PALETTES.items()]
+    asset = {
+        "class": "MeshAssets",
+        "wandSpark": "Effects/Sparkle",
+        "wandBubbles_firstTap": "Effects/Puff",
+        "wandBubbles_secondTap": "Effects/Puff",
+        "breakShrub_Leaves": "Effects/Puff",
+        "breakShrub_Wood": "Effects/Puff",
+        "breakShrub_Rock": "Effects/Puff",
+        "noLootChestPfx": "Effects/Puff",
+        "buyBuildingPfx": "Effects/Sparkle",
+        "repairPortalPfx": "Effects/Sparkle",
+        "activatePortalPfx": "Effects/Sparkle",
+        "cauldrons": cauldrons,
+        "wands": wands,
+        "prizeBodyTypes": bodies,
+        "prizeColors": palettes,
+        "prizeFeatures": features,
+        "shrubs": shrubs,
+        "bluePrints": blueprints,
+        "buildings": buildings,
+        "decorations": decorations,
+        "gardenGems": gems,
+    }
+    asset.update(chests)
+    write("MeshAssets", asset, "The mesh catalogue. Written by tools_gen/level_data/make_level_data.py.")
+
+
+def color_styles():
+    textures = []
+    for name, (diffuse, smooth, metal, glitter) in TEXTURES.items():
+        textures.append({"name": name, "diffuse": diffuse, "smoothness": smooth, "metallic": metal,
+                         "glitter": glitter is not None, "glitterColor": glitter or "#FFFFFF"})
+    write("ColorStyles", {"class": "ColorStyles",
+                          "colorStyles": [{"colorType": v, "color": c} for _, v, c in COLOR_TYPES],
+                          "ingredientTextures": textures},
+          "Colour types (one each, sorted by type) and liquid looks by name.\n"
+          "Written by tools_gen/level_data/make_level_data.py.")
+    write("CurveManager", {"class": "CurveManager",
+                           "curves": [{"name": n, "curve": keys(k)} for n, k in CURVES]},
+          "Named easing curves. Written by tools_gen/level_data/make_level_data.py.")
+
+
+def main():
+    check()
+    ingredients()
+    levels()
+    level_assets()
+    meshes()
+    color_styles()
+
+
+if __name__ == "__main__":
+    main()
