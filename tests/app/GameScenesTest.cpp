@@ -21,15 +21,19 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "framework/FrameworkTypes.h"
-#include "level/LevelTypes.h"
+#include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
 #include "framework/RoutineHelper.h"
+#include "level/Level.h"
+#include "level/LevelAssets.h"
+#include "level/LevelTypes.h"
 #include "screens/CameraPositions.h"
 #include "screens/CanvasController.h"
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_FadeToBlack.h"
+#include "screens/UI_LevelSelect.h"
 #include "screens/UI_Main.h"
 #include "screens/UI_Settings.h"
 #include "tests/support/TestWorld.h"
@@ -67,6 +71,24 @@ struct GameScenes : ::testing::Test {
     }
     Ref<GameObject> Popup(const std::string& name) {
         return Screen(CanvasController::Instance()->popups, name);
+    }
+
+    // A press and release of the mouse (the finger) at the middle of an on-screen object.
+    void Tap(const Ref<GameObject>& target) {
+        ASSERT_TRUE(target);
+        auto controller = CanvasController::Instance();
+        const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+        const Rect r = RectTransformUtility::ScreenRect(target->GetComponent<RectTransform>().Get(), cam);
+        const Vector2 middle(r.x + r.width / 2, r.y + r.height / 2);
+        Input::QueueMouseButton(0, true, middle);
+        world.Step();
+        Input::QueueMouseButton(0, false, middle);
+        world.Step();
+    }
+
+    static std::string LevelInPlay() {
+        auto gc = GameManager::Instance()->gameController;
+        return gc && gc->currentLevel ? gc->currentLevel->name() : std::string();
     }
 
     void BootToMain() {
@@ -166,6 +188,39 @@ TEST_F(GameScenes, MainPanelReopensAtFullSizeAfterItsCloseClip) {
         world.Step(3);
         EXPECT_EQ(main->transform()->localScale(), laidOut) << round;
     }
+}
+
+// As a new player: the level list holds the level order, and Play plays the first level.
+TEST_F(GameScenes, TheLevelListShowsTheFunnelAndPlayStartsLevelOne) {
+    Input::Install();
+    BootToMain();
+    auto main = Panel("Main");
+    auto levelSelect = Panel("LevelSelect");
+    ASSERT_TRUE(main && levelSelect);
+    EXPECT_TRUE(LevelInPlay().starts_with("Level_01")) << LevelInPlay();
+
+    Tap(main->transform()->Find("LevelSelect")->gameObject());
+    ASSERT_TRUE(world.StepUntil([&] { return levelSelect->activeSelf(); }, 60));
+    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+    auto list = levelSelect->GetComponent<UI_LevelSelect>();
+    const int funnel = LevelAssets::GetAmountOfLevels();
+    EXPECT_EQ(funnel, 11) << "every level but the merge level, which the garden starts";
+    ASSERT_EQ(static_cast<int>(list->levels.size()), funnel);
+    for (const auto& entry : list->levels)
+        EXPECT_TRUE(entry->gameObject()->activeInHierarchy());
+
+    Tap(levelSelect->transform()->Find("Back")->gameObject());
+    ASSERT_TRUE(world.StepUntil([&] { return main->activeSelf(); }, 60));
+    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+
+    Tap(main->transform()->Find("Play")->gameObject());
+    ASSERT_TRUE(world.StepUntil([&] { return Panel("Ingame")->activeSelf(); }, 60)) << world.log.Dump();
+    EXPECT_FALSE(main->activeSelf());
+    EXPECT_TRUE(LevelInPlay().starts_with("Level_01")) << LevelInPlay();
+    auto level = GameManager::Instance()->gameController->currentLevel->GetComponent<Level>();
+    ASSERT_TRUE(level);
+    EXPECT_FALSE(level->isBrewlingMergeLevel);
+    EXPECT_EQ(PlayerData::SelectedLevelIdx(), 0);
 }
 
 TEST_F(GameScenes, DebugMenuOnlyWithTheDeveloperSwitch) {
