@@ -155,6 +155,15 @@ void LevelAssets::CheckContent() const {
         checkIds("buildingLootTable[" + std::to_string(t) + "]", buildingLootTable[t].ingredients);
 }
 
+template <typename T>
+std::vector<std::string> LevelAssets::ReloadedNames(std::vector<engine::TemplateRef<T>> LevelAssets::*list,
+                                                    bool withGroups) {
+    LevelAssets* self = Instance();
+    if (!self) return {};
+    self->OnValueChanged();
+    return withGroups ? NamesWithGroups(self->*list) : NamesOf(self->*list);
+}
+
 const LevelAssets::LevelFunnelData* LevelAssets::CurrentLevelFunnelData() {
     LevelAssets* self = Instance();
     if (!self) return nullptr;
@@ -211,17 +220,11 @@ Level* LevelAssets::GetLevelFromResources(const std::string& aName) {
 }
 
 std::vector<std::string> LevelAssets::levelNames() {
-    LevelAssets* self = Instance();
-    if (!self) return {};
-    self->OnValueChanged();
-    return NamesOf(self->levels);
+    return ReloadedNames(&LevelAssets::levels, false);
 }
 
 std::vector<std::string> LevelAssets::levelNamesWithGroups() {
-    LevelAssets* self = Instance();
-    if (!self) return {};
-    self->OnValueChanged();
-    return NamesWithGroups(self->levels);
+    return ReloadedNames(&LevelAssets::levels, true);
 }
 
 LevelSegment* LevelAssets::GetLevelSegment(const std::string& segmentName) {
@@ -235,31 +238,19 @@ LevelSequence* LevelAssets::GetLevelSequence(const std::string& sequenceName) {
 }
 
 std::vector<std::string> LevelAssets::levelSegmentNames() {
-    LevelAssets* self = Instance();
-    if (!self) return {};
-    self->OnValueChanged();
-    return NamesOf(self->levelSegments);
+    return ReloadedNames(&LevelAssets::levelSegments, false);
 }
 
 std::vector<std::string> LevelAssets::levelSegmentNamesWithGroups() {
-    LevelAssets* self = Instance();
-    if (!self) return {};
-    self->OnValueChanged();
-    return NamesWithGroups(self->levelSegments);
+    return ReloadedNames(&LevelAssets::levelSegments, true);
 }
 
 std::vector<std::string> LevelAssets::levelSequenceNames() {
-    LevelAssets* self = Instance();
-    if (!self) return {};
-    self->OnValueChanged();
-    return NamesOf(self->levelSequences);
+    return ReloadedNames(&LevelAssets::levelSequences, false);
 }
 
 std::vector<std::string> LevelAssets::levelSequenceNamesWithGroups() {
-    LevelAssets* self = Instance();
-    if (!self) return {};
-    self->OnValueChanged();
-    return NamesWithGroups(self->levelSequences);
+    return ReloadedNames(&LevelAssets::levelSequences, true);
 }
 
 engine::GameObject* LevelAssets::GetIngredient(const std::string& id) {

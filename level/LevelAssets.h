@@ -153,6 +153,10 @@ public:
 private:
     // Loot walk shared by chests and buildings.
     static bool CollectLoot(const std::vector<IngredientId>& ids, int lootCount, std::vector<IngredientId>& out);
+    // The list's names after a reload, as the name-list properties answer them.
+    template <typename T>
+    static std::vector<std::string> ReloadedNames(std::vector<engine::TemplateRef<T>> LevelAssets::*list,
+                                                  bool withGroups);
     void CheckContent() const;
     bool checked = false;
 };
