@@ -88,11 +88,23 @@ void MeshAssets::Init() {
 }
 
 void MeshAssets::CheckContent() const {
-    for (const auto* ref : {&wandSpark, &wandBubbles_firstTap, &wandBubbles_secondTap, &breakShrub_Leaves,
-                            &breakShrub_Wood, &breakShrub_Rock, &noLootChestPfx, &buyBuildingPfx, &repairPortalPfx,
-                            &activatePortalPfx, &claimableChest, &claimableChestBuried, &claimableChestRV,
-                            &claimableChestBuriedRV})
-        CatalogueCheck::Template(kFile, ref->path().empty() ? "a template field" : "template field", *ref);
+    const std::pair<const char*, const engine::TemplateRef<>*> single[] = {
+        {"wandSpark", &wandSpark},
+        {"wandBubbles_firstTap", &wandBubbles_firstTap},
+        {"wandBubbles_secondTap", &wandBubbles_secondTap},
+        {"breakShrub_Leaves", &breakShrub_Leaves},
+        {"breakShrub_Wood", &breakShrub_Wood},
+        {"breakShrub_Rock", &breakShrub_Rock},
+        {"noLootChestPfx", &noLootChestPfx},
+        {"buyBuildingPfx", &buyBuildingPfx},
+        {"repairPortalPfx", &repairPortalPfx},
+        {"activatePortalPfx", &activatePortalPfx},
+        {"claimableChest", &claimableChest},
+        {"claimableChestBuried", &claimableChestBuried},
+        {"claimableChestRV", &claimableChestRV},
+        {"claimableChestBuriedRV", &claimableChestBuriedRV},
+    };
+    for (const auto& [field, ref] : single) CatalogueCheck::Template(kFile, field, *ref);
     CheckList("cauldrons", cauldrons);
     CheckList("wands", wands);
     CheckList("prizeBodyTypes", prizeBodyTypes);

@@ -343,8 +343,11 @@ TEST_F(LevelAssetsTest, MeshLookupsOutsideTheirListsAnswerSafely) {
         m.shrubs = {thin};
         m.buildings.resize(1);
         m.buildings[0].buildingType = GardenBuilding::BuildingType::docks;
+        m.wandSpark = TemplateRef<>("Effects/Nope");
     });
     ASSERT_TRUE(MeshAssets::Instance());
+    EXPECT_EQ(tw.log.CountContaining("MeshAssets: wandSpark names a missing template \"Effects/Nope\""), 1)
+        << tw.log.Dump();
     MeshAssets::GetShrub(GardenShrub::ShrubType::Rock_02)->size = {0, 2};
     EXPECT_EQ(MeshAssets::GetShrubSize(GardenShrub::ShrubType::Rock_02), Vector2Int(1, 2));
 
