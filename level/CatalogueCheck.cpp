@@ -2,7 +2,8 @@
 
 #include "engine/core/Log.h"
 
-bool CatalogueCheck::Template(const std::string& file, const std::string& field, const engine::TemplateRefBase& ref) {
+bool CatalogueCheck::Template(const std::string& file, const std::string& field,
+                              const engine::TemplateRefBase& ref) {
     if (!ref.isSet() || ref.root()) return true;
     Missing(file, field, "template \"" + ref.path() + "\"");
     return false;

@@ -9,6 +9,7 @@
 class CatalogueCheck {
 public:
     // True when the reference is unset or loads; otherwise logs and answers false.
-    static bool Template(const std::string& file, const std::string& field, const engine::TemplateRefBase& ref);
+    static bool Template(const std::string& file, const std::string& field,
+                         const engine::TemplateRefBase& ref);
     static void Missing(const std::string& file, const std::string& field, const std::string& what);
 };

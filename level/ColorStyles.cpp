@@ -8,20 +8,29 @@
 BREW_REGISTER_DATA_ASSET(ColorStyles)
 
 namespace {
-constexpr ColorType kAllTypes[] = {ColorType::Safe,   ColorType::Dangerous, ColorType::Red,    ColorType::Blue,
-                                   ColorType::Green,  ColorType::Yellow,    ColorType::Purple, ColorType::Orange};
+constexpr ColorType kAllTypes[] = {ColorType::Safe,   ColorType::Dangerous, ColorType::Red,
+                                   ColorType::Blue,   ColorType::Green,     ColorType::Yellow,
+                                   ColorType::Purple, ColorType::Orange};
 } // namespace
 
 const char* ColorTypeName(ColorType type) {
     switch (type) {
-    case ColorType::Safe: return "Safe";
-    case ColorType::Dangerous: return "Dangerous";
-    case ColorType::Red: return "Red";
-    case ColorType::Blue: return "Blue";
-    case ColorType::Green: return "Green";
-    case ColorType::Yellow: return "Yellow";
-    case ColorType::Purple: return "Purple";
-    case ColorType::Orange: return "Orange";
+    case ColorType::Safe:
+        return "Safe";
+    case ColorType::Dangerous:
+        return "Dangerous";
+    case ColorType::Red:
+        return "Red";
+    case ColorType::Blue:
+        return "Blue";
+    case ColorType::Green:
+        return "Green";
+    case ColorType::Yellow:
+        return "Yellow";
+    case ColorType::Purple:
+        return "Purple";
+    case ColorType::Orange:
+        return "Orange";
     }
     return "";
 }
@@ -32,9 +41,10 @@ void ColorStyles::OnValueChanged() {
                                          [type](const ColorStyleData& d) { return d.colorType == type; });
         if (!present) colorStyles.push_back({type, engine::Color{0, 0, 0, 0}});
     }
-    std::stable_sort(colorStyles.begin(), colorStyles.end(), [](const ColorStyleData& a, const ColorStyleData& b) {
-        return static_cast<int>(a.colorType) < static_cast<int>(b.colorType);
-    });
+    std::stable_sort(colorStyles.begin(), colorStyles.end(),
+                     [](const ColorStyleData& a, const ColorStyleData& b) {
+                         return static_cast<int>(a.colorType) < static_cast<int>(b.colorType);
+                     });
 }
 
 ColorStyles::IngredientTextures ColorStyles::GetIngredientTexture(const std::string& ingrName) {
@@ -64,6 +74,7 @@ ColorStyles::ColorStyleData ColorStyles::GetDefaultColorStyle() {
 std::vector<std::string> ColorStyles::ingredientTextureNames() {
     std::vector<std::string> names;
     if (ColorStyles* self = Instance())
-        for (const auto& t : self->ingredientTextures) names.push_back(t.name);
+        for (const auto& t : self->ingredientTextures)
+            names.push_back(t.name);
     return names;
 }

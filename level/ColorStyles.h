@@ -7,7 +7,16 @@
 #include "engine/serial/Field.h"
 #include "framework/Singletons.h"
 
-enum class ColorType { Safe = -2, Dangerous = -1, Red = 0, Blue = 1, Green = 2, Yellow = 3, Purple = 4, Orange = 5 };
+enum class ColorType {
+    Safe = -2,
+    Dangerous = -1,
+    Red = 0,
+    Blue = 1,
+    Green = 2,
+    Yellow = 3,
+    Purple = 4,
+    Orange = 5
+};
 
 // The member name of a colour type ("Red"); "" for a value that is none.
 const char* ColorTypeName(ColorType type);

@@ -20,6 +20,7 @@ engine::AnimationCurve CurveManager::GetCurve(const std::string& curveName) {
 std::vector<std::string> CurveManager::GetCurveNames() {
     std::vector<std::string> names;
     if (CurveManager* self = Instance())
-        for (const auto& c : self->curves) names.push_back(c.name);
+        for (const auto& c : self->curves)
+            names.push_back(c.name);
     return names;
 }

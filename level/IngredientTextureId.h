@@ -9,7 +9,9 @@ struct IngredientTextureId {
     std::string name;
 
     // Never missing: an unknown name answers a fresh look named "Error".
-    ColorStyles::IngredientTextures ingredientTexture() const { return ColorStyles::GetIngredientTexture(name); }
+    ColorStyles::IngredientTextures ingredientTexture() const {
+        return ColorStyles::GetIngredientTexture(name);
+    }
 
     void VisitFields(engine::FieldVisitor& v) { v("name", name); }
     bool operator==(const IngredientTextureId&) const = default;

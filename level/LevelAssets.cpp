@@ -18,11 +18,13 @@ constexpr const char* kFile = "LevelAssets";
 
 template <typename T> std::vector<std::string> NamesOf(const std::vector<engine::TemplateRef<T>>& list) {
     std::vector<std::string> names;
-    for (const auto& t : list) names.push_back(t.name());
+    for (const auto& t : list)
+        names.push_back(t.name());
     return names;
 }
 
-template <typename T> std::vector<std::string> NamesWithGroups(const std::vector<engine::TemplateRef<T>>& list) {
+template <typename T>
+std::vector<std::string> NamesWithGroups(const std::vector<engine::TemplateRef<T>>& list) {
     std::vector<std::string> names;
     for (const auto& t : list) {
         T* c = t.Get();
@@ -32,7 +34,8 @@ template <typename T> std::vector<std::string> NamesWithGroups(const std::vector
     return names;
 }
 
-template <typename T> T* FindIgnoringCase(const std::vector<engine::TemplateRef<T>>& list, const std::string& name) {
+template <typename T>
+T* FindIgnoringCase(const std::vector<engine::TemplateRef<T>>& list, const std::string& name) {
     for (const auto& t : list)
         if (StringExtensions::EqualsIgnoreCase(t.name(), name)) return t.Get();
     return list.empty() ? nullptr : list.front().Get();
@@ -129,8 +132,8 @@ void LevelAssets::CheckContent() const {
         if (!entry.funnel) continue;
         for (size_t i = 0; i < entry.funnel->levels.size(); ++i) {
             const auto& obj = entry.funnel->levels[i].obj;
-            const std::string field = "funnelDataList[" + std::to_string(f) + "].funnel.levels[" +
-                                      std::to_string(i) + "].obj";
+            const std::string field =
+                "funnelDataList[" + std::to_string(f) + "].funnel.levels[" + std::to_string(i) + "].obj";
             if (!CatalogueCheck::Template(kFile, field, obj)) continue;
             if (obj.isSet() && !GetLevelRefFromResources(obj.name()))
                 CatalogueCheck::Missing(kFile, field, "level \"" + obj.name() + "\" in \"Levels\"");
@@ -269,7 +272,8 @@ const LevelAssets::IngredientGroup* LevelAssets::GetIngredientGroup(const std::s
     return nullptr;
 }
 
-const LevelAssets::IngredientGroup* LevelAssets::GetIngredientGroupFromIngredient(const std::string& ingredientId) {
+const LevelAssets::IngredientGroup*
+LevelAssets::GetIngredientGroupFromIngredient(const std::string& ingredientId) {
     LevelAssets* self = Instance();
     if (!self) return nullptr;
     for (const auto& group : self->ingredientGroups)
@@ -286,7 +290,8 @@ std::vector<std::string> LevelAssets::ingredientNames() {
 std::vector<std::string> LevelAssets::ingredientGroupNames() {
     std::vector<std::string> names;
     if (LevelAssets* self = Instance())
-        for (const auto& group : self->ingredientGroups) names.push_back(group.groupName);
+        for (const auto& group : self->ingredientGroups)
+            names.push_back(group.groupName);
     return names;
 }
 
@@ -295,22 +300,34 @@ engine::GameObject* LevelAssets::GetPOI(GardenGrid::CellType cellType) {
     if (!self) return nullptr;
     using CT = GardenGrid::CellType;
     switch (cellType) {
-    case CT::Shrub: return self->shrubPOI.Get();
-    case CT::FlowerBed: return self->flowerbedPOI.Get();
-    case CT::BuriedTreasure: return self->buriedTreasurePOI.Get();
-    case CT::HiddenBuilding: return self->hiddenBuildingPOI.Get();
-    case CT::Building: return self->buildingPOI.Get();
-    case CT::MultiCell: return self->multiCellPOI.Get();
-    case CT::ManaTree: return self->manaTreePOI.Get();
-    case CT::Portal: return self->portalPOI.Get();
-    case CT::PortalGem: return self->portalGemPOI.Get();
-    case CT::Cauldron: return self->cauldronPOI.Get();
-    case CT::Empty: break;
+    case CT::Shrub:
+        return self->shrubPOI.Get();
+    case CT::FlowerBed:
+        return self->flowerbedPOI.Get();
+    case CT::BuriedTreasure:
+        return self->buriedTreasurePOI.Get();
+    case CT::HiddenBuilding:
+        return self->hiddenBuildingPOI.Get();
+    case CT::Building:
+        return self->buildingPOI.Get();
+    case CT::MultiCell:
+        return self->multiCellPOI.Get();
+    case CT::ManaTree:
+        return self->manaTreePOI.Get();
+    case CT::Portal:
+        return self->portalPOI.Get();
+    case CT::PortalGem:
+        return self->portalGemPOI.Get();
+    case CT::Cauldron:
+        return self->cauldronPOI.Get();
+    case CT::Empty:
+        break;
     }
     return nullptr;
 }
 
-bool LevelAssets::CollectLoot(const std::vector<IngredientId>& ids, int lootCount, std::vector<IngredientId>& out) {
+bool LevelAssets::CollectLoot(const std::vector<IngredientId>& ids, int lootCount,
+                              std::vector<IngredientId>& out) {
     for (const auto& id : ids) {
         // The unlocked test also answers yes for ingredients that cannot be
         // unlocked at all, so those are never loot.
@@ -330,7 +347,8 @@ std::vector<IngredientId> LevelAssets::GetIngredientLoot(int lootCount) {
     return loot;
 }
 
-std::vector<IngredientId> LevelAssets::GetBuildingLoot(int lootCount, GardenBuilding::BuildingType buildingType) {
+std::vector<IngredientId> LevelAssets::GetBuildingLoot(int lootCount,
+                                                       GardenBuilding::BuildingType buildingType) {
     std::vector<IngredientId> loot;
     LevelAssets* self = Instance();
     if (!self) return loot;
@@ -346,7 +364,8 @@ std::vector<std::string> LevelAssets::lootTableIngredientNames() {
     std::vector<std::string> names;
     if (LevelAssets* self = Instance())
         for (const auto& tier : self->ingredientLootTable)
-            for (const auto& id : tier.ingredients) names.push_back(id.name);
+            for (const auto& id : tier.ingredients)
+                names.push_back(id.name);
     return names;
 }
 

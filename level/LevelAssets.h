@@ -83,8 +83,8 @@ public:
     engine::TemplateRef<> waterPfxMultiPos;
     engine::TemplateRef<> waterPfxSingle;
     engine::TemplateRef<> gardenBrewling;
-    engine::TemplateRef<> shrubPOI, flowerbedPOI, buriedTreasurePOI, hiddenBuildingPOI, buildingPOI, multiCellPOI,
-        manaTreePOI, portalPOI, portalGemPOI, cauldronPOI;
+    engine::TemplateRef<> shrubPOI, flowerbedPOI, buriedTreasurePOI, hiddenBuildingPOI, buildingPOI,
+        multiCellPOI, manaTreePOI, portalPOI, portalGemPOI, cauldronPOI;
     engine::TemplateRef<> lockCanvas, rarityCanvas, newTagCanvas, unlockRVCanvas;
     engine::TemplateRef<> upgradePortalRVCanvas;
     engine::TemplateRef<> buildingCanvas;
@@ -143,7 +143,8 @@ public:
     // Ingredients still to be won from chests, tier by tier; always at least
     // one when any is left, even for a count of 0.
     static std::vector<IngredientId> GetIngredientLoot(int lootCount);
-    static std::vector<IngredientId> GetBuildingLoot(int lootCount, GardenBuilding::BuildingType buildingType);
+    static std::vector<IngredientId> GetBuildingLoot(int lootCount,
+                                                     GardenBuilding::BuildingType buildingType);
     // Every id of every chest tier, in order, repeats kept.
     static std::vector<std::string> lootTableIngredientNames();
 
@@ -152,7 +153,8 @@ public:
 
 private:
     // Loot walk shared by chests and buildings.
-    static bool CollectLoot(const std::vector<IngredientId>& ids, int lootCount, std::vector<IngredientId>& out);
+    static bool CollectLoot(const std::vector<IngredientId>& ids, int lootCount,
+                            std::vector<IngredientId>& out);
     // The list's names after a reload, as the name-list properties answer them.
     template <typename T>
     static std::vector<std::string> ReloadedNames(std::vector<engine::TemplateRef<T>> LevelAssets::*list,

@@ -21,7 +21,8 @@ const Row* FindRow(const std::vector<Row>& rows, Key key, KeyOf keyOf) {
     return nullptr;
 }
 
-template <typename T> void CheckList(const std::string& field, const std::vector<engine::TemplateRef<T>>& list) {
+template <typename T>
+void CheckList(const std::string& field, const std::vector<engine::TemplateRef<T>>& list) {
     for (size_t i = 0; i < list.size(); ++i)
         CatalogueCheck::Template(kFile, field + "[" + std::to_string(i) + "]", list[i]);
 }
@@ -104,7 +105,8 @@ void MeshAssets::CheckContent() const {
         {"claimableChestRV", &claimableChestRV},
         {"claimableChestBuriedRV", &claimableChestBuriedRV},
     };
-    for (const auto& [field, ref] : single) CatalogueCheck::Template(kFile, field, *ref);
+    for (const auto& [field, ref] : single)
+        CatalogueCheck::Template(kFile, field, *ref);
     CheckList("cauldrons", cauldrons);
     CheckList("wands", wands);
     CheckList("prizeBodyTypes", prizeBodyTypes);
@@ -113,12 +115,14 @@ void MeshAssets::CheckContent() const {
     for (size_t i = 0; i < shrubs.size(); ++i)
         CatalogueCheck::Template(kFile, "shrubs[" + std::to_string(i) + "].shrubObj", shrubs[i].shrubObj);
     for (size_t i = 0; i < buildings.size(); ++i)
-        CatalogueCheck::Template(kFile, "buildings[" + std::to_string(i) + "].buildingObj", buildings[i].buildingObj);
+        CatalogueCheck::Template(kFile, "buildings[" + std::to_string(i) + "].buildingObj",
+                                 buildings[i].buildingObj);
     for (size_t i = 0; i < bluePrints.size(); ++i)
         CatalogueCheck::Template(kFile, "bluePrints[" + std::to_string(i) + "].blueprintObj",
                                  bluePrints[i].blueprintObj);
     for (size_t i = 0; i < decorations.size(); ++i)
-        CatalogueCheck::Template(kFile, "decorations[" + std::to_string(i) + "].prefab", decorations[i].prefab);
+        CatalogueCheck::Template(kFile, "decorations[" + std::to_string(i) + "].prefab",
+                                 decorations[i].prefab);
 }
 
 PrizeBody* MeshAssets::GetPrizeBody(const std::string& bodyName) {
@@ -147,21 +151,24 @@ PrizeFeature* MeshAssets::GetPrizeFeatures(PrizeFeatureLocation featureLocation,
 std::vector<std::string> MeshAssets::prizeBodyNames() {
     std::vector<std::string> names;
     if (MeshAssets* self = Instance())
-        for (const auto& b : self->prizeBodyTypes) names.push_back(b.name());
+        for (const auto& b : self->prizeBodyTypes)
+            names.push_back(b.name());
     return names;
 }
 
 std::vector<std::string> MeshAssets::prizeColorNames() {
     std::vector<std::string> names;
     if (MeshAssets* self = Instance())
-        for (const auto& p : self->prizeColors) names.push_back(p.colorName);
+        for (const auto& p : self->prizeColors)
+            names.push_back(p.colorName);
     return names;
 }
 
 std::vector<std::string> MeshAssets::prizeFeatureNames() {
     std::vector<std::string> names;
     if (MeshAssets* self = Instance())
-        for (const auto& f : self->prizeFeatures) names.push_back(f.name());
+        for (const auto& f : self->prizeFeatures)
+            names.push_back(f.name());
     return names;
 }
 
@@ -178,8 +185,8 @@ ShrubObject* MeshAssets::GetShrub(GardenShrub::ShrubType shrubType) {
 engine::Vector2Int MeshAssets::GetShrubSize(GardenShrub::ShrubType shrubType) {
     const ShrubObject* shrub = GetShrub(shrubType);
     if (!shrub) {
-        engine::Log::Error("GetShrubSize: no shrub visual for kind " + std::to_string(static_cast<int>(shrubType)) +
-                           "; taking 1 by 1");
+        engine::Log::Error("GetShrubSize: no shrub visual for kind " +
+                           std::to_string(static_cast<int>(shrubType)) + "; taking 1 by 1");
         return {1, 1};
     }
     return {std::max(1, shrub->size.x), std::max(1, shrub->size.y)};
@@ -206,15 +213,16 @@ engine::Vector2Int MeshAssets::GetBuildingSize(GardenBuilding::BuildingType buld
 engine::GameObject* MeshAssets::GetBuildingBluePrint(HiddenBuilding::BuildingBlueprintType bluePrinttype) {
     MeshAssets* self = Instance();
     if (!self) return nullptr;
-    const auto* row =
-        FindRow(self->bluePrints, bluePrinttype, [](const BuildingBlueprinMesh& r) { return r.bluePrinttype; });
+    const auto* row = FindRow(self->bluePrints, bluePrinttype,
+                              [](const BuildingBlueprinMesh& r) { return r.bluePrinttype; });
     return row ? row->blueprintObj.Get() : nullptr;
 }
 
 engine::GameObject* MeshAssets::GetDecoration(GardenShrub::DecorationType decorationType) {
     MeshAssets* self = Instance();
     if (!self) return nullptr;
-    const auto* row = FindRow(self->decorations, decorationType, [](const Decoration& r) { return r.decorationType; });
+    const auto* row =
+        FindRow(self->decorations, decorationType, [](const Decoration& r) { return r.decorationType; });
     return row ? row->prefab.Get() : nullptr;
 }
 

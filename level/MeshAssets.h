@@ -72,7 +72,8 @@ public:
     };
 
     struct BuildingBlueprinMesh {
-        HiddenBuilding::BuildingBlueprintType bluePrinttype = HiddenBuilding::BuildingBlueprintType::cornerPiece;
+        HiddenBuilding::BuildingBlueprintType bluePrinttype =
+            HiddenBuilding::BuildingBlueprintType::cornerPiece;
         engine::TemplateRef<> blueprintObj;
         void VisitFields(engine::FieldVisitor& v) {
             v("bluePrinttype", bluePrinttype);

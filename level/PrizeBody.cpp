@@ -52,9 +52,12 @@ void PrizeBody::SetColor(const std::vector<IngredientPrizeContribution>& ipc) {
     for (const auto* id : ids) {
         palettes.push_back(MeshAssets::GetPrizeColor(id->name));
         if (!palettes.back())
-            engine::Log::Error("PrizeBody.SetColor: no palette \"" + id->name + "\"; its channels keep their colour");
+            engine::Log::Error("PrizeBody.SetColor: no palette \"" + id->name +
+                               "\"; its channels keep their colour");
     }
-    auto color = [&](size_t palette, size_t i) { return PaletteColor(palettes[palette], ids[palette]->name, i); };
+    auto color = [&](size_t palette, size_t i) {
+        return PaletteColor(palettes[palette], ids[palette]->name, i);
+    };
 
     const size_t n = ids.size();
     const std::optional<engine::Color> channels[4] = {
@@ -67,10 +70,9 @@ void PrizeBody::SetColor(const std::vector<IngredientPrizeContribution>& ipc) {
 }
 
 void PrizeBody::SetColor(const MeshAssets::PrizeColorList& ipc) {
-    const std::optional<engine::Color> channels[4] = {PaletteColor(&ipc, ipc.colorName, 0),
-                                                      PaletteColor(&ipc, ipc.colorName, 1),
-                                                      PaletteColor(&ipc, ipc.colorName, 2),
-                                                      PaletteColor(&ipc, ipc.colorName, 3)};
+    const std::optional<engine::Color> channels[4] = {
+        PaletteColor(&ipc, ipc.colorName, 0), PaletteColor(&ipc, ipc.colorName, 1),
+        PaletteColor(&ipc, ipc.colorName, 2), PaletteColor(&ipc, ipc.colorName, 3)};
     WriteChannels(channels);
 }
 
@@ -86,7 +88,8 @@ void PrizeBody::WriteChannels(const std::optional<engine::Color> (&channels)[4])
     }
 }
 
-void PrizeBody::AddFeature(const std::vector<IngredientPrizeContribution>& prizeFeature, bool hasTailFeature) {
+void PrizeBody::AddFeature(const std::vector<IngredientPrizeContribution>& prizeFeature,
+                           bool hasTailFeature) {
     location.clear();
     for (const auto& f : featureLocations)
         if (f.transform) f.transform->gameObject()->SetActive(false);
@@ -96,9 +99,9 @@ void PrizeBody::AddFeature(const std::vector<IngredientPrizeContribution>& prize
         const PrizeFeatureLocation where = contribution.featureId.location;
         if (std::find(location.begin(), location.end(), where) != location.end()) continue;
         // The theme alone picks the object; the entry's own location is not compared.
-        auto it = std::find_if(featureLocations.begin(), featureLocations.end(), [&](const FeatureLocation& f) {
-            return f.theme == contribution.featureId.theme;
-        });
+        auto it =
+            std::find_if(featureLocations.begin(), featureLocations.end(),
+                         [&](const FeatureLocation& f) { return f.theme == contribution.featureId.theme; });
         if (it != featureLocations.end()) {
             if (it->transform) it->transform->gameObject()->SetActive(true);
             location.push_back(where);

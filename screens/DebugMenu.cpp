@@ -8,9 +8,9 @@
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/GameFlowLinks.h"
-#include "level/LevelAssets.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
+#include "level/LevelAssets.h"
 #include "screens/CanvasController.h"
 
 BREW_REGISTER_COMPONENT(DebugMenu)

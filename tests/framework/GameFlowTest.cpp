@@ -168,7 +168,8 @@ struct Catalogue {
         assets.emplace([this, levels](LevelAssets& a) {
             a.gameController = TemplateRef<GameController>(controllerTemplate);
             std::vector<Ref<GameObject>> entries;
-            for (int i = 1; i <= levels; ++i) entries.push_back(Resources::LoadTemplate("Levels/Level_0" + std::to_string(i)));
+            for (int i = 1; i <= levels; ++i)
+                entries.push_back(Resources::LoadTemplate("Levels/Level_0" + std::to_string(i)));
             testing_support::UseFunnel(a, entries);
         });
         LevelLink::load = [this](GameObject& level) { calls.push_back("Load " + level.name()); };
@@ -198,9 +199,9 @@ TEST_F(StartUp, RunsItsStepsInOrderAndEndsOnTheMainPanel) {
     auto gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
 
     const std::vector<std::string> expected = {
-        "Register",         "Localization",      "GameSettings",    "CurveManager", "MeshAssets",
-        "LevelAssets",      "LayerManager",      "GetSavedBrewlings", "TargetFrameRate", "GardenController",
-        "garden on",        "garden off",        "LoadLevel",       "OpenMain",     "ShowBanner"};
+        "Register",    "Localization", "GameSettings",      "CurveManager",    "MeshAssets",
+        "LevelAssets", "LayerManager", "GetSavedBrewlings", "TargetFrameRate", "GardenController",
+        "garden on",   "garden off",   "LoadLevel",         "OpenMain",        "ShowBanner"};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(Application::targetFrameRate(), 60);
     EXPECT_TRUE(screens.Shown("Main"));

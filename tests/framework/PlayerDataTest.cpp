@@ -260,9 +260,12 @@ TEST_F(PlayerDataTest, OutOfRangeSavedIndicesReadInRangeWithoutChangingTheStore)
         int stored, read;
     };
     const Case cases[] = {
-        {"cauldronLevel", PlayerData::CauldronLevel, 7, 1},   {"cauldronLevel", PlayerData::CauldronLevel, -3, 0},
-        {"cauldronLevel", PlayerData::CauldronLevel, 1, 1},   {"wandLevel", PlayerData::WandLevel, 3, 2},
-        {"selectedLevelIdx", PlayerData::SelectedLevelIdx, 9, 3}, {"selectedLevelIdx", PlayerData::SelectedLevelIdx, -1, 0},
+        {"cauldronLevel", PlayerData::CauldronLevel, 7, 1},
+        {"cauldronLevel", PlayerData::CauldronLevel, -3, 0},
+        {"cauldronLevel", PlayerData::CauldronLevel, 1, 1},
+        {"wandLevel", PlayerData::WandLevel, 3, 2},
+        {"selectedLevelIdx", PlayerData::SelectedLevelIdx, 9, 3},
+        {"selectedLevelIdx", PlayerData::SelectedLevelIdx, -1, 0},
         {"selectedLevelIdx", PlayerData::SelectedLevelIdx, 2, 2},
     };
     for (const auto& c : cases) {

@@ -32,7 +32,8 @@ std::shared_ptr<Mesh> FourRegions() {
             v.push_back({x0 + dx, y0 + dy, 0});
             c.push_back(marks[q]);
         }
-        for (int i : {0, 3, 1, 3, 0, 2}) t.push_back(b + i);
+        for (int i : {0, 3, 1, 3, 0, 2})
+            t.push_back(b + i);
     }
     m->SetVertices(v);
     m->SetColors(c);
@@ -42,11 +43,12 @@ std::shared_ptr<Mesh> FourRegions() {
 }
 
 TEST_F(RenderTest, ADressedBodyShowsItsFourPaletteColoursInItsFourRegions) {
-    const std::vector<Color> palette = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.2f, 0.3f, 0.8f, 1},
-                                        {0.9f, 0.8f, 0.2f, 1}};
+    const std::vector<Color> palette = {
+        {0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.2f, 0.3f, 0.8f, 1}, {0.9f, 0.8f, 0.2f, 1}};
     testing_support::CatalogueOverride<MeshAssets> meshes([&](MeshAssets& m) {
         MeshAssets::PrizeColorList list{"Test", {}};
-        for (size_t i = 0; i < palette.size(); ++i) list.colors.push_back({static_cast<PrizeColorLocation>(i), palette[i]});
+        for (size_t i = 0; i < palette.size(); ++i)
+            list.colors.push_back({static_cast<PrizeColorLocation>(i), palette[i]});
         m.prizeColors.push_back(list);
     });
     ASSERT_TRUE(Shader::Find("Brew/BrewlingBody"));

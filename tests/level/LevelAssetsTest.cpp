@@ -13,6 +13,7 @@
 #include "engine/serial/Resources.h"
 #include "engine/storage/KeyValueStore.h"
 #include "framework/PlayerData.h"
+#include "garden/sites/ShrubObject.h"
 #include "level/ColorStyles.h"
 #include "level/CurveManager.h"
 #include "level/IngredientGroupId.h"
@@ -23,7 +24,6 @@
 #include "level/LevelTypes.h"
 #include "level/MeshAssets.h"
 #include "level/PrizeBody.h"
-#include "garden/sites/ShrubObject.h"
 #include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
@@ -53,7 +53,8 @@ protected:
     }
     static std::vector<std::string> Names(const std::vector<IngredientId>& ids) {
         std::vector<std::string> out;
-        for (const auto& id : ids) out.push_back(id.name);
+        for (const auto& id : ids)
+            out.push_back(id.name);
         return out;
     }
 
@@ -72,13 +73,15 @@ TEST_F(LevelAssetsTest, LookupsMatchAsTheirNamesSayAndFallBackOnAMiss) {
         {"level by name", nameOf(LevelAssets::GetLevel("Level_03")), "Level_03"},
         {"level by name, other case", nameOf(LevelAssets::GetLevel("level_03")), "<none>"},
         {"level from resources", nameOf(LevelAssets::GetLevelFromResources("Level_10")), "Level_10"},
-        {"level from resources, other case", nameOf(LevelAssets::GetLevelFromResources("LEVEL_10")), "<none>"},
+        {"level from resources, other case", nameOf(LevelAssets::GetLevelFromResources("LEVEL_10")),
+         "<none>"},
         {"segment, other case", nameOf(LevelAssets::GetLevelSegment("segment_table")), "Segment_Table"},
         {"segment, miss", nameOf(LevelAssets::GetLevelSegment("Nope")), "Segment_Shelf"},
         {"sequence, other case", nameOf(LevelAssets::GetLevelSequence("SEQUENCE_INTRO")), "Sequence_Intro"},
         {"ingredient", LevelAssets::GetIngredient("FrogEgg") ? "FrogEgg" : "<none>", "FrogEgg"},
         {"ingredient, other case", LevelAssets::GetIngredient("frogegg") ? "found" : "<none>", "<none>"},
-        {"group of an ingredient", LevelAssets::GetIngredientGroupFromIngredient("SunWax")->groupName, "Colors"},
+        {"group of an ingredient", LevelAssets::GetIngredientGroupFromIngredient("SunWax")->groupName,
+         "Colors"},
         {"body", nameOf(MeshAssets::GetPrizeBody("Body_Drake_Level2")), "Body_Drake_Level2"},
         {"body, miss", nameOf(MeshAssets::GetPrizeBody("Body_Nope")), "<none>"},
         {"colour style", ColorTypeName(ColorStyles::GetColorStyle(ColorType::Purple).colorType), "Purple"},
@@ -86,12 +89,15 @@ TEST_F(LevelAssetsTest, LookupsMatchAsTheirNamesSayAndFallBackOnAMiss) {
         {"texture, miss", ColorStyles::GetIngredientTexture("Nope").name, "Error"},
         {"texture, other case", ColorStyles::GetIngredientTexture("sunwax").name, "Error"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.found, c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.found, c.expected) << c.what;
 
     // Curves ignore letter case and fall back to the first.
-    EXPECT_FLOAT_EQ(CurveManager::GetCurve("easeout").Evaluate(0.25f), CurveManager::GetCurve("EaseOut").Evaluate(0.25f));
+    EXPECT_FLOAT_EQ(CurveManager::GetCurve("easeout").Evaluate(0.25f),
+                    CurveManager::GetCurve("EaseOut").Evaluate(0.25f));
     EXPECT_GT(CurveManager::GetCurve("easeout").Evaluate(0.25f), 0.3f) << "eases out: fast at first";
-    EXPECT_FLOAT_EQ(CurveManager::GetCurve("Nope").Evaluate(0.25f), CurveManager::GetCurve("EaseIn").Evaluate(0.25f));
+    EXPECT_FLOAT_EQ(CurveManager::GetCurve("Nope").Evaluate(0.25f),
+                    CurveManager::GetCurve("EaseIn").Evaluate(0.25f));
 
     // A missing look is a fresh default each time.
     auto error = ColorStyles::GetIngredientTexture("Nope");
@@ -138,27 +144,33 @@ TEST_F(LevelAssetsTest, ContentResolvesEveryNameItUses) {
             for (const auto& g : level->ingredientGroups) {
                 EXPECT_EQ(g.ingredientsToAddCount, 1);
                 EXPECT_EQ(LevelAssets::GetIngredientGroup(g.id.name)->ingredients.size(), 1u);
-                EXPECT_EQ(LevelAssets::GetIngredientGroup(g.id.name)->ingredients[0].name, "TestBrewlingIngredient");
+                EXPECT_EQ(LevelAssets::GetIngredientGroup(g.id.name)->ingredients[0].name,
+                          "TestBrewlingIngredient");
             }
         }
     }
     ASSERT_GE(LevelAssets::GetAmountOfLevels(), 10);
-    for (int i = 0; i < LevelAssets::GetAmountOfLevels(); ++i) EXPECT_TRUE(LevelAssets::GetLevel(i)) << i;
+    for (int i = 0; i < LevelAssets::GetAmountOfLevels(); ++i)
+        EXPECT_TRUE(LevelAssets::GetLevel(i)) << i;
     EXPECT_EQ(a.levelFunnelNames, (std::vector<std::string>{"Main", "Short"}));
     EXPECT_TRUE(LevelAssets::GameControllerTemplate());
 
     for (const auto& g : a.ingredientGroups)
-        for (const auto& id : g.ingredients) EXPECT_TRUE(id.Ingredient()) << g.groupName << "/" << id.name;
+        for (const auto& id : g.ingredients)
+            EXPECT_TRUE(id.Ingredient()) << g.groupName << "/" << id.name;
     for (const auto& tier : a.ingredientLootTable)
-        for (const auto& id : tier.ingredients) EXPECT_TRUE(id.Ingredient()) << id.name;
+        for (const auto& id : tier.ingredients)
+            EXPECT_TRUE(id.Ingredient()) << id.name;
     for (const auto& name : LevelAssets::ingredientNames())
-        EXPECT_NE(ColorStyles::GetIngredientTexture(name).name, "Error") << "every ingredient has its look: " << name;
+        EXPECT_NE(ColorStyles::GetIngredientTexture(name).name, "Error")
+            << "every ingredient has its look: " << name;
 
     // Bodies come with their second-tier form; every palette has its four colours.
     for (const auto& name : MeshAssets::prizeBodyNames())
         if (!name.ends_with("_Level2")) EXPECT_TRUE(MeshAssets::GetPrizeBody(name + "_Level2")) << name;
     ASSERT_TRUE(MeshAssets::GetPrizeColor("DefaultBrewling"));
-    for (const auto& p : MeshAssets::Instance()->prizeColors) EXPECT_GE(p.colors.size(), 4u) << p.colorName;
+    for (const auto& p : MeshAssets::Instance()->prizeColors)
+        EXPECT_GE(p.colors.size(), 4u) << p.colorName;
     const MeshAssets& m = *MeshAssets::Instance();
     ASSERT_EQ(m.shrubs.size(), 30u);
     for (size_t i = 0; i < m.shrubs.size(); ++i) {
@@ -189,16 +201,19 @@ TEST_F(LevelAssetsTest, InitTwiceGivesTheSameListsAndAnUnknownFunnelEntryKeepsIt
     auto stranger = GameObject::Create("NotALevel");
     stranger->SetActive(false);
     CatalogueOverride<LevelAssets> over([&](LevelAssets& a) {
-        testing_support::UseFunnel(
-            a, {Resources::LoadTemplate("Levels/Level_02"), stranger, Resources::LoadTemplate("Levels/Level_01")});
+        testing_support::UseFunnel(a, {Resources::LoadTemplate("Levels/Level_02"), stranger,
+                                       Resources::LoadTemplate("Levels/Level_01")});
     });
     LevelAssets& a = *LevelAssets::Instance();
     auto snapshot = [&] {
         std::vector<std::string> s;
-        for (const auto& l : a.levels) s.push_back(l.name());
+        for (const auto& l : a.levels)
+            s.push_back(l.name());
         s.push_back("|");
-        for (const auto& l : a.levelSegments) s.push_back(l.name());
-        for (const auto& l : a.levelSequences) s.push_back(l.name());
+        for (const auto& l : a.levelSegments)
+            s.push_back(l.name());
+        for (const auto& l : a.levelSequences)
+            s.push_back(l.name());
         s.push_back("|");
         for (int i = 0; i < LevelAssets::GetAmountOfLevels(); ++i)
             s.push_back(LevelAssets::GetLevel(i) ? LevelAssets::GetLevel(i)->gameObject()->name() : "-");
@@ -250,16 +265,19 @@ TEST_F(LevelAssetsTest, LootWalksTheTiersInOrderSkippingWhatIsUnlocked) {
     PlayerData::ingredientUnlockableProvider = [](const std::string&) { return true; };
     using V = std::vector<std::string>;
 
-    EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(2)), (V{"A", "B"})) << "two of three free give the first two";
+    EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(2)), (V{"A", "B"}))
+        << "two of three free give the first two";
     EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(0)), (V{"A"})) << "a count of 0 still gives one";
     EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(-3)), (V{"A"}));
-    EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(9)), (V{"A", "B", "C", "D", "A"})) << "in two tiers, twice";
+    EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(9)), (V{"A", "B", "C", "D", "A"}))
+        << "in two tiers, twice";
     PlayerData::UnlockIngredient("B", false, 0);
     EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(2)), (V{"A", "C"}));
     EXPECT_EQ(Names(LevelAssets::GetBuildingLoot(1, GardenBuilding::BuildingType::docks)), (V{"E"}));
     EXPECT_EQ(Names(LevelAssets::GetBuildingLoot(5, GardenBuilding::BuildingType::hammock)), V{})
         << "a building without a tier gives an empty list";
-    for (const auto& n : locked) PlayerData::UnlockIngredient(n, false, 0);
+    for (const auto& n : locked)
+        PlayerData::UnlockIngredient(n, false, 0);
     EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(2)), V{}) << "all unlocked";
     EXPECT_EQ(Names(LevelAssets::GetBuildingLoot(2, GardenBuilding::BuildingType::docks)), V{});
 
@@ -293,14 +311,18 @@ TEST_F(LevelAssetsTest, BadNamesInTheCatalogueAreLoggedWithFileAndField) {
         a.ingredientGroups = {{"G", {{"FrogEgg"}, {"Nope"}}}};
     });
     ASSERT_TRUE(LevelAssets::Instance());
-    EXPECT_EQ(tw.log.CountContaining("LevelAssets: funnelDataList[0].funnel.levels[1].obj names a missing template "
-                                     "\"Levels/NoSuchLevel\""),
-              1)
+    EXPECT_EQ(
+        tw.log.CountContaining("LevelAssets: funnelDataList[0].funnel.levels[1].obj names a missing template "
+                               "\"Levels/NoSuchLevel\""),
+        1)
         << tw.log.Dump();
-    EXPECT_EQ(tw.log.CountContaining("LevelAssets: ingredients[1] names a missing template \"Ingredients/Nope\""), 1);
-    EXPECT_EQ(tw.log.CountContaining("LevelAssets: ingredientGroups[0].ingredients[1] names a missing ingredient "
-                                     "\"Nope\""),
-              1);
+    EXPECT_EQ(
+        tw.log.CountContaining("LevelAssets: ingredients[1] names a missing template \"Ingredients/Nope\""),
+        1);
+    EXPECT_EQ(
+        tw.log.CountContaining("LevelAssets: ingredientGroups[0].ingredients[1] names a missing ingredient "
+                               "\"Nope\""),
+        1);
     EXPECT_EQ(LevelAssets::GetAmountOfLevels(), 1) << "an entry that loads nothing is passed over";
     EXPECT_EQ(LevelAssets::ingredientNames(), (std::vector<std::string>{"FrogEgg", ""}));
     LevelAssets::Instance()->Init();
@@ -318,7 +340,8 @@ TEST_F(LevelAssetsTest, LevelsLoadInNameOrderAndATenthNonMergeLevelIsLogged) {
             << R"({"name": ")" << name << R"(", "components": [{"class": "Level", "isBrewlingMergeLevel": )"
             << (merge ? "true" : "false") << "}]}";
     };
-    for (int i = 12; i >= 1; --i) writeLevel("L" + std::string(i < 10 ? "0" : "") + std::to_string(i), i == 11);
+    for (int i = 12; i >= 1; --i)
+        writeLevel("L" + std::string(i < 10 ? "0" : "") + std::to_string(i), i == 11);
     std::ofstream(root / "LevelAssets.json") << R"({"class": "LevelAssets"})";
     Resources::SetRoot(root.string());
     Resources::ClearCache();
@@ -377,8 +400,8 @@ TEST_F(LevelAssetsTest, WithoutCurvesACurveIsAStraightLineAndSaysSo) {
 
 TEST_F(LevelAssetsTest, AColourContributionReadBackHasDefaultBodyAndFeatureIds) {
     IngredientPrizeContribution c;
-    ASSERT_TRUE(FromJson(R"({"contributionType": 1, "colorId": {"name": "Ruby", "location": 2}, "tribeName": "Ruby"})",
-                         c));
+    ASSERT_TRUE(FromJson(
+        R"({"contributionType": 1, "colorId": {"name": "Ruby", "location": 2}, "tribeName": "Ruby"})", c));
     EXPECT_EQ(c.contributionType, IngredientPrizeContribution::ContributionType::Color);
     EXPECT_EQ(c.colorId.name, "Ruby");
     EXPECT_EQ(c.bodyId.name, "");

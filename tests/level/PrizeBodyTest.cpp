@@ -32,11 +32,14 @@ Color P(int k, int i) {
 void Palettes(MeshAssets& m) {
     for (int k = 0; k < 3; ++k) {
         MeshAssets::PrizeColorList p{"P" + std::to_string(k), {}};
-        for (int i = 0; i < 4; ++i) p.colors.push_back({static_cast<PrizeColorLocation>(i), P(k, i)});
+        for (int i = 0; i < 4; ++i)
+            p.colors.push_back({static_cast<PrizeColorLocation>(i), P(k, i)});
         m.prizeColors.push_back(p);
     }
-    m.prizeColors.push_back({"Short", {{PrizeColorLocation::Part1, C(0.9f)}, {PrizeColorLocation::Part2, C(0.8f)},
-                                       {PrizeColorLocation::Part3, C(0.7f)}}});
+    m.prizeColors.push_back({"Short",
+                             {{PrizeColorLocation::Part1, C(0.9f)},
+                              {PrizeColorLocation::Part2, C(0.8f)},
+                              {PrizeColorLocation::Part3, C(0.7f)}}});
 }
 
 IngredientPrizeContribution ColorOf(const std::string& palette) {
@@ -59,7 +62,8 @@ protected:
         auto root = GameObject::Create("Body");
         body = root->AddComponent<PrizeBody>();
         for (int i = 0; i < 2; ++i) {
-            auto part = CreatePrimitive(i ? PrimitiveType::Sphere : PrimitiveType::Cube, "Part" + std::to_string(i));
+            auto part =
+                CreatePrimitive(i ? PrimitiveType::Sphere : PrimitiveType::Cube, "Part" + std::to_string(i));
             part->transform()->SetParent(root->transform());
             body->smr.push_back(part->GetComponent<Renderer>());
         }
@@ -78,12 +82,14 @@ protected:
     std::vector<Color> Channels(int renderer) {
         auto material = body->smr[static_cast<size_t>(renderer)]->materials()[0];
         std::vector<Color> out;
-        for (const char* ch : PrizeBody::kChannels) out.push_back(material->GetColor(ch));
+        for (const char* ch : PrizeBody::kChannels)
+            out.push_back(material->GetColor(ch));
         return out;
     }
     std::vector<bool> Shown() {
         std::vector<bool> out;
-        for (const auto& f : body->featureLocations) out.push_back(f.transform->gameObject()->activeSelf());
+        for (const auto& f : body->featureLocations)
+            out.push_back(f.transform->gameObject()->activeSelf());
         return out;
     }
 
@@ -107,11 +113,13 @@ TEST_F(PrizeBodyTest, ChannelsComeFromOneTwoOrThreePalettes) {
     for (const auto& c : cases) {
         std::vector<IngredientPrizeContribution> ipc;
         for (const auto& p : c.palettes) {
-            ipc.push_back(FeatureOf(PrizeFeatureLocation::Head, PrizeFeatureTheme::Mane)); // other kinds are passed over
+            ipc.push_back(FeatureOf(PrizeFeatureLocation::Head,
+                                    PrizeFeatureTheme::Mane)); // other kinds are passed over
             ipc.push_back(ColorOf(p));
         }
         body->SetColor(ipc);
-        for (int r = 0; r < 2; ++r) EXPECT_EQ(Channels(r), c.expected) << c.palettes.size() << " palettes, renderer " << r;
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(Channels(r), c.expected) << c.palettes.size() << " palettes, renderer " << r;
     }
     EXPECT_EQ(tw.log.Count(LogLevel::Error), 0) << tw.log.Dump();
 
@@ -182,7 +190,11 @@ TEST_F(PrizeBodyTest, FeaturesShowTheFirstThemePerLocationAndATailHidesTheBaseTa
          {false, false, false},
          false,
          {}},
-        {"a tail shown", {FeatureOf(L::Tail, T::Foxtail), FeatureOf(L::Head, T::MushroomCap)}, true, {true, false, true}, false,
+        {"a tail shown",
+         {FeatureOf(L::Tail, T::Foxtail), FeatureOf(L::Head, T::MushroomCap)},
+         true,
+         {true, false, true},
+         false,
          {L::Tail, L::Head}},
     };
     for (const auto& c : cases) {
@@ -225,7 +237,8 @@ TEST_F(PrizeBodyTest, BodyTemplatesFindTheirAnimatorAndFeaturesTintTheirParts) {
     for (const auto& f : copy->featureLocations) {
         ASSERT_TRUE(f.transform);
         EXPECT_FALSE(f.transform->gameObject()->activeSelf());
-        EXPECT_EQ(f.transform->parent()->parent().Get(), copy->transform().Get()) << "its own, not the template's";
+        EXPECT_EQ(f.transform->parent()->parent().Get(), copy->transform().Get())
+            << "its own, not the template's";
     }
 }
 

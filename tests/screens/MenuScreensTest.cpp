@@ -209,7 +209,8 @@ TEST_F(MenuScreensTest, TappingAnEntrySelectsItsLevelOnlyOnceTheListHasClosedThe
     Resources::Install();
     RegisterLevelTypes();
     std::vector<Ref<GameObject>> levels;
-    for (int i = 1; i <= 6; ++i) levels.push_back(Resources::LoadTemplate("Levels/Level_0" + std::to_string(i)));
+    for (int i = 1; i <= 6; ++i)
+        levels.push_back(Resources::LoadTemplate("Levels/Level_0" + std::to_string(i)));
     l.SetAmount(6, levels);
 
     // The game flow exists before the tap, as in the game; its start-up is not what is tested.

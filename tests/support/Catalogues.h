@@ -38,9 +38,11 @@ public:
 // Makes the catalogue use a funnel "Main" whose entries are these objects (in
 // order); the asset cache keeps the funnel alive. Objects that are not among
 // the loaded levels still take a position, empty.
-inline LevelFunnel& UseFunnel(LevelAssets& assets, const std::vector<engine::Ref<engine::GameObject>>& entries) {
+inline LevelFunnel& UseFunnel(LevelAssets& assets,
+                              const std::vector<engine::Ref<engine::GameObject>>& entries) {
     auto funnel = std::make_shared<LevelFunnel>();
-    for (const auto& e : entries) funnel->levels.push_back({engine::TemplateRef<>(e)});
+    for (const auto& e : entries)
+        funnel->levels.push_back({engine::TemplateRef<>(e)});
     static int made = 0;
     engine::Assets::Add("Tests/Funnel" + std::to_string(++made), funnel);
     assets.SelectedLevelFunnelId = "Main";
