@@ -3,6 +3,7 @@
 // one error line naming the data file and the field; the lookup that reads it
 // then falls back as usual.
 #include <string>
+#include <vector>
 
 #include "engine/serial/TemplateRef.h"
 
@@ -12,4 +13,13 @@ public:
     static bool Template(const std::string& file, const std::string& field,
                          const engine::TemplateRefBase& ref);
     static void Missing(const std::string& file, const std::string& field, const std::string& what);
+
+    // The root object names of a list of templates ("" for one that does not load), in order.
+    template <typename T>
+    static std::vector<std::string> NamesOf(const std::vector<engine::TemplateRef<T>>& list) {
+        std::vector<std::string> names;
+        for (const auto& t : list)
+            names.push_back(t.name());
+        return names;
+    }
 };

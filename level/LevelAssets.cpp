@@ -16,13 +16,6 @@ BREW_REGISTER_DATA_ASSET(LevelAssets)
 namespace {
 constexpr const char* kFile = "LevelAssets";
 
-template <typename T> std::vector<std::string> NamesOf(const std::vector<engine::TemplateRef<T>>& list) {
-    std::vector<std::string> names;
-    for (const auto& t : list)
-        names.push_back(t.name());
-    return names;
-}
-
 template <typename T>
 std::vector<std::string> NamesWithGroups(const std::vector<engine::TemplateRef<T>>& list) {
     std::vector<std::string> names;
@@ -164,7 +157,7 @@ std::vector<std::string> LevelAssets::ReloadedNames(std::vector<engine::Template
     LevelAssets* self = Instance();
     if (!self) return {};
     self->OnValueChanged();
-    return withGroups ? NamesWithGroups(self->*list) : NamesOf(self->*list);
+    return withGroups ? NamesWithGroups(self->*list) : CatalogueCheck::NamesOf(self->*list);
 }
 
 const LevelAssets::LevelFunnelData* LevelAssets::CurrentLevelFunnelData() {
@@ -284,7 +277,7 @@ LevelAssets::GetIngredientGroupFromIngredient(const std::string& ingredientId) {
 
 std::vector<std::string> LevelAssets::ingredientNames() {
     LevelAssets* self = Instance();
-    return self ? NamesOf(self->ingredients) : std::vector<std::string>{};
+    return self ? CatalogueCheck::NamesOf(self->ingredients) : std::vector<std::string>{};
 }
 
 std::vector<std::string> LevelAssets::ingredientGroupNames() {
