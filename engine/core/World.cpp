@@ -348,7 +348,9 @@ void World::RunPendingStarts() {
 }
 
 template <typename Fn> void World::RunSystems(const char* phase, Fn&& fn) {
-    for (EngineSystem* s : systems) {
+    // By index: a system added during a phase must not invalidate the walk.
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+        EngineSystem* s = systems[i];
         if (systemTrace) systemTrace(phase, *s);
         fn(*s);
     }

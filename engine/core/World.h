@@ -166,6 +166,11 @@ private:
     void CallHook(Behaviour& b, void (Behaviour::*hook)(), const char* name);
     template <typename Fn> void RunSystems(const char* phase, Fn&& fn);
     void Compact();
+    // By index: a system's phase can add a system (a tap that shows the first
+    // advert), which must not invalidate the walk.
+    template <typename Fn> void ForEachSystem(Fn&& fn) {
+        for (size_t i = 0; i < systems.size(); ++i) fn(*systems[i]);
+    }
 
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects;
     std::vector<Behaviour*> behaviours;
