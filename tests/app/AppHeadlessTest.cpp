@@ -107,7 +107,8 @@ TEST(AppTest, BootsToTheMainPanelAndOpensAndClosesSettingsByTouch) {
 }
 
 // A saved level index at the top of the int range (the store saturates
-// larger numbers to it) is played as that level, not as a wrapped negative one.
+// larger numbers to it) is played as the catalogue's last level, never as a
+// wrapped negative one.
 TEST(AppTest, PlayOnTheLargestSavedLevelIndexReportsItsMission) {
     const std::string dataDir = TempPath("top-level");
     std::filesystem::remove_all(dataDir);
@@ -133,7 +134,8 @@ TEST(AppTest, PlayOnTheLargestSavedLevelIndexReportsItsMission) {
     for (std::string line; std::getline(events, line);)
         if (line.find("\"type\":\"missionStarted\"") != std::string::npos) {
             ++missions;
-            EXPECT_NE(line.find("\"mission\":2147483647"), std::string::npos) << line;
+            // The shipped level order has eleven levels: the index reads as the last.
+            EXPECT_NE(line.find("\"mission\":11,"), std::string::npos) << line;
         }
     EXPECT_EQ(missions, 1);
     std::filesystem::remove_all(dataDir);

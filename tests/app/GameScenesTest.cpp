@@ -192,7 +192,6 @@ TEST_F(GameScenes, MainPanelReopensAtFullSizeAfterItsCloseClip) {
 
 // As a new player: the level list holds the level order, and Play plays the first level.
 TEST_F(GameScenes, TheLevelListShowsTheFunnelAndPlayStartsLevelOne) {
-    Input::Install();
     BootToMain();
     auto main = Panel("Main");
     auto levelSelect = Panel("LevelSelect");

@@ -8,6 +8,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "level/LevelAssets.h"
 #include "framework/FrameworkTypes.h"
 #include "garden/GardenGrid.h"
 #include "framework/ImageDataDisplayer.h"
@@ -66,12 +67,12 @@ TEST_F(DataDisplayerTest, LevelLabelFollowsTheSelectedLevelWhileEnabled) {
     EXPECT_EQ(text->text(), "Level 7") << "enabling recomputes at once";
 }
 
-// Saved indices from outside: the top of the int range keeps its number, a
-// negative one reads as the first level.
+// Saved indices from outside: the top of the int range reads as the last level
+// of the catalogue, a negative one as the first.
 TEST_F(DataDisplayerTest, LevelLabelOfSavedIndicesAtTheirLimits) {
     auto d = Make("Level {0}", {Values::SelectedLevelNumber});
     PlayerData::SetSelectedLevelIdx(std::numeric_limits<int>::max());
-    EXPECT_EQ(text->text(), "Level 2147483647");
+    EXPECT_EQ(text->text(), "Level " + std::to_string(LevelAssets::GetAmountOfLevels()));
     PlayerData::SetSelectedLevelIdx(-7);
     EXPECT_EQ(text->text(), "Level 1");
 }

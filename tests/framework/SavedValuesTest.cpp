@@ -15,6 +15,7 @@
 #include "framework/PlayerData.h"
 #include "framework/PlayerDataUtil.h"
 #include "framework/TextDataDisplayer.h"
+#include "level/LevelAssets.h"
 #include "tests/support/TestWorld.h"
 
 using namespace std::string_literals;
@@ -81,6 +82,11 @@ TEST(SavedValues, BadValuesReadAsSoundOnesAndAreLoggedOnce) {
         longList += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
     longList += "]}";
     const std::string wrongKind = "holds ";
+    const std::string outOfRange = "is out of range; reading ";
+    const std::string lastLevelNumber = [] {
+        testing_support::TestWorld tw;
+        return std::to_string(LevelAssets::GetAmountOfLevels());
+    }();
 
     const Case cases[] = {
         // Whole numbers.
@@ -89,16 +95,17 @@ TEST(SavedValues, BadValuesReadAsSoundOnesAndAreLoggedOnce) {
         {"index as decimal", "PlayerData:selectedLevelIdx", 2.5, levelIdx, "0",
          "key PlayerData:selectedLevelIdx holds a decimal number, not a whole number"},
         {"index as empty text", "PlayerData:selectedLevelIdx", ""s, levelIdx, "0", wrongKind},
+        // Indices the catalogue has no level for read as its last or first level.
         {"index beyond int", "PlayerData:selectedLevelIdx", std::int64_t{9'000'000'000'000'000'000},
-         levelNumber, "2147483647", ""},
-        {"index at int max", "PlayerData:selectedLevelIdx", intMax, levelNumber, "2147483647", ""},
-        {"negative index", "PlayerData:selectedLevelIdx", std::int64_t{-5}, levelIdx, "0", ""},
+         levelNumber, lastLevelNumber, outOfRange},
+        {"index at int max", "PlayerData:selectedLevelIdx", intMax, levelNumber, lastLevelNumber, outOfRange},
+        {"negative index", "PlayerData:selectedLevelIdx", std::int64_t{-5}, levelIdx, "0", outOfRange},
         {"index below int", "PlayerData:lastPlayedLevelIdx", std::int64_t{-9'000'000'000'000'000'000},
          [] { return std::to_string(PlayerData::LastPlayedLevelIdx()); }, "0", ""},
         {"negative cauldron", "PlayerData:cauldronLevel", std::int64_t{-1},
-         [] { return std::to_string(PlayerData::CauldronLevel()); }, "0", ""},
+         [] { return std::to_string(PlayerData::CauldronLevel()); }, "0", outOfRange},
         {"negative wand", "PlayerData:wandLevel", std::int64_t{std::numeric_limits<int>::min()},
-         [] { return std::to_string(PlayerData::WandLevel()); }, "0", ""},
+         [] { return std::to_string(PlayerData::WandLevel()); }, "0", outOfRange},
         {"negative world", "PlayerData:worldIdx", std::int64_t{-2},
          [] { return std::to_string(PlayerData::WorldIdx()); }, "0", ""},
         {"crystals at int max", "PlayerData:manaCrystals", intMax,
@@ -154,7 +161,9 @@ TEST(SavedValues, BadValuesReadAsSoundOnesAndAreLoggedOnce) {
         } else {
             EXPECT_GE(tw.log.CountContaining(c.logged), 1) << tw.log.Dump();
             // Once for the key: records that fail to parse are reported each time they are read.
-            if (c.logged.rfind("Saved record", 0) != 0) EXPECT_EQ(problems, 1) << tw.log.Dump();
+            // Once for the key: records that fail to parse, and indices mapped into the
+            // catalogue, are reported each time they are read.
+            if (c.logged.rfind("key ", 0) == 0) EXPECT_EQ(problems, 1) << tw.log.Dump();
         }
         engine::SaveStore::Close();
         PlayerData::ResetCachedRecords();
