@@ -12,6 +12,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/serial/Field.h"
 #include "framework/RoutineHelper.h"
 
 template <typename T> class ObjectAnimationBase : public engine::Behaviour {
@@ -25,6 +26,17 @@ public:
         engine::AnimationCurve curveY = engine::AnimationCurve::Linear(0, 0, 1, 1);
         engine::AnimationCurve curveZ = engine::AnimationCurve::Linear(0, 0, 1, 1);
         float moveDuration = 0;
+
+        void VisitFields(engine::FieldVisitor& v) {
+            v("ingredientPosition", ingredientPosition);
+            v("transform", transform);
+            v("splitAxis", splitAxis);
+            v("curve", curve);
+            v("curveX", curveX);
+            v("curveY", curveY);
+            v("curveZ", curveZ);
+            v("moveDuration", moveDuration);
+        }
 
         engine::Vector3 Lerp(const engine::Vector3& from, float t) const { return Lerp(from, transform->position(), t); }
         engine::Vector3 Lerp(const engine::Vector3& from, const engine::Vector3& to, float t) const {
@@ -43,6 +55,14 @@ public:
     };
 
     std::vector<ObjectMove> ingredientMoves;
+
+    void VisitFields(engine::FieldVisitor& v) override { v("ingredientMoves", ingredientMoves); }
+    // Whether the list has a target for that key (the level templates are checked against it).
+    bool HasMove(T position) const {
+        for (const auto& m : ingredientMoves)
+            if (m.ingredientPosition == position) return true;
+        return false;
+    }
 
     // The body follows the target's position and rotation, on physics steps.
     void Move(const engine::Ref<engine::Rigidbody>& ingredient, T position, std::function<void()> onComplete) {

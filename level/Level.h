@@ -8,6 +8,9 @@
 #include "level/IngredientGroupId.h"
 #include "level/IngredientTextureId.h"
 
+class IngredientAnimation;
+class WandAnimation;
+
 class Level : public CustomSaveLoadBehaviour {
 public:
     // One ingredient group of the level, in play order.
@@ -29,6 +32,16 @@ public:
     // The liquid's starting look.
     IngredientTextureId baseTextureId;
     std::vector<IngredientGroupData> ingredientGroups;
+
+    // Where a level stands in its order of play.
+    enum class LevelStep { Ingredient = 0, Stir = 1, TapWand = 2, Prize = 3 };
+
+    // The level in play; empty between levels.
+    inline static engine::Ref<Level> current;
+    // The group being played, counted from 0.
+    int currentIngredientGroupIdx = 0;
+    // The keyed moves of the tray and its ingredients.
+    engine::Ref<IngredientAnimation> ingredientAnimation;
 
     void VisitFields(engine::FieldVisitor& v);
 };

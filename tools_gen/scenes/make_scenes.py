@@ -244,6 +244,86 @@ def pause_popup():
     ], height=700))
 
 
+def ingame_panel():
+    """The in-level panel. Nothing on it takes touches: the tray and the
+    minigames under it must get every press."""
+    p = SAFE + "/Panels/Ingame"
+    box = p + "/InstructionBox"
+    dots = p + "/LevelDots"
+    dot = dots + "/Dot"
+    steps = p + "/StepDots"
+
+    def bar(name, y, colour):
+        return node(name, centred(0, y, 700, 50), [image(INK, raycast=False)], [
+            node("Fill", full(6), [image(colour, raycast=False, type=1, fillMethod=0, fillOrigin=0, fillAmount=0)]),
+        ])
+
+    def dot_image(name, colour, active):
+        return node(name, full(), [image(colour, raycast=False)], active=active)
+
+    return screen("Ingame", {
+        "class": "UI_Ingame",
+        "lockTemplate": {"ref": p + "/Lock", "component": "Image"},
+        "nextPageBtn": {"ref": p + "/NextPage"},
+        "prevPageBtn": {"ref": p + "/PrevPage"},
+        "instuctions": {"ref": box + "/Text", "component": "Text"},
+        "progressDots": [{"ref": steps + "/Step%d" % i} for i in range(3)],
+        "ingredientProgressPivot": {"ref": p + "/Progress"},
+        "ingredientProgress": {"ref": p + "/Progress/Fill", "component": "Image"},
+        "ingredientProgressCauldronPrivot": {"ref": p + "/ProgressCauldron"},
+        "ingredientProgressCauldron": {"ref": p + "/ProgressCauldron/Fill", "component": "Image"},
+    }, p, [
+        node("InstructionBox", rect((0, 1), (1, 1), (0, -330), (-160, 150)), [image(DIM, raycast=False)],
+             [label("Text", "", 70, color=PAPER)]),
+        node("LevelDots", rect((0.5, 1), (0.5, 1), (-280, -150), (560, 80)), [{
+            "class": "MainProgressDots",
+            "group": {"ref": dots, "component": "RectTransform"},
+            "fill": {"ref": dots + "/Line/Fill", "component": "Image"},
+            "dotTemplate": {"ref": dot, "component": "MainProgressDotElement"},
+        }], [
+            node("Line", rect((0, 0.5), (1, 0.5), (0, 0), (0, 12)), [image(INK, raycast=False)], [
+                node("Fill", full(), [image(GREEN, raycast=False, type=1, fillMethod=0, fillOrigin=0,
+                                            fillAmount=0)]),
+            ]),
+            node("Dot", rect((0, 0.5), (0, 0.5), (0, 0), (80, 80)), [{
+                "class": "MainProgressDotElement",
+                "rt": {"ref": dot, "component": "RectTransform"},
+                "text": {"ref": dot + "/Number", "component": "Text"},
+                "notReached": {"ref": dot + "/NotReached", "component": "Image"},
+                "current": {"ref": dot + "/Current", "component": "Image"},
+                "completed": {"ref": dot + "/Completed", "component": "Image"},
+                "cauldron": {"ref": dot + "/Cauldron", "component": "Image"},
+            }], [
+                dot_image("NotReached", GREY, True),
+                dot_image("Current", ORANGE, False),
+                dot_image("Completed", GREEN, False),
+                node("Cauldron", rect((0.5, 0), (0.5, 0), (0, -40), (50, 50)), [image(INK, raycast=False)],
+                     [label("Label", "\u2668", 36, color=PAPER)], active=False),
+                label("Number", "", 40, color=PAPER),
+            ], active=False),
+        ]),
+        node("StepDots", rect((0.5, 1), (0.5, 1), (0, -450), (300, 60)), children=[
+            node("Step%d" % i, centred(-100 + 100 * i, 0, 50, 50), [image(GREEN, raycast=False)], active=False)
+            for i in range(3)]),
+        bar("Progress", -700, ORANGE),
+        bar("ProgressCauldron", -780, GREEN),
+        node("Lock", centred(0, 0, 90, 90), [image(INK, raycast=False)], [label("Label", "\u2612", 50,
+                                                                                   color=PAPER)], active=False),
+        node("NextPage", rect((1, 0.5), (1, 0.5), (-80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
+        node("PrevPage", rect((0, 0.5), (0, 0.5), (80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
+    ])
+
+
+def add_more_popup():
+    p = SAFE + "/Popups/AddMoreIngredients"
+    card_path = p + "/Card"
+    return screen("AddMoreIngredients", {"class": "UI_AddMoreIngredients"}, p, card(p, "More ingredients?", [
+        label("Question", "Add another ingredient from this group?", 56, centred(0, 100, 800, 200)),
+        button("Confirm", "Add more", card_path, p, "Confirm", centred(0, -100, 600, 150), GREEN),
+        button("Cancel", "Done", card_path, p, "Cancel", centred(0, -280, 600, 130), GREY, size=48),
+    ], height=800))
+
+
 def placeholder(name, kind, title):
     """A screen whose own content comes with a later part of the game, with a way back."""
     if kind == "UI_Panel":
@@ -362,10 +442,11 @@ def debug_menu():
 
 
 def game_canvas():
-    panels = [main_panel(), placeholder("Ingame", "UI_Panel", "Brewing soon"),
+    panels = [main_panel(), ingame_panel(),
               level_select_panel(), placeholder("Skins", "UI_Panel", "Skins"),
               placeholder("Garden", "UI_Panel", "Garden")]
-    popup_builders = {"Settings": settings_popup, "Pause": pause_popup, "RateUs": rate_us_popup}
+    popup_builders = {"Settings": settings_popup, "Pause": pause_popup, "RateUs": rate_us_popup,
+                      "AddMoreIngredients": add_more_popup}
     popups = [popup_builders[n]() if n in popup_builders else placeholder(n, "UI_Popup", TITLES[n]) for n in POPUPS]
     controller = {
         "class": "CanvasController",

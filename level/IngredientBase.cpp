@@ -1,0 +1,106 @@
+#include "level/IngredientBase.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "framework/GameManager.h"
+#include "framework/HapticFeedback.h"
+#include "framework/PlayerData.h"
+#include "level/Level.h"
+#include "level/LevelAssets.h"
+#include "level/UI_AddMoreIngredients.h"
+#include "level/UI_Ingame.h"
+#include "screens/CanvasController.h"
+#include "screens/UI_Tutorial.h"
+
+void IngredientBase::VisitFields(engine::FieldVisitor& v) {
+    v("rewardPositoin", rewardPositoin);
+    v("rewardRotation", rewardRotation);
+    v("isUnlockable", isUnlockable);
+    v("isPurchasable", isPurchasable);
+    v("isUnlockWithRV", isUnlockWithRV);
+    v("crystalPurchasePrice", crystalPurchasePrice);
+    v("prizeContribution", prizeContribution);
+    v("ingredientTextureId", ingredientTextureId);
+    v("bubbleEffect", bubbleEffect);
+}
+
+void IngredientBase::Awake() {
+    cam = engine::Camera::main();
+    rb = GetComponent<engine::Rigidbody>();
+    if (rb) rb->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
+    ingame = CanvasController::GetPanel<UI_Ingame>();
+}
+
+bool IngredientBase::IsUnlockableAnyType() const {
+    return isUnlockable || isPurchasable || (isUnlockWithRV && LevelAssets::CurrentFunnel().unlockIngredientsWithRV);
+}
+
+void IngredientBase::SetColors(int) {
+    // The particle recolouring component belongs to the minigames; an ingredient
+    // without one keeps the colours of its template.
+}
+
+void IngredientBase::GrabIngredient(std::function<void()> release, std::function<void()> complete) {
+    HapticFeedback::Selection();
+    // Taking an ingredient answers the add-more question: neither of its buttons runs.
+    if (auto popup = CanvasController::GetPopup<UI_AddMoreIngredients>();
+            popup && popup->gameObject()->activeSelf())
+        CanvasController::ClosePopup(CanvasController::Popups::AddMoreIngredients);
+    cam = engine::Camera::main();
+    onRelease = std::move(release);
+    onComplete = std::move(complete);
+    if (rarityCanvas) rarityCanvas->gameObject()->SetActive(false);
+    if (newIngredientCanvas) newIngredientCanvas->gameObject()->SetActive(false);
+    if (auto tutorials = CanvasController::GetOverlay<UI_Tutorial>()) tutorials->HideTutorials();
+}
+
+void IngredientBase::ReleasedIngredient() {
+    if (newIngredientCanvas) newIngredientCanvas->gameObject()->SetActive(true);
+    if (rarityCanvas) rarityCanvas->gameObject()->SetActive(true);
+    if (onRelease) onRelease();
+}
+
+void IngredientBase::EndedIngredient() {
+    const std::string& name = gameObject()->name();
+    const int group = (Level::current ? Level::current->currentIngredientGroupIdx : 0) + 1;
+    GameManager::Instance()->IngredientAdded(name, group);
+    GameManager::Instance()->IngredientRepeated(name, group);
+    PlayerData::RemoveNewIngredient(name);
+    isDone = true;
+    if (onComplete) onComplete();
+}
+
+void IngredientBase::MovePosition(const engine::Vector3& position) {
+    if (rb) rb->MovePosition(position);
+}
+
+void IngredientBase::Move(IngredientPosition position, std::function<void()> complete) {
+    if (!Level::current || !Level::current->ingredientAnimation) {
+        engine::Log::Warning("IngredientBase: no level to move \"" + gameObject()->name() + "\" in");
+        return;
+    }
+    Level::current->ingredientAnimation->Move(*this, position, std::move(complete));
+}
+
+void IngredientBase::Move(IngredientPosition position, const engine::Vector3& overridePosition,
+                          std::function<void()> complete) {
+    if (!Level::current || !Level::current->ingredientAnimation) {
+        engine::Log::Warning("IngredientBase: no level to move \"" + gameObject()->name() + "\" in");
+        return;
+    }
+    if (!rb) rb = GetComponent<engine::Rigidbody>();
+    if (!rb) return;
+    Level::current->ingredientAnimation->Move(rb, position, overridePosition, std::move(complete));
+}
+
+void IngredientBase::UpdateProgressUI(float progress) {
+    if (!ingame) ingame = CanvasController::GetPanel<UI_Ingame>();
+    if (ingame) ingame->wantedFill = progress;
+}
+
+void IngredientBase::UnlockWithRV(std::function<void(bool)> complete) {
+    if (!LevelAssets::CurrentFunnel().unlockIngredientsWithRV) return;
+    GameManager::ShowRV("UnlockIngredient_RV", [complete = std::move(complete)](bool success) {
+        if (complete) complete(success);
+    });
+}

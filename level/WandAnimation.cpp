@@ -1,0 +1,5 @@
+#include "level/WandAnimation.h"
+
+#include "engine/serial/TypeRegistry.h"
+
+BREW_REGISTER_COMPONENT(WandAnimation)
