@@ -9,7 +9,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/serial/Resources.h"
 #include "engine/ui/Text.h"
+#include "engine/serial/Instantiate.h"
 #include "level/BubbleObject.h"
+#include "level/IngredientAnimation.h"
+#include "level/WandAnimation.h"
 #include "level/Cauldron.h"
 #include "level/CauldronSmoke.h"
 #include "level/CurveManager.h"
@@ -199,6 +202,29 @@ TEST_F(LevelPropsTest, BubblesTakeTheLiquidColourUnlessTheyKeepTheirOwn) {
         bubbles->SetColours({1, 0, 0, 1});
         EXPECT_FLOAT_EQ(inner->main.startColor.colorMax.g, ignore ? 1.0f : 0.0f) << ignore;
     }
+}
+
+TEST_F(LevelPropsTest, MoveTargetsAreFieldsACopyCarries) {
+    auto go = GameObject::Create("Moves");
+    auto table = Child("Table", go);
+    auto anim = go->AddComponent<WandAnimation>();
+    WandAnimation::ObjectMove move;
+    move.ingredientPosition = WandAnimation::IngredientPosition::WavePosition;
+    move.transform = table->transform();
+    move.moveDuration = 0.4f;
+    move.splitAxis = true;
+    anim->ingredientMoves.push_back(move);
+
+    auto copy = Instantiate(*go);
+    auto copied = copy->GetComponent<WandAnimation>();
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->ingredientMoves.size(), 1u);
+    const auto& m = copied->ingredientMoves[0];
+    EXPECT_TRUE(copied->HasMove(WandAnimation::IngredientPosition::WavePosition));
+    EXPECT_FALSE(copied->HasMove(WandAnimation::IngredientPosition::CauldronPosition));
+    EXPECT_FLOAT_EQ(m.moveDuration, 0.4f);
+    EXPECT_TRUE(m.splitAxis);
+    EXPECT_EQ(m.transform.Get(), copy->transform()->Find("Table").Get()) << "the target inside the copy";
 }
 
 } // namespace
