@@ -311,7 +311,10 @@ def ingame_panel():
                                                                                    color=PAPER)], active=False),
         node("NextPage", rect((1, 0.5), (1, 0.5), (-80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
         node("PrevPage", rect((0, 0.5), (0, 0.5), (80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
-    ])
+        # Until the level can be played to its end, the only way out.
+        button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
+               GREY),
+    ], extra_components=[{"class": "PlaceholderBack"}])
 
 
 def add_more_popup():
