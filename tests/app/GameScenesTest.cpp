@@ -28,6 +28,9 @@
 #include "level/Level.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
+#include "level/MainProgressDots.h"
+#include "level/UI_AddMoreIngredients.h"
+#include "level/UI_Ingame.h"
 #include "screens/CameraPositions.h"
 #include "screens/CanvasController.h"
 #include "screens/DebugMenuBase.h"
@@ -367,6 +370,35 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
     EXPECT_GE(listening.size(), 25u) << "every screen's buttons were tried";
     Publisher::Get().HideBanner();
     DebugMenuBase::SetDeveloperMode(false);
+}
+
+// Play opens the real in-level panel, and the add-more question answers by touch.
+TEST_F(GameScenes, PlayOpensTheInLevelPanelAndTheQuestionAnswersByTouch) {
+    BootToMain();
+    auto main = Panel("Main");
+    auto ingame = Panel("Ingame");
+    ASSERT_TRUE(ingame && ingame->GetComponent<UI_Ingame>());
+    Tap(main->transform()->Find("Play")->gameObject());
+    ASSERT_TRUE(world.StepUntil([&] { return ingame->activeSelf(); }, 60)) << world.log.Dump();
+    auto ui = ingame->GetComponent<UI_Ingame>();
+    EXPECT_TRUE(ui->instuctions);
+    EXPECT_EQ(ui->progressDots.size(), 3u);
+    auto dots = ingame->transform()->Find("LevelDots")->gameObject()->GetComponent<MainProgressDots>();
+    ASSERT_TRUE(dots);
+    EXPECT_EQ(dots->dots.size(), 5u);
+    EXPECT_TRUE(dots->dots[0]->current->gameObject()->activeSelf());
+
+    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+    for (const char* button : {"Confirm", "Cancel"}) {
+        int confirmed = 0, cancelled = 0;
+        UI_AddMoreIngredients::AskIfMoreIngredients([&] { ++confirmed; }, [&] { ++cancelled; });
+        auto popup = Popup("AddMoreIngredients");
+        ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+        Tap(popup->transform()->Find(std::string("Card/") + button)->gameObject());
+        EXPECT_EQ(confirmed, std::string(button) == "Confirm" ? 1 : 0) << button;
+        EXPECT_EQ(cancelled, std::string(button) == "Cancel" ? 1 : 0) << button;
+        ASSERT_TRUE(world.StepUntil([&] { return !popup->activeSelf(); }, 60)) << button;
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The in-level panel, its level-progress dots, the add-more question and the
-// ingredient contract, on screens built in code and on the shipped scene.
+// ingredient contract, on screens built in code.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,17 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Scene.h"
-#include "engine/input/Input.h"
 #include "engine/platform/Publisher.h"
-#include "engine/platform/SystemInfo.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypesRegistry.h"
-#include "framework/FrameworkTypes.h"
 #include "framework/PlayerData.h"
-#include "framework/Preloader.h"
 #include "level/IngredientBase.h"
 #include "level/Level.h"
 #include "level/LevelAssets.h"
@@ -28,7 +23,6 @@
 #include "level/UI_AddMoreIngredients.h"
 #include "level/UI_Ingame.h"
 #include "screens/CanvasController.h"
-#include "screens/ScreensTypes.h"
 #include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
@@ -329,78 +323,6 @@ TEST_F(LevelScreensTest, UnlockableAnyTypeFollowsTheFunnelVideoSwitch) {
         ingredient->isUnlockWithRV = false;
         ingredient->isPurchasable = true;
         EXPECT_TRUE(ingredient->IsUnlockableAnyType());
-    }
-}
-
-// The shipped scene: Play opens the real in-level panel, and the add-more
-// popup's buttons answer through the finger.
-struct LevelScreensScene : ::testing::Test {
-    testing_support::TestWorld world;
-
-    LevelScreensScene() {
-        Resources::Install();
-        RegisterFrameworkTypes();
-        RegisterLevelTypes();
-        RegisterScreensTypes();
-        Resources::RegisterSceneTemplates();
-        SystemInfo::SetDeviceModel("Desktop");
-        SystemInfo::SetOperatingSystem("Linux");
-    }
-    ~LevelScreensScene() override {
-        Preloader::didPreload = false;
-        SystemInfo::ResetToMachine();
-    }
-    static Ref<GameObject> Find(const std::vector<Ref<GameObject>>& list, const std::string& name) {
-        for (const auto& go : list)
-            if (go && go->name() == name) return go;
-        return {};
-    }
-    void Tap(const Ref<GameObject>& target) {
-        ASSERT_TRUE(target);
-        auto rect = target->GetComponent<RectTransform>();
-        ASSERT_TRUE(rect);
-        const auto c = rect->GetWorldCorners();
-        const Vector2 middle((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
-        Input::QueueMouseMove(middle);
-        world.Step();
-        Input::QueueMouseButton(0, true, middle);
-        world.Step();
-        Input::QueueMouseButton(0, false, middle);
-        world.Step();
-    }
-    void BootToMain() {
-        SceneManager::LoadSceneImmediate(0);
-        ASSERT_TRUE(world.StepUntil([] { return SceneManager::GetActiveScene()->buildIndex() == 1; }, 400));
-        world.Step(2);
-    }
-};
-
-TEST_F(LevelScreensScene, PlayOpensTheInLevelPanelAndTheQuestionAnswersByTouch) {
-    BootToMain();
-    auto controller = CanvasController::Instance();
-    auto main = Find(controller->panels, "Main");
-    auto ingame = Find(controller->panels, "Ingame");
-    ASSERT_TRUE(ingame && ingame->GetComponent<UI_Ingame>());
-    Tap(main->transform()->Find("Play")->gameObject());
-    ASSERT_TRUE(world.StepUntil([&] { return ingame->activeSelf(); }, 60)) << world.log.Dump();
-    auto ui = ingame->GetComponent<UI_Ingame>();
-    EXPECT_TRUE(ui->instuctions);
-    EXPECT_EQ(ui->progressDots.size(), 3u);
-    auto dots = ingame->transform()->Find("LevelDots")->gameObject()->GetComponent<MainProgressDots>();
-    ASSERT_TRUE(dots);
-    EXPECT_EQ(dots->dots.size(), 5u);
-    EXPECT_TRUE(dots->dots[0]->current->gameObject()->activeSelf());
-
-    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
-    for (const char* button : {"Confirm", "Cancel"}) {
-        int confirmed = 0, cancelled = 0;
-        UI_AddMoreIngredients::AskIfMoreIngredients([&] { ++confirmed; }, [&] { ++cancelled; });
-        auto popup = Find(controller->popups, "AddMoreIngredients");
-        ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
-        Tap(popup->transform()->Find(std::string("Card/") + button)->gameObject());
-        EXPECT_EQ(confirmed, std::string(button) == "Confirm" ? 1 : 0) << button;
-        EXPECT_EQ(cancelled, std::string(button) == "Cancel" ? 1 : 0) << button;
-        ASSERT_TRUE(world.StepUntil([&] { return !popup->activeSelf(); }, 60)) << button;
     }
 }
 
