@@ -1,15 +1,65 @@
 #include "garden/GardenController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "engine/serial/Instantiate.h"
+#include "engine/serial/Json.h"
+#include "engine/serial/Resources.h"
 #include "engine/serial/TypeRegistry.h"
+#include "engine/storage/KeyValueStore.h"
+#include "framework/GameManager.h"
+#include "framework/PlayerData.h"
+#include "framework/PlayerDataUtil.h"
+#include "framework/RoutineHelper.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPOI.h"
+#include "garden/GardenSiteLinks.h"
+#include "garden/MultiCellPOI.h"
+#include "screens/CanvasController.h"
 
 BREW_REGISTER_COMPONENT(GardenController)
 
+using CellType = GardenGrid::CellType;
+using engine::Ref;
+using engine::Vector2Int;
+
+namespace {
+float GridDistance(Vector2Int a, Vector2Int b) {
+    const float dx = static_cast<float>(a.x - b.x), dy = static_cast<float>(a.y - b.y);
+    return std::sqrt(dx * dx + dy * dy);
+}
+float WorldDistance(engine::Vector3 a, engine::Vector3 b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+// The first of the candidates nearest by the given distance; none for none.
+template <typename T, typename D> T Nearest(const std::vector<T>& candidates, D distance) {
+    T best{};
+    float bestDist = std::numeric_limits<float>::infinity();
+    for (const auto& c : candidates) {
+        const float d = distance(c);
+        if (d < bestDist) {
+            bestDist = d;
+            best = c;
+        }
+    }
+    return best;
+}
+} // namespace
+
 void GardenController::VisitFields(engine::FieldVisitor& v) {
-    v("brewlingRegenMultiplier", brewlingRegenMultiplier);
+    v("shrubPrio", shrubPrio);
+    v("shrubExecuteDurations", shrubExecuteDurations);
+    v("buriedTreasureExecuteDuration", buriedTreasureExecuteDuration);
+    v("defaultExecuteTime", defaultExecuteTime);
     v("brewlingMaxStamina", brewlingMaxStamina);
+    v("brewlingRegenMultiplier", brewlingRegenMultiplier);
+    v("staminaRechargeSleepingMultiplier", staminaRechargeSleepingMultiplier);
+    v("groundPlane", groundPlane);
 }
 
 void GardenController::Awake() {
@@ -33,9 +83,251 @@ void GardenController::Awake() {
 
 void GardenController::OnDestroy() {
     if (instance.Get() != this) return;
+    StopGardenRoutines();
     GardenGrid::currentWorld = nullptr;
     GardenGridPathFinding::currentWorld = nullptr;
 }
+
+// ---------------------------------------------------------------- lifecycle
+
+std::string GardenController::Load() {
+    const std::string name = "initGridLayout" + std::to_string(PlayerData::WorldIdx());
+    return engine::Resources::LoadText(name).value_or("");
+}
+
+bool GardenController::InitGrid() {
+    const std::string seed = Load();
+    if (seed.empty()) return false;
+    auto read = GardenGrid::FromJson(seed, "initGridLayout");
+    if (!read) return false;
+    grid = std::move(*read);
+    return true;
+}
+
+std::string GardenController::GetSavedGardenGrid() {
+    switch (PlayerData::WorldIdx()) {
+    case 0: return PlayerData::SavedGardenGrid();
+    case 1: return PlayerData::SavedGardenGrid2();
+    default: return "";
+    }
+}
+
+void GardenController::SetSavedGardenGrid(const std::string& data) {
+    switch (PlayerData::WorldIdx()) {
+    case 0: PlayerData::SetSavedGardenGrid(data); break;
+    case 1: PlayerData::SetSavedGardenGrid2(data); break;
+    default: break;
+    }
+}
+
+std::string GardenController::DamagedKey() {
+    switch (PlayerData::WorldIdx()) {
+    case 0: return "gardenGridDamaged";
+    case 1: return "gardenGrid2Damaged";
+    default: return "";
+    }
+}
+
+void GardenController::OnEnable() {
+    if (auto game = GameManager::Instance()) game->EnterIdleGame();
+    GardenSiteLinks::ClearArrows();
+
+    std::string text = GetSavedGardenGrid();
+    // What a damaged saved text said is kept aside before the first save
+    // writes over it, so it can still be looked at.
+    auto keepDamaged = [&](const std::string& why) {
+        const std::string key = DamagedKey();
+        engine::Log::Error("GardenController: the saved world " + std::to_string(PlayerData::WorldIdx()) + " " + why +
+                           (key.empty() ? std::string() : "; the original is kept under \"" + key + "\""));
+        if (!key.empty()) PlayerDataUtil::SetString(key, text);
+    };
+    std::optional<GardenGrid> read;
+    if (!text.empty()) {
+        read = GardenGrid::Grid::FromJson(text, "gardenGrid");
+        if (!read) {
+            keepDamaged("does not read as a world");
+        } else if (read->Repair("gardenGrid") > 0) {
+            keepDamaged("needed repairs");
+        }
+    }
+    if (!read) {
+        if (!InitGrid()) {
+            engine::Log::Error("GardenController: world " + std::to_string(PlayerData::WorldIdx()) +
+                               " has no saved text and no seed layout; an empty world is shown");
+            grid = GardenGrid{};
+            grid.InitGrid();
+        }
+        grid.lastUpdateTick = engine::DateTime::Now().ticks;
+        text = grid.ToJson();
+        SetSavedGardenGrid(text);
+        read = GardenGrid::FromJson(text);
+    }
+    if (read) grid = std::move(*read);
+    if (grid.grid.size() != static_cast<std::size_t>(grid.width)) grid.InitGrid();
+
+    // The boost bought earlier in this run goes on; a restart ends it.
+    if (auto it = boostEnds.find(PlayerData::WorldIdx()); it != boostEnds.end())
+        grid.increaseWorkSpeedTime = it->second;
+
+    if (GameManager::EnableSuperCheat) {
+        grid.inventory.rocks(99999);
+        grid.inventory.wood(99999);
+        PlayerData::SetManaCrystals(99999);
+    }
+    SetupGridObjs();
+    grid.lastUpdateTick = engine::DateTime::Now().ticks;
+    SetGroundplane();
+    isInit = true;
+}
+
+void GardenController::OnDisable() {
+    StopGardenRoutines();
+    if (auto game = GameManager::Instance()) game->ExitIdleGame();
+    SaveEverything(true);
+}
+
+void GardenController::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus && gameObject()->activeInHierarchy()) SaveEverything(false);
+}
+void GardenController::OnApplicationPause(bool paused) {
+    if (paused && gameObject()->activeInHierarchy()) SaveEverything(false);
+}
+void GardenController::OnApplicationQuit() {
+    if (gameObject()->activeInHierarchy()) SaveEverything(false);
+}
+
+void GardenController::SaveEverything(bool returnObjsToPool) {
+    if (!isInit) return;
+    for (int x = 0; x < grid.width; ++x)
+        for (int y = 0; y < grid.height; ++y)
+            if (auto poi = GetGardenPOI(x, y)) {
+                poi->SaveCell();
+                if (returnObjsToPool) poi->ReturnPoolObjs();
+            }
+    for (auto& b : brewlings)
+        if (b) b->SaveData();
+    SetSavedGardenGrid(grid.ToJson());
+    engine::SaveStore::Save();
+}
+
+void GardenController::SetupGridObjs() {
+    loadMesh = false;
+    grid.worldOffset = transform()->position();
+    std::vector<Ref<engine::GameObject>> children;
+    for (int i = 0; i < transform()->childCount(); ++i) {
+        engine::Transform* child = transform()->GetChildPtr(i);
+        if (child && child != groundPlane.Get()) children.push_back(child->gameObject());
+    }
+    for (auto& child : children) {
+        if (auto poi = child->GetComponent<GardenPOI>()) poi->ReturnPoolObjs();
+        engine::Destroy(child);
+    }
+    decorations.clear();
+    portalPOI = {};
+    ResetPois();
+    for (int x = 0; x < grid.width; ++x)
+        for (int y = 0; y < grid.height; ++y)
+            if (auto* cell = grid.GetCell(x, y)) CreatePOIObj(*cell);
+    loadMesh = true;
+    for (auto& poi : pois)
+        if (poi) poi->LoadMesh();
+
+    brewlings.clear();
+    const auto records = grid.brewlings;
+    for (const auto& record : records) {
+        Ref<engine::GameObject> go;
+        if (auto tmpl = GardenSiteLinks::GardenBrewlingTemplate())
+            go = engine::Instantiate(*tmpl, transform());
+        else {
+            go = engine::GameObject::Create("Brewling " + std::to_string(record.brewlingId));
+            go->transform()->SetParent(transform());
+        }
+        auto b = go->GetComponent<GardenBrewling>();
+        if (!b) b = go->AddComponent<GardenBrewling>();
+        b->SetBrewlingData(record);
+        b->transform()->SetPosition(record.worldPosition);
+        const auto state = b->brewlingData().brewlingState;
+        if (state != BrewlingState::ExecutingPOI && state != BrewlingState::InBuilding) {
+            b->SetIdle();
+            b->ActivateIdleBrewling();
+        }
+        brewlings.push_back(b);
+    }
+    for (int x = 0; x < grid.width; ++x)
+        for (int y = 0; y < grid.height; ++y)
+            if (auto poi = GetGardenPOI(x, y)) poi->TimeCatchup();
+    CheckPortal();
+}
+
+void GardenController::CreatePOIObj(const GardenGrid::CellData& cell) {
+    auto tmpl = GardenSiteLinks::getPOI ? GardenSiteLinks::getPOI(cell.cellType) : Ref<GardenPOI>{};
+    if (!tmpl) return;
+    auto go = engine::Instantiate(*tmpl->gameObject(), transform());
+    auto poi = go ? go->GetComponent<GardenPOI>() : Ref<GardenPOI>{};
+    if (!poi) return;
+    const Vector2Int at = cell.gridPosition;
+    SetGardenPOI(at, poi);
+    poi->LoadCell(at);
+    if (loadMesh) poi->LoadMesh();
+}
+
+void GardenController::SetGroundplane() {
+    if (!groundPlane) return;
+    const auto a = grid.GridPosToWorld(0, 0), b = grid.GridPosToWorld(grid.width - 1, grid.height - 1);
+    groundPlane->SetPosition({(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f});
+    groundPlane->SetLocalScale({grid.cellSize * grid.width * 0.1f, 1.0f, grid.cellSize * grid.height * 0.1f});
+}
+
+int GardenController::ChestCount() const {
+    int n = 0;
+    for (int x = 0; x < grid.width; ++x)
+        for (int y = 0; y < grid.height; ++y)
+            if (GetGardenPOI(x, y))
+                if (const auto* c = grid.GetCell(x, y); c && c->cellType == CellType::BuriedTreasure) ++n;
+    return n;
+}
+
+void GardenController::Show() {
+    PlayerData::SetTimesEnteredGarden(PlayerData::TimesEnteredGarden() + 1);
+    gameObject()->SetActive(true);
+    CanvasController::Open(CanvasController::Panels::Garden);
+}
+
+void GardenController::ReloadWorld(int newWorldIdx) {
+    if (newWorldIdx == PlayerData::WorldIdx()) return;
+    auto self = instance;
+    if (!self) return;
+    self->gameObject()->SetActive(false);
+    CanvasController::ClosePanel(CanvasController::Panels::Garden);
+    // Only the garden's own routines stop here: a screen fade or an effect
+    // on its way back to its pool belongs to someone else.
+    self->StopGardenRoutines();
+    PlayerData::SetWorldIdx(newWorldIdx);
+    self->gameObject()->SetActive(true);
+    CanvasController::Open(CanvasController::Panels::Garden);
+}
+
+void GardenController::RecallAllBrewlings() {
+    const auto copy = brewlings;
+    for (const auto& b : copy) RemoveBrewling(b);
+}
+
+engine::RoutineHandle GardenController::GardenDelayedCall(float delay, std::function<void()> call) {
+    auto handle = RoutineHelper::DelayedCall(delay, std::move(call));
+    gardenRoutines.push_back(handle);
+    return handle;
+}
+
+void GardenController::StopGardenRoutines() {
+    for (auto& r : gardenRoutines) RoutineHelper::StopRoutine(r);
+    gardenRoutines.clear();
+}
+
+void GardenController::CheckPortal() {
+    if (portalPOI && GardenSiteLinks::checkIfUpgradable) GardenSiteLinks::checkIfUpgradable(*portalPOI);
+}
+
+// ---------------------------------------------------------------- placement
 
 engine::Ref<GardenPOI> GardenController::GetGardenPOI(engine::Vector2Int cell) const {
     if (!grid.IsInsideGrid(cell)) return {};
@@ -56,6 +348,337 @@ void GardenController::ResetPois() {
     pois.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), {});
 }
 
-bool GardenController::increasedWorkSpeed() {
-    return instance && instance->grid.increasedWorkSpeed;
+GardenGrid::CellData GardenController::GetDefaultBaseData(Vector2Int gridPos, CellType cellType, Vector2Int size,
+                                                          float executeDuration, const std::string& data) const {
+    GardenGrid::CellData c;
+    c.data = data;
+    c.cellType = cellType;
+    c.gridPosition = gridPos;
+    c.size = size;
+    c.executeDuration = executeDuration >= 0.0f ? executeDuration : defaultExecuteTime;
+    switch (cellType) {
+    case CellType::BuriedTreasure: c.isReadyToExecute = true; break;
+    case CellType::ManaTree:
+    case CellType::Portal:
+    case CellType::Cauldron: c.isExecuteCompleted = true; break;
+    default: break;
+    }
+    return c;
+}
+
+void GardenController::AddGardenPOI(const GardenGrid::CellData& baseData, bool postProcess) {
+    const Vector2Int at = baseData.gridPosition;
+    if (!grid.IsInsideGrid(at)) return;
+    if (GetGardenPOI(at)) RemoveGardenPOI(at);
+    grid.SetCell(baseData);
+    if (baseData.size.x > 1 || baseData.size.y > 1) {
+        MultiCellPOI::MultiCellData owner;
+        owner.ownerGridPosition = at;
+        const std::string ownerText = engine::ToJson(owner);
+        for (int i = 0; i < baseData.size.x; ++i)
+            for (int j = 0; j < baseData.size.y; ++j) {
+                if (i == 0 && j == 0) continue;
+                AddGardenPOI(GetDefaultBaseData({at.x + i, at.y + j}, CellType::MultiCell, baseData.executeDuration,
+                                                ownerText),
+                             false);
+            }
+    }
+    CreatePOIObj(baseData);
+    if (postProcess) PostProcessPOI(at.x, at.y);
+}
+
+void GardenController::AddBuriedTreasurePOI(Vector2Int pos, bool postProcess) {
+    AddGardenPOI(GetDefaultBaseData(pos, CellType::BuriedTreasure, buriedTreasureExecuteDuration, ""), postProcess);
+}
+
+void GardenController::RemoveGardenPOI(Vector2Int cell) {
+    auto* record = grid.GetCell(cell);
+    if (!record) return;
+    GardenGrid::CellData r = *record;
+    const CellType t = r.cellType;
+    if (r.size.x > 1 || r.size.y > 1)
+        for (int i = 0; i < r.size.x; ++i)
+            for (int j = 0; j < r.size.y; ++j)
+                if (i != 0 || j != 0) RemoveGardenPOI({r.gridPosition.x + i, r.gridPosition.y + j});
+    r.data.clear();
+    r.isReadyToExecute = false;
+    r.isExecuting = false;
+    r.cellType = CellType::Empty;
+    r.executingBrewlingId = -1;
+    grid.SetCell(r);
+    if (auto poi = GetGardenPOI(cell)) {
+        SetGardenPOI(cell, {});
+        if (poi == portalPOI) portalPOI = {};
+        engine::Destroy(poi->gameObject());
+    }
+    if (t == CellType::Shrub || t == CellType::BuriedTreasure || t == CellType::MultiCell || t == CellType::PortalGem)
+        CheckPortal();
+}
+
+void GardenController::PostProcessPOI(int x, int y) {
+    auto* c = grid.GetCell(x, y);
+    if (!c) return;
+    auto ready = [this](GardenGrid::CellData& cell) {
+        cell.isReadyToExecute = true;
+        grid.SetCell(cell);
+    };
+    switch (c->cellType) {
+    case CellType::Building: grid.SetCell(*c); break;
+    case CellType::HiddenBuilding: {
+        GardenGrid::CellData copy = *c;
+        ready(copy);
+        MultiCellPostProcess(copy, ready);
+        break;
+    }
+    case CellType::Shrub: MultiCellPostProcess(GardenGrid::CellData(*c), ready); break;
+    default: break;
+    }
+}
+
+void GardenController::MultiCellPostProcess(const GardenGrid::CellData& c,
+                                            const std::function<void(GardenGrid::CellData&)>& action) {
+    if (!action) return;
+    for (int i = 0; i < c.size.x; ++i)
+        for (int j = 0; j < c.size.y; ++j)
+            if (auto* cell = grid.GetCell(c.gridPosition.x + i, c.gridPosition.y + j)) {
+                GardenGrid::CellData copy = *cell;
+                action(copy);
+            }
+}
+
+Ref<GardenBrewling> GardenController::AddBrewling(int brewlingId, engine::Vector3 position) {
+    GardenGrid::BrewlingData record;
+    record.brewlingId = brewlingId;
+    if (auto saved = PlayerData::GetSavedBrewling(brewlingId)) {
+        record.firstName = saved->firstName;
+        record.name = saved->name;
+        record.tier = saved->tier;
+        record.rarity = saved->GetContributionRarity();
+    }
+    record.brewlingState = BrewlingState::Idle;
+    // A point off the grid stands on the nearest edge cell, as a drop does.
+    const Vector2Int cell = grid.WorldToGrid(position);
+    record.position = {std::clamp(cell.x, 0, std::max(grid.width - 1, 0)),
+                       std::clamp(cell.y, 0, std::max(grid.height - 1, 0))};
+    record.stamina = brewlingMaxStamina;
+    grid.brewlings.push_back(record);
+
+    Ref<engine::GameObject> go;
+    if (auto tmpl = GardenSiteLinks::GardenBrewlingTemplate())
+        go = engine::Instantiate(*tmpl, transform());
+    else {
+        go = engine::GameObject::Create("Brewling " + std::to_string(brewlingId));
+        go->transform()->SetParent(transform());
+    }
+    auto b = go->GetComponent<GardenBrewling>();
+    if (!b) b = go->AddComponent<GardenBrewling>();
+    b->SetBrewlingData(record);
+    brewlings.push_back(b);
+    b->transform()->SetPosition(position);
+    return b;
+}
+
+void GardenController::RemoveBrewling(const Ref<GardenBrewling>& brewling) {
+    if (!brewling) return;
+    const int id = brewling->brewlingId();
+    auto it = std::find_if(grid.brewlings.begin(), grid.brewlings.end(),
+                           [id](const GardenGrid::BrewlingData& r) { return r.brewlingId == id; });
+    if (it == grid.brewlings.end()) return;
+    if (it->brewlingState == BrewlingState::ExecutingPOI)
+        if (auto poi = brewling->currentPOI()) poi->CancelExecute();
+    grid.brewlings.erase(
+        std::find_if(grid.brewlings.begin(), grid.brewlings.end(),
+                     [id](const GardenGrid::BrewlingData& r) { return r.brewlingId == id; }));
+    std::erase(brewlings, brewling);
+    engine::Destroy(brewling->gameObject());
+}
+
+void GardenController::SetBrewlingName(int brewlingId, const std::string& firstName, const std::string& name) {
+    for (auto& b : brewlings)
+        if (b && b->brewlingId() == brewlingId) {
+            auto& r = b->brewlingData();
+            r.firstName = firstName;
+            r.name = name;
+            break;
+        }
+    if (auto* r = grid.GetBrewlingData(brewlingId)) {
+        r->firstName = firstName;
+        r->name = name;
+    }
+}
+
+bool GardenController::IsEmptyCell(int x, int y) const {
+    const auto* c = grid.GetCell(x, y);
+    return c && c->cellType != CellType::Shrub;
+}
+
+// ---------------------------------------------------------------- work choice
+
+int GardenController::GetShrubPriority(ShrubType kind) const {
+    for (const auto& e : shrubPrio)
+        if (std::find(e.shrubTypes.begin(), e.shrubTypes.end(), kind) != e.shrubTypes.end()) return e.value;
+    if (shrubPrio.empty()) return 0;
+    int lowest = shrubPrio.front().value;
+    for (const auto& e : shrubPrio) lowest = std::min(lowest, e.value);
+    return lowest;
+}
+
+float GardenController::GetShrubExecuteDuration(ShrubType kind) const {
+    for (const auto& e : shrubExecuteDurations)
+        if (std::find(e.shrubTypes.begin(), e.shrubTypes.end(), kind) != e.shrubTypes.end()) return e.value;
+    return defaultExecuteTime;
+}
+
+bool GardenController::IsShrub(GardenPOI& x) {
+    const auto type = x.baseData().cellType;
+    if (type == CellType::Shrub || type == CellType::HiddenBuilding) return true;
+    if (auto* multi = dynamic_cast<MultiCellPOI*>(&x))
+        if (auto owner = multi->owner()) return owner->baseData().cellType == CellType::HiddenBuilding;
+    return false;
+}
+
+bool GardenController::ShrubKindOf(GardenPOI& x, ShrubType& kind) const {
+    if (!IsShrub(x)) return false;
+    if (!GardenSiteLinks::shrubTypeOf) return false;
+    auto found = GardenSiteLinks::shrubTypeOf(x);
+    if (!found) return false;
+    kind = *found;
+    return true;
+}
+
+int GardenController::GetPOIShrubPriority(GardenPOI& x) const {
+    ShrubType kind{};
+    return ShrubKindOf(x, kind) ? GetShrubPriority(kind) : 0;
+}
+
+GardenController::ShrubType GardenController::GetPOIShrubType(GardenPOI& x) const {
+    ShrubType kind{};
+    return ShrubKindOf(x, kind) ? kind : ShrubType::TallGrass;
+}
+
+bool GardenController::IsPOICellType(GardenPOI* poi, CellType cellType) {
+    if (!poi) return cellType == CellType::Empty;
+    const auto type = poi->baseData().cellType;
+    if (type == cellType) return true;
+    if (type == CellType::MultiCell)
+        if (auto* multi = dynamic_cast<MultiCellPOI*>(poi))
+            if (auto owner = multi->owner()) return owner->baseData().cellType == cellType;
+    return false;
+}
+
+Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
+    if (auto here = GetGardenPOI(gridPos); here && !here->isWalkable()) return {};
+    const auto reachable = GardenGridPathFinding::GetAccessablePositions(gridPos, true);
+    std::vector<Ref<GardenPOI>> candidates;
+    for (int x = 0; x < grid.width; ++x)
+        for (int y = 0; y < grid.height; ++y) {
+            auto poi = GetGardenPOI(x, y);
+            if (!poi) continue;
+            auto& cell = poi->baseData();
+            if (reachable.count(cell.gridPosition) && cell.isReadyToExecute && !poi->isOccupied())
+                candidates.push_back(poi);
+        }
+    if (candidates.empty()) return {};
+    int maxPrio = -1;
+    Ref<GardenPOI> best;
+    for (auto& c : candidates)
+        if (const int p = c->pritority(); p > maxPrio) {
+            maxPrio = p;
+            best = c;
+        }
+    maxPrio = std::max(maxPrio, 0);
+    auto byGrid = [gridPos](const Ref<GardenPOI>& p) { return GridDistance(p->baseData().gridPosition, gridPos); };
+    if (best && IsShrub(*best)) {
+        std::vector<Ref<GardenPOI>> shrubs;
+        int top = 0;
+        for (auto& c : candidates)
+            if (IsShrub(*c)) {
+                shrubs.push_back(c);
+                top = std::max(top, GetPOIShrubPriority(*c));
+            }
+        std::vector<Ref<GardenPOI>> tops;
+        for (auto& s : shrubs)
+            if (GetPOIShrubPriority(*s) == top) tops.push_back(s);
+        return Nearest(tops, byGrid);
+    }
+    std::vector<Ref<GardenPOI>> same;
+    for (auto& c : candidates)
+        if (c->pritority() == maxPrio) same.push_back(c);
+    return Nearest(same.empty() ? candidates : same, byGrid);
+}
+
+Ref<GardenPOI> GardenController::GetAvailablePOINoPrio(Vector2Int gridPos, engine::Vector2 worldPosInGridScale) {
+    const auto reachable = GardenGridPathFinding::GetAccessablePositions(gridPos, true);
+    std::vector<Ref<GardenPOI>> candidates;
+    for (const auto& cell : reachable)
+        if (auto poi = GetGardenPOI(cell); poi && poi->baseData().isReadyToExecute && !poi->isOccupied())
+            candidates.push_back(poi);
+    return Nearest(candidates, [&](const Ref<GardenPOI>& p) {
+        const auto g = p->baseData().gridPosition;
+        const float dx = static_cast<float>(g.x) - worldPosInGridScale.x;
+        const float dy = static_cast<float>(g.y) - worldPosInGridScale.y;
+        return std::sqrt(dx * dx + dy * dy);
+    });
+}
+
+Vector2Int GardenController::GetClosestEmpty(Vector2Int gp) {
+    std::vector<Vector2Int> free;
+    for (int x = 0; x < grid.width; ++x)
+        for (int y = 0; y < grid.height; ++y) {
+            auto poi = GetGardenPOI(x, y);
+            if (!poi || poi->isWalkable()) free.push_back({x, y});
+        }
+    if (free.empty()) return {0, 0};
+    return Nearest(free, [gp](Vector2Int c) { return GridDistance(c, gp); });
+}
+
+Ref<GardenBrewling> GardenController::GetBrewlingForTapCommand(GardenPOI& tappedPOI) {
+    tappedPOI.WasTapped();
+    const auto at = tappedPOI.transform()->position();
+    auto byWorld = [at](const Ref<GardenBrewling>& b) { return WorldDistance(b->transform()->position(), at); };
+    std::vector<Ref<GardenBrewling>> free, clearing;
+    for (auto& b : brewlings) {
+        if (!b) continue;
+        const auto state = b->brewlingData().brewlingState;
+        if (state == BrewlingState::Idle || state == BrewlingState::WalkingToPOI) free.push_back(b);
+        else if (state == BrewlingState::ExecutingPOI) {
+            auto site = b->currentPOI();
+            if (site && IsPOICellType(site.Get(), CellType::Shrub)) clearing.push_back(b);
+        }
+    }
+    if (!free.empty()) return Nearest(free, byWorld);
+    return Nearest(clearing, byWorld);
+}
+
+// ---------------------------------------------------------------- boost
+
+bool GardenController::increasedWorkSpeed() { return instance && instance->grid.increasedWorkSpeed; }
+
+void GardenController::WatchRVIncreaseWorkSpeedRV(std::function<void(bool)> onComplete) {
+    const bool offered = GardenSiteLinks::increaseWorkSpeedRV ? GardenSiteLinks::increaseWorkSpeedRV() : true;
+    if (!offered || increasedWorkSpeed() || !instance) {
+        if (onComplete) onComplete(false);
+        return;
+    }
+    GameManager::ShowRV("2xWorkSpeed_RV", [onComplete](bool result) {
+        if (auto c = instance) {
+            c->grid.increasedWorkSpeed = true;
+            c->grid.increaseWorkSpeedTime = engine::DateTime::Now().AddSeconds(60.0);
+            c->boostEnds[PlayerData::WorldIdx()] = c->grid.increaseWorkSpeedTime;
+            c->onUpdatedWorkSpeed.Invoke(true);
+        }
+        if (onComplete) onComplete(result);
+    });
+}
+
+void GardenController::UpdateIncreaseWorkspeed() {
+    if (!grid.increasedWorkSpeed || !(grid.increaseWorkSpeedTime < engine::DateTime::Now())) return;
+    grid.increasedWorkSpeed = false;
+    boostEnds.erase(PlayerData::WorldIdx());
+    onUpdatedWorkSpeed.Invoke(false);
+}
+
+void GardenController::Update() {
+    grid.lastUpdateTick = engine::DateTime::Now().ticks;
+    UpdateIncreaseWorkspeed();
 }

@@ -1,37 +1,161 @@
 #pragma once
 // The garden world on show: its record, the site object on each cell and the
-// placed Brewlings. This is the part the sites, workers and path finding need;
-// loading, placement, work choice and the camera build on it.
+// placed Brewlings. Switching its object on loads the current world (from its
+// saved text, or seeded from the world's layout), builds the sites and workers,
+// catches up the time the garden was closed and stamps the record; switching
+// it off, a pause, a focus loss and quitting save it again.
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
+#include "garden/sites/GardenShrub.h"
 
 class GardenPOI;
 class GardenBrewling;
 
 class GardenController : public SingletonScene<GardenController> {
 public:
+    using ShrubType = GardenShrub::ShrubType;
+
+    struct ShrubInt {
+        std::vector<ShrubType> shrubTypes;
+        int value = 0;
+        void VisitFields(engine::FieldVisitor& v) {
+            v("shrubTypes", shrubTypes);
+            v("value", value);
+        }
+        bool operator==(const ShrubInt&) const = default;
+    };
+    struct ShrubValue {
+        std::vector<ShrubType> shrubTypes;
+        float value = 0.0f;
+        void VisitFields(engine::FieldVisitor& v) {
+            v("shrubTypes", shrubTypes);
+            v("value", value);
+        }
+        bool operator==(const ShrubValue&) const = default;
+    };
+
+    std::vector<ShrubInt> shrubPrio{
+        {{ShrubType::TallGrass}, 5},
+        {{ShrubType::Thorns_01, ShrubType::Tree_01}, 4},
+        {{ShrubType::Tree_02, ShrubType::Rock_01}, 4},
+    };
+    std::vector<ShrubValue> shrubExecuteDurations{
+        {{ShrubType::TallGrass}, 8.0f},
+        {{ShrubType::Rock_01, ShrubType::Tree_03, ShrubType::Rock_02}, 18.0f},
+        {{ShrubType::Tree_04, ShrubType::Rock_03_large}, 180.0f},
+    };
+    float buriedTreasureExecuteDuration = 2.0f;
+    float defaultExecuteTime = 10.0f;
+    float brewlingMaxStamina = 100.0f;
+    float brewlingRegenMultiplier = 10.0f;
+    float staminaRechargeSleepingMultiplier = 1.0f;
+    engine::Ref<engine::Transform> groundPlane;
     GardenGrid grid;
     // One entry per cell, x outer: the site object standing on it, or none.
     std::vector<engine::Ref<GardenPOI>> pois;
     std::vector<engine::Ref<GardenBrewling>> brewlings;
-    float brewlingRegenMultiplier = 10.0f;
-    float brewlingMaxStamina = 100.0f;
+    std::map<std::pair<int, int>, engine::Ref<engine::GameObject>> decorations;
+    bool isInit = false;
+    bool loadMesh = true;
+    // The world's portal, once one loads its cell.
+    engine::Ref<GardenPOI> portalPOI;
+    engine::Event<bool> onUpdatedWorkSpeed;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void OnValueChanged() override {}
     void Awake() override;
     void OnDestroy() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
+    // ---- world lifecycle ----
+    // Counts a visit and shows the garden.
+    void Show();
+    // Saves the world on show and shows another; nothing for the current index.
+    static void ReloadWorld(int newWorldIdx);
+    void RecallAllBrewlings();
+    // Writes the world into the saved data; nothing before the first load.
+    void SaveEverything(bool returnObjsToPool);
+    // The seed layout of the current world, or the empty text.
+    static std::string Load();
+    // Seeds `grid` from the current world's layout; false when there is none.
+    bool InitGrid();
+    static std::string GetSavedGardenGrid();
+    static void SetSavedGardenGrid(const std::string& data);
+    // Where the unreadable or repaired saved text of the current world is kept.
+    static std::string DamagedKey();
+    void SetupGridObjs();
+    void CreatePOIObj(const GardenGrid::CellData& cell);
+    void SetGroundplane();
+    int ChestCount() const;
+    // A delayed call owned by the garden: stopped when the garden closes or
+    // changes world, where the routines of others run on.
+    engine::RoutineHandle GardenDelayedCall(float delay, std::function<void()> call);
+    void StopGardenRoutines();
+
+    // ---- placement and removal ----
     engine::Ref<GardenPOI> GetGardenPOI(engine::Vector2Int cell) const;
     engine::Ref<GardenPOI> GetGardenPOI(int x, int y) const { return GetGardenPOI({x, y}); }
     // Puts a site object on a cell (none clears it); cells outside the grid are ignored.
     void SetGardenPOI(engine::Vector2Int cell, engine::Ref<GardenPOI> poi);
     // Makes `pois` one empty entry per cell of the grid.
     void ResetPois();
+    GardenGrid::CellData GetDefaultBaseData(engine::Vector2Int gridPos, GardenGrid::CellType cellType,
+                                            engine::Vector2Int size, float executeDuration,
+                                            const std::string& data) const;
+    GardenGrid::CellData GetDefaultBaseData(engine::Vector2Int gridPos, GardenGrid::CellType cellType,
+                                            float executeDuration, const std::string& data) const {
+        return GetDefaultBaseData(gridPos, cellType, {1, 1}, executeDuration, data);
+    }
+    void AddGardenPOI(const GardenGrid::CellData& baseData, bool postProcess);
+    void AddBuriedTreasurePOI(engine::Vector2Int pos, bool postProcess);
+    void RemoveGardenPOI(engine::Vector2Int cell);
+    void PostProcessPOI(int x, int y);
+    void MultiCellPostProcess(const GardenGrid::CellData& c, const std::function<void(GardenGrid::CellData&)>& action);
+    // Puts a saved Brewling into the garden at a world point, on the nearest cell.
+    engine::Ref<GardenBrewling> AddBrewling(int brewlingId, engine::Vector3 position);
+    void RemoveBrewling(const engine::Ref<GardenBrewling>& brewling);
+    void SetBrewlingName(int brewlingId, const std::string& firstName, const std::string& name);
+    bool IsEmptyCell(int x, int y) const;
+
+    // ---- work choice ----
+    int GetShrubPriority(ShrubType kind) const;
+    float GetShrubExecuteDuration(ShrubType kind) const;
+    float GetBuriedTreasureExecuteDuration() const { return buriedTreasureExecuteDuration; }
+    static bool IsShrub(GardenPOI& x);
+    int GetPOIShrubPriority(GardenPOI& x) const;
+    ShrubType GetPOIShrubType(GardenPOI& x) const;
+    static bool IsPOICellType(GardenPOI* poi, GardenGrid::CellType cellType);
+    engine::Ref<GardenPOI> GetAvailablePOI(engine::Vector2Int gridPos);
+    engine::Ref<GardenPOI> GetAvailablePOINoPrio(engine::Vector2Int gridPos, engine::Vector2 worldPosInGridScale);
+    engine::Vector2Int GetClosestEmpty(engine::Vector2Int gp);
+    engine::Ref<GardenBrewling> GetBrewlingForTapCommand(GardenPOI& tappedPOI);
 
     // The current world's work-speed boost.
     static bool increasedWorkSpeed();
+    // Offers the boost's video; the boost starts whatever the video's result.
+    static void WatchRVIncreaseWorkSpeedRV(std::function<void(bool)> onComplete);
+    // Ends an expired boost.
+    void UpdateIncreaseWorkspeed();
+    void Update() override;
+
+private:
+    // The boost end of each world, kept over a hide and show within a run.
+    std::map<int, engine::DateTime> boostEnds;
+    std::vector<engine::RoutineHandle> gardenRoutines;
+    // The shrub kind a shrub or overgrown site shows on x's cell, if any.
+    bool ShrubKindOf(GardenPOI& x, ShrubType& kind) const;
+    void CheckPortal();
 };

@@ -5,11 +5,13 @@
 // pieces, the level funnel's switches) fill these hooks; until they do, a site
 // shows nothing there and works on, and a lookup finds nothing.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/math/MathTypes.h"
 #include "garden/GardenGrid.h"
+#include "garden/sites/GardenShrub.h"
 #include "garden/sites/HiddenBuilding.h"
 
 class GardenPOI;
@@ -56,6 +58,23 @@ struct GardenSiteLinks {
     // Whether the building or chest reward popup is open.
     inline static std::function<bool()> rewardPopupOpen;
 
+    // The level catalogue's worker template, or none (a bare worker is made).
+    inline static std::function<engine::Ref<engine::GameObject>()> gardenBrewling;
+    // The portal's check whether a freed neighbour makes it repairable.
+    inline static std::function<void(GardenPOI& portal)> checkIfUpgradable;
+    // The shrub kind a shrub or overgrown site shows on the site's cell.
+    inline static std::function<std::optional<GardenShrub::ShrubType>(GardenPOI& site)> shrubTypeOf;
+    // The level funnel's switch for the work-speed video (default on).
+    inline static std::function<bool()> increaseWorkSpeedRV;
+    // The garden screen's off-screen pointers are cleared.
+    inline static std::function<void()> clearArrows;
+
+    static engine::Ref<engine::GameObject> GardenBrewlingTemplate() {
+        return gardenBrewling ? gardenBrewling() : engine::Ref<engine::GameObject>{};
+    }
+    static void ClearArrows() {
+        if (clearArrows) clearArrows();
+    }
     static float IncreaseWorkerSpeedMultiplier() {
         return increaseWorkerSpeedMultiplier ? increaseWorkerSpeedMultiplier() : 2.0f;
     }

@@ -1,0 +1,387 @@
+// The garden controller: loading, seeding and saving a world through its
+// lifecycle, placing and removing sites and Brewlings, and the work choice.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/serial/Resources.h"
+#include "engine/serial/TypeRegistry.h"
+#include "framework/PlayerData.h"
+#include "framework/PlayerDataUtil.h"
+#include "framework/RoutineHelper.h"
+#include "garden/GardenSiteLinks.h"
+#include "tests/garden/GardenTestSupport.h"
+#include "tests/support/TestWorld.h"
+
+using engine::DateTime;
+using engine::Ref;
+using engine::TimeSpan;
+using engine::Vector2Int;
+using CellType = GardenGrid::CellType;
+using ShrubType = GardenShrub::ShrubType;
+
+// A site that records what the controller asks of it.
+class CountingSite : public GardenPOI {
+public:
+    inline static int returned = 0;
+    inline static int created = 0;
+    inline static std::vector<std::int64_t> catchupFrom;
+    inline static std::vector<Vector2Int> loadOrder;
+    int prio = 0;
+    ShrubType kind = ShrubType::TallGrass;
+    void OnValueChanged() override {}
+    int pritority() override { return prio; }
+    void LoadCellData(GardenGrid::CellData& cell) override { loadOrder.push_back(cell.gridPosition); }
+    GardenGrid::CellData SaveCellData() override { return baseData(); }
+    void ExecuteDone() override {}
+    void ReturnPoolObjs() override { ++returned; }
+    void TimeCatchup() override {
+        if (auto* w = GardenGrid::CurrentWorld()) catchupFrom.push_back(w->lastUpdateTick);
+    }
+    void VisitFields(engine::FieldVisitor& v) override {
+        v("prio", prio);
+        v("kind", kind);
+    }
+};
+
+namespace {
+
+const DateTime kNow = DateTime::FromDate(2026, 12, 18, 12, 0, 0);
+
+class GardenControllerTest : public ::testing::Test {
+protected:
+    testing_support::TestWorld tw;
+    std::string resDir;
+    std::map<CellType, Ref<GardenPOI>> templates;
+    int portalChecks = 0;
+
+    void SetUp() override {
+        tw.SetWallClock(kNow);
+        PlayerData::SetWorldIdx(0);
+        resDir = tw.dataPath() + "/res";
+        std::filesystem::create_directories(resDir);
+        engine::Resources::SetRoot(resDir);
+        engine::TypeRegistry::RegisterComponent<CountingSite>("CountingSite");
+        CountingSite::returned = CountingSite::created = 0;
+        CountingSite::catchupFrom.clear();
+        CountingSite::loadOrder.clear();
+        for (auto type : {CellType::Shrub, CellType::Building, CellType::MultiCell, CellType::BuriedTreasure}) {
+            auto go = engine::GameObject::Create("Template");
+            go->SetActive(false);
+            templates[type] = go->AddComponent<CountingSite>();
+        }
+        GardenSiteLinks::getPOI = [this](CellType t) {
+            auto it = templates.find(t);
+            return it == templates.end() ? Ref<GardenPOI>{} : it->second;
+        };
+        GardenSiteLinks::checkIfUpgradable = [this](GardenPOI&) { ++portalChecks; };
+        GardenSiteLinks::shrubTypeOf = [](GardenPOI& s) -> std::optional<ShrubType> {
+            if (auto* c = dynamic_cast<CountingSite*>(&s)) return c->kind;
+            return std::nullopt;
+        };
+    }
+    void TearDown() override {
+        RoutineHelper::StopAllRoutines();
+        GardenSiteLinks::getPOI = nullptr;
+        GardenSiteLinks::checkIfUpgradable = nullptr;
+        GardenSiteLinks::shrubTypeOf = nullptr;
+        engine::Resources::SetRoot("");
+        GardenController::ResetInstance();
+    }
+    void WriteSeed(int world) {
+        GardenGrid g;
+        g.width = 4;
+        g.height = 4;
+        g.InitGrid();
+        g.GetCell(1, 1)->cellType = CellType::Shrub;
+        g.GetCell(1, 1)->isReadyToExecute = true;
+        std::ofstream(resDir + "/initGridLayout" + std::to_string(world) + ".json") << g.ToJson();
+    }
+    Ref<GardenController> Enabled() {
+        GardenController::ResetInstance();
+        auto go = engine::GameObject::Create("GardenController");
+        return go->AddComponent<GardenController>();
+    }
+    static int SavedWood(const std::string& text) {
+        auto g = GardenGrid::FromJson(text);
+        return g ? g->inventory.wood() : -1;
+    }
+};
+
+TEST_F(GardenControllerTest, FirstRunSeedsSavesAndReadsBack) {
+    WriteSeed(0);
+    auto c = Enabled();
+    ASSERT_FALSE(PlayerData::SavedGardenGrid().empty());
+    EXPECT_TRUE(c->isInit);
+    EXPECT_EQ(c->grid.width, 4);
+    EXPECT_EQ(c->GetGardenPOI(1, 1).Get() != nullptr, true);
+    // A second enable reads the saved text, not the layout.
+    c->grid.inventory.wood(7);
+    c->gameObject()->SetActive(false);
+    std::filesystem::remove(resDir + "/initGridLayout0.json");
+    c->gameObject()->SetActive(true);
+    EXPECT_EQ(c->grid.inventory.wood(), 7);
+    EXPECT_TRUE(c->GetGardenPOI(1, 1));
+}
+
+TEST_F(GardenControllerTest, LifecycleTable) {
+    struct Row {
+        const char* what;
+        std::function<void(GardenController&)> act;
+        bool saved0, saved1;
+        int returned;
+    };
+    const std::vector<Row> rows{
+        {"hide", [](GardenController& c) { c.gameObject()->SetActive(false); }, true, false, 1},
+        {"pause", [](GardenController& c) { c.OnApplicationPause(true); }, true, false, 0},
+        {"resume", [](GardenController& c) { c.OnApplicationPause(false); }, false, false, 0},
+        {"focus loss", [](GardenController& c) { c.OnApplicationFocus(false); }, true, false, 0},
+        {"quit", [](GardenController& c) { c.OnApplicationQuit(); }, true, false, 0},
+        // The old world's sites give their visuals back when it is saved and again
+        // when the new world's build clears them away.
+        {"world switch", [](GardenController&) { GardenController::ReloadWorld(1); }, true, true, 2},
+        {"same world", [](GardenController&) { GardenController::ReloadWorld(0); }, false, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PlayerData::SetWorldIdx(0);
+        PlayerData::SetSavedGardenGrid("");
+        PlayerData::SetSavedGardenGrid2("");
+        WriteSeed(0);
+        WriteSeed(1);
+        auto c = Enabled();
+        c->grid.inventory.wood(42);
+        CountingSite::returned = 0;
+        row.act(*c);
+        EXPECT_EQ(SavedWood(PlayerData::SavedGardenGrid()) == 42, row.saved0);
+        EXPECT_EQ(!PlayerData::SavedGardenGrid2().empty(), row.saved1);
+        EXPECT_EQ(CountingSite::returned, row.returned);
+        engine::DestroyImmediate(c->gameObject());
+        tw.Step();
+    }
+}
+
+TEST_F(GardenControllerTest, SaveBeforeFirstLoadWritesNothing) {
+    auto go = engine::GameObject::Create("GardenController");
+    go->SetActive(false);
+    auto c = go->AddComponent<GardenController>();
+    c->SaveEverything(false);
+    EXPECT_EQ(PlayerData::SavedGardenGrid(), "");
+}
+
+TEST_F(GardenControllerTest, WorldSwitchStopsOnlyTheGardensRoutines) {
+    WriteSeed(0);
+    WriteSeed(1);
+    auto c = Enabled();
+    int garden = 0, other = 0;
+    c->GardenDelayedCall(0.1f, [&] { ++garden; });
+    RoutineHelper::DelayedCall(0.1f, [&] { ++other; });
+    GardenController::ReloadWorld(1);
+    EXPECT_EQ(PlayerData::WorldIdx(), 1);
+    tw.Step(20);
+    EXPECT_EQ(garden, 0);
+    EXPECT_EQ(other, 1);
+}
+
+TEST_F(GardenControllerTest, StartUpPassThenVisitCatchesUpSinceThePass) {
+    WriteSeed(0);
+    auto c = Enabled();
+    c->gameObject()->SetActive(false); // the start-up pass
+    auto saved = GardenGrid::FromJson(PlayerData::SavedGardenGrid());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->lastUpdateTick, kNow.ticks);
+    CountingSite::catchupFrom.clear();
+    tw.SetWallClock(kNow + TimeSpan::FromSeconds(60));
+    c->gameObject()->SetActive(true);
+    ASSERT_EQ(CountingSite::catchupFrom.size(), 1u);
+    EXPECT_EQ(CountingSite::catchupFrom[0], kNow.ticks);
+    EXPECT_EQ(c->grid.lastUpdateTick, (kNow + TimeSpan::FromSeconds(60)).ticks);
+}
+
+TEST_F(GardenControllerTest, DamagedOrMissingSavedText) {
+    WriteSeed(0);
+    struct Row {
+        const char* text;
+        bool damaged;
+    };
+    GardenGrid bad;
+    bad.width = 4;
+    bad.height = 4;
+    bad.InitGrid();
+    bad.cellSize = -3.0f; // reads, but needs a repair
+    const std::string repaired = bad.ToJson();
+    for (const auto& row : {Row{"{not a world", true}, Row{repaired.c_str(), true}}) {
+        SCOPED_TRACE(row.text);
+        PlayerData::SetSavedGardenGrid(row.text);
+        PlayerDataUtil::SetString("gardenGridDamaged", "");
+        tw.log.Clear();
+        auto c = Enabled();
+        EXPECT_GE(tw.log.Count(engine::LogLevel::Error), 1);
+        EXPECT_EQ(PlayerDataUtil::GetString("gardenGridDamaged", ""), row.text);
+        EXPECT_TRUE(c->isInit);
+        EXPECT_TRUE(GardenGrid::FromJson(PlayerData::SavedGardenGrid()));
+        engine::DestroyImmediate(c->gameObject());
+    }
+    // No saved text and no seed: a logged empty world, saved.
+    std::filesystem::remove(resDir + "/initGridLayout0.json");
+    PlayerData::SetSavedGardenGrid("");
+    tw.log.Clear();
+    auto c = Enabled();
+    EXPECT_GE(tw.log.Count(engine::LogLevel::Error), 1);
+    EXPECT_EQ(c->grid.grid.size(), static_cast<std::size_t>(c->grid.width));
+    EXPECT_FALSE(PlayerData::SavedGardenGrid().empty());
+}
+
+TEST_F(GardenControllerTest, PlacingAndRemovingATwoByTwoBuilding) {
+    auto c = MakeGarden(8, 8);
+    auto portal = AddSite(c, {7, 7}, CellType::Portal);
+    c->portalPOI = portal;
+    CountingSite::loadOrder.clear();
+    c->AddGardenPOI(c->GetDefaultBaseData({3, 3}, CellType::Building, {2, 2}, 30.0f, ""), true);
+    EXPECT_EQ(c->grid.GetCell(3, 3)->cellType, CellType::Building);
+    for (Vector2Int p : {Vector2Int{3, 4}, Vector2Int{4, 3}, Vector2Int{4, 4}}) {
+        const auto* cell = c->grid.GetCell(p);
+        EXPECT_EQ(cell->cellType, CellType::MultiCell);
+        EXPECT_EQ(cell->executeDuration, 30.0f);
+        EXPECT_NE(cell->data.find("\"x\":3"), std::string::npos) << cell->data;
+        EXPECT_TRUE(c->GetGardenPOI(p));
+    }
+    ASSERT_EQ(CountingSite::loadOrder.size(), 4u);
+    EXPECT_EQ(CountingSite::loadOrder.back(), (Vector2Int{3, 3}));
+    EXPECT_TRUE(c->IsEmptyCell(3, 3));
+
+    portalChecks = 0;
+    c->RemoveGardenPOI({3, 3});
+    for (int x = 3; x <= 4; ++x)
+        for (int y = 3; y <= 4; ++y) {
+            EXPECT_EQ(c->grid.GetCell(x, y)->cellType, CellType::Empty);
+            EXPECT_EQ(c->grid.GetCell(x, y)->executingBrewlingId, -1);
+            EXPECT_FALSE(c->GetGardenPOI(x, y));
+        }
+    EXPECT_EQ(portalChecks, 3);
+    EXPECT_EQ(c->grid.GetCell(3, 3)->size, (Vector2Int{2, 2}));
+}
+
+TEST_F(GardenControllerTest, DefaultRecordsAndCellQueries) {
+    auto c = MakeGarden(8, 8);
+    c->AddBuriedTreasurePOI({2, 2}, true);
+    const auto* chest = c->grid.GetCell(2, 2);
+    EXPECT_TRUE(chest->isReadyToExecute);
+    EXPECT_EQ(chest->executeDuration, 2.0f);
+    EXPECT_EQ(c->ChestCount(), 1);
+    EXPECT_TRUE(c->GetDefaultBaseData({0, 0}, CellType::Portal, -1.0f, "").isExecuteCompleted);
+    EXPECT_EQ(c->GetDefaultBaseData({0, 0}, CellType::Portal, -1.0f, "").executeDuration, 10.0f);
+    AddSite(c, {5, 5});
+    EXPECT_FALSE(c->IsEmptyCell(5, 5));
+    EXPECT_FALSE(c->IsEmptyCell(-1, 0));
+    EXPECT_EQ(c->GetShrubPriority(ShrubType::Snow_Rock_01), 4);
+    EXPECT_EQ(c->GetShrubExecuteDuration(ShrubType::Snow_Rock_01), 10.0f);
+    EXPECT_EQ(c->GetShrubExecuteDuration(ShrubType::Rock_03_large), 180.0f);
+}
+
+TEST_F(GardenControllerTest, AddedBrewlingIsClampedIntoTheGridAndRemovedAgain) {
+    auto c = MakeGarden(6, 6);
+    auto b = c->AddBrewling(5, c->grid.GridPosToWorld(2, 5));
+    ASSERT_EQ(c->grid.brewlings.size(), 1u);
+    EXPECT_EQ(c->grid.brewlings[0].position, (Vector2Int{2, 5}));
+    EXPECT_EQ(c->grid.brewlings[0].stamina, 100.0f);
+    auto far = c->AddBrewling(6, c->grid.GridPosToWorld(40, -9));
+    EXPECT_EQ(c->grid.brewlings[1].position, (Vector2Int{5, 0}));
+    c->SetBrewlingName(5, "Ada", "Ada Moss");
+    EXPECT_EQ(c->grid.brewlings[0].name, "Ada Moss");
+    c->RemoveBrewling(b);
+    ASSERT_EQ(c->grid.brewlings.size(), 1u);
+    EXPECT_EQ(c->brewlings.size(), 1u);
+    c->RecallAllBrewlings();
+    EXPECT_TRUE(c->grid.brewlings.empty());
+}
+
+TEST_F(GardenControllerTest, WorkChoiceTable) {
+    struct Site {
+        Vector2Int at;
+        CellType type;
+        int prio;
+        ShrubType kind;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Site> sites;
+        Vector2Int expected;
+    };
+    const std::vector<Row> rows{
+        {"same priority, nearer wins",
+         {{{0, 5}, CellType::BuriedTreasure, 1, {}}, {{2, 0}, CellType::FlowerBed, 1, {}}},
+         {2, 0}},
+        {"tall grass over a nearer rock",
+         {{{0, 6}, CellType::Shrub, 0, ShrubType::TallGrass}, {{1, 0}, CellType::Shrub, 0, ShrubType::Rock_01}},
+         {0, 6}},
+        {"first is no shrub: nearest of all",
+         {{{0, 1}, CellType::MultiCell, 0, {}}, {{0, 6}, CellType::Shrub, 0, ShrubType::TallGrass}},
+         {0, 1}},
+        {"a building before all",
+         {{{1, 0}, CellType::Shrub, 0, ShrubType::TallGrass}, {{6, 6}, CellType::Building, 999, {}}},
+         {6, 6}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto c = MakeGarden(8, 8);
+        for (const auto& s : row.sites) {
+            auto site = AddSite<CountingSite>(c, s.at, s.type);
+            site->prio = s.prio;
+            site->kind = s.kind;
+            site->baseData().isReadyToExecute = true;
+        }
+        auto chosen = c->GetAvailablePOI({0, 0});
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->baseData().gridPosition, row.expected);
+        engine::DestroyImmediate(c->gameObject());
+    }
+    auto c = MakeGarden(4, 4);
+    EXPECT_EQ(c->GetClosestEmpty({2, 3}), (Vector2Int{2, 3}));
+    EXPECT_FALSE(c->GetAvailablePOI({0, 0}));
+}
+
+TEST_F(GardenControllerTest, TapChoosesIdleBeforeClearing) {
+    auto c = MakeGarden(30, 30);
+    auto shrub = AddSite(c, {0, 0}, CellType::Shrub);
+    auto gem = AddSite(c, {5, 5}, CellType::PortalGem);
+    auto idle = AddBrewling(c, 1);
+    idle->transform()->SetPosition(shrub->transform()->position() + engine::Vector3{20.0f, 0.0f, 0.0f});
+    auto clearing = AddBrewling(c, 2);
+    clearing->transform()->SetPosition(shrub->transform()->position() + engine::Vector3{2.0f, 0.0f, 0.0f});
+    clearing->brewlingData().brewlingState = BrewlingState::ExecutingPOI;
+    clearing->brewlingData().poiPosition = {0, 0};
+    EXPECT_EQ(c->GetBrewlingForTapCommand(*shrub), idle);
+    idle->brewlingData().brewlingState = BrewlingState::InBuilding;
+    EXPECT_EQ(c->GetBrewlingForTapCommand(*shrub), clearing);
+    clearing->brewlingData().poiPosition = {5, 5};
+    EXPECT_FALSE(c->GetBrewlingForTapCommand(*gem));
+}
+
+TEST_F(GardenControllerTest, BoostLastsSixtySecondsAndSurvivesAHide) {
+    WriteSeed(0);
+    auto c = Enabled();
+    std::vector<bool> raised;
+    c->onUpdatedWorkSpeed.AddListener([&](bool on) { raised.push_back(on); });
+    GardenController::WatchRVIncreaseWorkSpeedRV(nullptr);
+    tw.StepUntil([] { return GardenController::increasedWorkSpeed(); }, 600);
+    ASSERT_TRUE(GardenController::increasedWorkSpeed());
+    bool second = true;
+    GardenController::WatchRVIncreaseWorkSpeedRV([&](bool r) { second = r; });
+    EXPECT_FALSE(second);
+    c->gameObject()->SetActive(false);
+    c->gameObject()->SetActive(true);
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(30));
+    tw.Step();
+    EXPECT_TRUE(GardenController::increasedWorkSpeed());
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(31));
+    tw.Step();
+    EXPECT_FALSE(GardenController::increasedWorkSpeed());
+    EXPECT_EQ(raised, (std::vector<bool>{true, false}));
+}
+
+} // namespace
