@@ -154,6 +154,8 @@ TEST_F(GardenPOITest, BoostRunsWorkThreeTimesAsFastButNotResumedWork) {
     auto worker = AddBrewling(garden, 3);
     site->baseData().executeDuration = 30.0f;
     garden->grid.increasedWorkSpeed = true;
+    // The controller ends a boost once its end time has passed.
+    garden->grid.increaseWorkSpeedTime = DateTime::Now() + TimeSpan::FromSeconds(3600);
     site->Execute(worker.Get(), nullptr, nullptr);
     int frames = 0;
     while (site->done == 0 && frames < 2000) {
