@@ -25,6 +25,7 @@
 #include "level/Level.h"
 #include "level/LevelAssets.h"
 #include "level/MeshAssets.h"
+#include "garden/GardenController.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_Tutorial.h"
 
@@ -119,9 +120,9 @@ void GameManager::Awake() {
     // On and at once off: its enable loads the garden world and catches up
     // offline work, its disable saves it.
     Step("GardenController");
-    if (auto garden = GardenLink::GardenObject()) {
-        garden->SetActive(true);
-        garden->SetActive(false);
+    if (auto garden = GardenController::Find()) {
+        garden->gameObject()->SetActive(true);
+        garden->gameObject()->SetActive(false);
     }
 
     Step("LoadLevel");
@@ -166,7 +167,7 @@ void GameManager::PlayerDied() {
 
 void GameManager::NextLevel() {
     LoadNextLevelBehindClosedScreens();
-    GardenLink::Show();
+    if (auto garden = GardenController::Find()) garden->Show();
 }
 
 void GameManager::NextLevelMerge() {

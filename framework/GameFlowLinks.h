@@ -44,24 +44,9 @@ struct LevelLink {
 
 // The garden's part of the flow.
 struct GardenLink {
-    // The garden controller's scene object.
-    inline static std::function<engine::Ref<engine::GameObject>()> gardenObject;
-    // Counts the visit, enables the garden and opens its panel.
-    inline static std::function<void()> show;
     // Saves a test Brewling made of the first ingredient of every group.
     inline static std::function<void()> addBrewling;
 
-    static engine::Ref<engine::GameObject> GardenObject() {
-        if (gardenObject) return gardenObject();
-        flow_links_detail::Missing("garden controller");
-        return {};
-    }
-    static void Show() {
-        if (show)
-            show();
-        else
-            flow_links_detail::Missing("garden (show)");
-    }
     static void AddBrewling() {
         if (addBrewling)
             addBrewling();

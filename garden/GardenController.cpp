@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Json.h"
 #include "engine/serial/Resources.h"
@@ -48,6 +49,12 @@ template <typename T, typename D> T Nearest(const std::vector<T>& candidates, D 
         }
     }
     return best;
+}
+// The game manager already running, never a new one: making one here would
+// run its start-up, and with it the garden's start-up pass, inside this load.
+engine::Ref<GameManager> RunningGameManager() {
+    auto found = engine::World::Get().FindObjectsOfType<GameManager>(false);
+    return found.empty() ? engine::Ref<GameManager>{} : found.front();
 }
 } // namespace
 
@@ -129,7 +136,7 @@ std::string GardenController::DamagedKey() {
 }
 
 void GardenController::OnEnable() {
-    if (auto game = GameManager::Instance()) game->EnterIdleGame();
+    if (auto game = RunningGameManager()) game->EnterIdleGame();
     GardenSiteLinks::ClearArrows();
 
     std::string text = GetSavedGardenGrid();
@@ -182,7 +189,7 @@ void GardenController::OnEnable() {
 
 void GardenController::OnDisable() {
     StopGardenRoutines();
-    if (auto game = GameManager::Instance()) game->ExitIdleGame();
+    if (auto game = RunningGameManager()) game->ExitIdleGame();
     SaveEverything(true);
 }
 
@@ -285,6 +292,15 @@ int GardenController::ChestCount() const {
             if (GetGardenPOI(x, y))
                 if (const auto* c = grid.GetCell(x, y); c && c->cellType == CellType::BuriedTreasure) ++n;
     return n;
+}
+
+engine::Ref<GardenController> GardenController::Find() {
+    if (instance) return instance;
+    if (engine::World::Get().FindObjectsOfType<GardenController>(true).empty()) {
+        engine::Log::Warning("GardenController: there is no garden in the scene");
+        return {};
+    }
+    return Instance();
 }
 
 void GardenController::Show() {

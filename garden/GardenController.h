@@ -80,6 +80,10 @@ public:
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
+    // The controller in the scene, also while its object is inactive; none,
+    // with a warning, when the scene has none.
+    static engine::Ref<GardenController> Find();
+
     // ---- world lifecycle ----
     // Counts a visit and shows the garden.
     void Show();

@@ -11,6 +11,7 @@
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "level/LevelAssets.h"
+#include "garden/GardenController.h"
 #include "screens/CanvasController.h"
 
 BREW_REGISTER_COMPONENT(DebugMenu)
@@ -76,8 +77,8 @@ void DebugMenu::CreateAllInputs() {
 
     CreateInput("GardenWorldIdx", std::function<void(int)>([](int value) {
                     // Switching worlds under a garden on screen would leave it showing the old one.
-                    auto garden = GardenLink::GardenObject();
-                    if (garden && garden->activeSelf()) return;
+                    auto garden = GardenController::Find();
+                    if (garden && garden->gameObject()->activeSelf()) return;
                     PlayerData::SetWorldIdx(std::clamp(value, 0, 1));
                 }),
                 std::function<int()>([] { return PlayerData::WorldIdx(); }));

@@ -5,6 +5,7 @@
 #include "framework/GameFlowLinks.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
+#include "garden/GardenController.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_FadeToBlack.h"
 
@@ -54,13 +55,12 @@ void UI_Main::ClickedLevelSelect() {
 }
 
 void UI_Main::ShowGarden() {
-    if (GardenLink::show) {
-        GardenLink::Show();
+    if (auto garden = GardenController::Find()) {
+        garden->Show();
         return;
     }
-    // Until the garden is built its titled placeholder stands in, so the
+    // Without a garden in the scene its titled panel still stands in, so the
     // player lands on a screen with a way back rather than on nothing.
-    GardenLink::Show();
     CanvasController::Open(CanvasController::Panels::Garden);
 }
 

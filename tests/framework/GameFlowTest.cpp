@@ -27,6 +27,7 @@
 #include "framework/RoutineHelper.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
+#include "garden/GardenController.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_ElementBase.h"
 #include "screens/UI_Tutorial.h"
@@ -57,8 +58,7 @@ struct FlowFixture : ::testing::Test {
     ~FlowFixture() override {
         LevelLink::load = nullptr;
         LevelLink::startLevel = nullptr;
-        GardenLink::gardenObject = nullptr;
-        GardenLink::show = nullptr;
+        GardenController::ResetInstance();
         GameManager::startupObserver = nullptr;
         Preloader::didPreload = false;
         SystemInfo::ResetToMachine();
@@ -192,7 +192,7 @@ TEST_F(StartUp, RunsItsStepsInOrderAndEndsOnTheMainPanel) {
         void OnDisable() override { steps->push_back("garden off"); }
     };
     garden->AddComponent<GardenProbe>()->steps = &steps;
-    GardenLink::gardenObject = [garden] { return garden; };
+    garden->AddComponent<GardenController>();
     GameManager::startupObserver = [&](const std::string& step) { steps.push_back(step); };
     Preloader::didPreload = true;
 
@@ -300,8 +300,9 @@ TEST_F(LevelFlow, StartAndWinSendTheirMissionEventsAndTheWinItsHaptic) {
 TEST_F(LevelFlow, NextLevelClosesEverythingAndShowsTheGarden) {
     Screens screens;
     Catalogue catalogue(2);
-    int gardenShown = 0;
-    GardenLink::show = [&] { ++gardenShown; };
+    auto garden = GameObject::Create("GardenController");
+    garden->SetActive(false);
+    garden->AddComponent<GardenController>();
     Preloader::didPreload = true;
     auto gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
     gm->PlayerWon();
@@ -310,12 +311,13 @@ TEST_F(LevelFlow, NextLevelClosesEverythingAndShowsTheGarden) {
     gm->NextLevel();
     EXPECT_FALSE(screens.Shown("Main"));
     EXPECT_FALSE(screens.Shown("GameOver"));
-    EXPECT_EQ(gardenShown, 1);
+    EXPECT_TRUE(garden->activeSelf());
+    EXPECT_EQ(PlayerData::TimesEnteredGarden(), 1);
     EXPECT_TRUE(gm->gameController->currentLevel->name().starts_with("Level_01"));
 
     gm->NextLevelMerge();
     EXPECT_TRUE(screens.Shown("Main"));
-    EXPECT_EQ(gardenShown, 1);
+    EXPECT_EQ(PlayerData::TimesEnteredGarden(), 1);
 }
 
 using PreloaderScene = FlowFixture;

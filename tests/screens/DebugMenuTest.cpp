@@ -18,6 +18,7 @@
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "level/MeshAssets.h"
+#include "garden/GardenController.h"
 #include "screens/CanvasController.h"
 #include "screens/DebugMenu.h"
 #include "screens/ScreensTypes.h"
@@ -67,7 +68,7 @@ protected:
         DebugMenuBase::SetDeveloperMode(wasDeveloper);
         QualitySettings::SetQualityLevel(quality);
         GameManager::EnableSuperCheat = false;
-        GardenLink::gardenObject = nullptr;
+        GardenController::ResetInstance();
         meshes.reset();
         SaveStore::Close();
     }
@@ -220,8 +221,8 @@ TEST_F(DebugMenuTest, CauldronFieldSavesParsedValuesAndPutsBackTheSavedOne) {
 
 TEST_F(DebugMenuTest, WorldIndexIsClampedAndIgnoredWhileTheGardenIsShown) {
     auto garden = GameObject::Create("GardenController");
-    GardenLink::gardenObject = [garden] { return garden; };
     garden->SetActive(false);
+    garden->AddComponent<GardenController>();
     auto menu = MakeMenu();
     auto field = Field(menu, "GardenWorldIdx");
     EXPECT_EQ(field->text(), "0");
