@@ -385,3 +385,19 @@ TEST_F(GardenControllerTest, BoostLastsSixtySecondsAndSurvivesAHide) {
 }
 
 } // namespace
+
+namespace {
+// The shipped seed layouts read as worlds that need no repair.
+TEST(GardenSeedLayouts, ReadWithoutRepairs) {
+    testing_support::TestWorld tw;
+    for (int world : {0, 1}) {
+        SCOPED_TRACE(world);
+        auto text = engine::Resources::LoadText("initGridLayout" + std::to_string(world));
+        ASSERT_TRUE(text);
+        auto read = GardenGrid::Grid::FromJson(*text, "initGridLayout");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Repair("initGridLayout"), 0);
+        EXPECT_EQ(read->width, 12);
+    }
+}
+} // namespace

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Writes the seed layouts of the two garden worlds, Resources/initGridLayout0.json
+and initGridLayout1.json, in the saved-world form the game reads. A world starts
+overgrown: shrubs everywhere but a clearing round the camera's ground point, with
+one site of every kind placed on it. Sites keep their own records empty, which
+reads as each site's defaults."""
+import json
+import os
+
+EMPTY, SHRUB, FLOWERBED, CHEST, HIDDEN, BUILDING, MULTI, MANATREE, PORTAL, GEM, CAULDRON = range(11)
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "Resources")
+
+
+def cell(x, y, kind=EMPTY, size=(1, 1), data="", ready=False, duration=10.0, completed=False):
+    return {"data": data, "cellType": kind, "gridPosition": {"x": x, "y": y}, "size": {"x": size[0], "y": size[1]},
+            "executingBrewlingId": -1, "isReadyToExecute": ready, "isExecuting": False,
+            "executeDuration": duration, "isExecuteCompleted": completed}
+
+
+def world(width, height, sites, clearing):
+    cols = [[cell(x, y) for y in range(height)] for x in range(width)]
+    cx, cy, r = clearing
+    for x in range(width):
+        for y in range(height):
+            if (x - cx) ** 2 + (y - cy) ** 2 > r * r:
+                cols[x][y] = cell(x, y, SHRUB, ready=True, duration=8.0)
+    for (x, y, kind, size, extra) in sites:
+        for i in range(size[0]):
+            for j in range(size[1]):
+                owner = json.dumps({"ownerGridPosition": {"x": x, "y": y}}, separators=(",", ":"))
+                cols[x + i][y + j] = cell(x + i, y + j, MULTI, data=owner)
+        cols[x][y] = cell(x, y, kind, size=size, **extra)
+    return {"worldOffset": {"x": 0, "y": 0, "z": 0}, "cellSize": 2, "width": width, "height": height,
+            "lastUpdateTick": 0, "grid": [{"column": c} for c in cols], "decorations": [],
+            "inventory": {"_rocks": 0, "_wood": 0}, "hasCameraPos": False,
+            "cameraPos": {"x": 0, "y": 0, "z": 0}, "cameraOffset": {"x": 0, "y": 0, "z": 0},
+            "increasedWorkSpeed": False, "brewlings": []}
+
+
+LAYOUTS = {
+    0: world(12, 12, [
+        (2, 2, FLOWERBED, (1, 1), {"ready": True}),
+        (4, 1, CHEST, (1, 1), {"ready": True, "duration": 2.0}),
+        (6, 5, HIDDEN, (2, 2), {"ready": True, "duration": 30.0}),
+        (3, 4, BUILDING, (2, 2), {}),
+        (1, 5, MANATREE, (1, 1), {"completed": True}),
+        (9, 9, PORTAL, (2, 2), {"completed": True}),
+        (8, 2, GEM, (1, 1), {}),
+    ], (3, 3, 4.5)),
+    1: world(12, 12, [
+        (4, 4, CAULDRON, (2, 2), {"completed": True}),
+        (2, 2, FLOWERBED, (1, 1), {"ready": True}),
+        (6, 2, CHEST, (1, 1), {"ready": True, "duration": 2.0}),
+        (1, 6, HIDDEN, (2, 2), {"ready": True, "duration": 30.0}),
+        (9, 9, PORTAL, (2, 2), {"completed": True}),
+        (7, 6, GEM, (1, 1), {}),
+        (5, 7, MANATREE, (1, 1), {"completed": True}),
+    ], (4, 4, 4.5)),
+}
+
+if __name__ == "__main__":
+    for idx, layout in LAYOUTS.items():
+        path = os.path.join(ROOT, "initGridLayout%d.json" % idx)
+        with open(path, "w") as f:
+            json.dump(layout, f, separators=(",", ":"))
+            f.write("\n")
+        print("wrote", os.path.normpath(path))
