@@ -501,8 +501,12 @@ def game_scene():
         "class": "GameManager", "mainLight": {"ref": "Directional Light", "component": "Light"}}]}
     background = {"name": "BackgroundController", "components": [{
         "class": "BackgroundController", "backgroundImage": {"ref": CANVAS + "/Backdrop"}}]}
+    # Inactive until the garden is shown; the manager's start-up pass finds it.
+    garden = {"name": "GardenController", "active": False, "components": [{
+        "class": "GardenController", "groundPlane": {"ref": "GardenController/GroundPlane", "component": "Transform"}}],
+        "children": [{"name": "GroundPlane"}]}
     # The canvas comes first: the manager opens the main panel while it starts.
-    return {"name": "Game", "objects": [camera, light, shots, game_canvas(), background, game_manager]}
+    return {"name": "Game", "objects": [camera, light, shots, game_canvas(), background, garden, game_manager]}
 
 
 # ---------------------------------------------------------------- the screens' animator
