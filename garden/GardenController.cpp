@@ -532,7 +532,7 @@ bool GardenController::IsEmptyCell(int x, int y) const {
 
 int GardenController::GetShrubPriority(ShrubType kind) const {
     for (const auto& e : shrubPrio)
-        if (std::find(e.shrubTypes.begin(), e.shrubTypes.end(), kind) != e.shrubTypes.end()) return e.value;
+        if (e.Covers(kind)) return e.value;
     if (shrubPrio.empty()) return 0;
     int lowest = shrubPrio.front().value;
     for (const auto& e : shrubPrio) lowest = std::min(lowest, e.value);
@@ -541,7 +541,7 @@ int GardenController::GetShrubPriority(ShrubType kind) const {
 
 float GardenController::GetShrubExecuteDuration(ShrubType kind) const {
     for (const auto& e : shrubExecuteDurations)
-        if (std::find(e.shrubTypes.begin(), e.shrubTypes.end(), kind) != e.shrubTypes.end()) return e.value;
+        if (e.Covers(kind)) return e.value;
     return defaultExecuteTime;
 }
 

@@ -4,6 +4,7 @@
 // saved text, or seeded from the world's layout), builds the sites and workers,
 // catches up the time the garden was closed and stamps the record; switching
 // it off, a pause, a focus loss and quitting save it again.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,24 +25,21 @@ class GardenController : public SingletonScene<GardenController> {
 public:
     using ShrubType = GardenShrub::ShrubType;
 
-    struct ShrubInt {
+    // A row of a per-shrub-kind table: the kinds it covers and their value.
+    template <typename V> struct ShrubRow {
         std::vector<ShrubType> shrubTypes;
-        int value = 0;
+        V value{};
         void VisitFields(engine::FieldVisitor& v) {
             v("shrubTypes", shrubTypes);
             v("value", value);
         }
-        bool operator==(const ShrubInt&) const = default;
-    };
-    struct ShrubValue {
-        std::vector<ShrubType> shrubTypes;
-        float value = 0.0f;
-        void VisitFields(engine::FieldVisitor& v) {
-            v("shrubTypes", shrubTypes);
-            v("value", value);
+        bool operator==(const ShrubRow&) const = default;
+        bool Covers(ShrubType kind) const {
+            return std::find(shrubTypes.begin(), shrubTypes.end(), kind) != shrubTypes.end();
         }
-        bool operator==(const ShrubValue&) const = default;
     };
+    using ShrubInt = ShrubRow<int>;
+    using ShrubValue = ShrubRow<float>;
 
     std::vector<ShrubInt> shrubPrio{
         {{ShrubType::TallGrass}, 5},
