@@ -9,9 +9,9 @@
 #include "engine/core/World.h"
 #include "engine/serial/Resources.h"
 #include "engine/serial/TemplateWriter.h"
-#include "framework/FrameworkTypes.h"
+#include "engine/install/Install.h"
+#include "framework/GameTypes.h"
 #include "tools/PathTemplateRebuild.h"
-#include "tools/ToolsTypes.h"
 
 #include <fstream>
 
@@ -21,9 +21,7 @@ int main(int argc, char** argv) {
         names.emplace_back(argv[i]);
     if (names.empty()) names.emplace_back("Tools/SamplePath");
 
-    engine::Resources::Install();
-    RegisterFrameworkTypes();
-    RegisterToolsTypes();
+    engine::Install(RegisterGameTypes);
     int failures = 0;
     for (const std::string& name : names) {
         auto text = engine::Resources::LoadText(name);
