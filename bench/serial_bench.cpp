@@ -9,28 +9,14 @@
 
 #include "engine/serial/Json.h"
 #include "garden/GardenGrid.h"
+#include "tests/support/StandInGarden.h"
 
 namespace {
 using engine::FieldVisitor;
 using engine::Vector2Int;
 using engine::Vector3;
 
-struct ShrubSite {
-    int shrubType = 0;
-    int rockReward = 0;
-    int woodReward = 0;
-    std::int64_t growStartTick = 0;
-    bool isCleared = false;
-    float growth = 0;
-    void VisitFields(FieldVisitor& v) {
-        v("shrubType", shrubType);
-        v("rockReward", rockReward);
-        v("woodReward", woodReward);
-        v("growStartTick", growStartTick);
-        v("isCleared", isCleared);
-        v("growth", growth);
-    }
-};
+using stand_in::ShrubSite;
 
 using CellType = GardenGrid::CellType;
 using CellData = GardenGrid::CellData;
