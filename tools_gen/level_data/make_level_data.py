@@ -243,6 +243,13 @@ def check():
     assert "DefaultBrewling" in PALETTES and all(len(p) >= 4 for p in PALETTES.values())
 
 
+# Each minigame's ingredient rig comes from a module of its own next to this
+# file: kind -> function(name, minigame, contribution, rarity) returning the
+# ingredient's template. A kind without one writes a plain named object.
+RIGS = {
+}
+
+
 def ingredients():
     clean("Ingredients")
     for name, (mini, contribution, rarity) in INGREDIENTS.items():
@@ -254,7 +261,9 @@ def ingredients():
             says = "%s %s" % (contribution[0].lower(), contribution[1])
         comment = "minigame: %s; gives: %s; tribe: %s; rarity: %d; liquid look: %s" % (
             mini, says, name, rarity, name)
-        write("Ingredients/" + name, {"name": name}, comment)
+        rig = RIGS.get(mini)
+        template = rig(name, mini, contribution, rarity) if rig else {"name": name}
+        write("Ingredients/" + name, template, comment)
 
 
 def levels():
