@@ -17,6 +17,7 @@
 #include "framework/RoutineHelper.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenGridPathFinding.h"
+#include "garden/GardenPool.h"
 #include "garden/GardenPOI.h"
 #include "garden/GardenSiteLinks.h"
 #include "garden/MultiCellPOI.h"
@@ -103,6 +104,7 @@ std::string GardenController::Load() {
 }
 
 bool GardenController::InitGrid() {
+    GardenPool::Ready();
     const std::string seed = Load();
     if (seed.empty()) return false;
     auto read = GardenGrid::FromJson(seed, "initGridLayout");
@@ -189,6 +191,8 @@ void GardenController::OnEnable() {
 
 void GardenController::OnDisable() {
     StopGardenRoutines();
+    // The workers' effects waited on the routines just stopped to go home.
+    GardenPool::ReturnAllClearShrubPfx();
     if (auto game = RunningGameManager()) game->ExitIdleGame();
     SaveEverything(true);
 }
@@ -318,6 +322,7 @@ void GardenController::ReloadWorld(int newWorldIdx) {
     // Only the garden's own routines stop here: a screen fade or an effect
     // on its way back to its pool belongs to someone else.
     self->StopGardenRoutines();
+    GardenPool::ReturnAllClearShrubPfx();
     PlayerData::SetWorldIdx(newWorldIdx);
     self->gameObject()->SetActive(true);
     CanvasController::Open(CanvasController::Panels::Garden);

@@ -5,5 +5,6 @@
 void RegisterGardenTypes() {
     BREW_USE_TYPE(GardenBrewling);
     BREW_USE_TYPE(GardenController);
+    BREW_USE_TYPE(GardenPool);
     BREW_USE_TYPE(MultiCellPOI);
 }

@@ -25,6 +25,7 @@
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
 #include "framework/RoutineHelper.h"
+#include "garden/GardenPool.h"
 #include "level/Level.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
@@ -117,6 +118,11 @@ TEST_F(GameScenes, PreloaderHandsOverToTheMainPanelAfterItsBar) {
     EXPECT_EQ(CanvasController::AnimationCount(), 0);
     EXPECT_TRUE(UI_FadeToBlack::instance);
     EXPECT_TRUE(CameraPositions::Instance());
+    // The garden's pools stand ready before the garden is first shown: one per shrub kind.
+    auto pool = GardenPool::Instance();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->shrubs.size(), 30u);
+    EXPECT_TRUE(GardenPool::GetClearShrubPfx());
     // Everything the layout names was found: no reference or class went missing.
     for (const auto& line : world.log.lines()) {
         if (line.level != LogLevel::Error) continue;

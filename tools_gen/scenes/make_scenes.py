@@ -505,8 +505,13 @@ def game_scene():
     garden = {"name": "GardenController", "active": False, "components": [{
         "class": "GardenController", "groundPlane": {"ref": "GardenController/GroundPlane", "component": "Transform"}}],
         "children": [{"name": "GroundPlane"}]}
+    # The garden's pools live beside the controller, not under it: a world
+    # change destroys the controller's children.
+    garden_pool = {"name": "GardenPool", "components": [{
+        "class": "GardenPool", "clearShrubPfx": {"template": "Effects/Garden/ClearShrub", "component": "PooledPS"}}]}
     # The canvas comes first: the manager opens the main panel while it starts.
-    return {"name": "Game", "objects": [camera, light, shots, game_canvas(), background, garden, game_manager]}
+    return {"name": "Game", "objects": [camera, light, shots, game_canvas(), background, garden, garden_pool,
+                                     game_manager]}
 
 
 # ---------------------------------------------------------------- the screens' animator
