@@ -3,8 +3,10 @@ and its sheet) and Resources/TextSettings.json, which makes them the default she
 
     python3 tools_gen/content/make_ui_sprites.py
 
-Icons, 64 x 64 each, left to right: 0 coin (gold disc), 1 gem (blue diamond),
-2 leaf (green), 3 heart (red).
+Icons, 64 x 64 each, left to right, at the places the screens' texts name
+them: 0 mana crystal (cyan, a tall faceted gem), 1 coin (gold disc), 2 wood
+(a brown log end with its rings), 3 heart (red), 4 gem (blue diamond),
+5 leaf (green), 6 rock (grey, a lumpy stone).
 """
 import json
 import math
@@ -16,38 +18,72 @@ sys.path.insert(0, str(ROOT / "tools_gen" / "mesh"))
 from png_writer import write_png  # noqa: E402
 
 SIZE = 64
-NAMES = ["Coin", "Gem", "Leaf", "Heart"]
+NAMES = ["Crystal", "Coin", "Wood", "Heart", "Gem", "Leaf", "Rock"]
 
 
-def inside(icon, x, y):
-    """Is the pixel centre (x, y), 0..1 with y down, inside the icon's shape?"""
-    u, v = x - 0.5, y - 0.5
-    if icon == 0:
-        return u * u + v * v < 0.42 ** 2
-    if icon == 1:
-        return abs(u) + abs(v) < 0.42
-    if icon == 2:
-        # An ellipse tilted 45 degrees.
-        a, b = (u + v) / math.sqrt(2), (u - v) / math.sqrt(2)
-        return (a / 0.44) ** 2 + (b / 0.22) ** 2 < 1
-    # Heart: two lobes over a point.
+def crystal(u, v):
+    """A tall hexagonal gem: a band with pointed ends; None outside, else the facet."""
+    if abs(v) > 0.44:
+        return None
+    half = 0.24 if abs(v) < 0.18 else 0.24 * (0.44 - abs(v)) / 0.26
+    if abs(u) > half:
+        return None
+    return 0 if u < -half / 3 else (1 if u < half / 3 else 2)
+
+
+def log_ring(u, v):
+    d = math.sqrt(u * u + v * v)
+    return d if d < 0.42 else None
+
+
+def rock(u, v):
+    a = math.atan2(v, u)
+    r = 0.36 + 0.05 * math.sin(3 * a + 1) + 0.03 * math.cos(5 * a)
+    return u * u + (v * 1.25 - 0.06) ** 2 < r * r
+
+
+def heart(u, v):
     v = -v + 0.05
     return (u * u + v * v - 0.09) ** 3 - u * u * v ** 3 * 1.2 < 0
 
 
-COLORS = [(240, 190, 30), (60, 130, 240), (60, 180, 70), (220, 50, 70)]
+def leaf(u, v):
+    a, b = (u + v) / math.sqrt(2), (u - v) / math.sqrt(2)
+    return (a / 0.44) ** 2 + (b / 0.22) ** 2 < 1
+
+
+def shade(rgb, k):
+    return (int(min(255, rgb[0] * k)), int(min(255, rgb[1] * k)), int(min(255, rgb[2] * k)), 255)
 
 
 def pixel(px, py):
     icon = px // SIZE
     x = (px % SIZE + 0.5) / SIZE
     y = (py + 0.5) / SIZE
-    if not inside(icon, x, y):
-        return (0, 0, 0, 0)
-    r, g, b = COLORS[icon]
+    u, v = x - 0.5, y - 0.5
     # Darker towards the bottom right, so the shapes read as shapes.
     k = 1.0 - 0.35 * (x + y) / 2
-    return (int(r * k), int(g * k), int(b * k), 255)
+    if icon == 0:
+        facet = crystal(u, v)
+        if facet is None:
+            return (0, 0, 0, 0)
+        return shade((90, 215, 255), (1.15, 0.95, 0.75)[facet])
+    if icon == 1:
+        return shade((240, 190, 30), k) if u * u + v * v < 0.42 ** 2 else (0, 0, 0, 0)
+    if icon == 2:
+        d = log_ring(u, v)
+        if d is None:
+            return (0, 0, 0, 0)
+        if d > 0.34:
+            return shade((110, 70, 35), k)  # bark
+        return shade((205, 150, 90), 0.85 if int(d / 0.08) % 2 else 1.0)
+    if icon == 3:
+        return shade((220, 50, 70), k) if heart(u, v) else (0, 0, 0, 0)
+    if icon == 4:
+        return shade((60, 130, 240), k) if abs(u) + abs(v) < 0.42 else (0, 0, 0, 0)
+    if icon == 5:
+        return shade((60, 180, 70), k) if leaf(u, v) else (0, 0, 0, 0)
+    return shade((150, 150, 155), k) if rock(u, v) else (0, 0, 0, 0)
 
 
 def main():

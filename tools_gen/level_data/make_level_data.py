@@ -23,6 +23,10 @@ and get their meshes once templates can name meshes.
 import json
 import os
 import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import brewling_models  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
 
@@ -310,22 +314,46 @@ def level_assets():
        "Garden site templates and the tray, splash and label templates are added with their classes.")
 
 
+BODY_MATERIAL = "Materials/BrewlingBody"
+
+
 def body_template(name, level2):
-    children = [{"name": "Tail"}]
+    """A body: its mesh, its plain tail, the six features it can show and the
+    garden worker's mallet; every coloured renderer takes the four channels."""
+    base = name[:-len("_Level2")] if level2 else name
+    children = [{"name": "Mesh", "components": brewling_models.renderer(name, BODY_MATERIAL)},
+                {"name": "Tail", "components": brewling_models.renderer(base + "_Tail", BODY_MATERIAL)}]
+    smr = [{"ref": "Mesh", "component": "MeshRenderer"}, {"ref": "Tail", "component": "MeshRenderer"}]
     features = []
     for loc, theme in BODY_FEATURES:
         child = "Features/" + theme
         features.append({"location": FEATURE_LOCATIONS.index(loc), "theme": FEATURE_THEMES.index(theme),
                          "transform": {"ref": child}})
-    children.append({"name": "Features", "children": [{"name": t, "active": False} for _, t in BODY_FEATURES]})
-    children.append({"name": "Mallet", "active": False})
-    body = {"class": "PrizeBody", "mallet": {"ref": "Mallet"}, "baseTail": {"ref": "Tail"},
+        smr.append({"ref": child, "component": "MeshRenderer"})
+    children.append({"name": "Features", "children": [
+        {"name": t, "active": False, "components": brewling_models.renderer(base + "_" + t, BODY_MATERIAL)}
+        for _, t in BODY_FEATURES]})
+    children.append({"name": "Mallet", "active": False,
+                     "components": brewling_models.renderer(base + "_Mallet", BODY_MATERIAL)})
+    body = {"class": "PrizeBody", "mallet": {"ref": "Mallet"}, "baseTail": {"ref": "Tail"}, "smr": smr,
             "featureLocations": features}
     return {"name": name, "scale": 1.25 if level2 else 1, "components": [body], "children": children}
 
 
+def brewling_meshes():
+    """The Brewling meshes (Meshes/Brewlings) and the material they share."""
+    shutil.rmtree(os.path.join(ROOT, brewling_models.MESH_DIR), ignore_errors=True)
+    anchors = brewling_models.write_meshes(ROOT)
+    brewling_models.write_tools(ROOT, anchors)
+    write("Materials/BrewlingBody", {"asset": "Material", "shader": "Brew/BrewlingBody",
+                                     "properties": {"_Glossiness": 0.35}},
+          "Every Brewling mesh: four colour regions in its vertex colours, tinted by\n"
+          "\"_ColorR\" .. \"_ColorA\". Written by tools_gen/level_data/make_level_data.py.")
+
+
 def meshes():
     clean("Models")
+    brewling_meshes()
     bodies = []
     for b in BODIES:
         for name, level2 in ((b, False), (b + "_Level2", True)):
@@ -335,7 +363,8 @@ def meshes():
     for loc, theme in BODY_FEATURES:
         name = theme + "_" + loc
         write("Models/Features/" + name, {"name": name, "components": [
-            {"class": "PrizeFeature", "location": FEATURE_LOCATIONS.index(loc), "theme": FEATURE_THEMES.index(theme)}]})
+            {"class": "PrizeFeature", "location": FEATURE_LOCATIONS.index(loc), "theme": FEATURE_THEMES.index(theme)}]
+            + brewling_models.renderer(theme, BODY_MATERIAL)})
         features.append("Models/Features/" + name)
     cauldrons, wands = [], []
     for i in range(3):

@@ -74,14 +74,14 @@ TEST_F(ContentProbeTest, TheProbeSceneShowsEveryDrawingPath) {
     EXPECT_TRUE(Near(hidden, 255, 0, 0) || Near(hidden, 0, 0, 255)) << dump();
     // The canvas-space spark, top left (40, 440).
     EXPECT_TRUE(Near(shot->GetPixel32(40, kH - 40), 255, 0, 255)) << dump();
-    // The inline coin of the default sheet, top right.
-    int gold = 0;
+    // The inline crystal of the default sheet, top right.
+    int crystal = 0;
     for (int y = kH - 70; y < kH - 10; ++y)
         for (int x = kW - 130; x < kW - 10; ++x) {
             Color32 p = shot->GetPixel32(x, y);
-            gold += p.r > 150 && p.g > 100 && p.b < 80;
+            crystal += p.r < 140 && p.g > 140 && p.b > 180;
         }
-    EXPECT_GT(gold, 300) << dump();
+    EXPECT_GT(crystal, 300) << dump();
     EXPECT_EQ(tw.log.Count(LogLevel::Error), 0) << tw.log.Dump();
 }
 

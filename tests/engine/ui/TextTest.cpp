@@ -136,7 +136,7 @@ TEST_F(TextTest, ATextWithoutASheetTakesTheDefaultSheetFromTheTextSettings) {
     ASSERT_NE(pieces.front().sprite, nullptr) << tw.log.Dump();
     EXPECT_EQ(pieces.front().sprite->name(), "Heart");
     EXPECT_FLOAT_EQ(pieces.front().quad.height, 40.0f) << "sized to the text";
-    EXPECT_EQ(pieces.back().sprite->name(), "Coin");
+    EXPECT_EQ(pieces.back().sprite->name(), "Crystal");
     // A sheet of the text's own still wins.
     t->spriteAsset = SpriteSheet::Grid(nullptr, {64, 64}, 2, 2, "own");
     EXPECT_EQ(t->pieces().front().sprite, t->spriteAsset->Get(3));
