@@ -4,4 +4,7 @@
 
 void RegisterMinigameTypes() {
     BREW_USE_TYPE(MeshSliceObject);
+    BREW_USE_TYPE(CameraDepthTexture);
+    BREW_USE_TYPE(SetCamDepthTextureMode);
+    BREW_USE_TYPE(BuildWaveTexture);
 }
