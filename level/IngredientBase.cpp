@@ -9,6 +9,7 @@
 #include "level/LevelAssets.h"
 #include "level/UI_AddMoreIngredients.h"
 #include "level/UI_Ingame.h"
+#include "minigames/SetPSColors.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_Tutorial.h"
 
@@ -28,6 +29,7 @@ void IngredientBase::Awake() {
     cam = engine::Camera::main();
     rb = GetComponent<engine::Rigidbody>();
     if (rb) rb->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
+    setPsColors = GetComponent<SetPSColors>();
     ingame = CanvasController::GetPanel<UI_Ingame>();
 }
 
@@ -35,9 +37,9 @@ bool IngredientBase::IsUnlockableAnyType() const {
     return isUnlockable || isPurchasable || (isUnlockWithRV && LevelAssets::CurrentFunnel().unlockIngredientsWithRV);
 }
 
-void IngredientBase::SetColors(int) {
-    // The particle recolouring component belongs to the minigames; an ingredient
-    // without one keeps the colours of its template.
+void IngredientBase::SetColors(int splatmapChannel) {
+    // An ingredient without the recolouring component keeps its template's colours.
+    if (setPsColors) setPsColors->SetPS(splatmapChannel, ingredientTextureId.name);
 }
 
 void IngredientBase::GrabIngredient(std::function<void()> release, std::function<void()> complete) {

@@ -18,6 +18,7 @@
 #include "level/IngredientPrizeContribution.h"
 #include "level/IngredientTextureId.h"
 
+class SetPSColors;
 class UI_Ingame;
 
 class IngredientBase : public engine::Behaviour {
@@ -42,6 +43,8 @@ public:
     std::function<void()> onComplete;
     bool isDone = false;
     engine::Ref<engine::Camera> cam;
+    // Its effects' recolouring; may be missing.
+    engine::Ref<SetPSColors> setPsColors;
     // The tray's badges over this ingredient; any of them may be missing.
     engine::Ref<engine::Canvas> lockCanvas;
     engine::Ref<engine::Canvas> unlockRVCanvas;

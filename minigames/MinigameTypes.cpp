@@ -7,4 +7,7 @@ void RegisterMinigameTypes() {
     BREW_USE_TYPE(CameraDepthTexture);
     BREW_USE_TYPE(SetCamDepthTextureMode);
     BREW_USE_TYPE(BuildWaveTexture);
+    BREW_USE_TYPE(Liquid);
+    BREW_USE_TYPE(SetPSColors);
+    BREW_USE_TYPE(MoveSpoon);
 }
