@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/serial/TypeRegistry.h"
+#include "minigames/CuttingIngredient.h"
 #include "tools/SliceRequest.h"
 
 BREW_REGISTER_COMPONENT(MeshSliceObject)
@@ -24,8 +25,8 @@ void MeshSliceObject::Slice(const engine::Plane& plane, int sliceId,
             if (!body) continue;
             body->SetIsKinematic(false);
             body->SetUseGravity(true);
-            if (pieceList && std::find(pieceList->begin(), pieceList->end(), body) == pieceList->end())
-                pieceList->push_back(body);
+            auto& pieces = CuttingIngredient::cutPieces;
+            if (std::find(pieces.begin(), pieces.end(), body) == pieces.end()) pieces.push_back(body);
         }
     });
 }

@@ -22,10 +22,7 @@ public:
     }
 
     // plane is in world space. A request with the id already taken is ignored.
+    // Both halves join the cutting minigame's piece list, each once.
     void Slice(const engine::Plane& plane, int sliceId,
                const std::function<void(const SliceResult&)>& callBack);
-
-    // The cutting minigame's piece list while it cuts; each new half is
-    // appended to it once. Empty means the halves are only made.
-    static inline std::vector<engine::Ref<engine::Rigidbody>>* pieceList = nullptr;
 };

@@ -10,4 +10,6 @@ void RegisterMinigameTypes() {
     BREW_USE_TYPE(Liquid);
     BREW_USE_TYPE(SetPSColors);
     BREW_USE_TYPE(MoveSpoon);
+    BREW_USE_TYPE(CuttingIngredient);
+    BREW_USE_TYPE(Knife);
 }

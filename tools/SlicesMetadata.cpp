@@ -75,6 +75,8 @@ void SlicesMetadata::VertexTable::Place(size_t slot, std::uint32_t hash, int ind
 }
 
 void SlicesMetadata::Reserve(size_t sourceVertices) {
+    positiveRemap.assign(sourceVertices, -1);
+    negativeRemap.assign(sourceVertices, -1);
     for (MeshSide side : {MeshSide::Positive, MeshSide::Negative}) {
         Side s = SideOf(side);
         s.vertices->reserve(sourceVertices);
@@ -124,6 +126,9 @@ SlicesMetadata::Source SlicesMetadata::ReadSource() const {
     s.triangles = _mesh->triangles();
     s.normals = _mesh->normals();
     s.uvs = _mesh->uv();
+    s.sides.reserve(s.vertices.size());
+    for (const Vector3& v : s.vertices)
+        s.sides.push_back(_plane.GetSide(v) ? MeshSide::Positive : MeshSide::Negative);
     return s;
 }
 
@@ -163,19 +168,24 @@ engine::Routine SlicesMetadata::ComputeAsyncNewMeshes(std::function<void()> onDo
 }
 
 void SlicesMetadata::SliceTriangle(const Source& source, size_t i, bool sourceNormals) {
-    std::array<Corner, 3> p;
+    std::array<size_t, 3> v;
     std::array<MeshSide, 3> side;
-    for (int k = 0; k < 3; ++k) {
-        const size_t v = static_cast<size_t>(source.triangles[i + static_cast<size_t>(k)]);
-        p[k].position = source.vertices[v];
-        p[k].normal = source.normals[v];
-        p[k].hasNormal = true;
-        p[k].uv = source.uvs[v];
-        side[k] = _plane.GetSide(p[k].position) ? MeshSide::Positive : MeshSide::Negative;
+    for (size_t k = 0; k < 3; ++k) {
+        v[k] = static_cast<size_t>(source.triangles[i + k]);
+        side[k] = source.sides[v[k]];
     }
     if (side[0] == side[1] && side[1] == side[2]) {
-        AddTrianglesNormalAndUvs(side[0], p, true);
+        std::vector<int>& triangles = *SideOf(side[0]).triangles;
+        for (size_t k = 0; k < 3; ++k)
+            triangles.push_back(AddSourceCorner(side[0], source, v[k]));
         return;
+    }
+    std::array<Corner, 3> p;
+    for (size_t k = 0; k < 3; ++k) {
+        p[k].position = source.vertices[v[k]];
+        p[k].normal = source.normals[v[k]];
+        p[k].hasNormal = true;
+        p[k].uv = source.uvs[v[k]];
     }
 
     auto cut = [&](const Corner& a, const Corner& b) {
@@ -211,6 +221,13 @@ void SlicesMetadata::SliceTriangle(const Source& source, size_t i, bool sourceNo
     }
     _pointsAlongPlane.push_back(i1.position);
     _pointsAlongPlane.push_back(i2.position);
+}
+
+int SlicesMetadata::AddSourceCorner(MeshSide side, const Source& source, size_t vertex) {
+    int& made = (side == MeshSide::Positive ? positiveRemap : negativeRemap)[vertex];
+    if (made < 0)
+        made = AddCorner(SideOf(side), source.vertices[vertex], source.normals[vertex], source.uvs[vertex], true);
+    return made;
 }
 
 void SlicesMetadata::Finish() {

@@ -99,6 +99,8 @@ private:
         std::vector<int> triangles;
         std::vector<engine::Vector3> normals;
         std::vector<engine::Vector2> uvs;
+        // Each vertex's side of the plane, worked out once.
+        std::vector<MeshSide> sides;
     };
 
     void ComputeNewMeshes();
@@ -108,6 +110,9 @@ private:
     // One source triangle starting at index position i; sourceNormals hands the
     // corners' own normals and interpolated cut-point normals to the split triangles.
     void SliceTriangle(const Source& source, size_t i, bool sourceNormals);
+    // A corner of a whole source triangle: the side's vertex already made for
+    // that source vertex, else the one merge finds or a new one.
+    int AddSourceCorner(MeshSide side, const Source& source, size_t vertex);
     void Finish();
     // Room for about as many vertices on each side as the source has.
     void Reserve(size_t sourceVertices);
@@ -160,4 +165,7 @@ private:
 
     VertexTable positiveLookup;
     VertexTable negativeLookup;
+    // Source vertex index -> its vertex on each side (-1: not there yet).
+    std::vector<int> positiveRemap;
+    std::vector<int> negativeRemap;
 };

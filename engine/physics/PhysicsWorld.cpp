@@ -539,6 +539,7 @@ void PhysicsWorld::SyncPose(BodyState& b, Transform& transform, std::uint64_t st
         }
         b.rb->activate(true);
         b.stillSteps = 0;
+        b.movedThisStep = true;
         b.movePos.reset();
         b.moveRot.reset();
     }
@@ -962,7 +963,20 @@ void PhysicsWorld::WriteBack() {
         Quaternion q;
         ObjectPose(*b, p, q);
         bool moving = rc.kinematic ? b->stillSteps == 0 : b->rb->isActive();
-        if (moving || (b->parentBody && b->parentBody->written)) {
+        const bool parentWritten = b->parentBody && b->parentBody->written;
+        const bool movedItself = b->movedThisStep;
+        b->movedThisStep = false;
+        if (rc.kinematic && parentWritten && !movedItself) {
+            // A kinematic body that nothing moved this step rides along under its
+            // moving parent: its local pose holds, and its body takes the pose
+            // the parent carried it to.
+            p = t->position();
+            q = t->rotation();
+            if (Finite(p) && Finite(q)) {
+                b->rb->setWorldTransform(BodyTransform(*b, p, q));
+                b->written = true;
+            }
+        } else if (moving || parentWritten) {
             if (Finite(p) && Finite(q)) {
                 SetWorldPose(*t, p, q);
                 b->written = true;

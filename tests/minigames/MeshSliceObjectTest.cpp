@@ -7,6 +7,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "engine/serial/Template.h"
+#include "minigames/CuttingIngredient.h"
 #include "minigames/MeshSliceObject.h"
 #include "minigames/MinigameTypes.h"
 #include "tests/support/TestWorld.h"
@@ -24,7 +25,7 @@ struct Board {
     testing_support::TestWorld tw;
     Ref<GameObject> level, carrot;
     Ref<MeshSliceObject> slicer;
-    std::vector<Ref<Rigidbody>> pieces;
+    std::vector<Ref<Rigidbody>>& pieces = CuttingIngredient::cutPieces;
 
     Board() {
         RegisterToolsTypes();
@@ -46,10 +47,9 @@ struct Board {
         carrot->AddComponent<SliceMassFixer>()->density = 3.0f;
         slicer = carrot->AddComponent<MeshSliceObject>();
         pieces = {body};
-        MeshSliceObject::pieceList = &pieces;
         tw.Step();
     }
-    ~Board() { MeshSliceObject::pieceList = nullptr; }
+    ~Board() { pieces.clear(); }
 };
 
 // The vertical world plane x = x0, positive toward +x.

@@ -251,6 +251,7 @@ def check():
 # file: kind -> function(name, minigame, contribution, rarity) returning the
 # ingredient's template. A kind without one writes a plain named object.
 RIGS = {
+    "Cutting": __import__("rig_cutting").make,
 }
 
 

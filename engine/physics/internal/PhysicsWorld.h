@@ -99,6 +99,8 @@ struct BodyState {
     int stillSteps = 0;
     std::optional<Vector3> movePos;
     std::optional<Quaternion> moveRot;
+    // A kinematic body moved by MovePosition or MoveRotation in the current step.
+    bool movedThisStep = false;
     // Held until the body exists, then applied; forces until the next step.
     Vector3 velocity{0.0f}, angularVelocity{0.0f};
     Vector3 force{0.0f}, torque{0.0f}, impulse{0.0f}, angularImpulse{0.0f};

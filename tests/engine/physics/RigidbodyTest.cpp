@@ -88,6 +88,47 @@ TEST(Rigidbody, KinematicBodyFollowsItsMovedTransformAndParent) {
     EXPECT_EQ(hit.rigidbody.Get(), hand.Get());
 }
 
+TEST(Rigidbody, KinematicChildRidesAlongWithItsMovedParentBodyUnlessMovedItself) {
+    struct Case {
+        const char* name;
+        RigidbodyInterpolation interpolation;
+    };
+    for (const Case& c : {Case{"plain", RigidbodyInterpolation::None},
+                          Case{"interpolated", RigidbodyInterpolation::Interpolate}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestWorld tw(kStep);
+        auto tray = GameObject::Create("Tray");
+        tray->AddComponent<BoxCollider>()->SetIsTrigger(true);
+        auto trayBody = tray->AddComponent<Rigidbody>();
+        trayBody->SetIsKinematic(true);
+        trayBody->SetInterpolation(c.interpolation);
+        auto board = GameObject::Create("Board");
+        board->transform()->SetParent(tray->transform(), false);
+        board->transform()->SetLocalPosition(Vector3(0, 1, 0));
+        board->AddComponent<BoxCollider>();
+        auto boardBody = board->AddComponent<Rigidbody>();
+        boardBody->SetIsKinematic(true);
+        boardBody->SetInterpolation(c.interpolation);
+        tw.Step();
+        // The tray glides away over several steps; the board keeps its place on it.
+        for (int i = 1; i <= 10; ++i) {
+            trayBody->MovePosition(Vector3(0.5f * i, 0, 0));
+            tw.Step();
+        }
+        tw.Step();
+        ExpectNear(board->transform()->position(), Vector3(5, 1, 0), 1e-4f);
+        ExpectNear(board->transform()->localPosition(), Vector3(0, 1, 0), 1e-4f);
+        RaycastHit hit;
+        EXPECT_TRUE(Physics::Raycast(Vector3(5, 5, 0), Vector3(0, -1, 0), hit));
+        EXPECT_EQ(hit.rigidbody.Get(), boardBody.Get());
+        // A move of its own still wins while the tray also moves.
+        trayBody->MovePosition(Vector3(6, 0, 0));
+        boardBody->MovePosition(Vector3(0, 3, 0));
+        tw.Step(2);
+        ExpectNear(board->transform()->position(), Vector3(0, 3, 0), 1e-4f);
+    }
+}
+
 TEST(Rigidbody, DragDividesTheVelocityEveryStep) {
     struct Case {
         float drag;

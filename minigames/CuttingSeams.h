@@ -1,0 +1,35 @@
+#pragma once
+// Stand-ins for the level's and the stirring step's pieces that the cutting
+// minigame calls and that are not in the game yet. Each goes once its class
+// exists.
+#include <functional>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "level/Cauldron.h"
+
+namespace cutting_seams {
+
+// Level::MoveOutIngredientGroup and MoveInIngredientGroup replace these.
+inline void MoveOutIngredientGroup(const std::function<void()>& then) {
+    if (then) then();
+}
+inline void MoveInIngredientGroup(const std::function<void()>& then) {
+    if (then) then();
+}
+
+// Level::cauldronPivot replaces this.
+inline engine::Vector3 CauldronPivotPosition() {
+    auto cauldron = engine::World::Get().FindObjectOfType<Cauldron>();
+    return cauldron ? cauldron->transform()->position() : engine::Vector3(0.0f);
+}
+
+// MoveSpoon::objectsInCauldron and MoveSpoon::toDelete replace these.
+inline std::vector<engine::Ref<engine::GameObject>> objectsInCauldron;
+inline std::vector<engine::Ref<engine::GameObject>> toDelete;
+
+// WaterBouancy replaces this: the piece floats once it is in the liquid.
+inline void Float(engine::GameObject&) {}
+
+} // namespace cutting_seams
