@@ -21,6 +21,7 @@
 #include "level/Level.h"
 #include "level/LevelAssets.h"
 #include "minigames/CuttingSeams.h"
+#include "minigames/MoveSpoon.h"
 #include "minigames/Knife.h"
 #include "screens/CameraPositions.h"
 #include "tools/SliceMassFixer.h"
@@ -286,7 +287,7 @@ void CuttingIngredient::PourIntoCauldron() {
         if (auto* splashTemplate = LevelAssets::Instance()->waterPfxMultiPos.Get()) {
             auto splash = engine::Instantiate(*splashTemplate, self->transform());
             splash->transform()->SetPosition(Vector3(0.0f));
-            cutting_seams::toDelete.push_back(splash);
+            MoveSpoon::toDelete.push_back(splash);
         }
         RoutineHelper::DelayedCall(0.1f, [self, rbObjs]() {
             for (const auto& piece : rbObjs) {
@@ -302,7 +303,7 @@ void CuttingIngredient::PourIntoCauldron() {
                 if (std::find(cutPieces.begin(), cutPieces.end(), body) == cutPieces.end()) cutPieces.push_back(body);
                 if (engine::Transform* level = LevelTransform()) piece->transform()->SetParent(level, true);
                 cutting_seams::Float(*piece);
-                auto& inCauldron = cutting_seams::objectsInCauldron;
+                auto& inCauldron = MoveSpoon::objectsInCauldron;
                 if (std::find(inCauldron.begin(), inCauldron.end(), piece) == inCauldron.end())
                     inCauldron.push_back(piece);
             }

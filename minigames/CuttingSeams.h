@@ -1,9 +1,8 @@
 #pragma once
-// Stand-ins for the level's and the stirring step's pieces that the cutting
+// Stand-ins for the level's and the liquid's pieces that the cutting
 // minigame calls and that are not in the game yet. Each goes once its class
 // exists.
 #include <functional>
-#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -24,10 +23,6 @@ inline engine::Vector3 CauldronPivotPosition() {
     auto cauldron = engine::World::Get().FindObjectOfType<Cauldron>();
     return cauldron ? cauldron->transform()->position() : engine::Vector3(0.0f);
 }
-
-// MoveSpoon::objectsInCauldron and MoveSpoon::toDelete replace these.
-inline std::vector<engine::Ref<engine::GameObject>> objectsInCauldron;
-inline std::vector<engine::Ref<engine::GameObject>> toDelete;
 
 // WaterBouancy replaces this: the piece floats once it is in the liquid.
 inline void Float(engine::GameObject&) {}

@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "minigames/CuttingIngredient.h"
 #include "minigames/CuttingSeams.h"
+#include "minigames/MoveSpoon.h"
 #include "minigames/Knife.h"
 #include "minigames/MeshSliceObject.h"
 #include "tests/minigames/CuttingTestKit.h"
@@ -119,7 +120,7 @@ TEST(CuttingIngredient, EveryPieceLandsInTheCauldronOnceAndTheIngredientEnds) {
         EXPECT_EQ(k.completed, 1);
         EXPECT_TRUE(k.cutting->isDone);
 
-        auto& inCauldron = cutting_seams::objectsInCauldron;
+        auto& inCauldron = MoveSpoon::objectsInCauldron;
         ASSERT_EQ(inCauldron.size(), c.pieces);
         ASSERT_EQ(CuttingIngredient::cutPieces.size(), c.pieces);
         std::set<GameObject*> distinct;

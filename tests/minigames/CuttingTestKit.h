@@ -17,6 +17,7 @@
 #include "level/Level.h"
 #include "minigames/CuttingIngredient.h"
 #include "minigames/CuttingSeams.h"
+#include "minigames/MoveSpoon.h"
 #include "tests/support/TestWorld.h"
 
 namespace cutting_test {
@@ -63,8 +64,8 @@ struct Kitchen {
     ~Kitchen() {
         Level::current = {};
         CuttingIngredient::cutPieces.clear();
-        cutting_seams::objectsInCauldron.clear();
-        cutting_seams::toDelete.clear();
+        MoveSpoon::objectsInCauldron.clear();
+        MoveSpoon::toDelete.clear();
     }
 
     // Taken from the tray; true once the board is in place and the knife waits.
