@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/math/Quat.h"
@@ -20,6 +21,8 @@ using State = CuttingIngredient::CuttingState;
 TEST(CuttingIngredient, WaitsHiddenUntilTakenThenBringsInTheBoardAndTheKnife) {
     Kitchen k;
     ASSERT_TRUE(k.cutting) << k.tw.log.Dump();
+    ASSERT_TRUE(k.cutting->cuttingBoardAnim) << k.tw.log.Dump();
+    EXPECT_FALSE(k.cutting->cuttingBoardAnim->enabled());
     EXPECT_FALSE(k.cutting->enabled());
     EXPECT_EQ(k.cutting->cuttingState, State::Wait);
     EXPECT_FALSE(k.cutting->cuttingBoard->gameObject()->activeSelf());
@@ -29,6 +32,7 @@ TEST(CuttingIngredient, WaitsHiddenUntilTakenThenBringsInTheBoardAndTheKnife) {
 
     ASSERT_TRUE(k.GrabAndWaitForTheBoard());
     EXPECT_TRUE(k.cutting->enabled());
+    EXPECT_TRUE(k.cutting->cuttingBoardAnim->controller()) << k.tw.log.Dump();
     // The board sits one unit beyond the table target; the ingredient rests on it.
     k.tw.Step(2);
     EXPECT_NEAR(glm::length(k.cutting->cuttingBoard->position() - Vector3(0, 0, 1)), 0.0f, 1e-3f);
@@ -116,6 +120,11 @@ TEST(CuttingIngredient, EveryPieceLandsInTheCauldronOnceAndTheIngredientEnds) {
         ASSERT_TRUE(k.GrabAndWaitForTheBoard());
         k.HoldThroughEveryStroke(0.8f);
         if (c.destroyAPiece) DestroyImmediate(CuttingIngredient::cutPieces.back()->gameObject());
+        // Over the cauldron the board tips ("PourIn") until it stands nearly on its edge.
+        auto tipping = k.cutting->cuttingBoard->transform()->Find("Board");
+        ASSERT_TRUE(tipping);
+        EXPECT_TRUE(k.tw.StepUntil([&] { return std::abs(EulerAngles(tipping->localRotation()).z - 250.0f) < 1.0f; },
+                                   600));
         ASSERT_TRUE(k.tw.StepUntil([&] { return k.completed > 0; }, 600)) << k.tw.log.Dump();
         EXPECT_EQ(k.completed, 1);
         EXPECT_TRUE(k.cutting->isDone);

@@ -162,8 +162,7 @@ def _board_animator():
     }
     path = ROOT / "Animators" / "CuttingBoard.json"
     with open(path, "w") as f:
-        f.write("// The cutting board tipping its pieces into the cauldron. Written by "
-                "tools_gen/level_data/rig_cutting.py.\n" + json.dumps(controller, indent=2) + "\n")
+        f.write(json.dumps(controller, indent=2) + "\n")
 
 
 _shared_written = False
