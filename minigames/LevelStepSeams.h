@@ -10,7 +10,12 @@
 #include "level/IngredientBase.h"
 #include "level/WandAnimation.h"
 
+class Cauldron;
 class Liquid;
+class MagicManual;
+namespace engine {
+class ParticleSystem;
+}
 
 struct LevelStepSeams {
     // Level.liquid.
@@ -21,6 +26,14 @@ struct LevelStepSeams {
     inline static std::function<void(WandAnimation::IngredientPosition)> moveWand;
     // Level.groupedIngredients.ingredients.
     inline static std::function<std::vector<engine::Ref<IngredientBase>>()> trayIngredients;
+    // Level.cauldron.
+    inline static std::function<engine::Ref<Cauldron>()> cauldron;
+    // Level.magicManual.
+    inline static std::function<engine::Ref<MagicManual>()> magicManual;
+    // The target of Level.wandAnimation's move for a key.
+    inline static std::function<engine::Ref<engine::Transform>(WandAnimation::IngredientPosition)> wandPose;
+    // Level.wandBubblesFirstTap (strike 0) and wandBubblesSecondTap (strike 1).
+    inline static std::function<void(int strike, engine::Ref<engine::ParticleSystem>)> setWandBubbles;
 
     static engine::Ref<Liquid> CurrentLiquid() { return liquid ? liquid() : engine::Ref<Liquid>{}; }
     static bool IsComplete() { return isComplete && isComplete(); }
@@ -30,10 +43,24 @@ struct LevelStepSeams {
     static std::vector<engine::Ref<IngredientBase>> TrayIngredients() {
         return trayIngredients ? trayIngredients() : std::vector<engine::Ref<IngredientBase>>{};
     }
+    static engine::Ref<Cauldron> CurrentCauldron() { return cauldron ? cauldron() : engine::Ref<Cauldron>{}; }
+    static engine::Ref<MagicManual> CurrentMagicManual() {
+        return magicManual ? magicManual() : engine::Ref<MagicManual>{};
+    }
+    static engine::Ref<engine::Transform> WandPose(WandAnimation::IngredientPosition position) {
+        return wandPose ? wandPose(position) : engine::Ref<engine::Transform>{};
+    }
+    static void SetWandBubbles(int strike, engine::Ref<engine::ParticleSystem> bubbles) {
+        if (setWandBubbles) setWandBubbles(strike, std::move(bubbles));
+    }
     static void Clear() {
         liquid = nullptr;
         isComplete = nullptr;
         moveWand = nullptr;
         trayIngredients = nullptr;
+        cauldron = nullptr;
+        magicManual = nullptr;
+        wandPose = nullptr;
+        setWandBubbles = nullptr;
     }
 };

@@ -12,4 +12,12 @@ void RegisterMinigameTypes() {
     BREW_USE_TYPE(MoveSpoon);
     BREW_USE_TYPE(CuttingIngredient);
     BREW_USE_TYPE(Knife);
+    BREW_USE_TYPE(FreeStir);
+    BREW_USE_TYPE(WaveWand);
+    BREW_USE_TYPE(WaterBouancy);
+    BREW_USE_TYPE(VertexMeshAtPositions);
+    BREW_USE_TYPE(WaterPfx);
+    BREW_USE_TYPE(WaterPfxMultiPos);
+    BREW_USE_TYPE(DropIngredient);
+    BREW_USE_TYPE(BrewlingIngredient);
 }

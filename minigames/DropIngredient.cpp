@@ -1,0 +1,191 @@
+#include "minigames/DropIngredient.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Random.h"
+#include "engine/physics/Joint.h"
+#include "engine/serial/TypeRegistry.h"
+#include "framework/GameManager.h"
+#include "framework/RayCastUtil.h"
+#include "framework/RoutineHelper.h"
+#include "level/Cauldron.h"
+#include "level/Level.h"
+#include "minigames/LevelStepSeams.h"
+#include "minigames/Liquid.h"
+#include "minigames/MoveSpoon.h"
+#include "minigames/WaterBouancy.h"
+
+BREW_REGISTER_COMPONENT(DropIngredient)
+
+namespace {
+
+constexpr float kPullSeconds = 2.5f;
+constexpr float kAddedAfter = 1.0f;
+constexpr float kSnapSeconds = 0.2f;
+constexpr float kRebuildPause = 0.05f;
+
+// The body's horizontal offset from the liquid's centre; zero without a liquid.
+engine::Vector3 OffsetFromLiquid(const engine::Vector3& p) {
+    auto liquid = LevelStepSeams::CurrentLiquid();
+    if (!liquid) return {p.x, 0, p.z};
+    const engine::Vector3 c = liquid->transform()->position();
+    return {p.x - c.x, 0, p.z - c.z};
+}
+
+bool PointerOnTable(const engine::Ref<engine::Camera>& cam, engine::Vector3& hit) {
+    auto c = cam ? cam : engine::Camera::main();
+    return c && RayCastUtil::YPlaneRaycast(c->ScreenPointToRay(engine::Input::mousePosition()), hit);
+}
+
+} // namespace
+
+void DropIngredient::VisitFields(engine::FieldVisitor& v) {
+    IngredientBase::VisitFields(v);
+}
+
+void DropIngredient::Awake() {
+    IngredientBase::Awake();
+    bouancy = GetComponent<WaterBouancy>();
+    if (bouancy) bouancy->SetEnabled(false);
+}
+
+void DropIngredient::Start() {
+    if (rb) rb->SetIsKinematic(true);
+    SetEnabled(false);
+    for (int i = 0; i < transform()->childCount(); ++i) {
+        auto* child = transform()->GetChildPtr(i)->owner();
+        if (child->name().find("Ripple") == std::string::npos) continue;
+        if (auto ps = child->GetComponent<engine::ParticleSystem>()) ps->emission.rateOverDistanceMultiplier = 2;
+    }
+}
+
+void DropIngredient::StartedIngredient() {
+    startPos = wantedPosition = transform()->position();
+    SetEnabled(true);
+}
+
+void DropIngredient::GrabIngredient(std::function<void()> release, std::function<void()> complete) {
+    IngredientBase::GrabIngredient(std::move(release), std::move(complete));
+    engine::Vector3 h;
+    if (!PointerOnTable(cam, h)) return;
+    StartedIngredient();
+    grapParent = transform()->parent();
+    lastInputPos = h;
+    pickedUp = true;
+    if (auto cauldron = LevelStepSeams::CurrentCauldron()) wantedPosition.y = cauldron->ingredientOverCauldronY;
+}
+
+void DropIngredient::Update() {
+    if (pickedUp && engine::Input::GetMouseButtonUp(0)) {
+        pickedUp = false;
+        const engine::Vector3 o = OffsetFromLiquid(rb ? rb->position() : transform()->position());
+        if (engine::Magnitude(o) < kDropRadius)
+            DropIn();
+        else
+            SnapBack();
+    } else if (pickedUp) {
+        engine::Vector3 h;
+        if (PointerOnTable(engine::Camera::main(), h)) {
+            wantedPosition += h - lastInputPos;
+            wantedPosition.x = engine::Clamp(wantedPosition.x, kMinX, kMaxX);
+            wantedPosition.z = engine::Clamp(wantedPosition.z, kMinZ, kMaxZ);
+            lastInputPos = h;
+        }
+    }
+    if (rb) rb->MovePosition(engine::Lerp(rb->position(), wantedPosition, 0.5f));
+}
+
+void DropIngredient::Pull(engine::Rigidbody& body, const engine::Vector3& o) {
+    // Never upward: a rising body is held level, a falling one keeps falling.
+    body.SetVelocity(engine::Vector3(-2 * o.x, std::min(0.0f, body.velocity().y), -2 * o.z));
+}
+
+void DropIngredient::DropIn() {
+    if (bouancy) bouancy->SetEnabled(true);
+    MoveSpoon::objectsInCauldron.push_back(gameObject());
+    if (rb) {
+        rb->SetIsKinematic(false);
+        rb->SetUseGravity(true);
+    }
+    SetEnabled(false);
+
+    std::vector<engine::Ref<engine::Rigidbody>> rbs = GetComponentsInChildren<engine::Rigidbody>();
+    auto spin = [] { return 360.0f * static_cast<float>(engine::Random::Range(-1, 1)); };
+    if (rb) rb->SetAngularVelocity(engine::Vector3(spin(), spin(), spin()));
+
+    engine::Ref<engine::Rigidbody> body = rb;
+    RoutineHelper::Lerp(
+        kPullSeconds,
+        [body, rbs](float) {
+            if (!body) return;
+            const engine::Vector3 o = OffsetFromLiquid(body->position());
+            if (rbs.size() >= 2)
+                for (auto& r : rbs)
+                    if (r) Pull(*r, o);
+            Pull(*body, o);
+        },
+        [] {}, false, true);
+
+    engine::Ref<DropIngredient> self(this);
+    RoutineHelper::DelayedCall(kAddedAfter, [self] {
+        if (!self) return;
+        if (!GameManager::miniLevelEventsForGroups && Level::current) {
+            const auto& groups = Level::current->ingredientGroups;
+            const int g = Level::current->currentIngredientGroupIdx;
+            if (g >= 0 && g < static_cast<int>(groups.size()))
+                if (auto gm = GameManager::Instance()) gm->MiniLevelStarted(groups[static_cast<size_t>(g)].id.name);
+        }
+        self->EndedIngredient();
+    });
+}
+
+void DropIngredient::SnapBack() {
+    const engine::Vector3 p = rb ? rb->position() : transform()->position();
+    pickedUp = false;
+    SetEnabled(false);
+    std::vector<engine::Ref<engine::Rigidbody>> held = GetComponentsInChildren<engine::Rigidbody>(true);
+    for (auto& r : held) r->SetIsKinematic(true);
+
+    engine::Ref<DropIngredient> self(this);
+    RoutineHelper::Lerp(
+        kSnapSeconds,
+        [self, p](float t) {
+            if (!self || !self->rb || !self->grapParent) return;
+            self->rb->MovePosition(engine::Lerp(p, self->grapParent->position(), t));
+        },
+        [self, held] {
+            if (!self) return;
+            // The body is rebuilt so it sits in the slot without the carried momentum.
+            if (self->rb) engine::Destroy(self->rb);
+            RoutineHelper::DelayedCall(kRebuildPause, [self, held] {
+                if (!self) return;
+                auto go = self->gameObject();
+                auto body = go->AddComponent<engine::Rigidbody>();
+                body->SetIsKinematic(true);
+                body->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
+                // Later moves and the next grab drive the new body, not the destroyed one.
+                self->rb = body;
+                if (self->grapParent) {
+                    const engine::Vector3 slot = self->grapParent->position();
+                    body->SetPosition(slot);
+                    go->transform()->SetParent(self->grapParent, true);
+                    self->wantedPosition = slot;
+                    go->transform()->SetPosition(slot);
+                }
+                if (auto joint = go->GetComponentInChildren<engine::Joint>(true)) joint->SetConnectedBody(body);
+                for (auto& r : held)
+                    if (r) r->SetIsKinematic(false);
+                RoutineHelper::DelayedCall(kRebuildPause, [self] {
+                    if (!self) return;
+                    if (self->rb) self->rb->SetIsKinematic(true);
+                    if (self->onRelease) self->onRelease();
+                });
+            });
+        },
+        false, true);
+}

@@ -1,0 +1,137 @@
+// The wand-tapping step: holding and waving drives the wave, three strikes on
+// the pot, and the step ends even on a wand that lacks parts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "level/Cauldron.h"
+#include "level/WandMagic.h"
+#include "minigames/WaveWand.h"
+#include "tests/minigames/MinigameRig.h"
+
+using namespace engine;
+
+namespace {
+
+class WaveWandTest : public ::testing::Test {
+protected:
+    minigame_rig::CauldronScene scene;
+    Ref<Cauldron> cauldron;
+    Ref<GameObject> wandObject, pose;
+    std::vector<int> bubbleStrikes;
+    std::vector<WandAnimation::IngredientPosition> wandMoves;
+    int completions = 0;
+
+    void SetUp() override {
+        auto c = GameObject::Create("Cauldron");
+        cauldron = c->AddComponent<Cauldron>();
+        pose = GameObject::Create("WavePose");
+        pose->transform()->SetPosition({0, 8, -2});
+        LevelStepSeams::cauldron = [this] { return cauldron; };
+        LevelStepSeams::wandPose = [this](WandAnimation::IngredientPosition p) {
+            return p == WandAnimation::IngredientPosition::WavePosition ? pose->transform() : Ref<Transform>{};
+        };
+        LevelStepSeams::setWandBubbles = [this](int strike, Ref<ParticleSystem>) { bubbleStrikes.push_back(strike); };
+        LevelStepSeams::moveWand = [this](WandAnimation::IngredientPosition p) { wandMoves.push_back(p); };
+    }
+
+    Ref<WaveWand> Wand(bool withMagic, bool withWaveProgress) {
+        wandObject = GameObject::Create("Wand");
+        wandObject->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        auto pivot = GameObject::Create("WandPivot");
+        pivot->transform()->SetParent(wandObject->transform(), false);
+        if (withMagic) {
+            auto magic = GameObject::Create("Magic");
+            magic->transform()->SetParent(pivot->transform(), false);
+            magic->AddComponent<WandMagic>();
+            magic->AddComponent<ParticleSystem>();
+        }
+        if (withWaveProgress) {
+            auto ctrl = std::make_shared<AnimatorController>();
+            ctrl->parameters.push_back({WaveWand::kWaveProgress});
+            controllers.push_back(ctrl);
+            wandObject->AddComponent<Animator>(ctrl);
+        }
+        auto wave = wandObject->AddComponent<WaveWand>();
+        wave->StartWave([this] { ++completions; });
+        return wave;
+    }
+    std::vector<std::shared_ptr<AnimatorController>> controllers;
+};
+
+} // namespace
+
+TEST_F(WaveWandTest, AStillHoldSettlesTheSpeedAndStrikesThreeTimes) {
+    auto wave = Wand(true, true);
+    EXPECT_EQ(wave->startPos, Vector3(0, 8, -2)) << "the swing's centre is the wave pose";
+    ASSERT_TRUE(wave->magicFX);
+    const Vector3 finger{0, 8, -2};
+    scene.Press(finger);
+    EXPECT_TRUE(wave->isPressing);
+    EXPECT_TRUE(wave->deltas.empty()) << "the first step records no delta";
+    scene.tw.Step(60);
+    const float dt = 0.02f;
+    EXPECT_NEAR(wave->currentProgressSpeed, 20 * dt, 1e-3f);
+    EXPECT_TRUE(wave->magicFX->emission.enabled);
+    const float before = wave->currentProgressWanted;
+    scene.tw.Step();
+    EXPECT_NEAR(wave->currentProgressWanted - before, 20 * dt * dt, 1e-4f);
+    EXPECT_NEAR(wandObject->GetComponent<Animator>()->GetFloat(WaveWand::kWaveProgress), wave->currentProgressActual,
+                1e-6f);
+
+    ASSERT_TRUE(scene.tw.StepUntil([&] { return completions > 0; }, 600));
+    EXPECT_EQ(wave->progress, 3);
+    EXPECT_FALSE(wave->enabled());
+    EXPECT_EQ(bubbleStrikes, (std::vector<int>{0, 1})) << "bubbles on the first two strikes only";
+    ASSERT_EQ(wandMoves.size(), 1u);
+    EXPECT_EQ(wandMoves[0], WandAnimation::IngredientPosition::ExitPosition);
+    scene.tw.Step(30);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(WaveWandTest, AJumpPastTwoMarksStrikesTwiceInOneFrame) {
+    auto wave = Wand(true, true);
+    scene.tw.Step();
+    wave->currentProgressWanted = 1.4f; // the next frame's wave sits at 0.7
+    scene.tw.Step();
+    EXPECT_EQ(wave->progress, 2);
+    EXPECT_EQ(bubbleStrikes, (std::vector<int>{0, 1}));
+    EXPECT_EQ(completions, 0);
+}
+
+TEST_F(WaveWandTest, TheWandNeverGoesBelowTheTapLine) {
+    auto wave = Wand(true, true);
+    Vector3 finger{0, 8, -2};
+    scene.Press(finger);
+    for (int i = 1; i <= 30; ++i) {
+        finger += Vector3(i % 2 ? 0.4f : -0.2f, -1.0f, 0);
+        scene.MoveTo(finger);
+        const float x = wave->wantedPos.x - wave->startPos.x;
+        ASSERT_GE(wave->wantedPos.y + 1e-4f, cauldron->GetTapY(x / wave->maxRadiusY)) << "step " << i;
+        ASSERT_LE(std::fabs(x), wave->maxRadiusX + 1e-4f);
+    }
+    EXPECT_EQ(wave->wantedPos.z, -2.0f) << "the swing keeps its depth";
+}
+
+TEST_F(WaveWandTest, AWandWithoutMagicOrWaveParameterStillEndsTheStep) {
+    struct Row {
+        bool magic, parameter;
+        const char* logged;
+    };
+    for (const Row row : {Row{false, true, "no WandMagic"}, Row{true, false, "\"WaveProgress\""},
+                          Row{false, false, "no WandMagic"}}) {
+        completions = 0;
+        scene.tw.log.Clear();
+        auto wave = Wand(row.magic, row.parameter);
+        EXPECT_TRUE(scene.tw.log.Contains(row.logged)) << row.logged;
+        scene.Press({0, 8, -2});
+        EXPECT_TRUE(scene.tw.StepUntil([&] { return completions == 1; }, 600)) << row.logged;
+        EXPECT_EQ(wave->progress, 3) << row.logged;
+        scene.Release({0, 8, -2});
+        wandObject->SetActive(false);
+    }
+}
