@@ -18,6 +18,7 @@
 #include "minigames/LevelStepSeams.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
+#include "minigames/Ripples.h"
 #include "minigames/WaterBouancy.h"
 
 BREW_REGISTER_COMPONENT(DropIngredient)
@@ -57,11 +58,7 @@ void DropIngredient::Awake() {
 void DropIngredient::Start() {
     if (rb) rb->SetIsKinematic(true);
     SetEnabled(false);
-    for (int i = 0; i < transform()->childCount(); ++i) {
-        auto* child = transform()->GetChildPtr(i)->owner();
-        if (child->name().find("Ripple") == std::string::npos) continue;
-        if (auto ps = child->GetComponent<engine::ParticleSystem>()) ps->emission.rateOverDistanceMultiplier = 2;
-    }
+    DoubleRippleRate(*transform());
 }
 
 void DropIngredient::StartedIngredient() {

@@ -17,6 +17,7 @@
 #include "level/UI_Ingame.h"
 #include "minigames/LevelStepSeams.h"
 #include "minigames/Liquid.h"
+#include "minigames/Ripples.h"
 #include "minigames/SetPSColors.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_Tutorial.h"
@@ -26,14 +27,6 @@ BREW_REGISTER_COMPONENT(MoveSpoon)
 namespace {
 
 engine::Ref<UI_Tutorial> Tutorials() { return CanvasController::GetOverlay<UI_Tutorial>(); }
-
-void SetRippleRate(engine::Transform& t) {
-    for (int i = 0; i < t.childCount(); ++i) {
-        auto* child = t.GetChildPtr(i);
-        if (child->owner()->name().find("Ripple") == std::string::npos) continue;
-        if (auto ps = child->owner()->GetComponent<engine::ParticleSystem>()) ps->emission.rateOverDistanceMultiplier = 2;
-    }
-}
 
 } // namespace
 
@@ -60,9 +53,7 @@ void MoveSpoon::Awake() {
     if (setPSColors) setPSColors->SetPS(1, "");
     ToggleAllPsEmission(false);
 
-    for (int i = 0; i < transform()->childCount(); ++i)
-        if (transform()->GetChildPtr(i)->owner()->name() == "WandPivot")
-            wandPivot = engine::Ref<engine::Transform>(transform()->GetChildPtr(i));
+    wandPivot = transform()->Find("WandPivot");
     if (!wandPivot) {
         auto pivot = engine::GameObject::Create("WandPivot");
         pivot->transform()->SetParent(transform(), false);
@@ -77,7 +68,7 @@ void MoveSpoon::Awake() {
         if (auto* tpl = assets->wands[static_cast<size_t>(idx)].Get()) wand = engine::Instantiate(*tpl, wandPivot);
     }
     if (!wand) engine::Log::Warning("MoveSpoon: no wand model to show");
-    SetRippleRate(*transform());
+    DoubleRippleRate(*transform());
     // Idle until the level starts a stir: a live step would pull the wand back
     // while the level's keyed moves carry it.
     SetEnabled(false);

@@ -89,10 +89,7 @@ void WaveWand::StartWave(std::function<void()> complete) {
         engine::Log::Warning("WaveWand: the level has no wave pose; the wand waves where it stands");
     }
 
-    engine::Ref<engine::Transform> pivot;
-    for (int i = 0; i < transform()->childCount(); ++i)
-        if (transform()->GetChildPtr(i)->owner()->name() == "WandPivot")
-            pivot = engine::Ref<engine::Transform>(transform()->GetChildPtr(i));
+    const auto pivot = transform()->Find("WandPivot");
     auto* meshes = MeshAssets::Instance();
     if (meshes && meshes->wandSpark) {
         auto sparks = engine::Instantiate(*meshes->wandSpark.Get(), pivot ? pivot : transform());
