@@ -186,6 +186,7 @@ void GardenController::OnEnable() {
     SetupGridObjs();
     grid.lastUpdateTick = engine::DateTime::Now().ticks;
     SetGroundplane();
+    SetupCamera();
     isInit = true;
 }
 
@@ -246,19 +247,10 @@ void GardenController::SetupGridObjs() {
     brewlings.clear();
     const auto records = grid.brewlings;
     for (const auto& record : records) {
-        Ref<engine::GameObject> go;
-        if (auto tmpl = GardenSiteLinks::GardenBrewlingTemplate())
-            go = engine::Instantiate(*tmpl, transform());
-        else {
-            go = engine::GameObject::Create("Brewling " + std::to_string(record.brewlingId));
-            go->transform()->SetParent(transform());
-        }
-        auto b = go->GetComponent<GardenBrewling>();
-        if (!b) b = go->AddComponent<GardenBrewling>();
-        b->SetBrewlingData(record);
-        b->transform()->SetPosition(record.worldPosition);
+        auto b = GardenBrewling::Create(*this, record);
         const auto state = b->brewlingData().brewlingState;
         if (state != BrewlingState::ExecutingPOI && state != BrewlingState::InBuilding) {
+            if (state == BrewlingState::WalkingToBuilding) b->LeaveBuilding();
             b->SetIdle();
             b->ActivateIdleBrewling();
         }
@@ -484,18 +476,14 @@ Ref<GardenBrewling> GardenController::AddBrewling(int brewlingId, engine::Vector
     record.stamina = brewlingMaxStamina;
     grid.brewlings.push_back(record);
 
-    Ref<engine::GameObject> go;
-    if (auto tmpl = GardenSiteLinks::GardenBrewlingTemplate())
-        go = engine::Instantiate(*tmpl, transform());
-    else {
-        go = engine::GameObject::Create("Brewling " + std::to_string(brewlingId));
-        go->transform()->SetParent(transform());
-    }
-    auto b = go->GetComponent<GardenBrewling>();
-    if (!b) b = go->AddComponent<GardenBrewling>();
-    b->SetBrewlingData(record);
+    auto b = GardenBrewling::Create(*this, record);
     brewlings.push_back(b);
-    b->transform()->SetPosition(position);
+    b->transform()->SetPosition(position + engine::Vector3(0.0f, b->zeroY, 0.0f));
+    // The finger that dragged the card now carries the Brewling.
+    inputState = InputState::MoveBrewling;
+    grabbedBrewling = b;
+    b->SetBusy();
+    b->Emerge();
     return b;
 }
 
@@ -507,6 +495,8 @@ void GardenController::RemoveBrewling(const Ref<GardenBrewling>& brewling) {
     if (it == grid.brewlings.end()) return;
     if (it->brewlingState == BrewlingState::ExecutingPOI)
         if (auto poi = brewling->currentPOI()) poi->CancelExecute();
+    if (it->brewlingState == BrewlingState::InBuilding || it->brewlingState == BrewlingState::WalkingToBuilding)
+        brewling->LeaveBuilding();
     grid.brewlings.erase(
         std::find_if(grid.brewlings.begin(), grid.brewlings.end(),
                      [id](const GardenGrid::BrewlingData& r) { return r.brewlingId == id; }));
@@ -699,7 +689,3 @@ void GardenController::UpdateIncreaseWorkspeed() {
     onUpdatedWorkSpeed.Invoke(false);
 }
 
-void GardenController::Update() {
-    grid.lastUpdateTick = engine::DateTime::Now().ticks;
-    UpdateIncreaseWorkspeed();
-}

@@ -5,6 +5,7 @@
 // catches up the time the garden was closed and stamps the record; switching
 // it off, a pause, a focus loss and quitting save it again.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,12 +15,17 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/math/Geometry.h"
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
+#include "garden/GardenGridPathFinding.h"
 #include "garden/sites/GardenShrub.h"
 
 class GardenPOI;
 class GardenBrewling;
+namespace engine {
+class Camera;
+}
 
 class GardenController : public SingletonScene<GardenController> {
 public:
@@ -81,6 +87,8 @@ public:
     // The controller in the scene, also while its object is inactive; none,
     // with a warning, when the scene has none.
     static engine::Ref<GardenController> Find();
+    // The controller of the world on show, or none; never looks or logs.
+    static engine::Ref<GardenController> Current() { return instance; }
 
     // ---- world lifecycle ----
     // Counts a visit and shows the garden.
@@ -151,7 +159,52 @@ public:
     static void WatchRVIncreaseWorkSpeedRV(std::function<void(bool)> onComplete);
     // Ends an expired boost.
     void UpdateIncreaseWorkspeed();
+    // ---- camera and touch input (GardenControllerInput.cpp) ----
+    enum class InputState { None = 0, Pinch = 1, Drag = 2, MoveBrewling = 3, TouchPOI = 4 };
+    enum class GardenState { Wait = 0, DragBrewling = 1 };
+    struct IntRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    static constexpr float kMinZoom = 5.0f, kMaxZoom = 40.0f;
+
+    float zoomSensitivity = 2.0f;
+    bool showDragBrewlingInTutorial = false;
+    engine::Ref<GardenBrewling> grabbedBrewling;
+    // A carried Brewling follows the pointer on the horizontal plane at height 1.
+    engine::Plane plane{engine::Vector3(0.0f, 1.0f, 0.0f), -1.0f};
+    engine::Vector3 lastMousePos{0.0f}, inputStartPos{0.0f};
+    engine::Ref<engine::Camera> cam;
+    engine::Vector3 wantedCamPos{0.0f}, camOffset{0.0f}, wantedCamOffset{0.0f}, camPos{0.0f};
+    engine::Ref<GardenPOI> touchedPOI;
+    IntRect mapLimits;
+    float downTime = 0.0f;
+    std::array<engine::Vector2, 2> pinchLast{}, pinchCurrent{};
+    float pinchLastDist = 0.0f;
+    InputState inputState = InputState::None;
+    float currentZoom = 0.0f;
+    float lastFocusTime = 0.0f;
+
     void Update() override;
+    void FixedUpdate() override;
+    void UpdateInput();
+    void MouseDown();
+    void UpdatePinch();
+    engine::Vector3 GetDragPos(engine::Vector2 screenPoint);
+    void StartDrag(engine::Vector2 screenPoint);
+    void UpdateDrag(engine::Vector2 screenPoint);
+    void UpdateDragBrewlingScreenEdge(engine::Vector2 screenPoint);
+    void ClampCameraWantedPosition();
+    void ClampCameraWantedPositionStrict();
+    void FocusOnPosition(engine::Vector3 position);
+    float currentZoomNormalized() const;
+    int GetLimitX(const GardenGridPathFinding::WalkMap& walkable) const;
+    int GetY(const GardenGridPathFinding::WalkMap& walkable) const;
+    engine::Vector2Int GetGridLimit(const GardenGridPathFinding::WalkMap& walkable) const;
+    void UpdateInputFixed();
+    // Camera set-up when a world loads: the saved or a new pose, then the
+    // first-visit focus, left to the first frame so that the start-up pass,
+    // which no one sees, does not use it up.
+    void SetupCamera();
 
 private:
     // The boost end of each world, kept over a hide and show within a run.
@@ -159,5 +212,10 @@ private:
     std::vector<engine::RoutineHandle> gardenRoutines;
     // The shrub kind a shrub or overgrown site shows on x's cell, if any.
     bool ShrubKindOf(GardenPOI& x, ShrubType& kind) const;
+    bool firstVisitPending = false;
+    void RefreshMapLimits();
+    void FirstVisitFocus();
+    void ReleaseOnPOI();
+    void PlaceCamera();
     void CheckPortal();
 };

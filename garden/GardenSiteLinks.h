@@ -58,8 +58,6 @@ struct GardenSiteLinks {
     // Whether the building or chest reward popup is open.
     inline static std::function<bool()> rewardPopupOpen;
 
-    // The level catalogue's worker template, or none (a bare worker is made).
-    inline static std::function<engine::Ref<engine::GameObject>()> gardenBrewling;
     // The portal's check whether a freed neighbour makes it repairable.
     inline static std::function<void(GardenPOI& portal)> checkIfUpgradable;
     // The shrub kind a shrub or overgrown site shows on the site's cell.
@@ -69,9 +67,6 @@ struct GardenSiteLinks {
     // The garden screen's off-screen pointers are cleared.
     inline static std::function<void()> clearArrows;
 
-    static engine::Ref<engine::GameObject> GardenBrewlingTemplate() {
-        return gardenBrewling ? gardenBrewling() : engine::Ref<engine::GameObject>{};
-    }
     static void ClearArrows() {
         if (clearArrows) clearArrows();
     }

@@ -309,6 +309,7 @@ def level_assets():
         "chestCrystalRewardAmount": 10,
         "chestRVCrystalRewardAmount": 100,
         "gameController": "Level/GameController",
+        "gardenBrewling": "Garden/GardenBrewling",
         "SelectedLevelFunnelId": SELECTED_FUNNEL,
         "funnelDataList": [{"funnelName": n, "funnel": {"asset": "LevelFunnels/" + n}} for n in FUNNELS],
     }, "The level catalogue. Written by tools_gen/level_data/make_level_data.py.\n"

@@ -1,0 +1,433 @@
+// The garden camera and touch input: pan, pinch, carrying Brewlings, taps on
+// sites, focusing, and the camera pose a world loads with.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Time.h"
+#include "engine/core/WallClock.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "framework/PlayerData.h"
+#include "framework/RayCastUtil.h"
+#include "garden/GardenBrewling.h"
+#include "garden/GardenBuildingSeam.h"
+#include "garden/GardenController.h"
+#include "garden/GardenGridPathFinding.h"
+#include "garden/GardenPOI.h"
+#include "garden/GardenScreenSeam.h"
+#include "garden/GardenTapSeam.h"
+#include "garden/GardenUIScaler.h"
+#include "garden/MultiCellPOI.h"
+#include "screens/CameraPositions.h"
+#include "screens/CanvasController.h"
+#include "screens/UI_Tutorial.h"
+
+using engine::Input;
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+using CellType = GardenGrid::CellType;
+
+namespace {
+constexpr float kFocusQuietTime = 0.5f;
+constexpr float kIdleFocusDelay = 2.0f;
+constexpr float kTapSlop = 0.025f;
+
+Vector2 Pointer() {
+    const Vector3 p = Input::mousePosition();
+    return {p.x, p.y};
+}
+
+bool PointerActive() {
+    return Input::touchCount() > 0 || Input::GetMouseButton(0) || Input::GetMouseButtonDown(0) ||
+           Input::GetMouseButtonUp(0);
+}
+
+Ref<engine::Camera> MainCamera() { return engine::Camera::main(); }
+
+// The owner of a secondary cell when the owner is one of the kinds a tap treats whole.
+Ref<GardenPOI> OwnerFor(const Ref<GardenPOI>& site, std::initializer_list<CellType> kinds) {
+    auto* multi = dynamic_cast<MultiCellPOI*>(site.Get());
+    if (!multi) return site;
+    auto owner = multi->owner();
+    if (!owner) return site;
+    const CellType t = owner->baseData().cellType;
+    return std::find(kinds.begin(), kinds.end(), t) != kinds.end() ? owner : site;
+}
+
+// Looked up without making one: a garden without screens has no popups and no hints.
+bool AnyPopupOpen() {
+    for (auto& canvas : engine::World::Get().FindObjectsOfType<CanvasController>(false))
+        for (auto& p : canvas->popups)
+            if (p && p->activeInHierarchy()) return true;
+    return false;
+}
+
+Ref<UI_Tutorial> Tutorials() {
+    auto found = engine::World::Get().FindObjectsOfType<UI_Tutorial>(true);
+    return found.empty() ? Ref<UI_Tutorial>{} : found.front();
+}
+} // namespace
+
+// ---------------------------------------------------------------- camera pose
+
+void GardenController::PlaceCamera() {
+    if (cam) cam->transform()->SetPosition(camPos + camOffset);
+}
+
+void GardenController::RefreshMapLimits() {
+    const auto& walkable = GardenGridPathFinding::GetWalkableArea();
+    mapLimits = {0, 0, GetLimitX(walkable), GetY(walkable)};
+}
+
+void GardenController::SetupCamera() {
+    CameraPositions::ForcePosition(CameraPositions::CameraPosition::Garden);
+    cam = MainCamera();
+    RefreshMapLimits();
+    if (grid.hasCameraPos) {
+        wantedCamPos = grid.cameraPos;
+        wantedCamOffset = grid.cameraOffset;
+        ClampCameraWantedPositionStrict();
+        camPos = wantedCamPos;
+        camOffset = wantedCamOffset;
+        currentZoom = glm::length(wantedCamOffset);
+    } else {
+        grid.hasCameraPos = true;
+        // Back along the Garden shot's view direction, 18 units from the ground point.
+        Vector3 forward = cam ? cam->transform()->forward() : Vector3(0.0f, -1.0f, 1.0f);
+        if (glm::length(forward) < 1e-6f) forward = Vector3(0.0f, -1.0f, 0.0f);
+        forward = glm::normalize(forward);
+        const float height = cam ? cam->transform()->position().y : 1.0f;
+        const bool aheadIsDown = forward.y != 0.0f && height / forward.y < 0.0f;
+        camOffset = wantedCamOffset = (aheadIsDown || forward.y == 0.0f ? -forward : forward) * 18.0f;
+        currentZoom = 18.0f;
+        wantedCamPos = camPos = transform()->position() + Vector3(3.0f, 0.0f, 2.0f);
+        grid.cameraOffset = camOffset;
+        grid.cameraPos = camPos;
+    }
+    PlaceCamera();
+    GardenScreenSeam::SetCardStripActive(true);
+    firstVisitPending = true;
+}
+
+void GardenController::FirstVisitFocus() {
+    const int world = PlayerData::WorldIdx();
+    auto tutorial = Tutorials();
+    if (world == 1 && !PlayerData::HasFocusedCauldron(1)) {
+        showDragBrewlingInTutorial = false;
+        PlayerData::SetHasFocusedCauldron(1, true);
+        if (tutorial) tutorial->HideTutorials();
+        for (auto& poi : pois)
+            if (poi && poi->baseData().cellType == CellType::Cauldron) {
+                FocusOnPosition(poi->centerPosition());
+                break;
+            }
+        return;
+    }
+    const bool portalVisit = (PlayerData::TimesEnteredGarden() == 2 && world == 0) ||
+                             (world == 1 && PlayerData::HasMergedBrewling());
+    if (!PlayerData::HasFocusedPortal(world) && portalVisit && portalPOI) {
+        const Vector3 start = wantedCamPos;
+        if (world == 1) GardenScreenSeam::SetCardStripActive(false);
+        showDragBrewlingInTutorial = false;
+        PlayerData::SetHasFocusedPortal(world, true);
+        Ref<GardenController> self(this);
+        GardenDelayedCall(0.75f, [self] {
+            if (self && self->portalPOI) self->FocusOnPosition(self->portalPOI->centerPosition());
+        });
+        GardenDelayedCall(1.75f, [self] {
+            if (self && self->portalPOI) self->portalPOI->gameObject()->SendMessage("PlayObjectiveAnim");
+        });
+        GardenDelayedCall(3.75f, [self, start] {
+            if (!self) return;
+            // The portal hides its objective animation itself when it comes.
+            self->FocusOnPosition(start);
+            if (GardenScreenSeam::BrewlingCardCount() > 0)
+                if (auto t = Tutorials()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
+        });
+        if (tutorial) tutorial->HideTutorials();
+        return;
+    }
+    showDragBrewlingInTutorial = true;
+}
+
+// ---------------------------------------------------------------- per frame
+
+void GardenController::Update() {
+    if (cam && grid.width > 0 && grid.height > 0) {
+        if (firstVisitPending) {
+            firstVisitPending = false;
+            FirstVisitFocus();
+        }
+        UpdateInput();
+        if (glm::length(wantedCamOffset) > 1e-6f) wantedCamOffset = glm::normalize(wantedCamOffset) * currentZoom;
+        const float m = glm::length(camOffset);
+        camOffset = engine::Lerp(camOffset, wantedCamOffset, 0.2f);
+        const float now = glm::length(camOffset);
+        if (std::abs(now - m) > 0.0001f && GardenUIScaler::OnGUIScaled.hasListeners())
+            GardenUIScaler::OnGUIScaled.Invoke(engine::InverseLerp(kMinZoom, kMaxZoom, now));
+        camPos = engine::Lerp(camPos, wantedCamPos, 0.05f);
+        PlaceCamera();
+        grid.cameraPos = wantedCamPos;
+        grid.cameraOffset = wantedCamOffset;
+    }
+    // Stamped even without a camera, so a save always carries the current time.
+    grid.lastUpdateTick = engine::DateTime::Now().ticks;
+    UpdateIncreaseWorkspeed();
+}
+
+void GardenController::FixedUpdate() { UpdateInputFixed(); }
+
+void GardenController::UpdateInput() {
+    if (engine::Time::time() - lastFocusTime < kFocusQuietTime) {
+        // A carried Brewling is let go where it is, never left busy in the air.
+        if (inputState == InputState::MoveBrewling && grabbedBrewling) grabbedBrewling->DropBrewling();
+        grabbedBrewling = {};
+        touchedPOI = {};
+        inputState = InputState::None;
+        return;
+    }
+    if (Input::touchCount() >= 2) {
+        switch (inputState) {
+        case InputState::None:
+        case InputState::Drag: {
+            UpdatePinch();
+            const Vector2 mid = (Input::GetTouch(0).position + Input::GetTouch(1).position) * 0.5f;
+            StartDrag(mid);
+            inputState = InputState::Pinch;
+            break;
+        }
+        case InputState::Pinch:
+            UpdateDrag((pinchLast[0] + pinchLast[1]) * 0.5f);
+            UpdatePinch();
+            break;
+        case InputState::MoveBrewling: UpdateDragBrewlingScreenEdge(Pointer()); break;
+        case InputState::TouchPOI: break;
+        }
+        return;
+    }
+    if (PointerActive()) {
+        switch (inputState) {
+        case InputState::None: MouseDown(); break;
+        case InputState::Pinch: StartDrag(Pointer()); break;
+        case InputState::Drag: UpdateDrag(Pointer()); break;
+        case InputState::MoveBrewling: UpdateDragBrewlingScreenEdge(Pointer()); break;
+        case InputState::TouchPOI: {
+            const Vector2 start(inputStartPos.x, inputStartPos.y);
+            if (glm::length(Pointer() - start) > kTapSlop * static_cast<float>(engine::Screen::height()))
+                StartDrag(Pointer());
+            break;
+        }
+        }
+        return;
+    }
+    switch (inputState) {
+    case InputState::TouchPOI: ReleaseOnPOI(); return;
+    case InputState::MoveBrewling:
+        if (grabbedBrewling) grabbedBrewling->DropBrewling();
+        grabbedBrewling = {};
+        break;
+    default: break;
+    }
+    inputState = InputState::None;
+}
+
+void GardenController::MouseDown() {
+    if (!RayCastUtil::IsMouseDown()) return;
+    inputStartPos = Input::mousePosition();
+    auto main = MainCamera();
+    engine::RaycastHit hit;
+    const int mask = engine::LayerMask::GetMask({"Garden"});
+    if (main && engine::Physics::Raycast(main->ScreenPointToRay(inputStartPos), hit, RayCastUtil::kRayLength, mask) &&
+        hit.collider) {
+        auto go = hit.collider->gameObject();
+        if (auto b = go->GetComponent<GardenBrewling>()) {
+            inputState = InputState::MoveBrewling;
+            downTime = 0.0f;
+            grabbedBrewling = b;
+            b->SetBusy();
+            return;
+        }
+        if (auto site = go->GetComponent<GardenPOI>()) {
+            inputState = InputState::TouchPOI;
+            touchedPOI = OwnerFor(site, {CellType::Shrub, CellType::Building, CellType::ManaTree, CellType::Portal});
+        }
+    }
+    if (inputState == InputState::None) StartDrag(Pointer());
+}
+
+void GardenController::ReleaseOnPOI() {
+    // A site removed under a held finger (a shrub cleared meanwhile) takes the tap with it.
+    if (!touchedPOI) {
+        touchedPOI = {};
+        inputState = InputState::None;
+        return;
+    }
+    touchedPOI = OwnerFor(touchedPOI, {CellType::Building, CellType::ManaTree, CellType::Portal, CellType::PortalGem,
+                                       CellType::Cauldron});
+    auto site = touchedPOI;
+    auto reachable = [&](const Ref<GardenBrewling>& b) {
+        return GardenGridPathFinding::GetAccessablePositions(b->brewlingData().position, true)
+            .count(site->baseData().gridPosition) > 0;
+    };
+    if (site->baseData().isReadyToExecute && !site->isOccupied()) {
+        auto b = GetBrewlingForTapCommand(*site);
+        if (b && reachable(b)) {
+            b->SetBusy();
+            b->GoToPOI(site);
+            // Looked at again next frame, when the site is taken: its own tap runs then.
+            return;
+        }
+    }
+    const bool wantsBrewling = site && GardenTapSeam::Tapped(*site);
+    if (site && wantsBrewling && site->baseData().cellType == CellType::Building) {
+        auto b = GetBrewlingForTapCommand(*site);
+        if (b && reachable(b)) {
+            b->SetBusy();
+            b->GoToBuilding(site);
+            // One Brewling per frame until the building has no free slot.
+            return;
+        }
+    }
+    touchedPOI = {};
+    inputState = InputState::None;
+}
+
+void GardenController::UpdatePinch() {
+    if (inputState != InputState::Pinch) {
+        inputState = InputState::Pinch;
+        pinchLast = {Input::GetTouch(0).position, Input::GetTouch(1).position};
+        pinchLastDist = glm::length(pinchLast[0] - pinchLast[1]);
+    }
+    pinchCurrent = {Input::GetTouch(0).position, Input::GetTouch(1).position};
+    const float d = glm::length(pinchCurrent[0] - pinchCurrent[1]);
+    const float screenHeight = std::max(1.0f, static_cast<float>(engine::Screen::height()));
+    currentZoom =
+        std::clamp(currentZoom + zoomSensitivity * 25.0f * (pinchLastDist - d) / screenHeight, kMinZoom, kMaxZoom);
+    pinchLast = pinchCurrent;
+    pinchLastDist = d;
+    ClampCameraWantedPosition();
+}
+
+Vector3 GardenController::GetDragPos(Vector2 screenPoint) {
+    if (!cam) return lastMousePos;
+    const engine::Ray ray = cam->ScreenPointToRay(Vector3(screenPoint, 0.0f));
+    const engine::Plane ground(Vector3(0.0f, 1.0f, 0.0f), transform()->position());
+    float enter = 0.0f;
+    if (!ground.Raycast(ray, enter)) return lastMousePos;
+    return ray.GetPoint(enter);
+}
+
+void GardenController::StartDrag(Vector2 screenPoint) {
+    inputState = InputState::Drag;
+    lastMousePos = GetDragPos(screenPoint);
+    RefreshMapLimits();
+}
+
+void GardenController::UpdateDrag(Vector2 screenPoint) {
+    const Vector3 q = GetDragPos(screenPoint);
+    wantedCamPos.x -= 2.0f * (q.x - lastMousePos.x);
+    wantedCamPos.z -= 2.0f * (q.z - lastMousePos.z);
+    lastMousePos = q;
+    ClampCameraWantedPosition();
+}
+
+void GardenController::UpdateDragBrewlingScreenEdge(Vector2) {
+    if (!cam) return;
+    const Vector3 v = cam->ScreenToViewportPoint(Input::mousePosition());
+    const float dx = v.x - 0.5f, dy = v.y - 0.5f;
+    const float dt = engine::Time::deltaTime();
+    auto sign = [](float f) { return f < 0.0f ? -1.0f : 1.0f; };
+    if (std::abs(dx) > 0.4f) wantedCamPos.x += engine::Clamp01((std::abs(dx) - 0.35f) * 10.0f) * dt * sign(dx) * 10.0f;
+    if (dy > 0.4f) wantedCamPos.z += engine::Clamp01((std::abs(dy) - 0.35f) * 10.0f) * dt * sign(dy) * 10.0f;
+    if (dy < -0.2f) {
+        downTime += dt;
+        if (downTime > 0.5f) wantedCamPos.z += engine::Clamp01((std::abs(dy) - 0.2f) * 10.0f) * dt * sign(dy) * 10.0f;
+    } else {
+        downTime = 0.0f;
+    }
+    ClampCameraWantedPosition();
+}
+
+void GardenController::ClampCameraWantedPosition() {
+    const Vector3 lo = grid.GridPosToWorld(-2, -1), hi = grid.GridPosToWorld(grid.width + 1, grid.height);
+    wantedCamPos.x = std::clamp(wantedCamPos.x, std::min(lo.x, hi.x), std::max(lo.x, hi.x));
+    wantedCamPos.z = std::clamp(wantedCamPos.z, std::min(lo.z, hi.z), std::max(lo.z, hi.z));
+}
+
+void GardenController::ClampCameraWantedPositionStrict() {
+    const Vector3 lo = grid.GridPosToWorld(0, 0), hi = grid.GridPosToWorld(grid.width, grid.height);
+    wantedCamPos.x = std::clamp(wantedCamPos.x, std::min(lo.x, hi.x), std::max(lo.x, hi.x));
+    wantedCamPos.z = std::clamp(wantedCamPos.z, std::min(lo.z, hi.z), std::max(lo.z, hi.z));
+}
+
+void GardenController::FocusOnPosition(Vector3 position) {
+    lastFocusTime = engine::Time::time();
+    wantedCamPos = position;
+}
+
+float GardenController::currentZoomNormalized() const {
+    return engine::InverseLerp(kMinZoom, kMaxZoom, glm::length(camOffset));
+}
+
+int GardenController::GetLimitX(const GardenGridPathFinding::WalkMap& walkable) const {
+    for (int x = grid.width - 1; x >= 0; --x)
+        for (int y = grid.height - 1; y >= 0; --y) {
+            const bool open = walkable.Inside({x, y}) && walkable(x, y);
+            if (open || !GetGardenPOI(x, y)) return x;
+        }
+    return grid.width;
+}
+
+int GardenController::GetY(const GardenGridPathFinding::WalkMap& walkable) const {
+    for (int y = grid.height - 1; y >= 0; --y)
+        for (int x = grid.width - 1; x >= 0; --x)
+            if (walkable.Inside({x, y}) && walkable(x, y)) return y;
+    return grid.height;
+}
+
+engine::Vector2Int GardenController::GetGridLimit(const GardenGridPathFinding::WalkMap& walkable) const {
+    return {GetLimitX(walkable), GetY(walkable)};
+}
+
+void GardenController::UpdateInputFixed() {
+    if (inputState == InputState::MoveBrewling) {
+        auto main = MainCamera();
+        if (!grabbedBrewling || !main) return;
+        const engine::Ray ray = main->ScreenPointToRay(Input::mousePosition());
+        float enter = 0.0f;
+        if (plane.Raycast(ray, enter)) grabbedBrewling->DragTo(ray.GetPoint(enter));
+        auto strip = GardenScreenSeam::CardStrip();
+        if (!strip) return;
+        auto canvas = strip->GetComponentInParent<engine::Canvas>();
+        const bool overlay = !canvas || canvas->renderMode == engine::RenderMode::ScreenSpaceOverlay;
+        Vector2 local;
+        if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(strip.Get(), Pointer(),
+                                                                            overlay ? nullptr : main.Get(), local) &&
+            local.y < 0.75f * strip->rect().height) {
+            // Let go over the card strip: the Brewling leaves the garden and its card comes back.
+            auto b = grabbedBrewling;
+            grabbedBrewling = {};
+            inputState = InputState::None;
+            RemoveBrewling(b);
+            GardenScreenSeam::AddMissingBrewlings();
+        }
+        return;
+    }
+    if (inputState != InputState::None) return;
+    auto& waiting = GardenBuildingSeam::buildingsToFocusOn;
+    if (engine::Time::time() - lastFocusTime <= kIdleFocusDelay || waiting.empty() || AnyPopupOpen()) return;
+    std::erase_if(waiting, [](const Ref<GardenPOI>& b) { return !b; });
+    if (waiting.empty()) return;
+    auto first = waiting.front();
+    GardenBuildingSeam::RemoveFromFocusList(first);
+    FocusOnPosition(first->centerPosition());
+}

@@ -1,0 +1,32 @@
+#include "garden/GardenUIScaler.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/serial/TypeRegistry.h"
+#include "garden/GardenController.h"
+
+BREW_REGISTER_COMPONENT(GardenUIScaler)
+
+float GardenUIScaler::CurrentZoomNormalized() {
+    auto c = GardenController::Current();
+    return c ? c->currentZoomNormalized() : 0.0f;
+}
+
+void GardenUIScaler::Awake() {
+    scale = transform()->localScale();
+    GUIScaled(CurrentZoomNormalized());
+}
+
+void GardenUIScaler::OnEnable() {
+    engine::Ref<GardenUIScaler> self(this);
+    listener = OnGUIScaled.AddListener([self](float ns) {
+        if (self) self->GUIScaled(ns);
+    });
+    GUIScaled(CurrentZoomNormalized());
+}
+
+void GardenUIScaler::OnDisable() {
+    OnGUIScaled.RemoveListener(listener);
+    listener = 0;
+}
+
+void GardenUIScaler::GUIScaled(float ns) { transform()->SetLocalScale(scale * (2.0f * ns + 0.5f)); }

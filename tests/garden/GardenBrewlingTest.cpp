@@ -1,0 +1,373 @@
+// The garden worker: its walks and their timing, the once-a-second look for
+// work, work and rest, loading and the body built from its brew.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/math/Quat.h"
+#include "framework/PlayerData.h"
+#include "framework/RoutineHelper.h"
+#include "garden/GardenBuildingSeam.h"
+#include "garden/StaminaBar.h"
+#include "level/LevelFunnel.h"
+#include "level/MeshAssets.h"
+#include "level/PrizeBody.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "tests/garden/GardenTestSupport.h"
+#include "tests/support/Catalogues.h"
+#include "tests/support/TestWorld.h"
+
+using engine::Ref;
+using engine::Vector2Int;
+using engine::Vector3;
+using CellType = GardenGrid::CellType;
+using State = BrewlingState;
+
+namespace {
+
+const engine::DateTime kNow = engine::DateTime::FromDate(2026, 12, 18, 12, 0, 0);
+
+class GardenBrewlingTest : public ::testing::Test {
+protected:
+    testing_support::TestWorld tw;
+    Ref<GardenController> c;
+
+    void SetUp() override {
+        tw.SetWallClock(kNow);
+        c = MakeGarden(6, 6);
+        c->grid.lastUpdateTick = kNow.ticks;
+    }
+    void TearDown() override {
+        RoutineHelper::StopAllRoutines();
+        GardenBuildingSeam::getSlotPivot = nullptr;
+        GardenController::ResetInstance();
+    }
+
+    // A worker made the way a loaded world makes it, standing on `cell`.
+    Ref<GardenBrewling> Worker(Vector2Int cell, int id = 1, State state = State::Busy) {
+        GardenGrid::BrewlingData record;
+        record.brewlingId = id;
+        record.position = cell;
+        record.brewlingState = state;
+        record.stamina = 100.0f;
+        c->grid.brewlings.push_back(record);
+        auto b = GardenBrewling::Create(*c, record);
+        c->brewlings.push_back(b);
+        return b;
+    }
+    Ref<TestSite> Site(Vector2Int cell, bool ready = true) {
+        auto s = AddSite(c, cell);
+        s->baseData().isReadyToExecute = ready;
+        s->baseData().executeDuration = 8.0f;
+        return s;
+    }
+    void BoostOn() {
+        c->grid.increasedWorkSpeed = true;
+        c->grid.increaseWorkSpeedTime = kNow.AddSeconds(3600.0);
+    }
+    // Seconds of play until the predicate holds (or -1 after 10 s).
+    float SecondsUntil(const std::function<bool()>& pred) {
+        const float start = engine::Time::time();
+        if (!tw.StepUntil(pred, 600)) return -1.0f;
+        return engine::Time::time() - start;
+    }
+};
+
+TEST_F(GardenBrewlingTest, WalkEndsThreeQuartersOfACellShortOfTheSiteInTime) {
+    struct Row {
+        bool boost;
+        float seconds;
+    } rows[] = {{false, 1.25f}, {true, 1.25f / 3.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.boost ? "boosted" : "plain");
+        testing_support::CatalogueOverride<LevelAssets> catalogue([](LevelAssets& a) {
+            a.gardenBrewling = engine::TemplateRef<>("Garden/GardenBrewling");
+            testing_support::UseFunnel(a, {}).increaseWorkerWalkSpeedMultiplier = 3.0f;
+        });
+        c = MakeGarden(6, 6);
+        if (row.boost) BoostOn();
+        auto site = Site({2, 0});
+        auto b = Worker({0, 0});
+        ASSERT_TRUE(b->GoToPOI(site));
+        EXPECT_EQ(b->brewlingData().brewlingState, State::WalkingToPOI);
+        const float took = SecondsUntil([&] { return b->brewlingData().brewlingState == State::ExecutingPOI; });
+        EXPECT_NEAR(took, row.seconds, 0.05f);
+        EXPECT_EQ(b->brewlingData().position, Vector2Int(1, 0));
+        EXPECT_EQ(site->occupant(), b);
+        // 1.25 cells along the row, at body height.
+        EXPECT_NEAR(b->BodyPosition().x, 2.5f, 0.15f);
+        EXPECT_NEAR(b->BodyPosition().y, b->zeroY, 1e-4f);
+    }
+}
+
+TEST_F(GardenBrewlingTest, DiagonalStepTakesRootTwoSeconds) {
+    auto site = Site({3, 3});
+    auto b = Worker({0, 0});
+    ASSERT_TRUE(b->GoToPOI(site));
+    const float took = SecondsUntil([&] { return b->brewlingData().position == Vector2Int(1, 1); });
+    EXPECT_NEAR(took, std::sqrt(2.0f), 0.05f);
+}
+
+TEST_F(GardenBrewlingTest, IdleTickActsAfterASecondAndKeepsItsBeat) {
+    auto b = Worker({2, 2}, 1, State::Idle);
+    tw.Step(360); // engine time well past the ages below
+    struct Row {
+        float age;
+        bool resetToNow;
+    } rows[] = {{5.0f, true}, {1.1f, false}, {0.5f, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.age);
+        auto& d = b->brewlingData();
+        d.brewlingState = State::Idle;
+        const float before = engine::Time::time() - row.age;
+        d.lastIdleTime = before;
+        tw.Step();
+        if (row.age <= 1.0f) {
+            EXPECT_FLOAT_EQ(d.lastIdleTime, before);
+        } else if (row.resetToNow) {
+            EXPECT_FLOAT_EQ(d.lastIdleTime, engine::Time::time());
+        } else {
+            EXPECT_FLOAT_EQ(d.lastIdleTime, before + 1.0f);
+        }
+    }
+}
+
+TEST_F(GardenBrewlingTest, GoToPOIRefusesASiteNotReadyOrWhileWalking) {
+    auto notReady = Site({3, 0}, false);
+    auto ready = Site({0, 3});
+    auto other = Site({4, 4});
+    auto b = Worker({0, 0});
+    const auto before = b->brewlingData();
+    EXPECT_FALSE(b->GoToPOI(notReady));
+    EXPECT_EQ(b->brewlingData(), before);
+
+    ASSERT_TRUE(b->GoToPOI(ready));
+    const auto walking = b->brewlingData();
+    EXPECT_FALSE(b->GoToPOI(other));
+    EXPECT_EQ(b->brewlingData(), walking);
+    EXPECT_FALSE(other->isOccupied());
+}
+
+TEST_F(GardenBrewlingTest, GrabbingDuringWorkCancelsItAndKeepsTheProgress) {
+    auto site = Site({1, 0});
+    auto b = Worker({0, 0}, 1, State::WalkingToPOI);
+    b->brewlingData().poiPosition = {1, 0};
+    b->ExecutePOI();
+    ASSERT_EQ(b->brewlingData().brewlingState, State::ExecutingPOI);
+    tw.AdvanceWallClock(engine::TimeSpan::FromSeconds(2.0));
+    tw.Step();
+    b->SetBusy();
+    EXPECT_EQ(b->brewlingData().brewlingState, State::Busy);
+    EXPECT_FALSE(site->baseData().isExecuting);
+    EXPECT_NEAR(site->baseData().savedProgress, 0.25f, 0.02f);
+    EXPECT_FALSE(site->isOccupied());
+    EXPECT_EQ(site->done, 0);
+}
+
+TEST_F(GardenBrewlingTest, RestInABuildingIsCreditedForTheTimeAway) {
+    struct Row {
+        double secondsAway;
+        float stamina;
+    } rows[] = {{5.0, 90.0f}, {10.0, 100.0f}, {-30.0, 40.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.secondsAway);
+        c->grid.lastUpdateTick = kNow.AddSeconds(-row.secondsAway).ticks;
+        GardenGrid::BrewlingData record;
+        record.brewlingId = 7;
+        record.brewlingState = State::InBuilding;
+        record.stamina = 40.0f;
+        auto go = engine::GameObject::Create("Resting");
+        go->transform()->SetParent(c->transform());
+        auto b = go->AddComponent<GardenBrewling>();
+        b->LoadData(record);
+        EXPECT_FLOAT_EQ(b->brewlingData().stamina, row.stamina);
+        engine::DestroyImmediate(go);
+    }
+}
+
+TEST_F(GardenBrewlingTest, WithoutWorkItAsksOncePerSecondAndHoldsNoSite) {
+    // Its last site stands where it was left, not ready for work.
+    auto old = Site({1, 1}, false);
+    auto b = Worker({3, 3}, 1, State::Idle);
+    b->brewlingData().poiPosition = {1, 1};
+    std::vector<float> asks;
+    float last = b->brewlingData().lastIdleTime;
+    for (int i = 0; i < 60 * 3; ++i) {
+        tw.Step();
+        const auto& d = b->brewlingData();
+        if (d.lastIdleTime != last) asks.push_back(d.lastIdleTime);
+        last = d.lastIdleTime;
+        EXPECT_EQ(d.brewlingState, State::Idle);
+        EXPECT_FALSE(old->isOccupied());
+    }
+    ASSERT_GE(asks.size(), 2u);
+    EXPECT_LE(asks.size(), 3u);
+    for (std::size_t i = 1; i < asks.size(); ++i) EXPECT_NEAR(asks[i] - asks[i - 1], 1.0f, 0.05f);
+}
+
+TEST_F(GardenBrewlingTest, OnATakenCellItMovesToTheClosestFreeCellHoldingNoSite) {
+    auto old = Site({1, 1}, false);
+    auto b = Worker({1, 1}, 1, State::Idle);
+    b->brewlingData().poiPosition = {1, 1};
+    b->ActivateIdleBrewling();
+    EXPECT_FALSE(tw.StepUntil([&] { return old->isOccupied(); }, 90));
+    EXPECT_NE(b->brewlingData().position, Vector2Int(1, 1));
+    EXPECT_EQ(c->GetGardenPOI(b->brewlingData().position), Ref<GardenPOI>{});
+    EXPECT_EQ(b->brewlingData().brewlingState, State::Idle);
+}
+
+TEST_F(GardenBrewlingTest, ResumedWorkPutsTheBodyBackWithAUsableRotation) {
+    const auto turned = engine::Euler(0.0f, 90.0f, 0.0f);
+    struct Row {
+        engine::Quaternion saved, shown;
+    } rows[] = {{engine::Quaternion(0.0f, 0.0f, 0.0f, 0.0f), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f)},
+                {engine::Quaternion(2.0f, 0.0f, 0.0f, 0.0f), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f)},
+                {turned, turned}};
+    auto site = Site({2, 2});
+    for (const auto& row : rows) {
+        auto b = Worker({1, 2}, 3, State::ExecutingPOI);
+        auto& d = b->brewlingData();
+        d.poiPosition = {2, 2};
+        d.worldPosition = {2.5f, 0.5f, 4.0f};
+        d.worldRotation = row.saved;
+        site->baseData().Execute(3, 8.0f);
+        b->ResumeExecutePOI();
+        const auto q = b->transform()->rotation();
+        EXPECT_NEAR(std::abs(glm::dot(q, row.shown)), 1.0f, 1e-4f);
+        EXPECT_NEAR(b->transform()->position().x, 2.5f, 1e-4f);
+        EXPECT_EQ(d.brewlingState, State::ExecutingPOI);
+        c->RemoveBrewling(b);
+        tw.Step();
+    }
+}
+
+// ---------------------------------------------------------------- the body
+
+class GardenBrewlingBodyTest : public GardenBrewlingTest {
+protected:
+    int Saved(int tier, bool withColour) {
+        PlayerData::SavedBrewling s;
+        s.tier = tier;
+        IngredientPrizeContribution body;
+        body.contributionType = IngredientPrizeContribution::ContributionType::Body;
+        body.bodyId.name = "Body_Blob";
+        s.contributions.push_back(body);
+        if (withColour) {
+            IngredientPrizeContribution colour;
+            colour.contributionType = IngredientPrizeContribution::ContributionType::Color;
+            colour.colorId.name = "Ruby";
+            s.contributions.push_back(colour);
+        }
+        return PlayerData::SaveBrewling(s);
+    }
+};
+
+TEST_F(GardenBrewlingBodyTest, BodyTemplateFollowsTheTier) {
+    struct Row {
+        int tier;
+        std::string body;
+    } rows[] = {{0, "Body_Blob"}, {1, "Body_Blob_Level2"}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.tier);
+        auto b = Worker({n++, 0}, Saved(row.tier, false));
+        ASSERT_TRUE(b->prizeBody);
+        EXPECT_EQ(b->prizeBody->gameObject()->name().rfind(row.body + "(", 0), 0u) << b->prizeBody->gameObject()->name();
+        EXPECT_NEAR(b->prizeBody->transform()->localScale().x, 0.2f, 1e-5f);
+        EXPECT_NEAR(b->prizeBody->transform()->localPosition().y, -b->zeroY, 1e-5f);
+    }
+}
+
+TEST_F(GardenBrewlingBodyTest, ColoursComeFromTheBrewOrTheDefaultPalette) {
+    // A body with one tinted renderer, and two palettes told apart by their first colour.
+    auto tmpl = engine::GameObject::Create("Body_Blob");
+    tmpl->SetActive(false);
+    auto renderer = tmpl->AddComponent<engine::MeshRenderer>();
+    renderer->SetSharedMaterial(std::make_shared<engine::Material>("Standard"));
+    tmpl->AddComponent<PrizeBody>()->smr.push_back(renderer);
+    auto palette = [](const std::string& name, engine::Color first) {
+        MeshAssets::PrizeColorList p;
+        p.colorName = name;
+        for (int i = 0; i < 4; ++i) p.colors.push_back({static_cast<PrizeColorLocation>(i), i == 0 ? first : engine::Color()});
+        return p;
+    };
+    const engine::Color lilac(0.8f, 0.7f, 0.9f, 1.0f), ruby(0.8f, 0.1f, 0.2f, 1.0f);
+    testing_support::CatalogueOverride<MeshAssets> meshes([&](MeshAssets& m) {
+        m.prizeBodyTypes.push_back(engine::TemplateRef<PrizeBody>(tmpl));
+        m.prizeColors = {palette("DefaultBrewling", lilac), palette("Ruby", ruby)};
+    });
+    struct Row {
+        bool withColour;
+        engine::Color red;
+    } rows[] = {{false, lilac}, {true, ruby}};
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.withColour);
+        auto b = Worker({n++, 0}, Saved(0, row.withColour));
+        ASSERT_TRUE(b->prizeBody);
+        ASSERT_EQ(b->prizeBody->smr.size(), 1u);
+        EXPECT_EQ(b->prizeBody->smr[0]->materials()[0]->GetColor("_ColorR"), row.red);
+    }
+}
+
+TEST_F(GardenBrewlingBodyTest, BoostGrowsTheBodyAndShowsTheSparkle) {
+    auto b = Worker({0, 0}, Saved(0, true));
+    ASSERT_TRUE(b->prizeBody);
+    ASSERT_TRUE(b->speedUpFX);
+    EXPECT_FALSE(b->speedUpFX->activeSelf());
+    BoostOn();
+    const float start = engine::Time::fixedTime();
+    tw.StepUntil([&] { return engine::Time::fixedTime() - start >= 0.5f - 1e-4f; });
+    EXPECT_TRUE(b->speedUpFX->activeSelf());
+    EXPECT_NEAR(b->prizeBody->transform()->localScale().x, 0.2f * 1.25f, 0.2f * 0.03f);
+    c->grid.increasedWorkSpeed = false;
+    tw.Step(120);
+    EXPECT_FALSE(b->speedUpFX->activeSelf());
+    EXPECT_NEAR(b->prizeBody->transform()->localScale().x, 0.2f, 1e-5f);
+}
+
+TEST_F(GardenBrewlingBodyTest, AWorkerWhoseBrewWasLostHasNoBodyAndStillWorks) {
+    auto site = Site({2, 0});
+    auto b = Worker({0, 0}, 999);
+    EXPECT_FALSE(b->prizeBody);
+    EXPECT_TRUE(tw.log.Contains("no saved Brewling with id 999"));
+    b->SetAnimation("Working");
+    EXPECT_TRUE(b->GoToPOI(site));
+}
+
+TEST(StaminaBarTest, FaceFollowsTheStaminaAndTheFillWhileRecharging) {
+    testing_support::TestWorld tw;
+    auto go = engine::GameObject::Create("Bar");
+    auto bar = go->AddComponent<StaminaBar>();
+    bar->fill = engine::GameObject::Create("Fill")->AddComponent<engine::Image>();
+    bar->fillParent = bar->fill->transform();
+    for (int i = 0; i < 3; ++i) bar->smilies.push_back(engine::GameObject::Create("Face")->AddComponent<engine::Image>());
+    auto shown = [&] {
+        int which = -1;
+        for (int i = 0; i < 3; ++i)
+            if (bar->smilies[i]->gameObject()->activeSelf()) which = which == -1 ? i : 9;
+        return which;
+    };
+    struct Row {
+        float v;
+        bool recharging;
+        int face;
+    } rows[] = {{0.3f, false, 1}, {0.6f, false, 0}, {0.25f, false, 2}, {0.9f, true, -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.v);
+        bar->SetProgress(row.v, row.recharging);
+        EXPECT_EQ(shown(), row.face);
+        EXPECT_FLOAT_EQ(bar->fill->fillAmount(), row.v);
+        EXPECT_EQ(bar->fillParent->gameObject()->activeSelf(), row.recharging);
+    }
+    bar->smilies.pop_back();
+    bar->SetProgress(0.9f, false);
+    EXPECT_FALSE(bar->smilies[0]->gameObject()->activeSelf());
+    EXPECT_FALSE(bar->smilies[1]->gameObject()->activeSelf());
+}
+
+} // namespace
