@@ -9,6 +9,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
@@ -66,7 +67,11 @@ void GardenBrewling::VisitFields(engine::FieldVisitor& v) {
     v("allAnimTriggers", allAnimTriggers);
 }
 
-void GardenBrewling::Awake() { rb = GetComponent<engine::Rigidbody>(); }
+void GardenBrewling::Awake() {
+    rb = GetComponent<engine::Rigidbody>();
+    // The bar is drawn in the world through the camera that shows the garden.
+    if (staminaBarCanvas && !staminaBarCanvas->worldCamera) staminaBarCanvas->worldCamera = engine::Camera::main();
+}
 
 Ref<GardenController> GardenBrewling::controller() {
     if (!_controller) _controller = GetComponentInParent<GardenController>();
@@ -401,20 +406,24 @@ engine::Routine GardenBrewling::FreeCellRoutine(Vector3 from, Vector3 to, float 
     if (onReachedCell) onReachedCell();
 }
 
-void GardenBrewling::ExecutePOI() {
-    auto site = currentPOI();
-    if (!site) {
-        SetIdle();
-        return;
-    }
+void GardenBrewling::BeginWorkAt(GardenPOI& site) {
     AddShrubPFX();
-    if (GardenController::IsPOICellType(site.Get(), CellType::Building)) {
+    if (GardenController::IsPOICellType(&site, CellType::Building)) {
         SetAnimation("Construction_01");
         ShowMallet(true);
     } else {
         if (clearingShrubFX) clearingShrubFX->StartEmission();
         SetAnimation("Working");
     }
+}
+
+void GardenBrewling::ExecutePOI() {
+    auto site = currentPOI();
+    if (!site) {
+        SetIdle();
+        return;
+    }
+    BeginWorkAt(*site);
     brewlingData().brewlingState = BrewlingState::ExecutingPOI;
     Ref<GardenBrewling> self(this);
     site->Execute(this, nullptr, [self] {
@@ -428,14 +437,7 @@ void GardenBrewling::ResumeExecutePOI() {
         SetIdle();
         return;
     }
-    AddShrubPFX();
-    if (GardenController::IsPOICellType(site.Get(), CellType::Building)) {
-        SetAnimation("Construction_01");
-        ShowMallet(true);
-    } else {
-        if (clearingShrubFX) clearingShrubFX->StartEmission();
-        SetAnimation("Working");
-    }
+    BeginWorkAt(*site);
     auto& d = brewlingData();
     const engine::Quaternion rot = UsableRotation(d.worldRotation);
     transform()->SetPositionAndRotation(d.worldPosition, rot);

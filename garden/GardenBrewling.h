@@ -116,6 +116,8 @@ private:
 
     void BuildBody(int tier);
     void ShowMallet(bool shown);
+    // The clearing effect and the work animation, at the start of work or its resumption.
+    void BeginWorkAt(GardenPOI& site);
     void MoveBody(engine::Vector3 pos);
     void TurnBody(engine::Quaternion rot);
     void StopWalk();

@@ -8,34 +8,25 @@ from the Brewling's brew.
 
 Run from anywhere: python3 tools_gen/garden/make_garden_worker.py
 """
-import json
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_garden_content as shared  # noqa: E402
+
 HEADER = "Written by tools_gen/garden/make_garden_worker.py; edit that and run it again."
+const, span = shared.const, shared.span
+
+
+def write(path, data, comment):
+    shared.HEADER = HEADER
+    shared.write(path, data, comment)
+
 
 ZERO_Y = 0.5
 BAR_WIDTH, BAR_HEIGHT = 120, 24
 # Faces of the stamina bar: rested, tiring, tired.
 FACES = [("Rested", "#6CCB5F"), ("Tiring", "#F2C94C"), ("Tired", "#EB5757")]
-
-
-def write(path, data, comment):
-    full = os.path.join(ROOT, path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        for line in (comment + "\n" + HEADER).split("\n"):
-            f.write("// " + line + "\n")
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def const(v):
-    return {"constantMin": v, "constantMax": v}
-
-
-def span(a, b):
-    return {"constantMin": a, "constantMax": b}
 
 
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
