@@ -9,10 +9,14 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Png.h"
@@ -264,6 +268,67 @@ TEST(AppTest, SecondCopyOnTheSameDataFolderStopsAtStart) {
     EXPECT_EQ(first.GetInt("PlayerData:selectedLevelIdx"), 4);
     first.Close();
     std::filesystem::remove_all(dataDir);
+}
+
+// A world saved with Brewlings, shown through the main screen's garden button
+// and played by touch: a Brewling is picked up and dropped on another cell,
+// a drag on open ground pans and the wheel's pinch zooms in. The world saved
+// at the end says so.
+TEST(AppTest, GardenBrewlingsArePickedUpAndDroppedAndTheCameraPansAndPinches) {
+    const std::string work = TempPath("garden-touch");
+    const std::string dataDir = work + "/data";
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    // The start-up pass seeds and saves the first world.
+    ASSERT_EQ(RunApp({"--headless", "--frames", "200", "--data-dir", dataDir, "--clock", "2026-12-18 12:00:00"}), 0);
+    const std::string store = dataDir + "/" + engine::SaveStore::fileName;
+    ASSERT_TRUE(engine::SaveStore::Open(store));
+    auto grid = nlohmann::json::parse(engine::SaveStore::GetString("PlayerData:gardenGrid"));
+    nlohmann::json saved = nlohmann::json::array(), placed = nlohmann::json::array();
+    const char* bodies[] = {"Body_Blob", "Body_Bunny", "Body_Drake"};
+    const int cells[][2] = {{2, 1}, {0, 3}, {4, 4}};
+    for (int i = 0; i < 3; ++i) {
+        saved.push_back({{"brewlingId", i + 1},
+                         {"firstName", "Pip"},
+                         {"contributions", {{{"contributionType", 0}, {"bodyId", {{"name", bodies[i]}}}}}}});
+        placed.push_back({{"brewlingId", i + 1}, {"position", {{"x", cells[i][0]}, {"y", cells[i][1]}}}, {"stamina", 100}});
+    }
+    grid["brewlings"] = placed;
+    engine::SaveStore::SetString("PlayerData:gardenGrid", grid.dump());
+    engine::SaveStore::SetString("PlayerData:savedBrewlings", nlohmann::json{{"brewlings", saved}}.dump());
+    engine::SaveStore::SetInt("PlayerData:selectedLevelIdx", 1);
+    ASSERT_TRUE(engine::SaveStore::Save());
+    engine::SaveStore::Close();
+
+    std::string errors;
+    ASSERT_EQ(RunApp({"--headless", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
+                      std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/garden_carry_pan_pinch.txt"},
+                     &errors, work),
+              0)
+        << errors;
+
+    ASSERT_TRUE(engine::SaveStore::Open(store));
+    const auto after = nlohmann::json::parse(engine::SaveStore::GetString("PlayerData:gardenGrid"));
+    engine::SaveStore::Close();
+    ASSERT_EQ(after["brewlings"].size(), 3u);
+    std::map<int, std::pair<int, int>> at;
+    for (const auto& b : after["brewlings"])
+        at[b["brewlingId"].get<int>()] = {b["position"]["x"].get<int>(), b["position"]["y"].get<int>()};
+    EXPECT_EQ(at[1], std::make_pair(1, 0)) << "the carried Brewling";
+    EXPECT_EQ(at[2], std::make_pair(0, 3));
+    EXPECT_EQ(at[3], std::make_pair(4, 4));
+    // Dragging the finger down the screen moves the camera's ground point away from the camera.
+    EXPECT_GT(after["cameraPos"]["z"].get<float>(), grid["cameraPos"]["z"].get<float>() + 1.0f);
+    auto zoom = [](const nlohmann::json& g) {
+        const auto& o = g["cameraOffset"];
+        const float x = o["x"], y = o["y"], z = o["z"];
+        return std::sqrt(x * x + y * y + z * z);
+    };
+    EXPECT_NEAR(zoom(grid), 18.0f, 0.01f);
+    EXPECT_LT(zoom(after), 17.0f) << "spreading the fingers moves the camera in";
+    EXPECT_TRUE(engine::ReadPng(work + "/garden.png"));
+    EXPECT_TRUE(engine::ReadPng(work + "/garden after.png"));
+    std::filesystem::remove_all(work);
 }
 
 } // namespace
