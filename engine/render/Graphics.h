@@ -33,6 +33,8 @@ struct GraphicsOptions {
 
 // Draws made while the screen overlays run: pixel coordinates from the
 // bottom-left corner of the screen, no depth test, in call order.
+class Renderer;
+
 class OverlayPass {
 public:
     int width() const { return w; }
@@ -43,6 +45,13 @@ public:
     // The following draws are in the camera's world space, in its viewport,
     // depth-tested against what it drew; nullptr goes back to screen pixels.
     void SetCamera(const Camera* camera);
+    // A 3D model among the screen's graphics: the renderer as it stands in
+    // screen pixels (a canvas's world space), lit by the scene's lights,
+    // inside the clip rectangle when one is set, depth-tested against the
+    // models drawn since the last ClearDepth.
+    void DrawRenderer(const Renderer& renderer, const RectInt* clip);
+    // Forgets the scene's depth, so models among the graphics hide only each other.
+    void ClearDepth();
 
 private:
     friend class RenderSystem;

@@ -238,6 +238,13 @@ void RenderSystem::Draw() {
     stats = {};
     ApplySettingsIfChanged();
     gpu->BeginFrame();
+    if (beforeCameras) {
+        try {
+            beforeCameras();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Exception before the cameras: ") + e.what());
+        }
+    }
 
     std::vector<Camera*> offscreen, onscreen;
     for (Camera* c : cameraList)
@@ -339,15 +346,72 @@ void OverlayPass::SetCamera(const Camera* cam) {
     device->SetPassConstants(pc);
 }
 
+void OverlayPass::ClearDepth() {
+    if (!device) return;
+    device->SetScissor(nullptr);
+    device->Clear(false, true, Color());
+}
+
+void OverlayPass::DrawRenderer(const Renderer& renderer, const RectInt* clip) {
+    if (!device || !renderer.enabled()) return;
+    const GameObject* go = renderer.owner();
+    Mesh* mesh = renderer.renderMesh();
+    if (!go || !go->activeInHierarchy() || !mesh || mesh->vertexCount() == 0 || mesh->subMeshCount() == 0)
+        return;
+    const Matrix4x4& m = go->transformPtr()->localToWorldMatrix();
+    // Where it draws on the screen, inside the clip: nothing to do when that is empty.
+    const Bounds wb = WorldBounds(mesh->bounds(), m);
+    RectInt area{static_cast<int>(std::floor(wb.min().x)), static_cast<int>(std::floor(wb.min().y)), 0, 0};
+    int x1 = static_cast<int>(std::ceil(wb.max().x)), y1 = static_cast<int>(std::ceil(wb.max().y));
+    if (clip) {
+        area.x = std::max(area.x, clip->x);
+        area.y = std::max(area.y, clip->y);
+        x1 = std::min(x1, clip->x + clip->width);
+        y1 = std::min(y1, clip->y + clip->height);
+    }
+    area.x = std::max(area.x, 0);
+    area.y = std::max(area.y, 0);
+    x1 = std::min(x1, w);
+    y1 = std::min(y1, h);
+    area.width = x1 - area.x;
+    area.height = y1 - area.y;
+    if (area.width <= 0 || area.height <= 0) return;
+
+    // Screen pixels as for the graphics, with room in depth for a model
+    // scaled up to canvas units; the viewer looks along +z like a camera.
+    constexpr float kDepth = 100000.0f;
+    PassConstants pc;
+    pc.projection = Ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -kDepth, kDepth);
+    pc.viewProjection = pc.projection;
+    float t = Time::time();
+    pc.time = Vector4(t / 20.0f, t, t * 2.0f, t * 3.0f);
+    pc.screenParams = Vector4(w, h, 1.0f + 1.0f / w, 1.0f + 1.0f / h);
+    pc.cameraPosition = Vector3(w * 0.5f, h * 0.5f, -kDepth);
+    pc.zBufferParams = Vector4(1.0f);
+    pc.projectionParams = Vector4(-1.0f, -kDepth, kDepth, 1.0f / kDepth);
+    pc.ambient = RenderSettings::ambientLight();
+    RenderSystem::Get().CollectLights(pc.cameraPosition, pc);
+    device->SetViewport({0, 0, w, h});
+    device->SetScissor(&area);
+    device->SetPassConstants(pc);
+    const auto& mats = renderer.sharedMaterials();
+    for (size_t i = 0; i < mats.size(); ++i) {
+        if (!mats[i] || !mats[i]->shader()) continue;
+        DrawMesh(*mesh, m, *mats[i], std::min(static_cast<int>(i), mesh->subMeshCount() - 1));
+    }
+    device->SetScissor(clip);
+    SetCamera(nullptr);
+}
+
 // ------------------------------------------------------------------ one camera
 
-void RenderSystem::CollectLights(const Camera& cam, PassConstants& pc) const {
+void RenderSystem::CollectLights(const Vector3& viewer, PassConstants& pc) const {
     struct Pick {
         const Light* light;
         float score;
     };
     std::vector<Pick> picks;
-    Vector3 camPos = cam.owner()->transformPtr()->position();
+    const Vector3 camPos = viewer;
     for (Light* l : lightList) {
         if (!l->isActiveAndEnabled() || l->intensity() <= 0.0f) continue;
         float score;
@@ -425,7 +489,7 @@ bool RenderSystem::RenderShadowMap(const Camera& cam, PassConstants& pc) {
     Frustum frustum(lightVP);
     std::vector<DrawItem> items;
     for (Renderer* r : rendererList) {
-        if (!r->enabled() || r->shadowCastingMode() == ShadowCastingMode::Off) continue;
+        if (!r->enabled() || r->drawnByCanvas || r->shadowCastingMode() == ShadowCastingMode::Off) continue;
         GameObject* go = r->owner();
         if (!go || !go->activeInHierarchy() || !SeesLayer(sun->cullingMask(), go->layer())) continue;
         Mesh* mesh = r->renderMesh();
@@ -487,7 +551,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
     pc.zBufferParams = Vector4(1.0f - f / n, f / n, (1.0f - f / n) / f, (f / n) / f);
     pc.projectionParams = Vector4(cam.orthographic() ? -1.0f : 1.0f, n, f, 1.0f / f);
     pc.ambient = RenderSettings::ambientLight();
-    CollectLights(cam, pc);
+    CollectLights(ct->position(), pc);
     RenderShadowMap(cam, pc);
 
     gpu->SetRenderTarget(target);
@@ -531,7 +595,7 @@ void RenderSystem::RenderCamera(Camera& cam) {
     };
     std::uint64_t frameMark = frames;
     for (Renderer* r : rendererList) {
-        if (!r->enabled()) continue;
+        if (!r->enabled() || r->drawnByCanvas) continue;
         GameObject* go = r->owner();
         if (!go || !go->activeInHierarchy() || !SeesLayer(mask, go->layer())) continue;
         if (r->shadowCastingMode() == ShadowCastingMode::ShadowsOnly) continue;

@@ -44,6 +44,9 @@ public:
     void QueueMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix, std::shared_ptr<Material> material,
                    int layer, Camera* camera, int submesh);
     int AddOverlay(int order, Graphics::OverlayFn fn);
+    // Runs before the cameras of every drawn frame (the canvas marks the
+    // renderers it draws itself).
+    void SetBeforeCameras(std::function<void()> fn) { beforeCameras = std::move(fn); }
     void RemoveOverlay(int handle);
 
     // Statistics of the last frame (the benchmark reports them).
@@ -67,7 +70,7 @@ public:
 private:
     RenderSystem();
     void ApplySettingsIfChanged();
-    void CollectLights(const Camera& cam, PassConstants& pc) const;
+    void CollectLights(const Vector3& viewer, PassConstants& pc) const;
     bool RenderShadowMap(const Camera& cam, PassConstants& pc);
     void Submit(std::vector<DrawItem>& items, const Camera* cam, bool depthCapture);
     struct Overlay;
@@ -102,6 +105,8 @@ private:
     };
     std::vector<Overlay> overlays;
     int nextOverlay = 1;
+    std::function<void()> beforeCameras;
+    friend class OverlayPass;
     std::vector<Matrix4x4> instanceScratch;
 };
 

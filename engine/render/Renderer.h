@@ -57,6 +57,9 @@ public:
 
     // Render-system bookkeeping.
     int registryIndex = -1;
+    // Set while the renderer lies under a screen canvas, which draws it among
+    // its graphics (clipped by its masks); the cameras then leave it out.
+    bool drawnByCanvas = false;
     void MarkVisible(std::uint64_t frame) { visibleFrame = frame; }
 
     // enabled, sharedMaterials (by name), sortingOrder, sortingLayerID,

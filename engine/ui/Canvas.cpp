@@ -21,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/serial/Field.h"
 #include "engine/ui/Font.h"
 
@@ -103,6 +104,11 @@ void RunLayoutGroups(RectTransform& rt) {
             if (auto* g = static_cast<LayoutGroup*>(c.get()); g->enabled()) g->SetLayout(rt);
 }
 
+// A screen canvas laid out and drawn like an overlay (no camera of its own).
+bool DrawsModels(const Canvas& root) {
+    return root.renderMode != RenderMode::WorldSpace && !root.eventCamera();
+}
+
 void Walk(Transform* t, Canvas* root, size_t groupIndex, WalkState state, std::vector<Group>& groups) {
     GameObject* go = t->owner();
     if (!go->activeInHierarchy()) return;
@@ -150,7 +156,7 @@ void Walk(Transform* t, Canvas* root, size_t groupIndex, WalkState state, std::v
         }
     }
     for (auto& comp : go->allComponents()) {
-        if (!(kinds & (kUiGraphic | kUiParticles))) break;
+        if (!(kinds & (kUiGraphic | kUiParticles | kUiRenderer))) break;
         const unsigned kind = UiKindOf(*comp);
         CanvasItem item;
         if (kind & kUiGraphic) {
@@ -162,6 +168,11 @@ void Walk(Transform* t, Canvas* root, size_t groupIndex, WalkState state, std::v
             auto* ps = static_cast<ParticleSystem*>(comp.get());
             if (!ps->canvasSpace || !ps->enabled()) continue;
             item.particles = ps;
+        } else if (kind & kUiRenderer) {
+            // Screen canvases draw their 3D models themselves; a world-space
+            // canvas leaves them to the cameras, in the world where they are.
+            if (!DrawsModels(*root)) continue;
+            item.renderer = static_cast<Renderer*>(comp.get());
         } else {
             continue;
         }
@@ -238,6 +249,7 @@ unsigned UiKindOf(const Component& c) {
     if (dynamic_cast<LayoutElement*>(p)) k |= kUiLayoutElement;
     if (dynamic_cast<ILayoutSize*>(p)) k |= kUiLayoutSize;
     if (dynamic_cast<ParticleSystem*>(p)) k |= kUiParticles;
+    if (dynamic_cast<Renderer*>(p)) k |= kUiRenderer;
     cache.emplace(type, k);
     return k;
 }
@@ -377,6 +389,15 @@ void canvas_system::BuildDrawList(UiDrawList& out) {
             PopulateParticles(out, *item.particles, item, worldCamera);
             continue;
         }
+        if (item.renderer) {
+            if (item.alpha <= 0.0f) continue;
+            UiDrawCommand state;
+            state.renderer = item.renderer;
+            state.clip = item.clip;
+            state.clipRect = item.clipRect;
+            out.AddRenderer(state);
+            continue;
+        }
         UiDrawCommand state;
         state.worldCamera = worldCamera;
         state.material = item.graphic->material.get();
@@ -387,6 +408,31 @@ void canvas_system::BuildDrawList(UiDrawList& out) {
         if (multiplier.a <= 0.0f) continue;
         item.graphic->Populate(out, state, multiplier);
     }
+}
+
+namespace {
+void MarkBelow(Transform* t, std::vector<Ref<Renderer>>& out) {
+    GameObject* go = t->owner();
+    if (!go->activeInHierarchy()) return;
+    for (auto& comp : go->allComponents())
+        if (UiKindOf(*comp) & kUiRenderer) {
+            auto* r = static_cast<Renderer*>(comp.get());
+            r->drawnByCanvas = true;
+            out.emplace_back(r);
+        }
+    for (int i = 0; i < t->childCount(); ++i)
+        MarkBelow(t->GetChildPtr(i), out);
+}
+} // namespace
+
+void canvas_system::MarkCanvasRenderers() {
+    static auto* marked = new std::vector<Ref<Renderer>>();
+    for (auto& r : *marked)
+        if (r) r->drawnByCanvas = false;
+    marked->clear();
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && c->isRootCanvas() && DrawsModels(*c))
+            MarkBelow(c->owner()->transformPtr(), *marked);
 }
 
 const UiDrawList& LastUiDrawList() {

@@ -91,6 +91,11 @@ Material* InScene(RendererState& r, const Material* base) {
     return m.get();
 }
 
+RectInt ClipPixels(const UiDrawCommand& cmd) {
+    return {static_cast<int>(std::floor(cmd.clipRect.x)), static_cast<int>(std::floor(cmd.clipRect.y)),
+            static_cast<int>(std::ceil(cmd.clipRect.width)), static_cast<int>(std::ceil(cmd.clipRect.height))};
+}
+
 void DrawCanvases(OverlayPass& pass) {
     const UiDrawList& list = canvas_system::BuildFrame();
     RendererState& r = R();
@@ -102,10 +107,26 @@ void DrawCanvases(OverlayPass& pass) {
     if (r.byTexture.size() > 256) r.byTexture.clear(); // sprites come and go; keep the cache small
     if (r.inScene.size() > 256) r.inScene.clear();
     const Camera* camera = nullptr;
+    bool amongModels = false;
     for (size_t i = 0; i < list.commands.size(); ++i) {
         const UiDrawCommand& cmd = list.commands[i];
+        if (cmd.renderer) {
+            if (camera) {
+                camera = nullptr;
+                pass.SetCamera(nullptr);
+            }
+            // Models next to each other in the hierarchy (the parts of one
+            // Brewling, the cards of a list) hide each other by depth; the
+            // scene behind the screen does not hide them.
+            if (!amongModels) pass.ClearDepth();
+            amongModels = true;
+            RectInt clip = ClipPixels(cmd);
+            pass.DrawRenderer(*cmd.renderer, cmd.clip ? &clip : nullptr);
+            continue;
+        }
+        amongModels = false;
         if (cmd.indexCount == 0) continue;
-        if (r.meshes.size() <= i) r.meshes.push_back(std::make_shared<Mesh>("Canvas"));
+        while (r.meshes.size() <= i) r.meshes.push_back(std::make_shared<Mesh>("Canvas"));
         Mesh& mesh = *r.meshes[i];
         // Only the vertices this command uses, renumbered from zero.
         std::uint32_t lo = ~0u, hi = 0;
@@ -132,10 +153,7 @@ void DrawCanvases(OverlayPass& pass) {
         mesh.SetColors(std::move(col));
         mesh.SetTriangles(std::move(tris));
         if (cmd.clip) {
-            RectInt clip{static_cast<int>(std::floor(cmd.clipRect.x)),
-                         static_cast<int>(std::floor(cmd.clipRect.y)),
-                         static_cast<int>(std::ceil(cmd.clipRect.width)),
-                         static_cast<int>(std::ceil(cmd.clipRect.height))};
+            RectInt clip = ClipPixels(cmd);
             pass.SetClipRect(&clip);
         } else {
             pass.SetClipRect(nullptr);
@@ -160,6 +178,7 @@ void InstallCanvasRenderer() {
         return true;
     });
     Graphics::AddScreenOverlay(kCanvasOverlayOrder, DrawCanvases);
+    RenderSystem::Get().SetBeforeCameras(canvas_system::MarkCanvasRenderers);
     canvas_system::SetRendererDraws([] { return RenderSystem::Get().device() != nullptr; });
 }
 

@@ -3,7 +3,7 @@
 namespace engine {
 namespace {
 bool SameState(const UiDrawCommand& a, const UiDrawCommand& b) {
-    return a.texture.get() == b.texture.get() && a.fontAtlas == b.fontAtlas && a.material == b.material &&
+    return !a.renderer && !b.renderer && a.texture.get() == b.texture.get() && a.fontAtlas == b.fontAtlas && a.material == b.material &&
            a.clip == b.clip && (!a.clip || a.clipRect == b.clipRect) && a.worldCamera == b.worldCamera;
 }
 UiRenderCallback& Callback() {
@@ -24,6 +24,13 @@ static UiDrawCommand& Open(UiDrawList& list, const UiDrawCommand& state) {
         list.commands.push_back(c);
     }
     return list.commands.back();
+}
+
+void UiDrawList::AddRenderer(const UiDrawCommand& state) {
+    UiDrawCommand c = state;
+    c.firstIndex = static_cast<std::uint32_t>(indices.size());
+    c.indexCount = 0;
+    commands.push_back(c);
 }
 
 void UiDrawList::AddQuad(const UiDrawCommand& state, const Vector3 (&corners)[4], const Vector2 (&uvs)[4],

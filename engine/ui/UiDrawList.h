@@ -17,6 +17,7 @@ class Texture;
 class Material;
 class FontAtlas;
 class Camera;
+class Renderer;
 
 struct UiVertex {
     Vector3 position{0.0f};
@@ -37,6 +38,9 @@ struct UiDrawCommand {
     // World-space canvases: positions are in the world, drawn through this
     // camera into its depth; otherwise screen pixels.
     const Camera* worldCamera = nullptr;
+    // A 3D model drawn here, between the graphics before and after it, inside
+    // the clip rectangle; such a command has no triangles of its own.
+    const Renderer* renderer = nullptr;
 };
 
 struct UiDrawList {
@@ -55,6 +59,8 @@ struct UiDrawList {
                  const Color& color);
     void AddTriangleFan(const UiDrawCommand& state, const std::vector<Vector3>& points,
                         const std::vector<Vector2>& uvs, const Color& color);
+    // A command of its own for a 3D model (state.renderer set).
+    void AddRenderer(const UiDrawCommand& state);
 };
 
 // The renderer registers here to receive the list after the 3D scene; with

@@ -15,11 +15,14 @@ class EngineSystem;
 class Graphic;
 class Canvas;
 class ParticleSystem;
+class Renderer;
 
 struct CanvasItem {
     // One of the two: a graphic, or a canvas-space particle system.
     Graphic* graphic = nullptr;
     const ParticleSystem* particles = nullptr;
+    // Or a 3D model under a screen canvas.
+    const Renderer* renderer = nullptr;
     Canvas* canvas = nullptr; // the root canvas it is drawn with
     bool clip = false;
     Rect clipRect;
@@ -43,6 +46,7 @@ enum UiKind : unsigned {
     kUiLayoutElement = 32,
     kUiLayoutSize = 64,
     kUiParticles = 128,
+    kUiRenderer = 256,
 };
 unsigned UiKindOf(const Component& component);
 
@@ -55,6 +59,9 @@ void Update();
 // Sizes and places the root canvases for the current screen.
 void PlaceRoots();
 const std::vector<CanvasItem>& Items();
+// Marks the renderers that screen canvases draw among their graphics (the
+// cameras leave those out) and unmarks the ones no longer under one.
+void MarkCanvasRenderers();
 // Builds the draw list from the last update.
 void BuildDrawList(UiDrawList& out);
 // Update, build the frame's list (LastUiDrawList) and hand it to the callback.

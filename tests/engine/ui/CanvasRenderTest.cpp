@@ -234,3 +234,71 @@ TEST_F(CanvasRenderTest, CanvasSpaceParticlesDrawAmongTheGraphicsInHierarchyOrde
 
 } // namespace
 } // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+// A 3D model under a screen canvas is the canvas's to draw: in hierarchy
+// order among the graphics, clipped by the masks above it, with depth of its
+// own; the cameras leave it out while it is there and take it back after.
+TEST_F(CanvasRenderTest, AModelUnderTheCanvasDrawsInHierarchyOrderAndTheCamerasLeaveItOut) {
+    // A camera that looks straight at where the model stands in canvas units.
+    auto cam = MakeMainCamera({135, 240, -600});
+    cam->SetFieldOfView(60);
+    cam->SetFarClipPlane(2000);
+    auto backdrop = MakeImage("backdrop", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    backdrop->color = Color(0, 0, 0.5f, 1);
+    // The model first: a red cube 100 units wide in the middle, turned so two
+    // faces show; a green bar drawn after it covers its left part.
+    auto cube = MakeRedCube({0, 0, 0});
+    cube->transform()->SetParent(Root(), false);
+    cube->transform()->SetLocalPosition({0, 0, 0});
+    cube->transform()->SetLocalScale(Vector3(100));
+    auto cover = MakeImage("cover", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 200}, {-60, 0}});
+    cover->color = Color(0, 1, 0, 1);
+    tw.Step();
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(Near(shot->GetPixel32(150, 240), 255, 0, 0)) << "the cube over the backdrop";
+    EXPECT_TRUE(Near(shot->GetPixel32(75, 240), 0, 255, 0)) << "the bar drawn after the cube, over it";
+    EXPECT_TRUE(Near(shot->GetPixel32(135, 320), 0, 0, 128)) << "the backdrop round it: no camera drew it";
+    EXPECT_FALSE(cube->GetComponent<MeshRenderer>()->isVisible()) << "no camera took it in";
+
+    // Taken out of the canvas (whose graphics are hidden now), the camera draws it again.
+    cube->transform()->SetParent(nullptr, true);
+    backdrop->owner()->SetActive(false);
+    cover->owner()->SetActive(false);
+    tw.Step(2);
+    shot = ScreenCapture::CaptureScreenshotAsTexture();
+    EXPECT_TRUE(Near(shot->GetPixel32(135, 240), 255, 0, 0)) << "the camera sees it in the world";
+}
+
+// Depth of its own: a sphere in front of a cube inside the same popup hides
+// the cube's middle, whatever order they were made in, and the scene's depth
+// (a cube close to the camera) does not hide either.
+TEST_F(CanvasRenderTest, ModelsUnderTheCanvasHideEachOtherByDepthButNotByTheScene) {
+    MakeMainCamera({0, 0, -10});
+    MakeRedCube({0, 0, -8}); // fills the camera's view, in front of everything the scene has
+    auto back = MakeRedCube({0, 0, 0});
+    back->GetComponent<MeshRenderer>()->sharedMaterial()->SetColor(Color(0, 0, 1, 1));
+    back->transform()->SetParent(Root(), false);
+    back->transform()->SetLocalPosition({0, 0, 60});
+    back->transform()->SetLocalScale(Vector3(100));
+    auto front = CreatePrimitive(PrimitiveType::Sphere, "Front");
+    auto yellow = std::make_shared<Material>("Unlit/Color");
+    yellow->SetColor(Color(1, 1, 0, 1));
+    front->GetComponent<MeshRenderer>()->SetSharedMaterial(yellow);
+    front->transform()->SetParent(Root(), false);
+    front->transform()->SetLocalPosition({0, 0, -60});
+    front->transform()->SetLocalScale(Vector3(50));
+    // The back cube is drawn after the sphere, yet stays behind it.
+    back->transform()->SetAsLastSibling();
+    tw.Step();
+    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+    EXPECT_TRUE(Near(shot->GetPixel32(135, 240), 255, 255, 0)) << "the sphere in front";
+    EXPECT_TRUE(Near(shot->GetPixel32(135 + 40, 240), 0, 0, 255)) << "the cube beside it";
+    EXPECT_TRUE(Near(shot->GetPixel32(135 + 80, 240), 255, 0, 0)) << "the scene's cube round them";
+}
+
+} // namespace
+} // namespace ui_test

@@ -82,6 +82,12 @@ TEST_F(ContentProbeTest, TheProbeSceneShowsEveryDrawingPath) {
             crystal += p.r < 140 && p.g > 140 && p.b > 180;
         }
     EXPECT_GT(crystal, 300) << dump();
+    // The cube in the scroll view, 120 pixels wide: drawn inside the 80-pixel
+    // mask round (210, 50), absent outside it where the cube still reaches.
+    EXPECT_TRUE(Near(shot->GetPixel32(210, 50), 255, 204, 0)) << dump();
+    EXPECT_TRUE(Near(shot->GetPixel32(245, 50), 255, 204, 0)) << dump();
+    for (auto [x, y] : {std::pair{260, 50}, std::pair{160, 50}, std::pair{210, 100}, std::pair{210, 3}})
+        EXPECT_FALSE(Near(shot->GetPixel32(x, y), 255, 204, 0)) << x << "," << y << " " << dump();
     EXPECT_EQ(tw.log.Count(LogLevel::Error), 0) << tw.log.Dump();
 }
 
