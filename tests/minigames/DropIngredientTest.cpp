@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "engine/core/Layers.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/serial/Instantiate.h"
+#include "level/LevelAssets.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
 #include "level/Cauldron.h"
@@ -186,4 +189,33 @@ TEST_F(DropIngredientTest, TheBrewlingMiniatureShowsItsSavedBody) {
     EXPECT_EQ(nobody->brewlingIdx, 4242);
     EXPECT_FALSE(nobody->prizeBody);
     EXPECT_TRUE(scene.tw.log.Contains("no saved Brewling with id 4242"));
+}
+
+TEST_F(DropIngredientTest, TheShippedDropInFloatsOnceLetGoOverTheLiquid) {
+    auto surface = GameObject::Create("SurfaceCollider");
+    surface->SetLayer(LayerMask::NameToLayer("NoCollision"));
+    surface->transform()->SetPosition({0, -0.5f, 0});
+    surface->transform()->SetLocalScale({8, 1, 8});
+    // The liquid's surface is found by the floating ray, never bumped into.
+    surface->AddComponent<BoxCollider>()->SetIsTrigger(true);
+    auto* tpl = LevelAssets::GetIngredient("FrogEgg");
+    ASSERT_TRUE(tpl);
+    auto go = Instantiate(*tpl, slot->transform());
+    go->transform()->SetLocalPosition(Vector3(0.0f));
+    auto ingredient = go->GetComponent<DropIngredient>();
+    ASSERT_TRUE(ingredient);
+    EXPECT_FALSE(ingredient->bouancy->enabled()) << "dry until it is dropped";
+    EXPECT_EQ(ingredient->ingredientTextureId.name, "FrogEgg");
+    ASSERT_TRUE(go->transform()->Find("Ripple"));
+    EXPECT_TRUE(go->transform()->Find("Ripple")->gameObject()->CompareTag("Ripple"));
+    scene.tw.Step();
+    Grab(*ingredient);
+    scene.MoveTo({0, 0, 0}, 20);
+    scene.Release({0, 0, 0});
+    ASSERT_EQ(MoveSpoon::objectsInCauldron.size(), 1u);
+    ASSERT_TRUE(scene.tw.StepUntil([&] { return ingredient->bouancy->isInWater; }, 300));
+    EXPECT_TRUE(go->transform()->Find("Splash")->gameObject()->activeSelf()) << "the splash starts";
+    EXPECT_TRUE(scene.tw.StepUntil([&] { return completed == 1; }, 100));
+    scene.tw.Step(150);
+    EXPECT_NEAR(go->transform()->position().y, -ingredient->bouancy->floatOffset, 0.5f) << "it floats";
 }

@@ -27,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import brewling_models  # noqa: E402
+import wand_models  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
 
@@ -252,6 +253,8 @@ def check():
 # ingredient's template. A kind without one writes a plain named object.
 RIGS = {
     "Cutting": __import__("rig_cutting").make,
+    "Drop": __import__("rig_drop").make,
+    "Brewling": __import__("rig_drop").make,
 }
 
 
@@ -369,9 +372,10 @@ def meshes():
             + brewling_models.renderer(theme, BODY_MATERIAL)})
         features.append("Models/Features/" + name)
     cauldrons, wands = [], []
-    for i in range(3):
+    wand_models.write_meshes()
+    for i in range(wand_models.COUNT):
         write("Models/Cauldrons/Cauldron_%d" % i, {"name": "Cauldron_%d" % i})
-        write("Models/Wands/Wand_%d" % i, {"name": "Wand_%d" % i})
+        write("Models/Wands/Wand_%d" % i, wand_models.wand_template(i))
         cauldrons.append("Models/Cauldrons/Cauldron_%d" % i)
         wands.append("Models/Wands/Wand_%d" % i)
     shrubs = []

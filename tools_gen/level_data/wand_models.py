@@ -1,0 +1,145 @@
+"""Stand-in models of the wands and the cauldrons, one per upgrade level.
+
+Wands lie along +z from their pivot, the handle behind (-z) and the tip in
+front; every wand carries its magic effect at the tip on a child with the
+`WandMagic` marker, which the tapping step finds and tints to the cauldron.
+Cauldrons stand on y = 0 and hold a liquid of radius 3 between the heights
+0.55 and 6 (the level's liquid surface is a unit disc scaled by 6).
+
+Meshes go to Resources/Meshes/Wands and Resources/Meshes/Cauldrons as .glb
+with vertex colours, read through one Standard material each.
+
+    import wand_models
+    wand_models.write_meshes()
+    template = wand_models.wand_template(0)
+    node = wand_models.cauldron_model_node(0)
+"""
+import json
+import math
+import os
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "mesh"))
+from gltf_writer import MeshBuilder, write_glb  # noqa: E402
+
+ROOT = pathlib.Path(__file__).resolve().parents[2] / "Resources"
+COUNT = 3
+TIP_Z = 3.4
+
+
+def _rgb(hex_colour, a=1.0):
+    c = hex_colour.lstrip("#")
+    return tuple(int(c[i:i + 2], 16) / 255.0 for i in (0, 2, 4)) + (a,)
+
+
+def _along_z(m, start, shift=0.0):
+    """Turns what was added since start from +y onto +z (a rotation about x), then moves it shift along z."""
+    for i in range(start, len(m.positions)):
+        x, y, z = m.positions[i]
+        m.positions[i] = (x, -z, y + shift)
+        nx, ny, nz = m.normals[i]
+        m.normals[i] = (nx, -nz, ny)
+
+
+def _star(points, outer, inner):
+    out = []
+    for i in range(points * 2):
+        a = math.pi / 2 + math.pi * i / points
+        r = outer if i % 2 == 0 else inner
+        out.append((r * math.cos(a), r * math.sin(a)))
+    return out
+
+
+# (shaft, handle, tip) colours and the tip's kind, by wand level.
+WANDS = [
+    ("#8D6E63", "#5D4037", "#7CB342", "leaf"),
+    ("#CFD8DC", "#616161", "#29B6F6", "gem"),
+    ("#FFD54F", "#6A1B9A", "#E040FB", "star"),
+]
+
+
+def _wand_mesh(level):
+    shaft, handle, tip, kind = WANDS[level]
+    m = MeshBuilder()
+    s = len(m.positions)
+    m.lathe([(0.0, -0.6), (0.13, -0.55), (0.14, 0.5), (0.1, 0.6)], segments=12, color=_rgb(handle))
+    m.lathe([(0.1, 0.6), (0.08, TIP_Z - 0.2), (0.05, TIP_Z - 0.1)], segments=12, color=_rgb(shaft), cap_ends=False)
+    _along_z(m, s)
+    if kind == "leaf":
+        m.sphere(radius=0.2, segments=10, rings=5, center=(0, 0, TIP_Z), color=_rgb(tip))
+        m.cone(radius=0.12, height=0.45, segments=8, center=(0.18, 0.1, TIP_Z + 0.1), color=_rgb("#558B2F"))
+    elif kind == "gem":
+        s = len(m.positions)
+        m.cone(radius=0.22, height=0.35, segments=6, center=(0, 0.175, 0), color=_rgb(tip))
+        m.cone(radius=0.22, height=-0.25, segments=6, center=(0, -0.125, 0), color=_rgb(tip))
+        _along_z(m, s, TIP_Z + 0.1)
+    else:
+        # A star in the plane of the shaft, facing the viewer when the wand points up.
+        s = len(m.positions)
+        m.extrude(_star(5, 0.42, 0.18), depth=0.12, color=_rgb(tip))
+        _along_z(m, s, TIP_Z + 0.3)
+    return m
+
+
+def _cauldron_mesh(level):
+    body, rim, trim = [("#37474F", "#263238", "#90A4AE"), ("#BF6B3A", "#8D4A25", "#FFCC80"),
+                       ("#78909C", "#FFD54F", "#B2EBF2")][level]
+    m = MeshBuilder()
+    # Outside wall, rim and inside wall in one profile, bottom to top and back down inside.
+    m.lathe([(0.0, 0.3), (2.4, 0.3), (3.4, 1.2), (3.9, 3.0), (3.7, 5.2), (3.4, 6.2)], segments=32,
+            color=_rgb(body), cap_ends=False)
+    m.lathe([(3.4, 6.2), (3.7, 6.35), (3.75, 6.6), (3.35, 6.6), (3.15, 6.3)], segments=32, color=_rgb(rim),
+            cap_ends=False)
+    m.lathe([(3.15, 6.3), (3.3, 4.0), (2.9, 1.2), (0.0, 0.5)], segments=32, color=_rgb(body), cap_ends=False)
+    for i in range(3):
+        a = 2 * math.pi * i / 3 + math.pi / 6
+        m.cylinder(radius=0.35, height=0.6, segments=10, center=(2.3 * math.cos(a), 0.3, 2.3 * math.sin(a)),
+                   color=_rgb(rim))
+    if level == 1:
+        for side in (-1, 1):
+            m.box(size=(0.5, 0.3, 1.2), center=(side * 3.95, 5.0, 0), color=_rgb(trim))
+    else:
+        m.lathe([(3.95, 2.8), (4.0, 3.0), (3.95, 3.2)], segments=32, color=_rgb(trim), cap_ends=False)
+    return m
+
+
+def _material(path):
+    full = ROOT / (path + ".json")
+    os.makedirs(full.parent, exist_ok=True)
+    with open(full, "w") as f:
+        f.write(json.dumps({"asset": "Material", "shader": "Standard",
+                            "properties": {"_Color": [1, 1, 1, 1], "_Glossiness": 0.4, "_Metallic": 0.2}},
+                           indent=2) + "\n")
+
+
+def write_meshes():
+    for i in range(COUNT):
+        write_glb(str(ROOT / "Meshes" / "Wands" / ("Wand_%d.glb" % i)), _wand_mesh(i), "Wand_%d" % i)
+        write_glb(str(ROOT / "Meshes" / "Cauldrons" / ("Cauldron_%d.glb" % i)), _cauldron_mesh(i),
+                  "Cauldron_%d" % i)
+    _material("Materials/Wands/Wand")
+    _material("Materials/Cauldrons/Cauldron")
+
+
+def wand_template(level):
+    magic = {"class": "ParticleSystem",
+             "main": {"duration": 1.0, "loop": True, "playOnAwake": False,
+                      "startLifetime": {"constantMin": 0.6, "constantMax": 0.6},
+                      "startSpeed": {"constantMin": 0.8, "constantMax": 0.8},
+                      "startSize": {"constantMin": 0.18, "constantMax": 0.18},
+                      "startColor": {"colorMin": "#FFFFFF", "colorMax": "#FFFFFF"}, "maxParticles": 80},
+             "emission": {"enabled": False, "rateOverTime": {"constantMin": 30, "constantMax": 30}},
+             "shape": {"enabled": True, "shapeType": 1, "radius": 0.25}}
+    return {"name": "Wand_%d" % level, "children": [
+        {"name": "Model", "components": [
+            {"class": "MeshFilter", "sharedMesh": "Meshes/Wands/Wand_%d" % level},
+            {"class": "MeshRenderer", "sharedMaterials": ["Materials/Wands/Wand"]}]},
+        {"name": "Magic", "position": [0, 0, TIP_Z], "components": [{"class": "WandMagic"}, magic]},
+    ]}
+
+
+def cauldron_model_node(level):
+    return {"name": "Model", "components": [
+        {"class": "MeshFilter", "sharedMesh": "Meshes/Cauldrons/Cauldron_%d" % level},
+        {"class": "MeshRenderer", "sharedMaterials": ["Materials/Cauldrons/Cauldron"]}]}
