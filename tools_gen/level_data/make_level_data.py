@@ -248,6 +248,21 @@ def check():
     assert "DefaultBrewling" in PALETTES and all(len(p) >= 4 for p in PALETTES.values())
 
 
+def contribution_record(name, contribution, rarity):
+    """What an ingredient gives the Brewling, as its template's prizeContribution field."""
+    out = {"tribeName": name, "rarity": rarity}
+    kind = contribution[0]
+    out["contributionType"] = ["Body", "Color", "Feature"].index(kind)
+    if kind == "Body":
+        out["bodyId"] = {"name": contribution[1]}
+    elif kind == "Color":
+        out["colorId"] = {"name": contribution[1]}
+    else:
+        out["featureId"] = {"location": FEATURE_LOCATIONS.index(contribution[1]),
+                            "theme": FEATURE_THEMES.index(contribution[2])}
+    return out
+
+
 # Each minigame's ingredient rig comes from a module of its own next to this
 # file: kind -> function(name, minigame, contribution, rarity) returning the
 # ingredient's template. A kind without one writes a plain named object.

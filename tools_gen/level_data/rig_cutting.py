@@ -180,17 +180,7 @@ def _write_shared():
 
 def _contribution(name, contribution, rarity):
     import make_level_data as data
-    out = {"tribeName": name, "rarity": rarity}
-    kind = contribution[0]
-    out["contributionType"] = ["Body", "Color", "Feature"].index(kind)
-    if kind == "Body":
-        out["bodyId"] = {"name": contribution[1]}
-    elif kind == "Color":
-        out["colorId"] = {"name": contribution[1]}
-    else:
-        out["featureId"] = {"location": data.FEATURE_LOCATIONS.index(contribution[1]),
-                            "theme": data.FEATURE_THEMES.index(contribution[2])}
-    return out
+    return data.contribution_record(name, contribution, rarity)
 
 
 def make(name, minigame, contribution, rarity):
