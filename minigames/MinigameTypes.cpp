@@ -20,4 +20,7 @@ void RegisterMinigameTypes() {
     BREW_USE_TYPE(WaterPfxMultiPos);
     BREW_USE_TYPE(DropIngredient);
     BREW_USE_TYPE(BrewlingIngredient);
+    BREW_USE_TYPE(PourIngredient);
+    BREW_USE_TYPE(PourPs);
+    BREW_USE_TYPE(ScoopIngredient);
 }

@@ -270,6 +270,8 @@ RIGS = {
     "Cutting": __import__("rig_cutting").make,
     "Drop": __import__("rig_drop").make,
     "Brewling": __import__("rig_drop").make,
+    "Pour": __import__("rig_pour").make,
+    "Scoop": __import__("rig_scoop").make,
 }
 
 
