@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/physics/StateHandle.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/MathTypes.h"
 #include "engine/physics/PhysicMaterial.h"
@@ -69,7 +70,7 @@ private:
     bool trigger = false;
     bool ownMaterial = false;
     std::shared_ptr<PhysicMaterial> materialShared;
-    detail::ColliderState* state = nullptr; // owned by the physics world
+    detail::StateHandle<detail::ColliderState> state; // its state in the physics world
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/physics/StateHandle.h"
 #include "engine/math/MathTypes.h"
 #include "engine/physics/PhysicsMaterial2D.h"
 
@@ -57,7 +58,7 @@ private:
     Vector2 shapeOffset{0.0f};
     float shapeDensity = 1.0f;
     std::shared_ptr<PhysicsMaterial2D> material;
-    detail::Collider2DState* state = nullptr; // owned by the 2D world
+    detail::StateHandle<detail::Collider2DState> state; // its state in the physics world
 };
 
 } // namespace engine

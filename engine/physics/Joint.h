@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "engine/core/Component.h"
+#include "engine/physics/StateHandle.h"
 #include "engine/math/MathTypes.h"
 
 class btTypedConstraint;
@@ -70,7 +71,7 @@ private:
     float forceLimit = std::numeric_limits<float>::infinity();
     float torqueLimit = std::numeric_limits<float>::infinity();
     bool collide = false;
-    detail::JointState* state = nullptr; // owned by the physics world
+    detail::StateHandle<detail::JointState> state; // its state in the physics world
 };
 
 // Holds the two bodies in their relative pose.

@@ -57,9 +57,14 @@ b2BodyType ToB2(RigidbodyType2D t) {
     }
 }
 
-Collider2DState* StateOf(b2Fixture* f) { return reinterpret_cast<Collider2DState*>(f->GetUserData().pointer); }
+Collider2DState* StateOf(b2Fixture* f) {
+    return ResolveState(SlotId<Collider2DState>::Unpack(f->GetUserData().pointer));
+}
 
 } // namespace
+
+Body2DState* ResolveState(SlotId<Body2DState> id) { return Physics2DWorld::Get().Resolve(id); }
+Collider2DState* ResolveState(SlotId<Collider2DState> id) { return Physics2DWorld::Get().Resolve(id); }
 
 Physics2DWorld& Physics2DWorld::Get() {
     static Physics2DWorld* instance = new Physics2DWorld();
@@ -110,10 +115,9 @@ bool Physics2DWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {
 // ---------------------------------------------------------------- registry
 
 void Physics2DWorld::Register(Rigidbody2D& body) {
-    auto* s = new Body2DState();
-    s->component = &body;
-    body.state = s;
-    bodies.push_back(s);
+    Body2DState& s = bodies.Create();
+    s.component = &body;
+    body.state = &s;
     structureDirty = orderDirty = true;
 }
 
@@ -121,8 +125,8 @@ void Physics2DWorld::Unregister(Rigidbody2D& body) {
     Body2DState* s = body.state;
     if (!s) return;
     body.state = nullptr;
-    for (Collider2DState* c : colliders)
-        if (c->body == s) {
+    for (Collider2DState* c : s->riders)
+        if (c) {
             // Box2D takes the fixtures down with the body.
             c->fixtures.clear();
             c->host = nullptr;
@@ -130,19 +134,16 @@ void Physics2DWorld::Unregister(Rigidbody2D& body) {
             c->dirty = true;
         }
     if (s->body) world->DestroyBody(s->body);
-    for (Body2DState* b : bodies)
-        if (b->parentBody == s) b->parentBody = nullptr;
-    bodies.erase(std::remove(bodies.begin(), bodies.end(), s), bodies.end());
+    // Bodies below it name it as their parent; that name reads as empty from now on.
     bodiesByDepth.erase(std::remove(bodiesByDepth.begin(), bodiesByDepth.end(), s), bodiesByDepth.end());
-    delete s;
+    bodies.Destroy(s->self);
     structureDirty = true;
 }
 
 void Physics2DWorld::Register(Collider2D& collider) {
-    auto* s = new Collider2DState();
-    s->component = &collider;
-    collider.state = s;
-    colliders.push_back(s);
+    Collider2DState& s = colliders.Create();
+    s.component = &collider;
+    collider.state = &s;
     structureDirty = true;
 }
 
@@ -151,9 +152,14 @@ void Physics2DWorld::Unregister(Collider2D& collider) {
     if (!s) return;
     collider.state = nullptr;
     DropFixtures(*s);
-    colliders.erase(std::remove(colliders.begin(), colliders.end(), s), colliders.end());
-    delete s;
+    colliders.Destroy(s->self);
     structureDirty = true;
+}
+
+void Physics2DWorld::SetBody(Collider2DState& c, Body2DState* body) {
+    if (Body2DState* old = c.body) std::erase(old->riders, &c);
+    c.body = body;
+    if (body) body->riders.push_back(&c);
 }
 
 void Physics2DWorld::DropFixtures(Collider2DState& c) {
@@ -164,7 +170,7 @@ void Physics2DWorld::DropFixtures(Collider2DState& c) {
     if (c.ownStatic) world->DestroyBody(c.ownStatic);
     c.ownStatic = nullptr;
     c.host = nullptr;
-    c.body = nullptr;
+    SetBody(c, nullptr);
 }
 
 bool Physics2DWorld::PendingTransformChange(const Body2DState& b) const {
@@ -227,7 +233,7 @@ void Physics2DWorld::SyncBody(Body2DState& b) {
         def.type = ToB2(rc.type);
         def.position = ToB2(p);
         def.angle = deg * kDegToRad;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(&b);
+        def.userData.pointer = static_cast<uintptr_t>(b.self.Pack());
         def.linearVelocity = ToB2(b.userVelocity);
         def.angularVelocity = b.userAngularVelocity * kDegToRad;
         b.body = world->CreateBody(&def);
@@ -355,7 +361,7 @@ void Physics2DWorld::SyncCollider(Collider2DState& c) {
                 c.ownStatic = world->CreateBody(&def);
                 c.host = c.ownStatic;
             }
-            c.body = body;
+            SetBody(c, body);
             c.trigger = cc.trigger;
             c.layer = layer;
             const PhysicsMaterial2D* mat = cc.material.get();
@@ -365,7 +371,7 @@ void Physics2DWorld::SyncCollider(Collider2DState& c) {
                 fd.friction = mat ? mat->friction : 0.4f;
                 fd.restitution = mat ? mat->bounciness : 0.0f;
                 fd.isSensor = cc.trigger;
-                fd.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+                fd.userData.pointer = static_cast<uintptr_t>(c.self.Pack());
                 b2CircleShape circle;
                 b2PolygonShape polygon;
                 if (piece.circle) {

@@ -90,6 +90,10 @@ const PhysicMaterial& DefaultMaterial() {
 
 } // namespace
 
+BodyState* ResolveState(SlotId<BodyState> id) { return PhysicsWorld::Get().Resolve(id); }
+ColliderState* ResolveState(SlotId<ColliderState> id) { return PhysicsWorld::Get().Resolve(id); }
+JointState* ResolveState(SlotId<JointState> id) { return PhysicsWorld::Get().Resolve(id); }
+
 PhysicsWorld& PhysicsWorld::Get() {
     // Never deleted: components may be destroyed during static destruction.
     static PhysicsWorld* instance = new PhysicsWorld();
@@ -169,12 +173,11 @@ void PhysicsWorld::LayerMatrixChanged() { pairsDirty = true; }
 // ---------------------------------------------------------------- registry
 
 void PhysicsWorld::Register(Rigidbody& body) {
-    auto* s = new BodyState();
-    s->component = &body;
-    s->info.body = s;
-    s->info.isBodyObject = true;
-    body.state = s;
-    bodies.push_back(s);
+    BodyState& s = bodies.Create();
+    s.component = &body;
+    s.info.body = &s;
+    s.info.isBodyObject = true;
+    body.state = &s;
     structureDirty = true;
     orderDirty = true;
 }
@@ -183,37 +186,35 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
     BodyState* s = body.state;
     if (!s) return;
     body.state = nullptr;
-    for (JointState* j : joints)
-        if (j->a == s || j->b == s) {
-            DestroyConstraint(*j);
-            j->dirty = true;
-        }
     if (s->rb) {
         RemoveBody(*s);
         delete s->rb;
     }
+    // Destroying a constraint unlinks it from this list, so walk a copy.
+    for (JointState* j : std::vector<StateHandle<JointState>>(s->joints))
+        if (j) {
+            DestroyConstraint(*j);
+            j->dirty = true;
+        }
     delete s->compound;
-    for (ColliderState* c : colliders)
-        if (c->body == s) {
+    for (ColliderState* c : s->riders)
+        if (c) {
             // The colliders keep their shapes; the next sync finds them a new home.
             if (c->mode == ColliderState::Mode::InBody) c->mode = ColliderState::Mode::None;
             c->body = nullptr;
             c->info.body = nullptr;
         }
-    for (BodyState* b : bodies)
-        if (b->parentBody == s) b->parentBody = nullptr;
-    bodies.erase(std::remove(bodies.begin(), bodies.end(), s), bodies.end());
+    // Bodies below it name it as their parent; that name reads as empty from now on.
     bodiesByDepth.erase(std::remove(bodiesByDepth.begin(), bodiesByDepth.end(), s), bodiesByDepth.end());
-    delete s;
+    bodies.Destroy(s->self);
     structureDirty = true;
 }
 
 void PhysicsWorld::Register(Collider& collider) {
-    auto* s = new ColliderState();
-    s->component = &collider;
-    s->info.collider = s;
-    collider.state = s;
-    colliders.push_back(s);
+    ColliderState& s = colliders.Create();
+    s.component = &collider;
+    s.info.collider = &s;
+    collider.state = &s;
     structureDirty = true;
 }
 
@@ -221,23 +222,21 @@ void PhysicsWorld::Unregister(Collider& collider) {
     ColliderState* s = collider.state;
     if (!s) return;
     collider.state = nullptr;
-    BodyState* body = s->mode == ColliderState::Mode::InBody ? s->body : nullptr;
+    BodyState* body = s->mode == ColliderState::Mode::InBody ? s->body.Get() : nullptr;
     DetachCollider(*s);
     // The body must stop pointing at the shape before the shape goes.
     if (body && body->rb) RebuildBodyShape(*body);
     delete s->object;
     delete s->shape;
     s->triangles.reset();
-    colliders.erase(std::remove(colliders.begin(), colliders.end(), s), colliders.end());
-    delete s;
+    colliders.Destroy(s->self);
     structureDirty = true;
 }
 
 void PhysicsWorld::Register(Joint& joint) {
-    auto* s = new JointState();
-    s->component = &joint;
-    joint.state = s;
-    joints.push_back(s);
+    JointState& s = joints.Create();
+    s.component = &joint;
+    joint.state = &s;
 }
 
 void PhysicsWorld::Unregister(Joint& joint) {
@@ -245,10 +244,9 @@ void PhysicsWorld::Unregister(Joint& joint) {
     if (!s) return;
     joint.state = nullptr;
     DestroyConstraint(*s);
-    joints.erase(std::remove(joints.begin(), joints.end(), s), joints.end());
     for (auto& b : broken)
         if (b.joint.Get() == &joint) b.joint.Reset();
-    delete s;
+    joints.Destroy(s->self);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -400,8 +398,8 @@ void PhysicsWorld::ApplyKinematicFlags(BodyState& b) {
 
 void PhysicsWorld::RemoveBody(BodyState& b) {
     if (!b.inWorld) return;
-    for (JointState* j : joints)
-        if (j->a == &b || j->b == &b) {
+    for (JointState* j : std::vector<StateHandle<JointState>>(b.joints))
+        if (j) {
             DestroyConstraint(*j);
             j->dirty = true;
         }
@@ -597,8 +595,8 @@ void PhysicsWorld::RebuildBodyShape(BodyState& b) {
         b.rb->activate(true);
     }
     if (comMoved)
-        for (JointState* j : joints)
-            if (j->a == &b || j->b == &b) j->dirty = true;
+        for (JointState* j : b.joints)
+            if (j) j->dirty = true;
 }
 
 // ---------------------------------------------------------------- colliders
@@ -680,6 +678,7 @@ void PhysicsWorld::DetachCollider(ColliderState& c) {
         ch.erase(std::remove(ch.begin(), ch.end(), &c), ch.end());
         c.body->shapeDirty = true;
     }
+    if (BodyState* b = c.body) std::erase(b->riders, &c);
     c.mode = ColliderState::Mode::None;
     c.body = nullptr;
     c.info.body = nullptr;
@@ -689,6 +688,7 @@ void PhysicsWorld::AttachCollider(ColliderState& c, ColliderState::Mode mode, Bo
     c.mode = mode;
     c.body = body;
     c.info.body = body;
+    if (body) body->riders.push_back(&c);
     c.info.trigger = c.trigger;
     c.info.dynamic = false;
     c.info.detect = body ? body->component->detect : true;
@@ -807,8 +807,16 @@ void PhysicsWorld::DestroyConstraint(JointState& j) {
     world->removeConstraint(j.constraint);
     delete j.constraint;
     j.constraint = nullptr;
-    j.a = nullptr;
-    j.b = nullptr;
+    LinkJoint(j, nullptr, nullptr);
+}
+
+void PhysicsWorld::LinkJoint(JointState& j, BodyState* a, BodyState* b) {
+    for (BodyState* old : {j.a.Get(), j.b.Get()})
+        if (old) std::erase(old->joints, &j);
+    j.a = a;
+    j.b = b;
+    for (BodyState* now : {a, b})
+        if (now) now->joints.push_back(&j);
 }
 
 void PhysicsWorld::SyncJoint(JointState& j) {
@@ -856,8 +864,7 @@ void PhysicsWorld::SyncJoint(JointState& j) {
     float limit = std::min(jc.forceLimit, jc.torqueLimit);
     if (std::isfinite(limit)) j.constraint->setBreakingImpulseThreshold(limit * Time::fixedDeltaTime());
     world->addConstraint(j.constraint, !jc.collide);
-    j.a = a;
-    j.b = b;
+    LinkJoint(j, a, b);
     j.dirty = false;
     ra.activate(true);
     if (b) b->rb->activate(true);
@@ -1055,12 +1062,10 @@ void PhysicsWorld::Animate() {
     alpha = std::clamp(alpha, 0.0f, 1.0f);
     // Only poses we wrote ourselves are replaced; a transform moved by game code
     // since the step keeps that move for the next sync to pick up.
-    std::vector<char> cleanColliders(colliders.size());
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        ColliderState* c = colliders[i];
-        cleanColliders[i] = c->mode != ColliderState::Mode::None &&
-                            c->component->owner()->transformPtr()->changeStamp() == c->stamp;
-    }
+    std::vector<ColliderState*> cleanColliders;
+    for (ColliderState* c : colliders)
+        if (c->mode != ColliderState::Mode::None && c->component->owner()->transformPtr()->changeStamp() == c->stamp)
+            cleanColliders.push_back(c);
     std::vector<BodyState*> clean;
     for (BodyState* b : bodiesByDepth) {
         b->written = false;
@@ -1078,8 +1083,7 @@ void PhysicsWorld::Animate() {
         }
     }
     for (BodyState* b : clean) b->stamp = b->component->owner()->transformPtr()->changeStamp();
-    for (size_t i = 0; i < colliders.size(); ++i)
-        if (cleanColliders[i]) colliders[i]->stamp = colliders[i]->component->owner()->transformPtr()->changeStamp();
+    for (ColliderState* c : cleanColliders) c->stamp = c->component->owner()->transformPtr()->changeStamp();
 }
 
 } // namespace engine::detail

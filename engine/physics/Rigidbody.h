@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/physics/StateHandle.h"
 #include "engine/math/MathTypes.h"
 
 namespace engine {
@@ -135,7 +136,7 @@ private:
     RigidbodyInterpolation interpolationMode = RigidbodyInterpolation::None;
     bool comSet = false;
     Vector3 comLocal{0.0f};
-    detail::BodyState* state = nullptr; // owned by the physics world
+    detail::StateHandle<detail::BodyState> state; // its state in the physics world
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/physics/StateHandle.h"
 #include "engine/math/MathTypes.h"
 
 namespace engine {
@@ -83,7 +84,7 @@ private:
     float angularDragValue = 0.05f;
     bool noRotation = false;
     RigidbodyInterpolation2D interpolationMode = RigidbodyInterpolation2D::None;
-    detail::Body2DState* state = nullptr; // owned by the 2D world
+    detail::StateHandle<detail::Body2DState> state; // its state in the physics world
 };
 
 } // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Collision2D.h"
 #include "engine/physics/internal/ContactTracker.h"
+#include "engine/physics/internal/SlotPool.h"
 
 namespace engine {
 class Rigidbody2D;
@@ -37,11 +38,12 @@ struct Shape2DBuild {
 };
 
 struct Collider2DState {
+    SlotId<Collider2DState> self;
     Collider2D* component = nullptr;
     std::vector<b2Fixture*> fixtures;
     b2Body* host = nullptr;      // the body the fixtures hang on
     b2Body* ownStatic = nullptr; // our own static body when no Rigidbody2D carries us
-    Body2DState* body = nullptr;
+    StateHandle<Body2DState> body;
     bool dirty = true;
     bool refused = false;
     std::uint64_t stamp = 0;
@@ -51,6 +53,7 @@ struct Collider2DState {
 };
 
 struct Body2DState {
+    SlotId<Body2DState> self;
     Rigidbody2D* component = nullptr;
     b2Body* body = nullptr;
     std::uint64_t stamp = 0;
@@ -68,7 +71,9 @@ struct Body2DState {
     // Held until the next step.
     Vector2 force{0.0f}, impulse{0.0f};
     float torque = 0, angularImpulse = 0;
-    Body2DState* parentBody = nullptr;
+    StateHandle<Body2DState> parentBody;
+    // The colliders whose fixtures hang on this body.
+    std::vector<StateHandle<Collider2DState>> riders;
     int depth = 0;
     bool written = false;
     bool massDirty = true;
@@ -99,6 +104,8 @@ public:
 
     bool PendingTransformChange(const Body2DState& b) const;
     static void ApplyMass(Body2DState& b);
+    Body2DState* Resolve(SlotId<Body2DState> id) { return bodies.Get(id); }
+    Collider2DState* Resolve(SlotId<Collider2DState> id) { return colliders.Get(id); }
     b2World* box2d() { return world.get(); }
 
 private:
@@ -106,15 +113,17 @@ private:
     void SyncBody(Body2DState& b);
     void SyncCollider(Collider2DState& c);
     void DropFixtures(Collider2DState& c);
+    void SetBody(Collider2DState& c, Body2DState* body);
     void RebuildOrder();
     void WriteBack();
     void CollectContacts();
     void Deliver();
 
     std::unique_ptr<b2World> world;
-    std::vector<Body2DState*> bodies;
-    std::vector<Body2DState*> bodiesByDepth;
-    std::vector<Collider2DState*> colliders;
+    // Each kind in registration order.
+    SlotPool<Body2DState> bodies;
+    SlotPool<Collider2DState> colliders;
+    std::vector<StateHandle<Body2DState>> bodiesByDepth;
     bool structureDirty = true;
     bool orderDirty = true;
     bool refilter = false;

@@ -16,6 +16,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/internal/ContactTracker.h"
+#include "engine/physics/internal/SlotPool.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -43,8 +44,8 @@ struct ShapeBuild {
 
 // The user pointer of every Bullet object we make.
 struct ObjectInfo {
-    BodyState* body = nullptr;         // a body, or the body a standalone collider rides with
-    ColliderState* collider = nullptr; // set for standalone colliders
+    StateHandle<BodyState> body;         // a body, or the body a standalone collider rides with
+    StateHandle<ColliderState> collider; // set for standalone colliders
     bool isBodyObject = false;
     bool dynamic = false;
     bool trigger = false;
@@ -52,6 +53,7 @@ struct ObjectInfo {
 };
 
 struct ColliderState {
+    SlotId<ColliderState> self;
     Collider* component = nullptr;
     enum class Mode { None, Standalone, InBody } mode = Mode::None;
     btCollisionShape* shape = nullptr;
@@ -63,7 +65,7 @@ struct ColliderState {
     Vector3 centroid{0.0f};
     btCollisionObject* object = nullptr; // standalone only
     ObjectInfo info;
-    BodyState* body = nullptr; // InBody, or a standalone collider riding a body
+    StateHandle<BodyState> body; // InBody, or a standalone collider riding a body
     bool shapeDirty = true;
     bool refused = false; // the last build failed; logged once
     bool nanLogged = false;
@@ -78,10 +80,15 @@ struct ColliderState {
 };
 
 struct BodyState {
+    SlotId<BodyState> self;
     Rigidbody* component = nullptr;
     btRigidBody* rb = nullptr;
     btCompoundShape* compound = nullptr;  // when the body's colliders need one
-    std::vector<ColliderState*> children; // solid colliders, in compound child order
+    std::vector<StateHandle<ColliderState>> children; // solid colliders, in compound child order
+    // Every collider riding this body (children included) and every joint
+    // built on it, so a body leaving touches only what refers to it.
+    std::vector<StateHandle<ColliderState>> riders;
+    std::vector<StateHandle<JointState>> joints;
     ObjectInfo info;
     bool inWorld = false;
     bool shapeDirty = true;
@@ -92,7 +99,7 @@ struct BodyState {
     Vector3 prevPos{0.0f}, curPos{0.0f};
     Quaternion prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
     Vector3 velocityBefore{0.0f};
-    BodyState* parentBody = nullptr;
+    StateHandle<BodyState> parentBody;
     int depth = 0;
     bool written = false;
     bool teleport = false; // the next transform change is a teleport, not a sweep
@@ -110,10 +117,11 @@ struct BodyState {
 };
 
 struct JointState {
+    SlotId<JointState> self;
     Joint* component = nullptr;
     btTypedConstraint* constraint = nullptr;
-    BodyState* a = nullptr;
-    BodyState* b = nullptr; // null: the world
+    StateHandle<BodyState> a;
+    StateHandle<BodyState> b; // empty: the world
     bool dirty = true;
     bool broken = false; // waits for its destruction at the end of the frame
 };
@@ -164,7 +172,9 @@ public:
     // World pose of a collider's shape, from Bullet (valid once synced).
     bool ShapeWorldTransform(const ColliderState& c, btTransform& out) const;
 
-    const std::vector<ColliderState*>& allColliders() const { return colliders; }
+    BodyState* Resolve(SlotId<BodyState> id) { return bodies.Get(id); }
+    ColliderState* Resolve(SlotId<ColliderState> id) { return colliders.Get(id); }
+    JointState* Resolve(SlotId<JointState> id) { return joints.Get(id); }
 
 private:
     PhysicsWorld();
@@ -181,6 +191,7 @@ private:
     void BuildColliderShape(ColliderState& c, const Vector3& scale);
     void PlaceStandalone(ColliderState& c);
     void DestroyConstraint(JointState& j);
+    void LinkJoint(JointState& j, BodyState* a, BodyState* b);
     void CleanPairs(btCollisionObject* obj);
     void WakeTouching(btCollisionObject* obj);
     void WakeByManifolds(btCollisionObject* obj);
@@ -206,10 +217,11 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     btEmptyShape emptyShape;
 
-    std::vector<BodyState*> bodies;        // registration order
-    std::vector<BodyState*> bodiesByDepth; // parents before children
-    std::vector<ColliderState*> colliders;
-    std::vector<JointState*> joints;
+    // Each kind in registration order.
+    SlotPool<BodyState> bodies;
+    SlotPool<ColliderState> colliders;
+    SlotPool<JointState> joints;
+    std::vector<StateHandle<BodyState>> bodiesByDepth; // parents before children
     bool structureDirty = true;
     bool orderDirty = true;
     bool pairsDirty = false;

@@ -1,0 +1,88 @@
+#pragma once
+#include "engine/core/internal/EngineOnly.h"
+// The slot pools a physics world keeps its states in. Values never move
+// while they live (the physics libraries hold pointers into them), hence the
+// deque; a freed slot's generation moves on, so the ids naming it go stale.
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "engine/physics/StateHandle.h"
+
+namespace engine::detail {
+
+template <typename T> class SlotPool {
+public:
+    using Id = SlotId<T>;
+
+    // A fresh value whose `self` names it.
+    T& Create() {
+        std::uint32_t index;
+        if (!freeSlots.empty()) {
+            index = freeSlots.back();
+            freeSlots.pop_back();
+        } else {
+            index = static_cast<std::uint32_t>(slots.size());
+            slots.emplace_back();
+        }
+        Slot& s = slots[index];
+        s.value.emplace();
+        s.value->self = Id{index, s.generation};
+        s.orderPos = static_cast<std::uint32_t>(order.size());
+        order.push_back(index);
+        return *s.value;
+    }
+
+    T* Get(Id id) {
+        if (id.index >= slots.size()) return nullptr;
+        Slot& s = slots[id.index];
+        return s.value && s.generation == id.generation ? &*s.value : nullptr;
+    }
+
+    // Ends the value; every id naming it reads as empty from now on.
+    void Destroy(Id id) {
+        if (!Get(id)) return;
+        Slot& s = slots[id.index];
+        s.value.reset();
+        ++s.generation;
+        // The worlds step their states in creation order, so that order stays.
+        const std::uint32_t pos = s.orderPos;
+        order.erase(order.begin() + pos);
+        for (std::uint32_t i = pos; i < order.size(); ++i) slots[order[i]].orderPos = i;
+        freeSlots.push_back(id.index);
+    }
+
+    std::size_t size() const { return order.size(); }
+    bool empty() const { return order.empty(); }
+
+    // Live values in creation order, as pointers that last while walking; creating
+    // or destroying while walking is not allowed.
+    class Iterator {
+    public:
+        Iterator(SlotPool* p, std::size_t i) : pool(p), at(i) {}
+        T* operator*() const { return &*pool->slots[pool->order[at]].value; }
+        Iterator& operator++() {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return at != o.at; }
+
+    private:
+        SlotPool* pool;
+        std::size_t at;
+    };
+    Iterator begin() { return Iterator(this, 0); }
+    Iterator end() { return Iterator(this, order.size()); }
+
+private:
+    struct Slot {
+        std::optional<T> value;
+        std::uint32_t generation = 1;
+        std::uint32_t orderPos = 0;
+    };
+    std::deque<Slot> slots;
+    std::vector<std::uint32_t> freeSlots;
+    std::vector<std::uint32_t> order;
+};
+
+} // namespace engine::detail
