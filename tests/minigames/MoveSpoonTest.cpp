@@ -7,6 +7,8 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/serial/Instantiate.h"
+#include "level/WandMagic.h"
 #include "tests/minigames/MinigameRig.h"
 
 using namespace engine;
@@ -182,4 +184,34 @@ TEST_F(MoveSpoonTest, RipplesOutliveTheirHostAndFadeOutOnTheirOwn) {
     EXPECT_FALSE(ps->main.loop);
     EXPECT_FALSE(ps->isEmitting());
     EXPECT_TRUE(scene.tw.StepUntil([&] { return !ripple; }, 100)) << "gone once its last particle is";
+}
+
+TEST(ShippedStirringWand, StirsTheShippedLiquidAndCarriesTheSavedWandModel) {
+    minigame_rig::CauldronScene scene;
+    auto rig = Instantiate(TemplateRef<>("Tests/Minigames/CauldronRig"));
+    ASSERT_TRUE(rig) << scene.tw.log.Dump();
+    auto liquid = rig->GetComponentInChildren<Liquid>();
+    auto spoon = rig->GetComponentInChildren<MoveSpoon>();
+    ASSERT_TRUE(liquid && spoon);
+    LevelStepSeams::liquid = [liquid] { return liquid; };
+    ASSERT_TRUE(liquid->mat) << "the surface carries the liquid's material";
+    EXPECT_EQ(spoon->liquidTransform, liquid->transform());
+    ASSERT_TRUE(spoon->wand) << "the saved wand level's model";
+    EXPECT_EQ(spoon->wand->transform()->parent(), spoon->wandPivot);
+    EXPECT_TRUE(spoon->wand->GetComponentInChildren<WandMagic>(true));
+    EXPECT_FALSE(spoon->enabled());
+
+    ColorStyles::IngredientTextures red;
+    red.diffuse = {1, 0, 0, 1};
+    liquid->SetFirstIngredient(red);
+    liquid->Mix2ndChannel();
+    int done = 0;
+    spoon->StartStir([&] { ++done; });
+    const Vector3 y(0, liquid->transform()->position().y, 0);
+    scene.Press(Vector3(-3, 0, 0) + y);
+    for (int leg = 0; leg < 12 && !done; ++leg)
+        for (int k = 1; k <= 4; ++k) scene.MoveTo(Vector3(leg % 2 ? 3 - 1.5f * k : -3 + 1.5f * k, 0, 0) + y);
+    scene.Release(y);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(liquid->mat->GetColor("_Color"), liquid->mat->GetColor("_ColorG"));
 }

@@ -120,6 +120,8 @@ def write_meshes():
                   "Cauldron_%d" % i)
     _material("Materials/Wands/Wand")
     _material("Materials/Cauldrons/Cauldron")
+    write_liquid()
+    write_test_rig()
 
 
 def wand_template(level):
@@ -143,3 +145,88 @@ def cauldron_model_node(level):
     return {"name": "Model", "components": [
         {"class": "MeshFilter", "sharedMesh": "Meshes/Cauldrons/Cauldron_%d" % level},
         {"class": "MeshRenderer", "sharedMaterials": ["Materials/Cauldrons/Cauldron"]}]}
+
+
+def write_test_rig():
+    """Resources/Tests/Minigames/CauldronRig: the liquid and the stirring wand on their own, as a level
+    template nests them, for the tests that stir with the shipped parts."""
+    rig = {"name": "CauldronRig", "children": [
+        dict(liquid_node(), position=[0, 2, 0]),
+        dict(stirring_wand_node("Liquid"), position=[0, 2, 0]),
+    ]}
+    full = ROOT / "Tests" / "Minigames" / "CauldronRig.json"
+    os.makedirs(full.parent, exist_ok=True)
+    with open(full, "w") as f:
+        f.write("// Written by tools_gen/level_data/wand_models.py.\n" + json.dumps(rig, indent=2) + "\n")
+
+
+def write_liquid():
+    """The liquid surface: a disc of radius 0.5 on y = 0 (the liquid scales it by 6), and its material."""
+    m = MeshBuilder()
+    rings, segments = 4, 40
+    centre = m.vertex((0, 0, 0), (0, 1, 0), (0.5, 0.5))
+    prev = None
+    for r in range(1, rings + 1):
+        ring = []
+        for s in range(segments):
+            a = 2 * math.pi * s / segments
+            x, z = 0.5 * r / rings * math.cos(a), 0.5 * r / rings * math.sin(a)
+            ring.append(m.vertex((x, 0, z), (0, 1, 0), (0.5 + x, 0.5 + z)))
+        for s in range(segments):
+            a, b = ring[s], ring[(s + 1) % segments]
+            if prev is None:
+                m.triangle(centre, b, a)
+            else:
+                pa, pb = prev[s], prev[(s + 1) % segments]
+                m.triangle(pa, pb, b)
+                m.triangle(pa, b, a)
+        prev = ring
+    write_glb(str(ROOT / "Meshes" / "Cauldrons" / "LiquidSurface.glb"), m, "LiquidSurface")
+    full = ROOT / "Materials" / "Cauldrons" / "Liquid.json"
+    with open(full, "w") as f:
+        f.write(json.dumps({"asset": "Material", "shader": "Brew/Liquid",
+                            "properties": {"_Color": [0.31, 0.64, 0.72, 1]}}, indent=2) + "\n")
+
+
+def liquid_node(name="Liquid"):
+    """The cauldron's liquid: the `Liquid` surface, and below it the collider the floating ray finds
+    (a trigger on "NoCollision", so what floats is never bumped by it)."""
+    return {"name": name, "components": [
+        {"class": "MeshFilter", "sharedMesh": "Meshes/Cauldrons/LiquidSurface"},
+        {"class": "MeshRenderer", "sharedMaterials": ["Materials/Cauldrons/Liquid"]},
+        {"class": "Liquid"},
+    ], "children": [
+        {"name": "SurfaceCollider", "layer": "NoCollision", "components": [
+            {"class": "BoxCollider", "isTrigger": True, "center": [0, -0.1, 0], "size": [1, 0.2, 1]}]},
+    ]}
+
+
+def stirring_wand_node(liquid_path, name="Wand"):
+    """The player's wand for the stirring step: a kinematic body, `MoveSpoon` (which puts the saved wand
+    level's model under "WandPivot"), its ripple trail on the splat map's green channel and the sparkle
+    it plays while stirring. liquid_path names the liquid object within the level template."""
+    ripple = {"class": "ParticleSystem",
+              "main": {"loop": True, "playOnAwake": True, "startLifetime": {"constantMin": 0.8, "constantMax": 0.8},
+                       "startSpeed": {"constantMin": 0, "constantMax": 0},
+                       "startSize": {"constantMin": 0.8, "constantMax": 0.8},
+                       "startColor": {"colorMin": "#B3B3B3", "colorMax": "#B3B3B3"}, "maxParticles": 80},
+              "emission": {"enabled": True, "rateOverTime": {"constantMin": 0, "constantMax": 0},
+                           "rateOverDistance": {"constantMin": 3, "constantMax": 3}},
+              "shape": {"enabled": True, "shapeType": 1, "radius": 0.2}}
+    sparkle = {"class": "ParticleSystem",
+               "main": {"loop": True, "playOnAwake": False, "startLifetime": {"constantMin": 0.5, "constantMax": 0.5},
+                        "startSpeed": {"constantMin": 1, "constantMax": 1},
+                        "startSize": {"constantMin": 0.15, "constantMax": 0.15},
+                        "startColor": {"colorMin": "#FFF59D", "colorMax": "#FFF59D"}, "maxParticles": 60},
+               "emission": {"enabled": True, "rateOverTime": {"constantMin": 20, "constantMax": 20}},
+               "shape": {"enabled": True, "shapeType": 1, "radius": 0.6}}
+    return {"name": name, "components": [
+        {"class": "Rigidbody", "isKinematic": True, "useGravity": False, "interpolation": 1},
+        {"class": "SetPSColors", "splatmapPs": [{"ref": "Ripple", "component": "ParticleSystem"}]},
+        {"class": "MoveSpoon", "clearPs": {"ref": "Sparkle", "component": "ParticleSystem"},
+         "liquidTransform": {"ref": liquid_path}},
+    ], "children": [
+        {"name": "WandPivot"},
+        {"name": "Ripple", "layer": "RT", "components": [ripple]},
+        {"name": "Sparkle", "components": [sparkle]},
+    ]}
