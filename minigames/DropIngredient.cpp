@@ -10,12 +10,10 @@
 #include "engine/math/Random.h"
 #include "engine/physics/Joint.h"
 #include "engine/serial/TypeRegistry.h"
-#include "framework/GameManager.h"
-#include "framework/RayCastUtil.h"
 #include "framework/RoutineHelper.h"
 #include "level/Cauldron.h"
-#include "level/Level.h"
 #include "minigames/LevelStepSeams.h"
+#include "minigames/MinigameSupport.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
 #include "minigames/Ripples.h"
@@ -36,11 +34,6 @@ engine::Vector3 OffsetFromLiquid(const engine::Vector3& p) {
     if (!liquid) return {p.x, 0, p.z};
     const engine::Vector3 c = liquid->transform()->position();
     return {p.x - c.x, 0, p.z - c.z};
-}
-
-bool PointerOnTable(const engine::Ref<engine::Camera>& cam, engine::Vector3& hit) {
-    auto c = cam ? cam : engine::Camera::main();
-    return c && RayCastUtil::YPlaneRaycast(c->ScreenPointToRay(engine::Input::mousePosition()), hit);
 }
 
 } // namespace
@@ -69,12 +62,12 @@ void DropIngredient::StartedIngredient() {
 void DropIngredient::GrabIngredient(std::function<void()> release, std::function<void()> complete) {
     IngredientBase::GrabIngredient(std::move(release), std::move(complete));
     engine::Vector3 h;
-    if (!PointerOnTable(cam, h)) return;
+    if (!MinigameSupport::PointerOnGround(cam.Get(), h)) return;
     StartedIngredient();
     grapParent = transform()->parent();
     lastInputPos = h;
     pickedUp = true;
-    if (auto cauldron = LevelStepSeams::CurrentCauldron()) wantedPosition.y = cauldron->ingredientOverCauldronY;
+    wantedPosition.y = MinigameSupport::DropHeight();
 }
 
 void DropIngredient::Update() {
@@ -87,7 +80,7 @@ void DropIngredient::Update() {
             SnapBack();
     } else if (pickedUp) {
         engine::Vector3 h;
-        if (PointerOnTable(engine::Camera::main(), h)) {
+        if (MinigameSupport::PointerOnGround(nullptr, h)) {
             wantedPosition += h - lastInputPos;
             wantedPosition.x = engine::Clamp(wantedPosition.x, kMinX, kMaxX);
             wantedPosition.z = engine::Clamp(wantedPosition.z, kMinZ, kMaxZ);
@@ -131,12 +124,7 @@ void DropIngredient::DropIn() {
     engine::Ref<DropIngredient> self(this);
     RoutineHelper::DelayedCall(kAddedAfter, [self] {
         if (!self) return;
-        if (!GameManager::miniLevelEventsForGroups && Level::current) {
-            const auto& groups = Level::current->ingredientGroups;
-            const int g = Level::current->currentIngredientGroupIdx;
-            if (g >= 0 && g < static_cast<int>(groups.size()))
-                if (auto gm = GameManager::Instance()) gm->MiniLevelStarted(groups[static_cast<size_t>(g)].id.name);
-        }
+        MinigameSupport::ReportMiniLevelStart();
         self->EndedIngredient();
     });
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "level/IngredientBase.h"
 #include "level/WandAnimation.h"
+#include "minigames/MinigameSupport.h"
 
 class Cauldron;
 class Liquid;
@@ -26,8 +27,6 @@ struct LevelStepSeams {
     inline static std::function<void(WandAnimation::IngredientPosition)> moveWand;
     // Level.groupedIngredients.ingredients.
     inline static std::function<std::vector<engine::Ref<IngredientBase>>()> trayIngredients;
-    // Level.cauldron.
-    inline static std::function<engine::Ref<Cauldron>()> cauldron;
     // Level.magicManual.
     inline static std::function<engine::Ref<MagicManual>()> magicManual;
     // The target of Level.wandAnimation's move for a key.
@@ -43,7 +42,10 @@ struct LevelStepSeams {
     static std::vector<engine::Ref<IngredientBase>> TrayIngredients() {
         return trayIngredients ? trayIngredients() : std::vector<engine::Ref<IngredientBase>>{};
     }
-    static engine::Ref<Cauldron> CurrentCauldron() { return cauldron ? cauldron() : engine::Ref<Cauldron>{}; }
+    // Level.cauldron, through the pouring and scooping minigames' stand-in.
+    static engine::Ref<Cauldron> CurrentCauldron() {
+        return MinigameSupport::cauldron ? MinigameSupport::cauldron() : engine::Ref<Cauldron>{};
+    }
     static engine::Ref<MagicManual> CurrentMagicManual() {
         return magicManual ? magicManual() : engine::Ref<MagicManual>{};
     }
@@ -58,7 +60,6 @@ struct LevelStepSeams {
         isComplete = nullptr;
         moveWand = nullptr;
         trayIngredients = nullptr;
-        cauldron = nullptr;
         magicManual = nullptr;
         wandPose = nullptr;
         setWandBubbles = nullptr;

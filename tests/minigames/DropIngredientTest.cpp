@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override {
         cauldron = GameObject::Create("Cauldron")->AddComponent<Cauldron>();
-        LevelStepSeams::cauldron = [this] { return cauldron; };
+        MinigameSupport::cauldron = [this] { return cauldron; };
         slot = GameObject::Create("Slot");
         slot->transform()->SetPosition({2, 1, -6});
     }

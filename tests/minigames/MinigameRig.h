@@ -44,6 +44,7 @@ struct CauldronScene {
     }
     ~CauldronScene() {
         LevelStepSeams::Clear();
+        MinigameSupport::cauldron = nullptr;
         MoveSpoon::ClearRegistry();
         engine::Input::QueueReleaseAll();
     }

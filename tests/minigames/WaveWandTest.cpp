@@ -31,7 +31,7 @@ protected:
         cauldron = c->AddComponent<Cauldron>();
         pose = GameObject::Create("WavePose");
         pose->transform()->SetPosition({0, 8, -2});
-        LevelStepSeams::cauldron = [this] { return cauldron; };
+        MinigameSupport::cauldron = [this] { return cauldron; };
         LevelStepSeams::wandPose = [this](WandAnimation::IngredientPosition p) {
             return p == WandAnimation::IngredientPosition::WavePosition ? pose->transform() : Ref<Transform>{};
         };
