@@ -6,8 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
@@ -23,6 +27,7 @@
 #include "engine/render/Screen.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Resources.h"
+#include "engine/storage/KeyValueStore.h"
 #include "framework/GameTypes.h"
 #include "level/LevelAssets.h"
 #include "minigames/LevelStepSeams.h"
@@ -101,6 +106,10 @@ Cauldron Build(int pieces) {
 }
 
 void BM_CauldronFrame(benchmark::State& state) {
+    // Saved values the wand reads go to a folder of the bench's own, not the working folder.
+    std::string dir = (std::filesystem::temp_directory_path() / "brew_bench_cauldronXXXXXX").string();
+    if (!mkdtemp(dir.data())) dir = std::filesystem::temp_directory_path().string();
+    Application::SetPersistentDataPath(dir);
     Install(RegisterGameTypes);
     Resources::Install();
     World::Get().Reset();
@@ -123,6 +132,10 @@ void BM_CauldronFrame(benchmark::State& state) {
     Input::QueueReleaseAll();
     MoveSpoon::ClearRegistry();
     LevelStepSeams::Clear();
+    World::Get().Reset();
+    SaveStore::Close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace
