@@ -1,6 +1,7 @@
 // The garden on a 100 x 100 world: the grid path search against Boost.Graph's
-// A* on the same grids and the offline catch-up of 50 workers. The world
-// record's write and read are in bench_serial.
+// A* on the same grids, the offline catch-up of 50 workers and a frame of 50
+// workers walking and working. The world record's write and read are in
+// bench_serial.
 #include <cmath>
 #include <random>
 #include <string>
@@ -14,6 +15,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/WallClock.h"
 #include "engine/core/World.h"
+#include "engine/install/Install.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "framework/GameTypes.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/GardenGrid.h"
@@ -192,6 +197,97 @@ void BM_GardenCatchUp(benchmark::State& state) {
     engine::Log::SetSink(nullptr);
 }
 BENCHMARK(BM_GardenCatchUp)->Arg(1)->Arg(30)->Arg(3650)->Unit(benchmark::kMicrosecond);
+
+// A shrub that grows back at once, so the workers never run out of work.
+class RegrowingSite : public BenchSite {
+public:
+    void ExecuteDone() override {
+        auto& cell = baseData();
+        cell.isExecuteCompleted = false;
+        cell.isReadyToExecute = true;
+    }
+};
+
+// One frame (input, physics steps, routines, no drawing) of a 100 x 100 world
+// where 50 workers, each with a kinematic body, look for work once a second,
+// walk grid paths to 400 shrubs of 2 s each and work there.
+void BM_GardenWorkersFrame(benchmark::State& state) {
+    engine::Install(RegisterGameTypes);
+    engine::World& world = engine::World::Get();
+    world.Reset();
+    // Game time runs at 60 frames a second whatever the machine's speed.
+    world.SetFixedFrameDelta(1.0f / 60.0f);
+    engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
+    engine::WallClock::Set(engine::DateTime::FromDate(2026, 12, 18, 12));
+    GardenController::ResetInstance();
+    auto c = engine::GameObject::Create("Garden")->AddComponent<GardenController>();
+    // Whatever world the enable found makes way for the benchmark's own.
+    for (auto& b : c->brewlings)
+        if (b) engine::DestroyImmediate(b->gameObject());
+    c->brewlings.clear();
+    c->grid = GardenGrid{};
+    c->grid.width = c->grid.height = kSide;
+    c->grid.InitGrid();
+    c->ResetPois();
+    std::mt19937 rng(11);
+    for (int i = 0; i < 400; ++i) {
+        const Cell at{static_cast<int>(rng() % kSide), static_cast<int>(rng() % kSide)};
+        if (c->GetGardenPOI(at)) continue;
+        auto* cell = c->grid.GetCell(at);
+        cell->cellType = GardenGrid::CellType::Shrub;
+        cell->isReadyToExecute = true;
+        cell->executeDuration = 2.0f;
+        auto go = engine::GameObject::Create("site");
+        go->transform()->SetParent(c->transform());
+        auto s = go->AddComponent<RegrowingSite>();
+        c->SetGardenPOI(at, s);
+        s->LoadCell(at);
+    }
+    for (int i = 0; i < 50; ++i) {
+        GardenGrid::BrewlingData b;
+        b.brewlingId = i + 1;
+        b.position = {static_cast<int>(rng() % kSide), static_cast<int>(rng() % kSide)};
+        b.stamina = 100.0f;
+        c->grid.brewlings.push_back(b);
+        auto bo = engine::GameObject::Create("brewling");
+        bo->transform()->SetParent(c->transform());
+        auto rb = bo->AddComponent<engine::Rigidbody>();
+        rb->SetIsKinematic(true);
+        rb->SetUseGravity(false);
+        auto capsule = bo->AddComponent<engine::CapsuleCollider>();
+        capsule->SetIsTrigger(true);
+        auto w = bo->AddComponent<GardenBrewling>();
+        w->LoadData(b);
+        w->SetIdle();
+        c->brewlings.push_back(w);
+    }
+    // The wall clock keeps pace with the frames, so work completes.
+    auto frame = [&] {
+        engine::WallClock::AdvanceSeconds(1.0 / 60.0);
+        world.Step();
+    };
+    // A few seconds in, so every worker is on its way or at work.
+    for (int i = 0; i < 300; ++i) frame();
+    int walking = 0, working = 0;
+    for (auto _ : state) {
+        frame();
+        state.PauseTiming();
+        for (auto& b : c->brewlings) {
+            const auto st = b->brewlingData().brewlingState;
+            walking += st == BrewlingState::WalkingToPOI;
+            working += st == BrewlingState::ExecutingPOI;
+        }
+        state.ResumeTiming();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["walking"] = walking / frames;
+    state.counters["working"] = working / frames;
+    world.Reset();
+    world.SetFixedFrameDelta(std::nullopt);
+    engine::WallClock::UseSystemClock();
+    engine::Log::SetSink(nullptr);
+}
+BENCHMARK(BM_GardenWorkersFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 BENCHMARK_MAIN();

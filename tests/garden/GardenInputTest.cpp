@@ -1,0 +1,593 @@
+// The garden's touch input and camera, through the real pointer path: presses,
+// moves and releases queued to the input system, seen through a camera at the
+// Garden shot, ray-cast against the "Garden" layer.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/math/Quat.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/serial/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/PlayerData.h"
+#include "framework/RoutineHelper.h"
+#include "garden/GardenBuildingSeam.h"
+#include "garden/GardenScreenSeam.h"
+#include "garden/GardenSiteLinks.h"
+#include "garden/GardenTapSeam.h"
+#include "garden/GardenUIScaler.h"
+#include "tests/garden/GardenTestSupport.h"
+#include "tests/support/TestWorld.h"
+
+using engine::Input;
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector2Int;
+using engine::Vector3;
+using CellType = GardenGrid::CellType;
+using InputState = GardenController::InputState;
+using State = BrewlingState;
+
+namespace {
+
+const engine::DateTime kNow = engine::DateTime::FromDate(2026, 12, 18, 12, 0, 0);
+constexpr float kScreenW = 540.0f, kScreenH = 960.0f;
+
+class GardenInputTest : public ::testing::Test {
+protected:
+    testing_support::TestWorld tw;
+    Ref<GardenController> c;
+    Ref<engine::Camera> cam;
+    int taps = 0;
+
+    void SetUp() override {
+        tw.SetWallClock(kNow);
+        PlayerData::SetWorldIdx(0);
+        engine::Screen::SetResolution(static_cast<int>(kScreenW), static_cast<int>(kScreenH));
+        auto camGo = engine::GameObject::Create("Main Camera");
+        camGo->SetTag("MainCamera");
+        cam = camGo->AddComponent<engine::Camera>();
+        cam->SetFieldOfView(50.0f);
+        camGo->transform()->SetPositionAndRotation({0, 20, -20}, engine::Euler(45, 0, 0));
+        GardenTapSeam::tapped = [this](GardenPOI&) {
+            ++taps;
+            return false;
+        };
+    }
+    void TearDown() override {
+        GardenTapSeam::tapped = nullptr;
+        GardenScreenSeam::cardStrip = nullptr;
+        GardenScreenSeam::addMissingBrewlings = nullptr;
+        GardenBuildingSeam::hasEmptyBrewlingSlot = nullptr;
+        GardenBuildingSeam::reserveSlot = nullptr;
+        GardenBuildingSeam::buildingsToFocusOn.clear();
+        RoutineHelper::StopAllRoutines();
+        GardenController::ResetInstance();
+    }
+
+    // A w x h world whose camera starts at its new-world pose, past the quiet
+    // time that follows a focus.
+    void World(int w, int h) {
+        c = MakeGarden(w, h);
+        c->grid.hasCameraPos = false;
+        c->SetupCamera();
+        tw.Step(40);
+    }
+    Ref<GardenBrewling> Worker(Vector2Int cell, int id) {
+        GardenGrid::BrewlingData record;
+        record.brewlingId = id;
+        record.position = cell;
+        record.stamina = 100.0f;
+        c->grid.brewlings.push_back(record);
+        auto b = GardenBrewling::Create(*c, record);
+        c->brewlings.push_back(b);
+        b->SetIdle();
+        return b;
+    }
+    // A site a press can hit: a trigger box on the "Garden" layer.
+    template <typename Site = TestSite> Ref<Site> Touchable(Vector2Int cell, CellType type, bool ready) {
+        auto s = AddSite<Site>(c, cell, type);
+        s->gameObject()->SetLayer(engine::LayerMask::NameToLayer("Garden"));
+        auto box = s->gameObject()->template AddComponent<engine::BoxCollider>();
+        box->SetIsTrigger(true);
+        box->SetSize({1.8f, 1.0f, 1.8f});
+        box->SetCenter({0.0f, 0.5f, 0.0f});
+        s->baseData().isReadyToExecute = ready;
+        s->baseData().executeDuration = 8.0f;
+        return s;
+    }
+    Vector2 Screen(Vector3 world) const {
+        const Vector3 s = cam->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    // The screen point whose ray meets the carrying plane (height 1) over this world point.
+    Vector2 OverCell(float gx, float gy) const { return Screen(c->grid.worldOffset + Vector3(gx * 2.0f, 1.0f, gy * 2.0f)); }
+    void Press(Vector2 at) {
+        Input::QueueMouseButton(0, true, at);
+        tw.Step();
+    }
+    void MoveTo(Vector2 from, Vector2 to, int frames = 10) {
+        for (int i = 1; i <= frames; ++i) {
+            Input::QueueMouseMove(from + (to - from) * (static_cast<float>(i) / frames));
+            tw.Step();
+        }
+    }
+    void Release(Vector2 at) {
+        Input::QueueMouseButton(0, false, at);
+        tw.Step();
+        tw.Step(); // the first frame without pointer activity lets go
+    }
+    void Carry(const Ref<GardenBrewling>& b, Vector2 to) {
+        const Vector2 from = Screen(b->BodyPosition());
+        Press(from);
+        ASSERT_EQ(c->inputState, InputState::MoveBrewling);
+        ASSERT_EQ(c->grabbedBrewling, b);
+        MoveTo(from, to);
+    }
+};
+
+TEST_F(GardenInputTest, DropBeyondTheRightEdgeLandsInTheLastColumn) {
+    World(3, 8);
+    auto b = Worker({1, 2}, 1);
+    Carry(b, OverCell(3.4f, 2.2f));
+    EXPECT_EQ(b->brewlingData().brewlingState, State::Busy);
+    Release(OverCell(3.4f, 2.2f));
+    EXPECT_EQ(c->inputState, InputState::None);
+    EXPECT_FALSE(c->grabbedBrewling);
+    EXPECT_EQ(b->brewlingData().position, Vector2Int(2, 2));
+    EXPECT_EQ(b->brewlingData().brewlingState, State::Idle);
+    EXPECT_NEAR(b->BodyPosition().x, 4.0f, 1e-3f);
+}
+
+TEST_F(GardenInputTest, DropOnAFreeShrubGoesToAFreeCellThenToTheShrub) {
+    World(6, 8);
+    auto shrub = Touchable({2, 4}, CellType::Shrub, true);
+    auto b = Worker({2, 1}, 1);
+    Carry(b, OverCell(2.0f, 4.0f));
+    Release(OverCell(2.0f, 4.0f));
+    const auto& d = b->brewlingData();
+    EXPECT_FALSE(c->GetGardenPOI(d.position)) << "stands on a free cell";
+    EXPECT_LE(std::abs(d.position.x - 2) + std::abs(d.position.y - 4), 2);
+    EXPECT_EQ(d.poiPosition, Vector2Int(2, 4));
+    EXPECT_TRUE(tw.StepUntil([&] { return b->brewlingData().brewlingState == State::ExecutingPOI; }, 120));
+    EXPECT_EQ(shrub->occupant(), b);
+}
+
+TEST_F(GardenInputTest, CarriedOverTheCardStripTheWorkerLeavesAndItsCardComesBack) {
+    World(6, 8);
+    auto canvasGo = engine::GameObject::Create("Canvas", std::make_unique<engine::RectTransform>());
+    canvasGo->AddComponent<engine::Canvas>();
+    auto stripGo = engine::GameObject::Create("Cards", std::make_unique<engine::RectTransform>());
+    auto* strip = static_cast<engine::RectTransform*>(stripGo->transformPtr());
+    strip->SetParent(canvasGo->transformPtr(), false);
+    strip->SetAnchorMin({0, 0});
+    strip->SetAnchorMax({1, 0});
+    strip->SetPivot({0.5f, 0.0f});
+    strip->SetSizeDelta({0, 200});
+    strip->SetAnchoredPosition({0, 0});
+    GardenScreenSeam::cardStrip = [r = Ref<engine::RectTransform>(strip)] { return r; };
+    int cardsBack = 0;
+    GardenScreenSeam::addMissingBrewlings = [&] { ++cardsBack; };
+
+    auto b = Worker({2, 3}, 1);
+    const Vector2 from = Screen(b->BodyPosition());
+    Press(from);
+    // Low on the screen, but above three quarters of the strip: still carried.
+    MoveTo(from, {from.x, 170.0f});
+    EXPECT_EQ(c->inputState, InputState::MoveBrewling);
+    EXPECT_EQ(cardsBack, 0);
+    MoveTo({from.x, 170.0f}, {from.x, 120.0f}, 3);
+    EXPECT_EQ(c->inputState, InputState::None);
+    EXPECT_EQ(cardsBack, 1);
+    EXPECT_TRUE(c->grid.brewlings.empty());
+    EXPECT_TRUE(c->brewlings.empty());
+    Release({from.x, 120.0f});
+    EXPECT_FALSE(b);
+}
+
+TEST_F(GardenInputTest, ASmallMoveIsATapAndALargerOnePans) {
+    World(6, 8);
+    auto site = Touchable({2, 4}, CellType::Shrub, false);
+    struct Row {
+        float move;
+        bool tap;
+    } rows[] = {{0.02f, true}, {0.03f, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.move);
+        taps = 0;
+        const Vector3 camBefore = c->wantedCamPos;
+        const Vector2 at = Screen(site->centerPosition() + Vector3(0, 0.5f, 0));
+        Press(at);
+        ASSERT_EQ(c->inputState, InputState::TouchPOI);
+        ASSERT_EQ(c->touchedPOI, Ref<GardenPOI>(site));
+        const Vector2 to = at + Vector2(0.0f, row.move * kScreenH);
+        MoveTo(at, to, 4);
+        EXPECT_EQ(c->inputState, row.tap ? InputState::TouchPOI : InputState::Drag);
+        const Vector2 end = row.tap ? to : to + Vector2(0.0f, 40.0f);
+        MoveTo(to, end, 2);
+        Release(end);
+        EXPECT_EQ(taps, row.tap ? 1 : 0);
+        EXPECT_EQ(c->inputState, InputState::None);
+        EXPECT_EQ(c->wantedCamPos != camBefore, !row.tap);
+        c->wantedCamPos = camBefore;
+    }
+}
+
+TEST_F(GardenInputTest, InputIsIgnoredForHalfASecondAfterAFocus) {
+    World(6, 8);
+    auto site = Touchable({2, 4}, CellType::Shrub, false);
+    const Vector2 at = Screen(site->centerPosition() + Vector3(0, 0.5f, 0));
+    c->FocusOnPosition(c->wantedCamPos);
+    Press(at);
+    Release(at);
+    EXPECT_EQ(taps, 0);
+    tw.Step(30);
+    Press(at);
+    Release(at);
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(GardenInputTest, AFocusDuringACarryDropsTheBrewlingFirst) {
+    World(6, 8);
+    auto b = Worker({2, 3}, 1);
+    Carry(b, OverCell(3.2f, 3.1f));
+    c->FocusOnPosition(c->grid.GridPosToWorld(4, 4));
+    tw.Step();
+    EXPECT_EQ(c->inputState, InputState::None);
+    EXPECT_FALSE(c->grabbedBrewling);
+    EXPECT_EQ(b->brewlingData().brewlingState, State::Idle);
+    EXPECT_EQ(b->brewlingData().position, Vector2Int(3, 3));
+}
+
+TEST_F(GardenInputTest, ATapOnABuildingSendsOneBrewlingPerFrameNearestFirst) {
+    World(8, 8);
+    auto building = Touchable({5, 5}, CellType::Building, false);
+    int reserved = 0;
+    GardenBuildingSeam::hasEmptyBrewlingSlot = [&](GardenPOI&) { return reserved < 3; };
+    GardenBuildingSeam::reserveSlot = [&](GardenPOI&, GardenBrewling&) { ++reserved; };
+    GardenTapSeam::tapped = [&](GardenPOI& site) { return reserved < 3 && &site == building.Get(); };
+    const Vector2Int cells[] = {{0, 0}, {4, 4}, {1, 7}, {3, 5}, {5, 2}};
+    std::vector<Ref<GardenBrewling>> workers;
+    for (int i = 0; i < 5; ++i) workers.push_back(Worker(cells[i], i + 1));
+    auto walking = [&] {
+        std::vector<int> ids;
+        for (auto& w : workers)
+            if (w->brewlingData().brewlingState == State::WalkingToBuilding) ids.push_back(w->brewlingId());
+        return ids;
+    };
+    const Vector2 at = Screen(building->centerPosition() + Vector3(0, 0.5f, 0));
+    Press(at);
+    Input::QueueMouseButton(0, false, at);
+    tw.Step();
+    EXPECT_TRUE(walking().empty());
+    std::vector<std::size_t> counts;
+    for (int i = 0; i < 4; ++i) {
+        tw.Step();
+        counts.push_back(walking().size());
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2, 3, 3}));
+    // The nearest three by distance to the building: (4, 4), (3, 5) and (5, 2).
+    EXPECT_EQ(walking(), (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(c->inputState, InputState::None);
+}
+
+TEST_F(GardenInputTest, ASiteRemovedUnderAHeldPressTakesTheTapWithIt) {
+    World(6, 8);
+    auto site = Touchable({2, 4}, CellType::Shrub, false);
+    const Vector2 at = Screen(site->centerPosition() + Vector3(0, 0.5f, 0));
+    Press(at);
+    ASSERT_EQ(c->inputState, InputState::TouchPOI);
+    c->RemoveGardenPOI({2, 4});
+    tw.Step();
+    Release(at);
+    EXPECT_EQ(c->inputState, InputState::None);
+    EXPECT_EQ(taps, 0);
+    EXPECT_FALSE(tw.log.Contains("MissingReference"));
+    // Input goes on: a later press pans.
+    Press(Screen(c->grid.GridPosToWorld(4, 6)));
+    EXPECT_EQ(c->inputState, InputState::Drag);
+}
+
+TEST_F(GardenInputTest, PinchZoomsByTheSpreadAndStaysWithinItsLimits) {
+    World(6, 8);
+    struct Row {
+        float zoomBefore, spread, zoomAfter;
+    } rows[] = {{35.0f, kScreenH / 2, 10.0f}, {18.0f, kScreenH / 2, 5.0f}, {30.0f, -kScreenH / 4, 40.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.zoomBefore);
+        c->currentZoom = row.zoomBefore;
+        const Vector2 a{270.0f, 300.0f}, b{270.0f, 300.0f + kScreenH / 4 + std::max(0.0f, -row.spread)};
+        Input::QueueFinger(0, Input::FingerAction::Down, a);
+        Input::QueueFinger(1, Input::FingerAction::Down, b);
+        tw.Step();
+        EXPECT_EQ(c->inputState, InputState::Pinch);
+        Input::QueueFinger(1, Input::FingerAction::Move, b + Vector2(0.0f, row.spread));
+        tw.Step();
+        EXPECT_NEAR(c->currentZoom, row.zoomAfter, 0.01f);
+        Input::QueueFinger(0, Input::FingerAction::Up, a);
+        Input::QueueFinger(1, Input::FingerAction::Up, b + Vector2(0.0f, row.spread));
+        tw.Step(3);
+        EXPECT_EQ(c->inputState, InputState::None);
+    }
+}
+
+TEST_F(GardenInputTest, DraggingOneUnitMovesTheTargetTwoTheOtherWay) {
+    World(12, 12);
+    c->wantedCamPos = c->grid.GridPosToWorld(5, 5);
+    const Vector3 before = c->wantedCamPos;
+    const Vector3 ground = c->grid.GridPosToWorld(5, 5);
+    c->StartDrag(Screen(ground));
+    c->UpdateDrag(Screen(ground + Vector3(1.0f, 0.0f, 0.0f)));
+    EXPECT_NEAR(c->wantedCamPos.x, before.x - 2.0f, 0.01f);
+    EXPECT_NEAR(c->wantedCamPos.z, before.z, 0.01f);
+    c->UpdateDrag(Screen(ground + Vector3(1.0f, 0.0f, 1.0f)));
+    EXPECT_NEAR(c->wantedCamPos.z, before.z - 2.0f, 0.01f);
+}
+
+TEST_F(GardenInputTest, CameraTargetStaysInsideItsBoundsButAFocusIsNotClamped) {
+    World(5, 4);
+    c->grid.worldOffset = {10.0f, 0.0f, -4.0f};
+    const float cell = c->grid.cellSize, ox = 10.0f, oz = -4.0f;
+    struct Row {
+        Vector3 wanted;
+        bool strict;
+        float x, z;
+    } rows[] = {
+        {{-100, 3, -100}, false, ox - 2 * cell, oz - cell},
+        {{100, 3, 100}, false, ox + 6 * cell, oz + 4 * cell},
+        {{-100, 3, 100}, true, ox, oz + 4 * cell},
+        {{100, 3, -100}, true, ox + 5 * cell, oz},
+        {{12, 3, -2}, false, 12, -2},
+    };
+    for (const auto& row : rows) {
+        c->wantedCamPos = row.wanted;
+        if (row.strict) {
+            c->ClampCameraWantedPositionStrict();
+        } else {
+            c->ClampCameraWantedPosition();
+        }
+        EXPECT_FLOAT_EQ(c->wantedCamPos.x, row.x);
+        EXPECT_FLOAT_EQ(c->wantedCamPos.z, row.z);
+        EXPECT_FLOAT_EQ(c->wantedCamPos.y, 3.0f);
+    }
+    c->FocusOnPosition({-100, 0, -100});
+    EXPECT_FLOAT_EQ(c->wantedCamPos.x, -100.0f);
+}
+
+TEST_F(GardenInputTest, LabelsScaleWithTheZoomFromHalfToTwoAndAHalf) {
+    World(6, 8);
+    auto label = engine::GameObject::Create("Label");
+    label->transform()->SetLocalScale({2.0f, 2.0f, 2.0f});
+    auto scaler = label->AddComponent<GardenUIScaler>();
+    struct Row {
+        float zoom, scale;
+    } rows[] = {{5.0f, 0.5f}, {40.0f, 2.5f}, {22.5f, 1.5f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.zoom);
+        c->currentZoom = row.zoom;
+        tw.Step(200);
+        EXPECT_NEAR(c->currentZoomNormalized(), (row.zoom - 5.0f) / 35.0f, 1e-3f);
+        EXPECT_NEAR(label->transform()->localScale().x, 2.0f * row.scale, 2e-3f);
+    }
+    label->SetActive(false);
+    c->currentZoom = 5.0f;
+    tw.Step(200);
+    EXPECT_NEAR(label->transform()->localScale().x, 2.0f * 1.5f, 2e-3f) << "a hidden label listens to nothing";
+}
+
+TEST_F(GardenInputTest, NewBuildingsAreShownOnceEachWhileThePlayerDoesNothing) {
+    World(8, 8);
+    auto first = Touchable({1, 1}, CellType::Building, false);
+    auto second = Touchable({5, 6}, CellType::Building, false);
+    GardenBuildingSeam::buildingsToFocusOn = {first, second};
+    // The world came up 0.67 s ago; nothing was focused yet.
+    tw.Step(60);
+    EXPECT_EQ(GardenBuildingSeam::buildingsToFocusOn.size(), 2u) << "not in the first two seconds";
+    tw.Step(30);
+    EXPECT_EQ(c->wantedCamPos, first->centerPosition());
+    EXPECT_EQ(GardenBuildingSeam::buildingsToFocusOn.size(), 1u);
+    tw.Step(90);
+    EXPECT_EQ(c->wantedCamPos, first->centerPosition()) << "two seconds pass between focuses";
+    tw.Step(40);
+    EXPECT_EQ(c->wantedCamPos, second->centerPosition());
+    EXPECT_TRUE(GardenBuildingSeam::buildingsToFocusOn.empty());
+}
+
+// ---------------------------------------------------------------- the pose a world loads with
+
+// A portal (or any site) that answers for the world's portal once its cell loads.
+class TestPortal : public TestSite {
+public:
+    void LoadCellData(GardenGrid::CellData& cell) override {
+        if (cell.cellType == CellType::Portal)
+            if (auto ctrl = controller()) ctrl->portalPOI = Ref<GardenPOI>(this);
+    }
+};
+
+class GardenCameraPoseTest : public GardenInputTest {
+protected:
+    Ref<GardenPOI> siteTemplate;
+    std::vector<Vector2Int> objectives;
+
+    void SetUp() override {
+        GardenInputTest::SetUp();
+        engine::TypeRegistry::RegisterComponent<TestPortal>("TestPortal");
+        auto go = engine::GameObject::Create("SiteTemplate");
+        go->SetActive(false);
+        siteTemplate = go->AddComponent<TestPortal>();
+        GardenSiteLinks::getPOI = [this](CellType t) {
+            return t == CellType::Portal || t == CellType::Cauldron ? siteTemplate : Ref<GardenPOI>{};
+        };
+    }
+    void TearDown() override {
+        GardenSiteLinks::getPOI = nullptr;
+        GardenInputTest::TearDown();
+    }
+    // Saves a 6 x 6 world for the current index, with a site of this kind on (4, 4) unless Empty.
+    GardenGrid SaveWorld(CellType site, bool hasCameraPos = true) {
+        GardenGrid g;
+        g.width = g.height = 6;
+        g.InitGrid();
+        g.lastUpdateTick = kNow.ticks;
+        g.hasCameraPos = hasCameraPos;
+        g.cameraPos = {4, 0, 4};
+        g.cameraOffset = {0, 12, -12};
+        if (site != CellType::Empty) g.GetCell(4, 4)->cellType = site;
+        if (PlayerData::WorldIdx() == 0)
+            PlayerData::SetSavedGardenGrid(g.ToJson());
+        else
+            PlayerData::SetSavedGardenGrid2(g.ToJson());
+        return g;
+    }
+    // The scene's controller, made inactive at a position, as the scene holds it.
+    Ref<GardenController> Inactive(Vector3 at = {0, 0, 0}) {
+        GardenController::ResetInstance();
+        auto go = engine::GameObject::Create("GardenController");
+        go->SetActive(false);
+        go->transform()->SetPosition(at);
+        auto ctrl = go->AddComponent<GardenController>();
+        return ctrl;
+    }
+    float Seconds(float s) {
+        tw.Step(static_cast<int>(std::lround(s * 60.0f)));
+        return s;
+    }
+};
+
+TEST_F(GardenCameraPoseTest, ANewWorldStartsEighteenUnitsFromItsGroundPointAndASavedOneIsPulledInside) {
+    struct Row {
+        bool hasCameraPos;
+        Vector3 savedPos;
+        Vector3 camPos;
+        float zoom;
+    } rows[] = {
+        {false, {0, 0, 0}, {2 + 3, 0, 1 + 2}, 18.0f},
+        {true, {-50, 0, 99}, {2, 0, 1 + 12}, std::sqrt(288.0f)},
+        {true, {7, 0, 6}, {7, 0, 6}, std::sqrt(288.0f)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.hasCameraPos);
+        auto g = SaveWorld(CellType::Empty, row.hasCameraPos);
+        g.cameraPos = row.savedPos;
+        PlayerData::SetSavedGardenGrid(g.ToJson());
+        c = Inactive({2, 0, 1});
+        c->gameObject()->SetActive(true);
+        EXPECT_NEAR(glm::distance(c->camPos, row.camPos), 0.0f, 1e-4f);
+        EXPECT_EQ(c->wantedCamPos, c->camPos);
+        EXPECT_NEAR(c->currentZoom, row.zoom, 1e-3f);
+        EXPECT_NEAR(glm::length(c->camOffset), row.zoom, 1e-3f);
+        EXPECT_TRUE(c->grid.hasCameraPos);
+        EXPECT_NEAR(glm::distance(cam->transform()->position(), c->camPos + c->camOffset), 0.0f, 1e-3f);
+        if (!row.hasCameraPos) {
+            // Back along the Garden shot's view, and written into the record.
+            EXPECT_NEAR(glm::dot(glm::normalize(c->camOffset), cam->transform()->forward()), -1.0f, 1e-4f);
+            EXPECT_EQ(c->grid.cameraPos, c->camPos);
+            EXPECT_EQ(c->grid.cameraOffset, c->camOffset);
+        }
+        c->gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(GardenCameraPoseTest, TheSecondVisitShowsThePortalOnceAndComesBack) {
+    auto g = SaveWorld(CellType::Portal);
+    PlayerData::SetTimesEnteredGarden(2);
+    c = Inactive();
+    c->gameObject()->SetActive(true);
+    ASSERT_TRUE(c->portalPOI);
+    const Vector3 start = c->wantedCamPos;
+    Seconds(0.5f);
+    EXPECT_EQ(c->wantedCamPos, start);
+    Seconds(0.4f);
+    EXPECT_EQ(c->wantedCamPos, c->portalPOI->centerPosition());
+    EXPECT_TRUE(PlayerData::HasFocusedPortal(0));
+    EXPECT_FALSE(c->showDragBrewlingInTutorial);
+    Seconds(3.0f);
+    EXPECT_EQ(c->wantedCamPos, start);
+    // Not repeated on the next visit.
+    c->gameObject()->SetActive(false);
+    PlayerData::SetTimesEnteredGarden(2);
+    c->gameObject()->SetActive(true);
+    const Vector3 again = c->wantedCamPos;
+    Seconds(1.0f);
+    EXPECT_EQ(c->wantedCamPos, again);
+    EXPECT_TRUE(c->showDragBrewlingInTutorial);
+}
+
+TEST_F(GardenCameraPoseTest, WithoutAPortalThereIsNoIntroductionToUseUp) {
+    SaveWorld(CellType::Empty);
+    PlayerData::SetTimesEnteredGarden(2);
+    c = Inactive();
+    c->gameObject()->SetActive(true);
+    const Vector3 start = c->wantedCamPos;
+    Seconds(4.0f);
+    EXPECT_EQ(c->wantedCamPos, start);
+    EXPECT_FALSE(PlayerData::HasFocusedPortal(0));
+    EXPECT_TRUE(c->showDragBrewlingInTutorial);
+    EXPECT_FALSE(tw.log.Contains("MissingReference"));
+}
+
+TEST_F(GardenCameraPoseTest, TheStartUpPassLeavesTheFirstVisitFocusForTheFirstRealVisit) {
+    SaveWorld(CellType::Portal);
+    PlayerData::SetTimesEnteredGarden(2);
+    c = Inactive();
+    // Switched on and at once off again, in one frame.
+    c->gameObject()->SetActive(true);
+    c->gameObject()->SetActive(false);
+    Seconds(2.0f);
+    EXPECT_FALSE(PlayerData::HasFocusedPortal(0));
+    c->gameObject()->SetActive(true);
+    Seconds(1.0f);
+    EXPECT_TRUE(PlayerData::HasFocusedPortal(0));
+    EXPECT_EQ(c->wantedCamPos, c->portalPOI->centerPosition());
+}
+
+TEST_F(GardenCameraPoseTest, LeavingQuicklyCancelsTheIntroductionsDelayedCalls) {
+    SaveWorld(CellType::Portal);
+    PlayerData::SetTimesEnteredGarden(2);
+    c = Inactive();
+    c->gameObject()->SetActive(true);
+    Seconds(0.3f);
+    c->gameObject()->SetActive(false);
+    const Vector3 left = c->wantedCamPos;
+    const float focusedAt = c->lastFocusTime;
+    Seconds(4.0f);
+    EXPECT_EQ(c->wantedCamPos, left);
+    EXPECT_EQ(c->lastFocusTime, focusedAt);
+}
+
+TEST_F(GardenCameraPoseTest, TheFirstVisitOfTheSecondWorldShowsItsCauldronIfThereIsOne) {
+    PlayerData::SetWorldIdx(1);
+    struct Row {
+        CellType site;
+        bool focused;
+    } rows[] = {{CellType::Cauldron, true}, {CellType::Empty, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.site));
+        PlayerData::SetHasFocusedCauldron(1, false);
+        SaveWorld(row.site);
+        c = Inactive();
+        c->gameObject()->SetActive(true);
+        const Vector3 start = c->wantedCamPos;
+        tw.Step(2);
+        EXPECT_TRUE(PlayerData::HasFocusedCauldron(1));
+        EXPECT_FALSE(c->showDragBrewlingInTutorial);
+        if (row.focused) {
+            EXPECT_EQ(c->wantedCamPos, c->grid.GridPosToWorld(4, 4));
+            EXPECT_GT(c->lastFocusTime, 0.0f);
+        } else {
+            EXPECT_EQ(c->wantedCamPos, start);
+        }
+        c->gameObject()->SetActive(false);
+    }
+    PlayerData::SetWorldIdx(0);
+}
+
+} // namespace
