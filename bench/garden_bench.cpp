@@ -3,6 +3,8 @@
 // workers walking and working. The world record's write and read are in
 // bench_serial.
 #include <cmath>
+#include <filesystem>
+#include <stdlib.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/WallClock.h"
@@ -31,6 +34,14 @@ using PF = GardenGridPathFinding;
 namespace {
 
 constexpr int kSide = 100;
+
+// The controllers save their worlds: into a folder of the benchmark's own,
+// never the player's saved data.
+const std::string kDataDir = [] {
+    std::string templ = (std::filesystem::temp_directory_path() / "brewbench-XXXXXX").string();
+    if (mkdtemp(templ.data())) engine::Application::SetPersistentDataPath(templ);
+    return templ;
+}();
 
 // A world with about a fifth of its cells taken by sites, the corners kept free.
 std::vector<unsigned char> SiteMap(unsigned seed) {
@@ -290,4 +301,13 @@ void BM_GardenWorkersFrame(benchmark::State& state) {
 BENCHMARK(BM_GardenWorkersFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    engine::World::Get().Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(kDataDir, ec);
+    return 0;
+}
