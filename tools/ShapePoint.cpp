@@ -7,9 +7,9 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quat.h"
 #include "engine/serial/Field.h"
+#include "level/CurveManager.h"
 #include "tools/BezierUtil.h"
 #include "tools/LineTool.h"
-#include "tools/ToolSeams.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -130,7 +130,7 @@ float ShapePoint::SetPathPoints(ShapePoint* nextPoint, float currentDistance, fl
     }
 
     const int n = SampleCount(length, LineTool::partsPrUnit);
-    const engine::AnimationCurve& ease = tool_seams::EaseInOutCurve();
+    const engine::AnimationCurve ease = CurveManager::GetCurve("EaseInOut");
     float angle = currentAngle;
     float runningDistance = 0;
     pathPoints.reserve(static_cast<size_t>(n));

@@ -2,16 +2,9 @@
 // Stand-ins for classes of later parts of the game that the geometry tools
 // call. Each is one line to switch once its class exists.
 #include "engine/core/GameObject.h"
-#include "engine/math/AnimationCurve.h"
 #include "engine/render/Renderer.h"
 
 namespace tool_seams {
-
-// The level catalogue's CurveManager "EaseInOut" curve replaces this.
-inline const engine::AnimationCurve& EaseInOutCurve() {
-    static const engine::AnimationCurve curve = engine::AnimationCurve::DefaultEaseInOut();
-    return curve;
-}
 
 // MeshAssets.Utility.EnsureComponent replaces this.
 template <typename T> engine::Ref<T> EnsureComponent(engine::GameObject& go) {

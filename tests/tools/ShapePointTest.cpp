@@ -5,7 +5,7 @@
 #include "engine/math/Mathf.h"
 #include "tests/support/TestWorld.h"
 #include "tests/tools/PathTestKit.h"
-#include "tools/ToolSeams.h"
+#include "level/CurveManager.h"
 
 using namespace engine;
 using path_test::Point;
@@ -70,7 +70,7 @@ TEST(ShapePoint, TwistsTurnTheNormalsByTheEasedParameter) {
         ASSERT_EQ(a.pathPoints.size(), 10u);
         for (size_t k = 1; k < a.pathPoints.size(); ++k) {
             float v = a.reparameterizationCurve.Evaluate(static_cast<float>(k) / 9.0f);
-            float expected = Repeat(twists * 360.0f * tool_seams::EaseInOutCurve().Evaluate(v), 360.0f);
+            float expected = Repeat(twists * 360.0f * CurveManager::GetCurve("EaseInOut").Evaluate(v), 360.0f);
             float actual =
                 Repeat(SignedAngle(Vector3(0, 1, 0), a.pathPoints[k - 1].normal, Vector3(0, 0, 1)), 360.0f);
             float diff = std::abs(DeltaAngle(expected, actual));
