@@ -6,7 +6,6 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/EditorActions.h"
-#include "tools/ShapeMaterialSeam.h"
 
 BREW_REGISTER_COMPONENT(ObjectControllerBase)
 
@@ -51,7 +50,7 @@ void ObjectControllerBase::EnsureShapeTool() {
         shapeTool->overrideColorUI = true;
         const engine::Color fill =
             objectType == ObjectType::Obstacle ? engine::Color::red() : engine::Color::white();
-        auto material = tool_seams::ShapeMaterial();
+        auto material = ShapeTool::ShapeMaterial();
         shapeTool->SetTheme(fill, engine::Color::black(), material, material, themeThickness, false);
         shapeTool->OnValidateTest();
     }

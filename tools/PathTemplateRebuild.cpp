@@ -10,6 +10,7 @@
 #include "tools/ColliderMeshMaker.h"
 #include "tools/LineTool.h"
 #include "tools/RoadMeshMaker.h"
+#include "tools/Shape2DSetup.h"
 
 std::optional<engine::Json> PathTemplateRebuild::Run(const engine::Json& description, std::string_view what) {
     const bool wasPlaying = engine::Application::isPlaying();
@@ -27,6 +28,7 @@ std::optional<engine::Json> PathTemplateRebuild::Run(const engine::Json& descrip
             maker->OnValidate();
         for (auto& maker : root->GetComponentsInChildren<ColliderMeshMaker>())
             maker->OnValidate();
+        Shape2DSetup::Run(*root);
         out = engine::TemplateWriter::Write(*root);
         engine::DestroyImmediate(root);
     } else {

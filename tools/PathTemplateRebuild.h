@@ -1,8 +1,9 @@
 #pragma once
-// The design-time steps for a template that holds spline paths, without an
-// editor: build it with the game stopped, run every path's value-changed
-// rebuild and the makers' validation, and give back the template as it is to
-// be saved. The generator in tools_gen/paths and the tests run the same steps.
+// The design-time steps for a template of level pieces, without an editor:
+// build it with the game stopped, run every path's value-changed rebuild, the
+// makers' validation and the 2D objects' set-up (Shape2DSetup), and give back
+// the template as it is to be saved. The generator in tools_gen/paths and the
+// tests run the same steps.
 #include <optional>
 #include <string_view>
 

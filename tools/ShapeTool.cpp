@@ -7,11 +7,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/serial/Assets.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/EditorActions.h"
+#include "level/LevelAssets.h"
 #include "tools/MeshUtil.h"
 #include "tools/OutlinerTool.h"
-#include "tools/ShapeMaterialSeam.h"
 
 BREW_REGISTER_COMPONENT(ShapeTool)
 
@@ -52,11 +53,19 @@ void ShapeTool::VisitFields(engine::FieldVisitor& v) {
     v("overrideColorUI", overrideColorUI);
 }
 
+std::shared_ptr<engine::Material> ShapeTool::ShapeMaterial() {
+    LevelAssets* assets = LevelAssets::Instance();
+    engine::Material* material = assets ? assets->shapeMaterial.Get() : nullptr;
+    auto shared = material ? std::dynamic_pointer_cast<engine::Material>(engine::Assets::Shared(material)) : nullptr;
+    if (!shared) engine::Log::Warning("ShapeTool: the level catalogue names no shape material; shapes draw without one");
+    return shared;
+}
+
 void ShapeTool::Start() {
     // Materials are not saved with a template: a shape without one takes the
     // shared shape material, so it still draws.
-    if (!fillMaterial) fillMaterial = tool_seams::ShapeMaterial();
-    if (!outlineMaterial) outlineMaterial = tool_seams::ShapeMaterial();
+    if (!fillMaterial) fillMaterial = ShapeMaterial();
+    if (!outlineMaterial) outlineMaterial = ShapeMaterial();
     // Generated meshes are not saved with a template either, so the shape is built again here.
     UpdateMesh();
 }
@@ -132,6 +141,8 @@ void ShapeTool::ValidateComponents() {
     }
     if (!outlineMF) {
         auto outline = engine::GameObject::Create("Outline");
+        // Made again at start from the shape's own data, so a written template leaves it out.
+        outline->SetHideFlags(outline->hideFlags() | static_cast<int>(engine::HideFlags::NotSaved));
         outline->SetLayer(go->layer());
         outlineMF = outline->AddComponent<engine::MeshFilter>();
         outlineMR = outline->AddComponent<engine::MeshRenderer>();

@@ -96,6 +96,9 @@ public:
     std::vector<engine::Vector2> GetPolyShape(int resolution = 20);
     std::vector<engine::Vector2> GetPointsForBezierLine(const std::vector<engine::Vector2>& p,
                                                         int resolution);
+    // The level catalogue's shape material as a shared asset; nullptr (logged)
+    // when the catalogue names none.
+    static std::shared_ptr<engine::Material> ShapeMaterial();
     static engine::Vector2 GetBezierPos(const std::vector<engine::Vector2>* p, float t);
     std::vector<engine::Vector2> GetBezierHandlesList(int i, int u);
     // Index 0 (or past the end) appends after the last point.

@@ -14,7 +14,6 @@
 #include "tools/CollectibleControllerBase.h"
 #include "tools/ObjectControllerBase.h"
 #include "tools/ObjectMovementController.h"
-#include "tools/ShapeMaterialSeam.h"
 
 using engine::Ref;
 using engine::Vector2;
@@ -232,8 +231,9 @@ TEST_F(Movement, ObjectSetUpThemesTheShapeAndKeepsMovementOffTriggers) {
         EXPECT_TRUE(shape->overrideColorUI);
         EXPECT_EQ(shape->fillColor, engine::Color::red());
         EXPECT_EQ(shape->outlineThickness, 0.25f);
-        EXPECT_EQ(shape->mr->sharedMaterial(), tool_seams::ShapeMaterial());
-        EXPECT_EQ(shape->outlineMR->sharedMaterial(), tool_seams::ShapeMaterial());
+        ASSERT_TRUE(ShapeTool::ShapeMaterial()) << "the level catalogue's shape material";
+        EXPECT_EQ(shape->mr->sharedMaterial(), ShapeTool::ShapeMaterial());
+        EXPECT_EQ(shape->outlineMR->sharedMaterial(), ShapeTool::ShapeMaterial());
         EXPECT_FALSE(ctrl->col->isTrigger());
         EXPECT_EQ(go->layer(), 0);
 

@@ -14,6 +14,7 @@
 #include "framework/FrameworkTypes.h"
 #include "screens/ScreensTypes.h"
 #include "tests/support/TestWorld.h"
+#include "tools/PathTemplateRebuild.h"
 #include "tools/Shape2DSetup.h"
 #include "tools/ToolsTypes.h"
 
@@ -96,15 +97,24 @@ TEST_F(Shape2DRender, SampleSetUpAtDesignTimeShowsFilledShapesWithOutlines) {
 }
 
 TEST_F(Shape2DRender, SampleBuiltInPlayBuildsItsMeshesAtStart) {
+    // The committed sample is what the design-time runner wrote: themes and
+    // colliders are saved, meshes and the outline children are not.
+    auto text = Resources::LoadText("Tools/Sample2D");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find("\"Outline\""), std::string::npos) << "generated outlines stay out of the file";
     auto root = TemplateSource::Instantiate("Tools/Sample2D");
     ASSERT_TRUE(root) << tw.log.Dump();
-    // The design-time theme is not there: shapes keep their own colours, and the
-    // obstacle's controller did not run, so its fill is white.
     tw.Step();
     auto shot = ScreenCapture::CaptureScreenshotAsTexture();
     Keep(shot, "sample2d_play");
-    EXPECT_EQ(At(shot, 0.5f, 1.0f).r, 255);
-    EXPECT_GT(At(shot, 0.5f, 1.0f).g, 230) << "untouched by the design-time theme";
-    EXPECT_LT(At(shot, -2.5f, -0.5f).r, 30) << "the platform still shows its outline";
-    EXPECT_GT(At(shot, -2.5f, -1.0f).r, 230) << "and its fill";
+    ExpectShapes(shot);
+}
+
+TEST_F(Shape2DRender, TheCommittedSampleIsWhatTheDesignTimeRunnerWrites) {
+    auto text = Resources::LoadText("Tools/Sample2D");
+    auto saved = text ? ParseJson(*text, "Tools/Sample2D") : std::nullopt;
+    ASSERT_TRUE(saved);
+    auto rebuilt = PathTemplateRebuild::Run(*saved, "Tools/Sample2D");
+    ASSERT_TRUE(rebuilt) << tw.log.Dump();
+    EXPECT_EQ(DumpJson(*rebuilt, 2), DumpJson(*saved, 2)) << "run tools_gen/paths (brew_make_paths) again";
 }

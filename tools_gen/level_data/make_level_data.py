@@ -317,7 +317,12 @@ def levels():
     write("Level/GameController", {"name": "GameController", "components": [{"class": "GameController"}]})
 
 
+# The 2D template shapes' fill and outline: vertex-coloured, see-through.
+SHAPE_MATERIAL = "Materials/Shape"
+
+
 def level_assets():
+    write(SHAPE_MATERIAL, {"asset": "Material", "shader": "Unlit/Transparent"})
     write("LevelAssets", {
         "class": "LevelAssets",
         "ingredients": ["Ingredients/" + n for n in INGREDIENTS],
@@ -330,6 +335,7 @@ def level_assets():
         "chestRVCrystalRewardAmount": 100,
         "gameController": "Level/GameController",
         "gardenBrewling": "Garden/GardenBrewling",
+        "shapeMaterial": SHAPE_MATERIAL,
         "SelectedLevelFunnelId": SELECTED_FUNNEL,
         "funnelDataList": [{"funnelName": n, "funnel": {"asset": "LevelFunnels/" + n}} for n in FUNNELS],
     }, "The level catalogue. Written by tools_gen/level_data/make_level_data.py.\n"

@@ -1,6 +1,7 @@
-// Runs the design-time path rebuild on path templates and writes them back:
+// Runs the design-time rebuild (paths, their makers, 2D objects) on templates
+// and writes them back:
 //   cmake --build <build> --target brew_make_paths && <build>/tools_gen/paths/brew_make_paths
-//   [Tools/SamplePath ...]
+//   [Tools/SamplePath Tools/Sample2D ...]
 // Names are resource paths under Resources/ without ".json".
 #include <cstdio>
 #include <string>
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i)
         names.emplace_back(argv[i]);
-    if (names.empty()) names.emplace_back("Tools/SamplePath");
+    if (names.empty()) names = {"Tools/SamplePath", "Tools/Sample2D"};
 
     engine::Install(RegisterGameTypes);
     int failures = 0;
@@ -34,8 +35,8 @@ int main(int argc, char** argv) {
             continue;
         }
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << "// Rebuilt by tools_gen/paths (brew_make_paths): edit the control points, then run it "
-               "again.\n"
+        out << "// Rebuilt by tools_gen/paths (brew_make_paths): edit the control points or shapes, then "
+               "run it again.\n"
             << engine::DumpJson(*rebuilt, 2) << '\n';
         if (!out) {
             std::fprintf(stderr, "%s: could not write %s\n", name.c_str(), file.c_str());
