@@ -22,6 +22,8 @@
 #include "level/LevelAssets.h"
 #include "minigames/CuttingSeams.h"
 #include "minigames/MoveSpoon.h"
+#include "minigames/WaterBouancy.h"
+#include "minigames/WaterPfx.h"
 #include "minigames/Knife.h"
 #include "screens/CameraPositions.h"
 #include "tools/SliceMassFixer.h"
@@ -287,6 +289,10 @@ void CuttingIngredient::PourIntoCauldron() {
         if (auto* splashTemplate = LevelAssets::Instance()->waterPfxMultiPos.Get()) {
             auto splash = engine::Instantiate(*splashTemplate, self->transform());
             splash->transform()->SetPosition(Vector3(0.0f));
+            std::vector<Ref<engine::Transform>> followed;
+            for (const auto& piece : rbObjs)
+                if (piece) followed.push_back(piece->transform());
+            if (auto emitters = splash->GetComponent<WaterPfxMultiPos>()) emitters->Init(0, followed);
             MoveSpoon::toDelete.push_back(splash);
         }
         RoutineHelper::DelayedCall(0.1f, [self, rbObjs]() {
@@ -302,7 +308,7 @@ void CuttingIngredient::PourIntoCauldron() {
                 if (auto fixer = piece->GetComponent<SliceMassFixer>()) fixer->FixMass();
                 if (std::find(cutPieces.begin(), cutPieces.end(), body) == cutPieces.end()) cutPieces.push_back(body);
                 if (engine::Transform* level = LevelTransform()) piece->transform()->SetParent(level, true);
-                cutting_seams::Float(*piece);
+                if (!piece->GetComponent<WaterBouancy>()) piece->AddComponent<WaterBouancy>();
                 auto& inCauldron = MoveSpoon::objectsInCauldron;
                 if (std::find(inCauldron.begin(), inCauldron.end(), piece) == inCauldron.end())
                     inCauldron.push_back(piece);

@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins for the level's and the liquid's pieces that the cutting
-// minigame calls and that are not in the game yet. Each goes once its class
-// exists.
+// Stand-ins for the level's pieces that the cutting minigame calls and that
+// are not in the game yet. Each goes once its class exists.
 #include <functional>
 
 #include "engine/core/GameObject.h"
@@ -23,8 +22,5 @@ inline engine::Vector3 CauldronPivotPosition() {
     auto cauldron = engine::World::Get().FindObjectOfType<Cauldron>();
     return cauldron ? cauldron->transform()->position() : engine::Vector3(0.0f);
 }
-
-// WaterBouancy replaces this: the piece floats once it is in the liquid.
-inline void Float(engine::GameObject&) {}
 
 } // namespace cutting_seams

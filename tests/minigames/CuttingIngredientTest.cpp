@@ -12,6 +12,7 @@
 #include "minigames/MoveSpoon.h"
 #include "minigames/Knife.h"
 #include "minigames/MeshSliceObject.h"
+#include "minigames/WaterBouancy.h"
 #include "tests/minigames/CuttingTestKit.h"
 
 using namespace engine;
@@ -142,6 +143,7 @@ TEST(CuttingIngredient, EveryPieceLandsInTheCauldronOnceAndTheIngredientEnds) {
             EXPECT_FALSE(body->isKinematic());
             EXPECT_TRUE(body->useGravity());
             EXPECT_EQ(inCauldron[i]->transform()->parent().Get(), k.level->transform().Get());
+            EXPECT_EQ(inCauldron[i]->GetComponents<WaterBouancy>().size(), 1u) << "it floats";
         }
         EXPECT_EQ(distinct.size(), c.pieces);
         // The pieces fell off the tipped board, over the cauldron.
