@@ -15,6 +15,7 @@ void WaterPfx::VisitFields(engine::FieldVisitor& v) {
 }
 
 void WaterPfx::Init(int colorIdx) {
+    if (!setPSColors) setPSColors = GetComponent<SetPSColors>();
     if (setPSColors) setPSColors->SetPS(colorIdx, "");
     for (auto& ps : pfx)
         if (ps) ps->gameObject()->SetActive(true);
@@ -32,6 +33,7 @@ void WaterPfxMultiPos::Init(int colorIdx, const std::vector<engine::Ref<engine::
         engine::Log::Warning("WaterPfxMultiPos: \"" + gameObject()->name() + "\" has no vertex mesh to emit from");
         return;
     }
+    if (!setPSColors) setPSColors = GetComponent<SetPSColors>();
     vertexMesh->positions = positions;
     vertexMesh->Init();
     if (setPSColors) setPSColors->SetPS(colorIdx, "");

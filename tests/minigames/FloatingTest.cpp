@@ -11,7 +11,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/serial/Instantiate.h"
 #include "level/ColorStyles.h"
+#include "level/LevelAssets.h"
 #include "minigames/MinigameTypes.h"
 #include "minigames/SetPSColors.h"
 #include "minigames/VertexMeshAtPositions.h"
@@ -187,4 +189,31 @@ TEST_F(FloatingTest, SplashesEmitFromThePiecesWorldPositions) {
     multi->vertexMesh->positions.clear();
     tw.Step();
     EXPECT_EQ(multi->vertexMesh->m->vertexCount(), 0);
+}
+
+TEST_F(FloatingTest, TheCataloguesSplashTemplatesPaintTheirChannelWhereThePiecesAre) {
+    auto* assets = LevelAssets::Instance();
+    ASSERT_TRUE(assets->waterPfx && assets->waterPfxSingle && assets->waterPfxMultiPos);
+    for (const auto* tpl : {&assets->waterPfx, &assets->waterPfxSingle}) {
+        auto go = Instantiate(*tpl);
+        auto pfx = go->GetComponent<WaterPfx>();
+        ASSERT_TRUE(pfx);
+        pfx->Init(0);
+        ASSERT_FALSE(pfx->pfx.empty());
+        for (auto& ps : pfx->pfx) {
+            EXPECT_TRUE(ps->gameObject()->activeSelf());
+            EXPECT_EQ(ps->gameObject()->layer(), LayerMask::NameToLayer("RT"));
+            const Color c = ps->main.startColor.color();
+            EXPECT_GT(c.r, 0.0f);
+            EXPECT_EQ(c.g + c.b, 0.0f) << "an ingredient's splashes paint the red channel";
+        }
+    }
+    auto piece = GameObject::Create("Piece");
+    piece->transform()->SetPosition({1, 0, 1});
+    auto multi = Instantiate(assets->waterPfxMultiPos)->GetComponent<WaterPfxMultiPos>();
+    ASSERT_TRUE(multi);
+    multi->Init(0, {piece->transform()});
+    ASSERT_EQ(multi->pfx.size(), 1u);
+    EXPECT_EQ(multi->pfx[0]->shape.mesh, multi->vertexMesh->m);
+    EXPECT_EQ(multi->vertexMesh->m->vertexCount(), 1);
 }

@@ -336,6 +336,9 @@ def level_assets():
         "gameController": "Level/GameController",
         "gardenBrewling": "Garden/GardenBrewling",
         "shapeMaterial": SHAPE_MATERIAL,
+        "waterPfx": "Effects/Water/WaterPfx",
+        "waterPfxMultiPos": "Effects/Water/WaterPfxMultiPos",
+        "waterPfxSingle": "Effects/Water/WaterPfxSingle",
         "SelectedLevelFunnelId": SELECTED_FUNNEL,
         "funnelDataList": [{"funnelName": n, "funnel": {"asset": "LevelFunnels/" + n}} for n in FUNNELS],
     }, "The level catalogue. Written by tools_gen/level_data/make_level_data.py.\n"

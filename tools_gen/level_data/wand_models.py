@@ -122,6 +122,7 @@ def write_meshes():
     _material("Materials/Cauldrons/Cauldron")
     write_liquid()
     write_test_rig()
+    write_splashes()
 
 
 def wand_template(level):
@@ -230,3 +231,48 @@ def stirring_wand_node(liquid_path, name="Wand"):
         {"name": "Ripple", "layer": "RT", "components": [ripple]},
         {"name": "Sparkle", "components": [sparkle]},
     ]}
+
+
+def _splash_ps(burst, mesh_shape=False):
+    ps = {"class": "ParticleSystem",
+          "main": {"duration": 1.0, "loop": not burst, "playOnAwake": True,
+                   "startLifetime": {"constantMin": 0.7, "constantMax": 0.7},
+                   "startSpeed": {"constantMin": 1.2 if burst else 0.2, "constantMax": 1.2 if burst else 0.2},
+                   "startSize": {"constantMin": 0.5, "constantMax": 0.5},
+                   "startColor": {"colorMin": "#FFFFFF", "colorMax": "#FFFFFF"}, "maxParticles": 120},
+          "emission": ({"enabled": True, "rateOverTime": {"constantMin": 0, "constantMax": 0},
+                        "bursts": [{"time": 0, "count": {"constantMin": 16, "constantMax": 16}, "cycleCount": 1,
+                                    "repeatInterval": 0.1}]} if burst else
+                       {"enabled": True, "rateOverTime": {"constantMin": 12, "constantMax": 12}}),
+          "shape": {"enabled": True, "shapeType": 4 if mesh_shape else 1, "radius": 0.4}}
+    return ps
+
+
+def splash_templates():
+    """The level catalogue's splash templates (waterPfx, waterPfxSingle, waterPfxMultiPos), path -> template.
+    Their particles lie on the "RT" layer, so the cauldron's splat cameras paint them into the liquid."""
+    def splash(name, children):
+        refs = [{"ref": c["name"], "component": "ParticleSystem"} for c in children]
+        return {"name": name, "components": [
+            {"class": "SetPSColors", "splatmapPs": refs},
+            {"class": "WaterPfx", "pfx": refs},
+        ], "children": children}
+    ring = {"name": "Ring", "layer": "RT", "active": False, "components": [_splash_ps(True)]}
+    drops = {"name": "Drops", "layer": "RT", "active": False, "components": [_splash_ps(True)]}
+    follow = {"name": "Follow", "layer": "RT", "active": False, "components": [_splash_ps(False, mesh_shape=True)]}
+    multi = {"name": "WaterPfxMultiPos", "components": [
+        {"class": "SetPSColors", "splatmapPs": [{"ref": "Follow", "component": "ParticleSystem"}]},
+        {"class": "VertexMeshAtPositions"},
+        {"class": "WaterPfxMultiPos", "pfx": [{"ref": "Follow", "component": "ParticleSystem"}]},
+    ], "children": [follow]}
+    return {"Effects/Water/WaterPfx": splash("WaterPfx", [ring, drops]),
+            "Effects/Water/WaterPfxSingle": splash("WaterPfxSingle", [dict(ring)]),
+            "Effects/Water/WaterPfxMultiPos": multi}
+
+
+def write_splashes():
+    for path, template in splash_templates().items():
+        full = ROOT / (path + ".json")
+        os.makedirs(full.parent, exist_ok=True)
+        with open(full, "w") as f:
+            f.write("// Written by tools_gen/level_data/wand_models.py.\n" + json.dumps(template, indent=2) + "\n")
