@@ -1,6 +1,5 @@
 // Runs the built game executable the way CI and the README do.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
@@ -20,45 +19,12 @@
 
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Png.h"
-
-extern char** environ;
+#include "tests/app/AppRun.h"
 
 namespace {
-
-std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() /
-            ("brewlings-app-" + std::to_string(getpid()) + "-" + name))
-        .string();
-}
-
-// The exit status of the app run with these arguments (no shell in between);
-// what it wrote to standard error goes to *errors when asked for; it runs in
-// the folder `workingDir` when one is given.
-int RunApp(std::vector<std::string> args, std::string* errors = nullptr, const std::string& workingDir = "") {
-    args.insert(args.begin(), BREW_APP_EXE);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string errorFile = TempPath("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (errors)
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, BREW_APP_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    if (errors) {
-        std::ifstream in(errorFile);
-        *errors = std::string(std::istreambuf_iterator<char>(in), {});
-        std::filesystem::remove(errorFile);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using app_run::PixelAt;
+using app_run::RunApp;
+using app_run::TempPath;
 
 TEST(AppTest, HeadlessRunWritesAPortraitScreenshotOfTheScene) {
     std::string shot = TempPath("shot.png");
@@ -78,12 +44,6 @@ TEST(AppTest, HeadlessRunWritesAPortraitScreenshotOfTheScene) {
     }
     EXPECT_GT(colours.size(), 100u);
     EXPECT_GT(maxLum - minLum, 200);
-}
-
-// Reads the first pixel's colour of a row band of the screenshot (RGB).
-std::array<int, 3> PixelAt(const engine::ImageRGBA& img, int x, int yFromTop) {
-    const std::uint8_t* p = &img.pixels[(static_cast<size_t>(yFromTop) * img.width + x) * 4];
-    return {p[0], p[1], p[2]};
 }
 
 TEST(AppTest, BootsToTheMainPanelAndOpensAndClosesSettingsByTouch) {

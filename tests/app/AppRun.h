@@ -1,0 +1,109 @@
+#pragma once
+// Running the built game executable from a test, and reading what it left:
+// its saved store, its log and its pictures.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/storage/KeyValueStore.h"
+#include "engine/storage/Png.h"
+
+extern char** environ;
+
+namespace app_run {
+
+inline std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("brewlings-app-" + std::to_string(getpid()) + "-" + name))
+        .string();
+}
+
+// The exit status of the app run with these arguments (no shell in between);
+// what it wrote to standard error goes to *errors when asked for; it runs in
+// the folder `workingDir` when one is given.
+inline int RunApp(std::vector<std::string> args, std::string* errors = nullptr, const std::string& workingDir = "") {
+    args.insert(args.begin(), BREW_APP_EXE);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string errorFile = TempPath("stderr-" + std::to_string(std::rand()) + ".txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (errors) posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, BREW_APP_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (errors) {
+        std::ifstream in(errorFile);
+        *errors = std::string(std::istreambuf_iterator<char>(in), {});
+        std::filesystem::remove(errorFile);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One pixel's colour (RGB), counted from the top left.
+inline std::array<int, 3> PixelAt(const engine::ImageRGBA& img, int x, int yFromTop) {
+    const std::uint8_t* p = &img.pixels[(static_cast<size_t>(yFromTop) * img.width + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// A rectangle of a screenshot, in pixels from the top left, and the colour
+// most of it must show. Answers what is wrong, or "" when at least `share` of
+// its pixels lie within `tolerance` of the colour on every channel.
+struct Region {
+    int x0, y0, x1, y1;
+    std::array<int, 3> colour;
+};
+inline std::string CheckRegion(const engine::ImageRGBA& img, const Region& r, double share = 0.8, int tolerance = 24) {
+    int inside = 0, total = 0;
+    std::array<long, 3> sum{0, 0, 0};
+    for (int y = std::max(0, r.y0); y < std::min<int>(r.y1, img.height); ++y)
+        for (int x = std::max(0, r.x0); x < std::min<int>(r.x1, img.width); ++x) {
+            auto c = PixelAt(img, x, y);
+            ++total;
+            bool near = true;
+            for (int k = 0; k < 3; ++k) {
+                sum[k] += c[k];
+                near = near && std::abs(c[k] - r.colour[k]) <= tolerance;
+            }
+            inside += near;
+        }
+    if (total == 0) return "the region lies outside the picture";
+    if (inside >= share * total) return "";
+    std::ostringstream out;
+    out << "only " << inside << " of " << total << " pixels near (" << r.colour[0] << "," << r.colour[1] << ","
+        << r.colour[2] << "); the mean is (" << sum[0] / total << "," << sum[1] / total << "," << sum[2] / total << ")";
+    return out.str();
+}
+
+// A saved text value of a data folder's store, if there is one.
+inline std::optional<std::string> SavedString(const std::string& dataDir, const std::string& key) {
+    engine::KeyValueStore store;
+    if (!store.Open(dataDir + "/savedata.db")) return std::nullopt;
+    std::optional<std::string> value;
+    if (store.HasKey(key)) value = store.GetString(key, "");
+    store.Close();
+    return value;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace app_run
