@@ -28,7 +28,10 @@ using app_run::TempPath;
 
 TEST(AppTest, HeadlessRunWritesAPortraitScreenshotOfTheScene) {
     std::string shot = TempPath("shot.png");
-    ASSERT_EQ(RunApp({"--headless", "--frames", "120", "--screenshot", shot}), 0);
+    // A data folder of its own: a second copy of the game on a shared one stops at start.
+    const std::string dataDir = TempPath("shot-data");
+    ASSERT_EQ(RunApp({"--headless", "--frames", "120", "--data-dir", dataDir, "--screenshot", shot}), 0);
+    std::filesystem::remove_all(dataDir);
     auto img = engine::ReadPng(shot);
     std::filesystem::remove(shot);
     ASSERT_TRUE(img) << "no PNG at " << shot;
