@@ -13,7 +13,6 @@
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/EditorActions.h"
-#include "framework/GameManager.h"
 #include "framework/RayCastUtil.h"
 #include "framework/RoutineHelper.h"
 #include "level/CurveManager.h"
@@ -25,6 +24,7 @@
 #include "minigames/WaterBouancy.h"
 #include "minigames/WaterPfx.h"
 #include "minigames/Knife.h"
+#include "minigames/MinigameSupport.h"
 #include "screens/CameraPositions.h"
 #include "tools/SliceMassFixer.h"
 
@@ -96,12 +96,7 @@ void CuttingIngredient::Awake() {
 }
 
 void CuttingIngredient::GrabIngredient(std::function<void()> release, std::function<void()> complete) {
-    if (!GameManager::miniLevelEventsForGroups && Level::current) {
-        const auto& groups = Level::current->ingredientGroups;
-        const int idx = Level::current->currentIngredientGroupIdx;
-        if (idx >= 0 && idx < static_cast<int>(groups.size()))
-            GameManager::Instance()->MiniLevelStarted(groups[static_cast<size_t>(idx)].id.name);
-    }
+    MinigameSupport::ReportMiniLevelStart();
     cutPieces = {ingredient};
     grabPos = rb ? rb->position() : transform()->position();
     grabParent = transform()->parent();
@@ -283,7 +278,7 @@ void CuttingIngredient::PourIntoCauldron() {
         });
     }
 
-    const Vector3 overCauldron = cutting_seams::CauldronPivotPosition() + kUp * 9.0f;
+    const Vector3 overCauldron = MinigameSupport::CauldronCentre() + kUp * 9.0f;
     Move(IngredientPosition::TablePosition, overCauldron, [self, rbObjs]() {
         if (!self) return;
         if (auto* splashTemplate = LevelAssets::Instance()->waterPfxMultiPos.Get()) {

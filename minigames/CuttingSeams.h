@@ -1,11 +1,7 @@
 #pragma once
-// Stand-ins for the level's pieces that the cutting minigame calls and that
-// are not in the game yet. Each goes once its class exists.
+// Stand-ins for the level's tray slides that the cutting minigame calls until
+// the level has them.
 #include <functional>
-
-#include "engine/core/GameObject.h"
-#include "engine/core/World.h"
-#include "level/Cauldron.h"
 
 namespace cutting_seams {
 
@@ -15,12 +11,6 @@ inline void MoveOutIngredientGroup(const std::function<void()>& then) {
 }
 inline void MoveInIngredientGroup(const std::function<void()>& then) {
     if (then) then();
-}
-
-// Level::cauldronPivot replaces this.
-inline engine::Vector3 CauldronPivotPosition() {
-    auto cauldron = engine::World::Get().FindObjectOfType<Cauldron>();
-    return cauldron ? cauldron->transform()->position() : engine::Vector3(0.0f);
 }
 
 } // namespace cutting_seams

@@ -17,6 +17,7 @@
 #include "level/Level.h"
 #include "minigames/CuttingIngredient.h"
 #include "minigames/CuttingSeams.h"
+#include "minigames/MinigameSupport.h"
 #include "minigames/MoveSpoon.h"
 #include "tests/support/TestWorld.h"
 
@@ -52,6 +53,7 @@ struct Kitchen {
         auto cauldron = engine::GameObject::Create("Cauldron");
         cauldron->transform()->SetPosition(engine::Vector3(8, 0, 4));
         cauldron->AddComponent<Cauldron>();
+        MinigameSupport::cauldronPivot = [pivot = cauldron->transform()] { return pivot; };
 
         engine::GameObject* original = engine::Templates::Load("Ingredients/" + ingredientName);
         if (original) root = engine::Instantiate(*original);
@@ -63,6 +65,7 @@ struct Kitchen {
     }
     ~Kitchen() {
         Level::current = {};
+        MinigameSupport::cauldronPivot = nullptr;
         CuttingIngredient::cutPieces.clear();
         MoveSpoon::objectsInCauldron.clear();
         MoveSpoon::toDelete.clear();
