@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Physics.h"
 #include "framework/LayerManager.h"
 #include "framework/Singletons.h"
 #include "tests/support/TestWorld.h"
@@ -183,5 +185,9 @@ TEST_F(SingletonsTest, LayerManager) {
     EXPECT_TRUE(LayerManager::ContainsLayer(4, 34));
     EXPECT_FALSE(LayerManager::ContainsLayer(4, 33));
     EXPECT_TRUE(LayerManager::ContainsLayer(1 << 5, 5));
+    // The liquid's layer meets no body, every other pair still does.
+    const int none = engine::LayerMask::NameToLayer("NoCollision");
+    for (int layer : {0, 10, none}) EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(none, layer)) << layer;
+    EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(0, 10));
     DataAssets::Unregister("LayerManager");
 }

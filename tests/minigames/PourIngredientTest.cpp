@@ -13,6 +13,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "framework/LayerManager.h"
 #include "minigames/PourIngredient.h"
 #include "minigames/PourPs.h"
 #include "tests/minigames/IngredientStage.h"
@@ -285,6 +286,7 @@ TEST(PourIngredient, HeldOverTheCauldronTheStreamFillsTheLiquidThroughThePhysics
     PourScene s;
     s.AddPourArea({0, 10, 0}, 1.0f);
     // The brew's collider: particles land on it, bodies pass it.
+    LayerManager::ApplyLayerCollisions();
     auto surface = s.scene.liquid->gameObject();
     surface->SetLayer(LayerMask::NameToLayer("NoCollision"));
     surface->AddComponent<BoxCollider>()->SetSize({8, 0.2f, 8});
