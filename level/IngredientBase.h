@@ -5,6 +5,7 @@
 // minigame derives from it.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
@@ -75,6 +76,9 @@ public:
     // The key's curves and duration, towards the caller's position; rotation unchanged.
     virtual void Move(IngredientPosition position, const engine::Vector3& overridePosition,
                       std::function<void()> onComplete);
+    // What the ingredient's template lacks for its minigame to play; "" when
+    // nothing. The catalogue's start-up check names each problem.
+    virtual std::string RigProblem() const { return {}; }
 
     // The in-level panel's bars ease towards progress (0 to 1).
     void UpdateProgressUI(float progress);

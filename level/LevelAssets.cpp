@@ -6,6 +6,7 @@
 #include "framework/Extensions.h"
 #include "framework/PlayerData.h"
 #include "level/CatalogueCheck.h"
+#include "level/IngredientBase.h"
 #include "level/Level.h"
 #include "level/LevelSegment.h"
 #include "level/LevelSequence.h"
@@ -134,8 +135,14 @@ void LevelAssets::CheckContent() const {
     }
 
     CatalogueCheck::Template(kFile, "gameController", gameController);
-    for (size_t i = 0; i < ingredients.size(); ++i)
-        CatalogueCheck::Template(kFile, "ingredients[" + std::to_string(i) + "]", ingredients[i]);
+    for (size_t i = 0; i < ingredients.size(); ++i) {
+        const std::string field = "ingredients[" + std::to_string(i) + "]";
+        if (!CatalogueCheck::Template(kFile, field, ingredients[i])) continue;
+        const engine::GameObject* root = ingredients[i].Get();
+        const auto base = root ? root->GetComponent<IngredientBase>() : engine::Ref<IngredientBase>();
+        if (const std::string problem = base ? base->RigProblem() : std::string(); !problem.empty())
+            engine::Log::Error(std::string(kFile) + ": " + field + " \"" + ingredients[i].name() + "\": " + problem);
+    }
 
     auto checkIds = [](const std::string& field, const std::vector<IngredientId>& ids) {
         for (size_t i = 0; i < ids.size(); ++i)

@@ -75,6 +75,7 @@ public:
     // What the template lacks for the minigame to play ("" when nothing): a
     // body, a sphere collider, a pour stream with its hit counter.
     static std::string RigProblem(const engine::GameObject& root);
+    std::string RigProblem() const override { return RigProblem(*gameObject()); }
 
 private:
     void SetEmission(bool on);

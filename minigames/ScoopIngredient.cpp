@@ -55,7 +55,7 @@ std::string ScoopIngredient::RigProblem(const engine::GameObject& root) {
     if (!self->vialAnimator) return "no vialAnimator";
     if (self->vialAnimator->gameObject().Get() != &root)
         return "its vialAnimator is not on the object that carries ScoopIngredient, so its events would not arrive";
-    const auto& controller = self->vialAnimator->controller();
+    const auto* controller = self->vialAnimator->controllerOrNamed();
     if (!controller) return "no controller on its vialAnimator";
     const auto* progress = controller->FindParameter("ScoopProgress");
     if (!progress || progress->type != engine::AnimatorParameterType::Float)

@@ -61,6 +61,7 @@ public:
     // vial's animator on the root with "Open", "Scoop", "ScoopProgress" and
     // both events, the spoon, the content on the spoon and the content that drops.
     static std::string RigProblem(const engine::GameObject& root);
+    std::string RigProblem() const override { return RigProblem(*gameObject()); }
 
 private:
     void Dragging();

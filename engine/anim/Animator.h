@@ -36,6 +36,8 @@ public:
     ~Animator() override;
 
     const std::shared_ptr<AnimatorController>& controller() const { return ctrl; }
+    // The controller in use, or before creation (a template's animator) the one its field names.
+    AnimatorController* controllerOrNamed() const { return ctrl ? ctrl.get() : controllerField.Get(); }
     // Resets the parameters to their defaults and every layer to its default state.
     void SetController(std::shared_ptr<AnimatorController> controller);
 
