@@ -157,3 +157,21 @@ TEST(CuttingIngredient, EveryPieceLandsInTheCauldronOnceAndTheIngredientEnds) {
         EXPECT_FALSE(k.root->transform()->parent()) << "back under its tray parent";
     }
 }
+
+TEST(CuttingIngredient, AScriptedFingerPlaysTheMinigameToItsEnd) {
+    // A finger held on the table for four seconds, sliding right across the pepper.
+    Kitchen k;
+    ASSERT_TRUE(k.GrabAndWaitForTheBoard());
+    ASSERT_TRUE(Input::LoadScriptText("frame 1 press 420 1300\n"
+                                      "frame 40 move 450 1300\n"
+                                      "frame 80 move 480 1300\n"
+                                      "frame 120 move 510 1300\n"
+                                      "frame 160 move 540 1300\n"
+                                      "at 4 release 540 1300\n",
+                                      "cutting script"));
+    ASSERT_TRUE(k.tw.StepUntil([&] { return k.completed > 0; }, 900)) << k.tw.log.Dump();
+    EXPECT_TRUE(Input::scriptFinished());
+    EXPECT_EQ(k.cutting->cutCount, 5);
+    EXPECT_GE(MoveSpoon::objectsInCauldron.size(), 4u);
+    EXPECT_EQ(MoveSpoon::objectsInCauldron.size(), CuttingIngredient::cutPieces.size());
+}
