@@ -73,6 +73,7 @@ void GardenController::VisitFields(engine::FieldVisitor& v) {
 void GardenController::Awake() {
     SingletonScene<GardenController>::Awake();
     if (isDuplicate()) return;
+    RegisterMessage("ClickedBackToMain", std::function<void()>([this] { LeaveGarden(); }));
     GardenGrid::currentWorld = [] {
         return instance ? &instance->grid : static_cast<const GardenGrid*>(nullptr);
     };

@@ -205,6 +205,9 @@ public:
     // first-visit focus, left to the first frame so that the start-up pass,
     // which no one sees, does not use it up.
     void SetupCamera();
+    // The way back to the main screen: the garden is put away and the camera
+    // goes back to the start shot.
+    void LeaveGarden();
 
 private:
     // The boost end of each world, kept over a hide and show within a run.

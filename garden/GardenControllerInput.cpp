@@ -118,6 +118,14 @@ void GardenController::SetupCamera() {
     firstVisitPending = true;
 }
 
+void GardenController::LeaveGarden() {
+    if (inputState == InputState::MoveBrewling && grabbedBrewling) grabbedBrewling->DropBrewling();
+    grabbedBrewling = {};
+    inputState = InputState::None;
+    gameObject()->SetActive(false);
+    CameraPositions::ForcePosition(CameraPositions::CameraPosition::Start);
+}
+
 void GardenController::FirstVisitFocus() {
     const int world = PlayerData::WorldIdx();
     auto tutorial = Tutorials();

@@ -235,8 +235,8 @@ TEST(AppTest, SecondCopyOnTheSameDataFolderStopsAtStart) {
 
 // A world saved with Brewlings, shown through the main screen's garden button
 // and played by touch: a Brewling is picked up and dropped on another cell,
-// a drag on open ground pans and the wheel's pinch zooms in. The world saved
-// at the end says so.
+// a drag on open ground pans and the wheel's pinch zooms in. Back puts the
+// garden away: the world saved then says so, and later drags leave it be.
 TEST(AppTest, GardenBrewlingsArePickedUpAndDroppedAndTheCameraPansAndPinches) {
     const std::string work = TempPath("garden-touch");
     const std::string dataDir = work + "/data";

@@ -245,6 +245,31 @@ TEST_F(GardenBrewlingTest, ResumedWorkPutsTheBodyBackWithAUsableRotation) {
     }
 }
 
+TEST_F(GardenBrewlingTest, ADamagedWorkerRecordIsLoggedAndTheWorldLoadsAround) {
+    GardenGrid g;
+    g.width = g.height = 5;
+    g.InitGrid();
+    g.lastUpdateTick = kNow.ticks;
+    GardenGrid::BrewlingData bad, good;
+    bad.brewlingId = 1;
+    bad.brewlingState = static_cast<State>(42);
+    bad.position = {50, -3};
+    good.brewlingId = 2;
+    good.position = {1, 1};
+    g.brewlings = {bad, good};
+    PlayerData::SetWorldIdx(0);
+    PlayerData::SetSavedGardenGrid(g.ToJson());
+    GardenController::ResetInstance();
+    auto loaded = engine::GameObject::Create("GardenController")->AddComponent<GardenController>();
+    EXPECT_TRUE(tw.log.Contains("brewlings[0].brewlingState 42 is unknown"));
+    EXPECT_TRUE(tw.log.Contains("brewlings[0].position (50, -3) is outside the grid"));
+    ASSERT_EQ(loaded->brewlings.size(), 2u);
+    EXPECT_EQ(loaded->brewlings[0]->brewlingData().position, Vector2Int(4, 0));
+    EXPECT_EQ(loaded->brewlings[0]->brewlingData().brewlingState, State::Idle);
+    EXPECT_EQ(loaded->brewlings[1]->brewlingData().position, Vector2Int(1, 1));
+    EXPECT_FALSE(PlayerData::SavedGardenGrid().empty());
+}
+
 // ---------------------------------------------------------------- the body
 
 class GardenBrewlingBodyTest : public GardenBrewlingTest {

@@ -331,10 +331,15 @@ def placeholder(name, kind, title):
     """A screen whose own content comes with a later part of the game, with a way back."""
     if kind == "UI_Panel":
         p = SAFE + "/Panels/" + name
+        back = button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
+                      GREY)
+        if name == "Garden":
+            # Leaving the garden also puts the garden away, so it stops steering the camera.
+            back["components"][1]["onClickCalls"].append({"target": {"ref": "GardenController"},
+                                                          "method": "ClickedBackToMain"})
         return screen(name, {"class": kind}, p, [
             label("Title", title, 80, rect((0, 1), (1, 1), (0, -200), (0, 140)), PAPER),
-            button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
-                   GREY),
+            back,
         ], extra_components=[{"class": "PlaceholderBack"}])
     p = SAFE + "/Popups/" + name
     return screen(name, {"class": kind}, p, card(p, title, [
