@@ -270,6 +270,96 @@ TEST_F(GardenBrewlingTest, ADamagedWorkerRecordIsLoggedAndTheWorldLoadsAround) {
     EXPECT_FALSE(PlayerData::SavedGardenGrid().empty());
 }
 
+// A building with slots, through the building seam: a pivot per slot.
+class GardenBrewlingBuildingTest : public GardenBrewlingTest {
+protected:
+    Ref<TestSite> building;
+    Ref<engine::Transform> pivot;
+    int reserved = 0, cleared = 0;
+
+    void SetUp() override {
+        GardenBrewlingTest::SetUp();
+        building = AddSite(c, {4, 4}, CellType::Building);
+        pivot = engine::GameObject::Create("Slot")->transform();
+        pivot->SetParent(building->transform(), false);
+        pivot->SetLocalPosition({0.5f, 0.0f, 0.5f});
+        GardenBuildingSeam::hasEmptyBrewlingSlot = [this](GardenPOI&) { return reserved < 1; };
+        GardenBuildingSeam::reserveSlot = [this](GardenPOI&, GardenBrewling&) { ++reserved; };
+        GardenBuildingSeam::brewlingEnterBuilding = [this](GardenPOI&, GardenBrewling&) {
+            return GardenBuildingSeam::Slot{pivot, "Fishing"};
+        };
+        GardenBuildingSeam::clearBrewlingSlot = [this](GardenPOI&, GardenBrewling&) {
+            ++cleared;
+            --reserved;
+        };
+        GardenBuildingSeam::getSlotPivot = [this](GardenPOI&, int) { return pivot; };
+    }
+    void TearDown() override {
+        GardenBuildingSeam::hasEmptyBrewlingSlot = nullptr;
+        GardenBuildingSeam::reserveSlot = nullptr;
+        GardenBuildingSeam::brewlingEnterBuilding = nullptr;
+        GardenBuildingSeam::clearBrewlingSlot = nullptr;
+        GardenBrewlingTest::TearDown();
+    }
+};
+
+TEST_F(GardenBrewlingBuildingTest, AWorkerWalksIntoAFreeSlotRestsThereAndLeavesWhenTaken) {
+    auto b = Worker({0, 0});
+    ASSERT_TRUE(b->GoToBuilding(building));
+    EXPECT_EQ(reserved, 1);
+    EXPECT_EQ(b->brewlingData().brewlingState, State::WalkingToBuilding);
+    EXPECT_EQ(b->brewlingData().buildingPosition, Vector2Int(4, 4));
+    EXPECT_FALSE(b->GoToBuilding(building)) << "already on its way";
+    ASSERT_TRUE(tw.StepUntil([&] { return b->brewlingData().brewlingState == State::InBuilding; }, 400));
+    EXPECT_EQ(b->transform()->parent(), pivot);
+    EXPECT_NEAR(glm::distance(b->transform()->position(), pivot->position()), 0.0f, 1e-4f);
+    // Picked up by the player: the slot is freed and the worker is back under the garden.
+    b->SetBusy();
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(b->transform()->parent(), c->transform());
+    EXPECT_EQ(b->brewlingData().brewlingState, State::Busy);
+}
+
+TEST_F(GardenBrewlingBuildingTest, ALoadedRestingWorkerSitsInItsSlotAndRegainsStaminaUntilFull) {
+    c->grid.lastUpdateTick = kNow.AddSeconds(-2.0).ticks;
+    GardenGrid::BrewlingData record;
+    record.brewlingId = 5;
+    record.brewlingState = State::InBuilding;
+    record.buildingPosition = {4, 4};
+    record.stamina = 50.0f;
+    c->grid.brewlings.push_back(record);
+    auto b = GardenBrewling::Create(*c, record);
+    c->brewlings.push_back(b);
+    EXPECT_FLOAT_EQ(b->brewlingData().stamina, 70.0f);
+    EXPECT_EQ(b->transform()->parent(), pivot);
+    // Still below the cap: it rests on, the bar shows the recharge.
+    ASSERT_TRUE(b->staminaBar);
+    b->RegenStamina();
+    EXPECT_EQ(b->brewlingData().brewlingState, State::InBuilding);
+    EXPECT_TRUE(b->staminaBar->fillParent->gameObject()->activeSelf());
+    EXPECT_NEAR(b->staminaBar->fill->fillAmount(), 0.7f, 1e-5f);
+    // Above the cap it is topped up, leaves and looks for work.
+    b->brewlingData().stamina = 101.0f;
+    b->RegenStamina();
+    EXPECT_FLOAT_EQ(b->brewlingData().stamina, 100.0f);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(b->transform()->parent(), c->transform());
+    EXPECT_NE(b->brewlingData().brewlingState, State::InBuilding);
+}
+
+TEST_F(GardenBrewlingTest, StraightApproachStopsAUnitShortAndStartsTheWork) {
+    auto site = Site({4, 0});
+    auto b = Worker({0, 0});
+    b->GoToPOI3(site);
+    EXPECT_EQ(b->brewlingData().brewlingState, State::WalkingToPOI);
+    EXPECT_EQ(b->brewlingData().poiPosition, Vector2Int(4, 0));
+    // 8 units to the site, 7 to walk at 0.25 s a unit.
+    const float took = SecondsUntil([&] { return b->brewlingData().brewlingState == State::ExecutingPOI; });
+    EXPECT_NEAR(took, 1.75f, 0.05f);
+    EXPECT_NEAR(b->BodyPosition().x, 7.0f, 0.05f);
+    EXPECT_EQ(b->brewlingData().position, Vector2Int(4, 0));
+}
+
 // ---------------------------------------------------------------- the body
 
 class GardenBrewlingBodyTest : public GardenBrewlingTest {
