@@ -13,6 +13,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/serial/Instantiate.h"
+#include "engine/serial/TemplateRef.h"
 #include "framework/LayerManager.h"
 #include "minigames/PourIngredient.h"
 #include "minigames/PourPs.h"
@@ -282,19 +284,22 @@ TEST(PourIngredient, ARigWithoutItsStreamIsNamedAndWaitsWithoutMoving) {
 
 namespace {
 
-TEST(PourIngredient, HeldOverTheCauldronTheStreamFillsTheLiquidThroughThePhysicsAndTheBottleGoesBack) {
+TEST(PourIngredient, HeldOverTheShippedLiquidTheStreamFillsItThroughThePhysicsAndTheBottleGoesBack) {
     PourScene s;
-    s.AddPourArea({0, 10, 0}, 1.0f);
-    // The brew's collider: particles land on it, bodies pass it.
     LayerManager::ApplyLayerCollisions();
-    auto surface = s.scene.liquid->gameObject();
-    surface->SetLayer(LayerMask::NameToLayer("NoCollision"));
-    surface->AddComponent<BoxCollider>()->SetSize({8, 0.2f, 8});
-    const float before = s.scene.liquid->wantedVolume;
+    s.AddPourArea({0, 10, 0}, 1.0f);
+    // The liquid as the level templates nest it, with its collider on "NoCollision".
+    auto rig = Instantiate(TemplateRef<>("Tests/Minigames/CauldronRig"));
+    ASSERT_TRUE(rig);
+    rig->SetActive(true);
+    auto liquid = rig->GetComponentInChildren<Liquid>();
+    ASSERT_TRUE(liquid);
+    s.scene.tw.Step();
+    const float before = liquid->wantedVolume;
     s.Grab({0, 0, -5});
     s.scene.MoveTo({0, 0, -2.5f});
     ASSERT_TRUE(s.scene.tw.StepUntil([&] { return s.bottle->donePouring; }, 60 * 50)) << s.bottle->pourPs->particleHits;
-    EXPECT_NEAR(s.scene.liquid->wantedVolume - before, s.bottle->totalVolume, 1e-5f);
+    EXPECT_NEAR(liquid->wantedVolume - before, s.bottle->totalVolume, 1e-5f);
     s.scene.Release({0, 0, -2.5f});
     ASSERT_TRUE(s.scene.tw.StepUntil([&] { return s.completions == 1; }, 200));
     s.scene.tw.Step(); // the move's last target is reached in the next physics step

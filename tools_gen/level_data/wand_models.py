@@ -190,15 +190,16 @@ def write_liquid():
 
 
 def liquid_node(name="Liquid"):
-    """The cauldron's liquid: the `Liquid` surface, and below it the collider the floating ray finds
-    (a trigger on "NoCollision", so what floats is never bumped by it)."""
+    """The cauldron's liquid: the `Liquid` surface, and below it the collider the floating ray finds and
+    the pour stream's drops land on (a solid on "NoCollision", which meets no body, so what floats is never
+    bumped by it; particles pass through triggers)."""
     return {"name": name, "components": [
         {"class": "MeshFilter", "sharedMesh": "Meshes/Cauldrons/LiquidSurface"},
         {"class": "MeshRenderer", "sharedMaterials": ["Materials/Cauldrons/Liquid"]},
         {"class": "Liquid"},
     ], "children": [
         {"name": "SurfaceCollider", "layer": "NoCollision", "components": [
-            {"class": "BoxCollider", "isTrigger": True, "center": [0, -0.1, 0], "size": [1, 0.2, 1]}]},
+            {"class": "BoxCollider", "center": [0, -0.1, 0], "size": [1, 0.2, 1]}]},
     ]}
 
 
