@@ -17,6 +17,7 @@
 #include "framework/GameState.h"
 #include "framework/HapticFeedback.h"
 #include "framework/LayerManager.h"
+#include "level/BrewlingNames.h"
 #include "framework/Localization.h"
 #include "framework/ObjectPool.h"
 #include "framework/PlayerData.h"
@@ -107,9 +108,9 @@ void GameManager::Awake() {
     InitAsset<CurveManager>("CurveManager");
     InitAsset<MeshAssets>("MeshAssets");
     InitAsset<LevelAssets>("LevelAssets");
-    // The first-name pool comes with the Brewling names; until then saved
-    // Brewlings get numbered names.
     InitAsset<LayerManager>("LayerManager");
+    Step("LoadNames");
+    BrewlingNames::LoadNames();
 
     Step("GetSavedBrewlings");
     PlayerData::GetSavedBrewlings();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerDataUtil.h"
+#include "level/BrewlingNames.h"
 #include "level/LevelAssets.h"
 #include "level/MeshAssets.h"
 
@@ -283,8 +284,9 @@ std::string PlayerData::FallbackFirstName() {
 
 int PlayerData::SaveBrewling(SavedBrewling& savedBrewling) {
     if (savedBrewling.name.empty()) savedBrewling.name = savedBrewling.GetContributionName();
-    if (savedBrewling.firstName.empty())
-        savedBrewling.firstName = firstNameProvider ? firstNameProvider() : FallbackFirstName();
+    if (savedBrewling.firstName.empty()) savedBrewling.firstName = BrewlingNames::GetName();
+    // Without a name list: "Brewling " and the smallest number no saved first name has.
+    if (savedBrewling.firstName.empty()) savedBrewling.firstName = FallbackFirstName();
     auto& list = GetSavedBrewlings().brewlings;
     int highest = -1;
     for (const auto& b : list)

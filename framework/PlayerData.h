@@ -231,9 +231,6 @@ public:
     // Whether the named ingredient's catalogue entry is unlockable at all.
     // Unset: no ingredient is unlockable, so every ingredient counts as unlocked.
     inline static std::function<bool(const std::string& ingredientName)> ingredientUnlockableProvider;
-    // A random first name that no saved Brewling uses. Unset: "Brewling " and
-    // the smallest number from 1 up that no saved Brewling's first name has.
-    inline static std::function<std::string()> firstNameProvider;
 
     // Forgets the in-memory lists, as a new run would (tests).
     static void ResetCachedRecords();

@@ -3,6 +3,7 @@
 #include "engine/serial/TypeRegistry.h"
 
 void RegisterLevelTypes() {
+    BREW_USE_TYPE(BrewlingImages);
     BREW_USE_TYPE(BubbleObject);
     BREW_USE_TYPE(Cauldron);
     BREW_USE_TYPE(CauldronSmoke);
@@ -18,6 +19,7 @@ void RegisterLevelTypes() {
     BREW_USE_TYPE(MainProgressDotElement);
     BREW_USE_TYPE(MainProgressDots);
     BREW_USE_TYPE(MeshAssets);
+    BREW_USE_TYPE(MeshObject);
     BREW_USE_TYPE(PrizeBody);
     BREW_USE_TYPE(PrizeFeature);
     BREW_USE_TYPE(RockManual);

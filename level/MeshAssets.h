@@ -3,11 +3,15 @@
 // objects: wand and garden effects, cauldrons and wands by upgrade level,
 // Brewling bodies, palettes and features, and one row per shrub, building,
 // blueprint piece and decoration kind.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/math/MathTypes.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/TemplateRef.h"
 #include "framework/Singletons.h"
@@ -143,6 +147,22 @@ public:
     // The number of cauldron and wand levels; -1 without a catalogue.
     static int CauldronCount();
     static int WandCount();
+
+    // Generated mesh objects and the mesh-data routines (level/MeshAssetsUtility.h).
+    struct MeshData;
+    struct Utility;
+    // The meshes of g's active filters below it: "Mesh" in the object's name
+    // for meshes, "Collider" for collider meshes; empty for no object.
+    static MeshData GetMeshData(engine::GameObject* g);
+    static std::vector<std::shared_ptr<engine::Mesh>>
+    GetMeshesFromMeshFilters(const std::string& meshName, const std::vector<engine::Ref<engine::MeshFilter>>& mfs);
+    // The entry named meshDataName, else the first, else none.
+    template <typename T> static T* GetMeshDataFromList(std::vector<T>& md, const std::string& meshDataName);
+    template <typename T> static std::vector<std::string> GetMeshDataNames(const std::vector<T>& data);
+    // Every T template in the resources folder path, and getData of each.
+    template <typename T, typename T2>
+    static void EnsureMeshDataList(std::vector<engine::TemplateRef<T>>& objectsList, std::vector<T2>& meshDataList,
+                                   const std::string& path, const std::function<T2(T&)>& getData);
 
 private:
     void CheckContent() const;

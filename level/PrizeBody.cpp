@@ -88,6 +88,36 @@ void PrizeBody::WriteChannels(const std::optional<engine::Color> (&channels)[4])
     }
 }
 
+std::vector<IngredientPrizeContribution>
+PrizeBody::OfType(const std::vector<IngredientPrizeContribution>& contributions,
+                  IngredientPrizeContribution::ContributionType type) {
+    std::vector<IngredientPrizeContribution> out;
+    for (const auto& c : contributions)
+        if (c.contributionType == type) out.push_back(c);
+    return out;
+}
+
+void PrizeBody::Dress(const std::vector<IngredientPrizeContribution>& contributions) {
+    using Type = IngredientPrizeContribution::ContributionType;
+    Dress(OfType(contributions, Type::Color), OfType(contributions, Type::Feature));
+}
+
+void PrizeBody::Dress(const std::vector<IngredientPrizeContribution>& colors,
+                      const std::vector<IngredientPrizeContribution>& features) {
+    if (!colors.empty()) {
+        SetColor(colors);
+    } else if (const auto* palette = MeshAssets::GetPrizeColor("DefaultBrewling")) {
+        SetColor(*palette);
+    } else {
+        engine::Log::Error("PrizeBody.Dress: no palette \"DefaultBrewling\"; the body keeps its colours");
+    }
+    if (features.empty()) return;
+    const bool hasTail = std::any_of(features.begin(), features.end(), [](const IngredientPrizeContribution& f) {
+        return f.featureId.location == PrizeFeatureLocation::Tail;
+    });
+    AddFeature(features, hasTail);
+}
+
 void PrizeBody::AddFeature(const std::vector<IngredientPrizeContribution>& prizeFeature,
                            bool hasTailFeature) {
     location.clear();

@@ -67,6 +67,18 @@ public:
     // Shows the first feature per location whose theme the body carries.
     void AddFeature(const std::vector<IngredientPrizeContribution>& prizeFeature, bool hasTailFeature);
 
+    // The dressing every caller does: the colour contributions (or, without
+    // any, the palette "DefaultBrewling"), then the feature contributions,
+    // with the tail hidden for a tail feature; without a feature the body
+    // keeps the features its template shows.
+    void Dress(const std::vector<IngredientPrizeContribution>& contributions);
+    void Dress(const std::vector<IngredientPrizeContribution>& colors,
+               const std::vector<IngredientPrizeContribution>& features);
+    // The contributions of one kind, in order.
+    static std::vector<IngredientPrizeContribution>
+    OfType(const std::vector<IngredientPrizeContribution>& contributions,
+           IngredientPrizeContribution::ContributionType type);
+
     static constexpr const char* kChannels[4] = {"_ColorR", "_ColorG", "_ColorB", "_ColorA"};
 
 private:

@@ -12,6 +12,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
+#include "level/BrewlingNames.h"
 #include "level/LevelAssets.h"
 #include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
@@ -32,7 +33,7 @@ protected:
     static void ResetAll() {
         PlayerData::ResetCachedRecords();
         PlayerData::ingredientUnlockableProvider = nullptr;
-        PlayerData::firstNameProvider = nullptr;
+        BrewlingNames::brewlingNames.clear();
     }
     static std::string Stored(const std::string& key) {
         return SaveStore::GetString("PlayerData:" + key, "<absent>");
@@ -168,7 +169,7 @@ TEST_F(SavedBrewlingsTest, NamesAreMadeOnlyWhereMissing) {
     EXPECT_EQ(b.firstName, "Brewling 2");
     EXPECT_EQ(a.name, "Toad");
 
-    PlayerData::firstNameProvider = [] { return std::string("Nib"); };
+    BrewlingNames::brewlingNames = {"Nib"};
     auto c = Brewling({"C"});
     PlayerData::SaveBrewling(c);
     EXPECT_EQ(c.firstName, "Nib");

@@ -482,8 +482,24 @@ def color_styles():
           "Named easing curves. Written by tools_gen/level_data/make_level_data.py.")
 
 
+# The first names new Brewlings draw from (Resources/brewlingNames.txt, one a line).
+FIRST_NAMES = [
+    "Pip", "Nib", "Bramble", "Tansy", "Wisp", "Mossy", "Fennel", "Juniper", "Pocket", "Sorrel", "Thimble",
+    "Clover", "Bixie", "Marrow", "Quill", "Puddle", "Sprig", "Nettle", "Gumdrop", "Acorn", "Bubbles", "Figgy",
+    "Rue", "Wren", "Tuffet", "Mallow", "Pepper", "Nutmeg", "Dandy", "Toadstool", "Fizz", "Poppy", "Crumb",
+    "Hazel", "Lumen", "Muddle", "Saffron", "Twig", "Barley", "Dewdrop",
+]
+
+
+def first_names():
+    assert len(set(FIRST_NAMES)) == len(FIRST_NAMES)
+    with open(os.path.join(ROOT, "brewlingNames.txt"), "w") as f:
+        f.write("\n".join(FIRST_NAMES))
+
+
 def main():
     check()
+    first_names()
     ingredients()
     levels()
     level_assets()

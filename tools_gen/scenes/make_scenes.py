@@ -514,9 +514,17 @@ def game_scene():
     # change destroys the controller's children.
     garden_pool = {"name": "GardenPool", "components": [{
         "class": "GardenPool", "clearShrubPfx": {"template": "Effects/Garden/ClearShrub", "component": "PooledPS"}}]}
+    # The portrait studio, far below the table: its camera sees only the
+    # Brewling it builds (layer "BrewlingImages", 16) and clears to clear.
+    studio = {"name": "BrewlingImages", "position": [0, -60, 0], "components": [{
+        "class": "BrewlingImages", "imageSize": [256, 256], "zeroY": 0.2,
+        "cam": {"ref": "BrewlingImages/StudioCamera", "component": "Camera"}}],
+        "children": [{"name": "StudioCamera", "position": [0, 0.62, -2.6], "components": [{
+            "class": "Camera", "enabled": False, "clearFlags": 1, "backgroundColor": "#00000000",
+            "fieldOfView": 30, "cullingMask": 1 << 16}]}]}
     # The canvas comes first: the manager opens the main panel while it starts.
     return {"name": "Game", "objects": [camera, light, shots, game_canvas(), background, garden, garden_pool,
-                                     game_manager]}
+                                     studio, game_manager]}
 
 
 # ---------------------------------------------------------------- the screens' animator

@@ -1,0 +1,163 @@
+#include "level/BrewlingImages.h"
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/serial/Instantiate.h"
+#include "engine/serial/TypeRegistry.h"
+#include "engine/storage/DataFiles.h"
+#include "framework/EditorActions.h"
+#include "framework/PlayerData.h"
+#include "level/MeshAssets.h"
+#include "level/PrizeBody.h"
+
+BREW_REGISTER_COMPONENT(BrewlingImages)
+
+void BrewlingImages::VisitFields(engine::FieldVisitor& v) {
+    v("imageSize", imageSize);
+    v("cam", cam);
+    v("zeroY", zeroY);
+}
+
+void BrewlingImages::Awake() {
+    SingletonScene<BrewlingImages>::Awake();
+    gameObject()->SetActive(false);
+}
+
+std::shared_ptr<engine::Sprite> BrewlingImages::LoadSprite(int brewlingId) {
+    auto self = Instance();
+    if (self) {
+        auto it = self->loadedSprites.find(brewlingId);
+        if (it != self->loadedSprites.end()) return it->second;
+    }
+    const std::string path = GetPath(brewlingId);
+    if (!engine::DataFiles::Exists(path)) return nullptr;
+    auto bytes = engine::DataFiles::ReadBytes(path);
+    auto tex = std::make_shared<engine::Texture2D>(2, 2);
+    if (!bytes || !tex->LoadImageQuietly(bytes->data(), bytes->size())) {
+        engine::Log::Error("BrewlingImages.LoadSprite: the portrait \"" + path + "\" does not decode; no sprite");
+        return nullptr;
+    }
+    const engine::Vector2 size(static_cast<float>(tex->width()), static_cast<float>(tex->height()));
+    auto sprite = engine::Sprite::Create(tex, size, engine::Rect(0, 0, size.x, size.y),
+                                         "brewling_icon_" + std::to_string(brewlingId));
+    if (self) self->loadedSprites[brewlingId] = sprite;
+    return sprite;
+}
+
+std::shared_ptr<engine::Sprite> BrewlingImages::TakeBrewlingPicture(int brewlingId) {
+    auto self = Instance();
+    return self ? self->TakePicture(brewlingId) : nullptr;
+}
+
+std::shared_ptr<engine::Sprite> BrewlingImages::Portray(int brewlingId) {
+    auto self = Instance();
+    if (!self) return nullptr;
+    self->gameObject()->SetActive(true);
+    self->PrepBrewling(brewlingId);
+    self->PrepTextures();
+    if (self->brewling && self->brewling->anim) self->brewling->anim->Play("Idle", 0, 0.0f);
+    return TakeBrewlingPicture(brewlingId);
+}
+
+void BrewlingImages::PrepBrewling(int brewlingId) {
+    DestroyBrewling();
+    auto saved = PlayerData::GetSavedBrewling(brewlingId);
+    if (!saved) {
+        engine::Log::Error("BrewlingImages.PrepBrewling: no saved Brewling " + std::to_string(brewlingId));
+        return;
+    }
+    const IngredientPrizeContribution* body = nullptr;
+    for (const auto& c : saved->contributions)
+        if (c.contributionType == IngredientPrizeContribution::ContributionType::Body) {
+            body = &c;
+            break;
+        }
+    PrizeBody* templ = body ? MeshAssets::GetPrizeBody(body->bodyId.name) : nullptr;
+    if (!templ) {
+        engine::Log::Error("BrewlingImages.PrepBrewling: Brewling " + std::to_string(brewlingId) +
+                           (body ? " names the body \"" + body->bodyId.name + "\", which the catalogue lacks"
+                                 : " has no body") +
+                           "; nothing is built");
+        return;
+    }
+    // As named: a higher tier's body variant is not pictured.
+    brewling = engine::Instantiate(engine::Ref<PrizeBody>(templ), transform());
+    if (!brewling) return;
+    brewling->Dress(saved->contributions);
+    const int layer = engine::LayerMask::NameToLayer("BrewlingImages");
+    std::function<void(engine::Transform&)> onLayer = [&](engine::Transform& t) {
+        t.gameObject()->SetLayer(layer);
+        for (int i = 0; i < t.childCount(); ++i)
+            onLayer(*t.GetChildPtr(i));
+    };
+    if (layer >= 0) onLayer(*brewling->transform());
+    auto t = brewling->transform();
+    t->SetLocalScale(engine::Vector3(0.18f));
+    t->SetLocalPosition(engine::Vector3(0.0f, zeroY, 0.0f));
+    t->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
+}
+
+void BrewlingImages::PrepTextures() {
+    const int w = std::max(1, imageSize.x), h = std::max(1, imageSize.y);
+    rt = std::make_shared<engine::RenderTexture>(w, h, 16);
+    rt->Create();
+    if (cam) cam->SetTargetTexture(rt);
+    texture = std::make_shared<engine::Texture2D>(w, h, engine::TextureFormat::RGBA32, false);
+}
+
+std::shared_ptr<engine::Sprite> BrewlingImages::TakePicture(int brewlingId) {
+    std::shared_ptr<engine::Sprite> sprite;
+    if (!brewling || !cam || !rt || !texture) {
+        engine::Log::Error("BrewlingImages.TakePicture: nothing to picture for Brewling " +
+                           std::to_string(brewlingId) + "; no portrait is written");
+        DisposeRT();
+        texture.reset();
+    } else {
+        GetTexture();
+        DisposeRT();
+        if (SaveTexture(brewlingId)) {
+            loadedSprites.erase(brewlingId); // the new picture, not one this run cached before
+            sprite = LoadSprite(brewlingId);
+        }
+    }
+    DestroyBrewling();
+    gameObject()->SetActive(false);
+    return sprite;
+}
+
+void BrewlingImages::GetTexture() {
+    engine::RenderTexture* previous = engine::RenderTexture::active();
+    engine::RenderTexture::SetActive(rt);
+    cam->SetTargetTexture(rt);
+    cam->Render();
+    texture->ReadPixels(engine::Rect(0, 0, static_cast<float>(rt->width()), static_cast<float>(rt->height())), 0,
+                        0);
+    texture->Apply();
+    engine::RenderTexture::SetActive(previous);
+}
+
+void BrewlingImages::DisposeRT() {
+    if (cam) cam->SetTargetTexture(nullptr);
+    if (rt) rt->Release();
+    rt.reset();
+}
+
+bool BrewlingImages::SaveTexture(int brewlingId) {
+    if (!texture) return false;
+    auto png = texture->EncodeToPNG();
+    texture.reset();
+    engine::DataFiles::CreateFolder(GetFolderPath());
+    if (png.empty() || !engine::DataFiles::WriteBytes(GetPath(brewlingId), png.data(), png.size())) {
+        engine::Log::Error("BrewlingImages.SaveTexture: the portrait of Brewling " + std::to_string(brewlingId) +
+                           " could not be written");
+        return false;
+    }
+    return true;
+}
+
+void BrewlingImages::DestroyBrewling() {
+    if (!brewling) return;
+    brewling->gameObject()->SetActive(false);
+    EditorActions::DestroyImmidiate(brewling->gameObject());
+    brewling.Reset();
+}

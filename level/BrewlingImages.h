@@ -1,0 +1,65 @@
+#pragma once
+// The portrait studio of the game scene: builds a saved Brewling off-screen,
+// renders it with its own camera, writes the picture as a PNG file per
+// Brewling in the data folder and hands out sprites of those files, cached
+// per Brewling id for the rest of the scene.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/math/MathTypes.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture.h"
+#include "engine/serial/Field.h"
+#include "engine/ui/Sprite.h"
+#include "framework/Singletons.h"
+
+class PrizeBody;
+
+class BrewlingImages : public SingletonScene<BrewlingImages> {
+public:
+    engine::Vector2Int imageSize{256, 256};
+    engine::Ref<engine::Camera> cam;
+    std::shared_ptr<engine::RenderTexture> rt;
+    std::shared_ptr<engine::Texture2D> texture;
+    // Height of the Brewling above the studio's origin.
+    float zeroY = 0.2f;
+    engine::Ref<PrizeBody> brewling;
+    std::map<int, std::shared_ptr<engine::Sprite>> loadedSprites;
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    // Registers as the scene's studio, then switches itself off until a picture is taken.
+    void Awake() override;
+    void OnValueChanged() override {}
+
+    // The cached sprite; else the portrait file's picture (cached); none when
+    // there is no file or it does not decode (logged).
+    static std::shared_ptr<engine::Sprite> LoadSprite(int brewlingId);
+    static std::shared_ptr<engine::Sprite> TakeBrewlingPicture(int brewlingId);
+
+    // Builds the saved Brewling in the studio; without a body that the mesh
+    // catalogue holds nothing is built (logged).
+    void PrepBrewling(int brewlingId);
+    void PrepTextures();
+    // Renders, stores and hands out the portrait; with nothing built (or no
+    // camera) no file is written and none is handed out (logged).
+    std::shared_ptr<engine::Sprite> TakePicture(int brewlingId);
+    void GetTexture();
+    void DisposeRT();
+    bool SaveTexture(int brewlingId);
+    void TestTakePicture() { TakePicture(0); }
+
+    // Inside the data folder.
+    static std::string GetFolderPath() { return "brewling_icons"; }
+    static std::string GetPath(int brewlingId) {
+        return GetFolderPath() + "/brewling_icon_" + std::to_string(brewlingId) + ".png";
+    }
+
+    // The studio's whole sequence for one saved Brewling: switch on, build,
+    // textures, "Idle" from its start, picture.
+    static std::shared_ptr<engine::Sprite> Portray(int brewlingId);
+
+private:
+    void DestroyBrewling();
+};

@@ -1,0 +1,116 @@
+// The portrait studio drawn headless: a saved Brewling's picture is written
+// where the data folder keeps portraits, shows the Brewling, is cached, and a
+// damaged file or a Brewling with nothing to build gives no picture.
+#include <string>
+
+#include "engine/render/Camera.h"
+#include "engine/serial/Resources.h"
+#include "engine/storage/DataFiles.h"
+#include "engine/storage/KeyValueStore.h"
+#include "framework/PlayerData.h"
+#include "level/BrewlingImages.h"
+#include "level/LevelTypes.h"
+#include "level/PrizeBody.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+using namespace engine;
+
+namespace render_test {
+namespace {
+
+class PortraitTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        Resources::Install();
+        RegisterLevelTypes();
+        PlayerData::ResetCachedRecords();
+        BrewlingImages::ResetInstance();
+        // The studio: far from everything, its camera looking at where the Brewling stands.
+        auto go = GameObject::Create("BrewlingImages");
+        go->transform()->SetPosition({0, -50, 0});
+        auto camObject = GameObject::Create("StudioCamera");
+        camObject->transform()->SetParent(go->transform(), false);
+        camObject->transform()->SetLocalPosition({0, 0.6f, -2.6f});
+        cam = camObject->AddComponent<Camera>();
+        cam->SetFieldOfView(30);
+        cam->SetClearFlags(CameraClearFlags::SolidColor);
+        cam->SetBackgroundColor(Color(0, 0, 0, 0));
+        studio = go->AddComponent<BrewlingImages>();
+        studio->cam = cam;
+        studio->imageSize = {64, 64};
+        AddSun({30, 20, 0});
+    }
+    void TearDown() override {
+        BrewlingImages::ResetInstance();
+        PlayerData::ResetCachedRecords();
+        SaveStore::Close();
+        RenderTest::TearDown();
+    }
+    static int Save(const std::string& body) {
+        PlayerData::SavedBrewling b;
+        IngredientPrizeContribution c;
+        c.contributionType = IngredientPrizeContribution::ContributionType::Body;
+        c.bodyId.name = body;
+        c.tribeName = "Toad";
+        b.contributions = {c};
+        b.ingredients = {"FrogEgg"};
+        return PlayerData::SaveBrewling(b);
+    }
+    Ref<Camera> cam;
+    Ref<BrewlingImages> studio;
+};
+
+TEST_F(PortraitTest, APortraitIsWrittenAsAPictureOfTheBrewlingAndCached) {
+    const int id = Save("Body_Blob");
+    EXPECT_EQ(BrewlingImages::GetPath(id), "brewling_icons/brewling_icon_" + std::to_string(id) + ".png");
+    EXPECT_FALSE(studio->gameObject()->activeSelf()) << "the studio waits switched off";
+    EXPECT_EQ(BrewlingImages::LoadSprite(id), nullptr) << "no picture before it is taken";
+
+    auto sprite = BrewlingImages::Portray(id);
+    ASSERT_NE(sprite, nullptr) << tw.log.Dump();
+    EXPECT_TRUE(DataFiles::Exists(BrewlingImages::GetPath(id)));
+    EXPECT_FALSE(studio->gameObject()->activeSelf());
+    EXPECT_FALSE(studio->brewling) << "the studio Brewling is gone after the picture";
+
+    // Not a flat picture: the Brewling covers the middle, the corners stay clear.
+    auto bytes = DataFiles::ReadBytes(BrewlingImages::GetPath(id));
+    ASSERT_TRUE(bytes);
+    Texture2D png(2, 2);
+    ASSERT_TRUE(png.LoadImage(*bytes));
+    EXPECT_EQ(png.width(), 64);
+    EXPECT_GT(png.GetPixel32(32, 28).a, 200) << "the body";
+    EXPECT_EQ(png.GetPixel32(1, 62).a, 0) << "the clear corner";
+
+    EXPECT_EQ(BrewlingImages::LoadSprite(id), sprite) << "answered from the cache";
+    DataFiles::Delete(BrewlingImages::GetPath(id));
+    EXPECT_EQ(BrewlingImages::LoadSprite(id), sprite) << "the cache, not the file";
+}
+
+TEST_F(PortraitTest, NothingToPictureOrADamagedFileGivesNoSpriteAndALogLine) {
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    for (const Case& c : {Case{"no body in the catalogue", "Body_Missing"}, Case{"no body at all", ""}}) {
+        const int id = c.body.empty() ? [] {
+            PlayerData::SavedBrewling b;
+            return PlayerData::SaveBrewling(b);
+        }()
+                                      : Save(c.body);
+        tw.log.Clear();
+        EXPECT_EQ(BrewlingImages::Portray(id), nullptr) << c.what;
+        EXPECT_FALSE(DataFiles::Exists(BrewlingImages::GetPath(id))) << c.what;
+        EXPECT_TRUE(tw.log.Contains("nothing is built")) << c.what << tw.log.Dump();
+        EXPECT_FALSE(studio->gameObject()->activeSelf()) << c.what;
+    }
+    const int damaged = Save("Body_Blob");
+    const std::string junk = "\x89PNG not really";
+    ASSERT_TRUE(DataFiles::WriteBytes(BrewlingImages::GetPath(damaged), junk.data(), junk.size()));
+    tw.log.Clear();
+    EXPECT_EQ(BrewlingImages::LoadSprite(damaged), nullptr);
+    EXPECT_TRUE(tw.log.Contains("does not decode")) << tw.log.Dump();
+}
+
+} // namespace
+} // namespace render_test
