@@ -23,4 +23,10 @@ void RegisterMinigameTypes() {
     BREW_USE_TYPE(PourIngredient);
     BREW_USE_TYPE(PourPs);
     BREW_USE_TYPE(ScoopIngredient);
+    BREW_USE_TYPE(MortarIngredient);
+    BREW_USE_TYPE(MortarBreakable);
+    BREW_USE_TYPE(MortarWall);
+    BREW_USE_TYPE(MeltIngredient);
+    BREW_USE_TYPE(MeltClippingPlane);
+    BREW_USE_TYPE(GrateIngredient);
 }

@@ -1,6 +1,9 @@
 #shader Standard
 // The collection screen asks for this name; the stencil it sets is stored, not used.
 #alias Standard_Beastiary
+// Cut by a plane: what lies on the side "_Plane" (normal xyz, distance w) points
+// to is not drawn. The melting pot's solid and molten contents keep opposite sides.
+#variant Standard_Plane Opaque BREW_CLIP_PLANE
 #queue Geometry
 #property _Color Color 1 1 1 1
 #property _MainTex Texture white
@@ -11,6 +14,7 @@
 #property _EmissionColor Color 0 0 0 1
 #property _EmissionMap Texture white
 #property _Stencil Float 0
+#property _Plane Vector 0 0 0 0
 
 #vertex
 uniform vec4 _MainTex_ST;
@@ -39,12 +43,18 @@ uniform sampler2D _BumpMap;
 uniform float _BumpScale;
 uniform vec4 _EmissionColor;
 uniform sampler2D _EmissionMap;
+#ifdef BREW_CLIP_PLANE
+uniform vec4 _Plane;
+#endif
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec4 v_Tangent;
 in vec2 v_UV;
 in vec4 v_Color;
 void main() {
+#ifdef BREW_CLIP_PLANE
+    if (dot(_Plane.xyz, v_WorldPos) + _Plane.w > 0.0) discard;
+#endif
     vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
     vec3 n = normalize(v_Normal);
     vec3 t = normalize(v_Tangent.xyz - n * dot(n, v_Tangent.xyz));

@@ -109,7 +109,13 @@ private:
     Shader* Parse(const std::string& fileName, const std::string& text) {
         std::string name;
         std::vector<std::string> aliases;
-        std::vector<std::pair<std::string, BlendMode>> variants;
+        struct Variant {
+            std::string name;
+            BlendMode blend;
+            // Defined (as 1) ahead of both stages' code.
+            std::vector<std::string> defines;
+        };
+        std::vector<Variant> variants;
         int queue = 2000;
         RenderState state;
         std::vector<ShaderProperty> props;
@@ -161,7 +167,7 @@ private:
                     if (w.size() < 3 || !ParseBlend(w[2], blend))
                         bad("#variant needs a name and a blend mode");
                     else
-                        variants.push_back({w[1], blend});
+                        variants.push_back({w[1], blend, std::vector<std::string>(w.begin() + 3, w.end())});
                     continue;
                 }
                 if (d == "#zwrite" && w.size() > 1) {
@@ -249,11 +255,15 @@ private:
         // Another name for the same program (the collection's masked variants).
         for (const std::string& alias : aliases)
             Store(alias, queue, state, props, vertex, fragment);
-        // The same program blended another way (the additive particles).
-        for (const auto& [variantName, blend] : variants) {
+        // The same program blended another way (the additive particles), or
+        // compiled with switches of its own (the lit surface cut by a plane).
+        for (const Variant& variant : variants) {
             RenderState blended = state;
-            blended.blend = blend;
-            Store(variantName, queue, blended, props, vertex, fragment);
+            blended.blend = variant.blend;
+            std::string defines;
+            for (const std::string& d : variant.defines)
+                defines += "#define " + d + " 1\n";
+            Store(variant.name, queue, blended, props, defines + vertex, defines + fragment);
         }
         return main;
     }

@@ -272,6 +272,9 @@ RIGS = {
     "Brewling": __import__("rig_drop").make,
     "Pour": __import__("rig_pour").make,
     "Scoop": __import__("rig_scoop").make,
+    "Mortar": __import__("rig_mortar").make,
+    "Melt": __import__("rig_melt").make,
+    "Grate": __import__("rig_grate").make,
 }
 
 

@@ -332,4 +332,36 @@ TEST_F(RenderTest, ACameraDeeperThanAnOverlaysOrderDrawsOverIt) {
     Graphics::RemoveScreenOverlay(handle);
 }
 
+
+TEST_F(RenderTest, ThePlaneFormOfTheLitShaderCutsAwayTheSideThePlanePointsTo) {
+    const Color clear(0.1f, 0.2f, 0.3f);
+    const Color albedo(0.8f, 0.4f, 0.2f);
+    auto cam = MakeCamera({0, 0, -3}, {0, 0, 0}, clear);
+    AddSun({0, 0, 0});
+    auto cut = Lit(albedo, 0.0f);
+    cut->SetShader(Shader::Find("Standard_Plane"));
+    MakeShape(PrimitiveType::Sphere, {0, 0, 0}, cut);
+    struct Case {
+        Vector4 plane;
+        bool leftShows, rightShows;
+    };
+    // Left and right as the camera sees them: it looks along +z.
+    const Vector2Int left = Px(*cam, Vector3(-0.25f, 0, -0.4f)), right = Px(*cam, Vector3(0.25f, 0, -0.4f));
+    const Case cases[] = {
+        {{0, 0, 0, 0}, true, true},   // no plane: all of it
+        {{1, 0, 0, 0}, true, false},  // x > 0 goes
+        {{-1, 0, 0, 0}, false, true}, // the opposite sign keeps the other side
+        {{1, 0, 0, 0.5f}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plane.x << " " << c.plane.w);
+        cut->SetVector("_Plane", c.plane);
+        tw.Step();
+        // Where the front is cut away, the inside of the far half or the clear colour shows: not the lit front.
+        EXPECT_EQ(ColorNear(ScreenPixel(left.x, left.y), albedo, 24), c.leftShows);
+        EXPECT_EQ(ColorNear(ScreenPixel(right.x, right.y), albedo, 24), c.rightShows);
+    }
+    EXPECT_EQ(Shader::Find("Standard_Plane")->renderQueue(), Shader::Find("Standard")->renderQueue());
+}
+
 } // namespace render_test

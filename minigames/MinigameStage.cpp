@@ -1,0 +1,111 @@
+#include "minigames/MinigameStage.h"
+
+#include "engine/core/Log.h"
+#include "framework/GameManager.h"
+#include "level/Cauldron.h"
+#include "level/IngredientAnimation.h"
+#include "level/IngredientBase.h"
+#include "level/Level.h"
+#include "minigames/MoveSpoon.h"
+#include "screens/CanvasController.h"
+
+using engine::Vector3;
+
+void MinigameStage::ReportMiniLevelStarted() {
+    if (GameManager::miniLevelEventsForGroups) return;
+    Level* level = Level::current.Get();
+    std::string name;
+    if (level && level->currentIngredientGroupIdx >= 0 &&
+        level->currentIngredientGroupIdx < static_cast<int>(level->ingredientGroups.size()))
+        name = level->ingredientGroups[static_cast<size_t>(level->currentIngredientGroupIdx)].id.name;
+    if (auto gm = GameManager::Instance()) gm->MiniLevelStarted(name);
+}
+
+namespace {
+const IngredientAnimation::ObjectMove* TableMove() {
+    Level* level = Level::current.Get();
+    if (!level || !level->ingredientAnimation) return nullptr;
+    for (const auto& m : level->ingredientAnimation->ingredientMoves)
+        if (m.ingredientPosition == IngredientAnimation::IngredientPosition::TablePosition) return &m;
+    return nullptr;
+}
+} // namespace
+
+bool MinigameStage::TablePosition(Vector3& position) {
+    const auto* move = TableMove();
+    position = move && move->transform ? move->transform->position() : Vector3(0.0f);
+    return move && move->transform;
+}
+
+float MinigameStage::TableMoveDuration() {
+    const auto* move = TableMove();
+    return move ? move->moveDuration : 0.0f;
+}
+
+Vector3 MinigameStage::CauldronPivot() {
+    return links.cauldronPivot ? links.cauldronPivot() : Vector3(0.0f);
+}
+
+float MinigameStage::IngredientOverCauldronY() {
+    Level* level = Level::current.Get();
+    auto cauldron = level ? level->GetComponentInChildren<Cauldron>(true) : engine::Ref<Cauldron>();
+    return cauldron ? cauldron->ingredientOverCauldronY : Cauldron().ingredientOverCauldronY;
+}
+
+Vector3 MinigameStage::LiquidPosition() {
+    return links.liquidPosition ? links.liquidPosition() : CauldronPivot();
+}
+
+bool MinigameStage::IsBrewlingMergeLevel() {
+    return Level::current && Level::current->isBrewlingMergeLevel;
+}
+
+engine::Ref<engine::Transform> MinigameStage::LevelTransform() {
+    return Level::current ? Level::current->transform() : engine::Ref<engine::Transform>();
+}
+
+void MinigameStage::MoveOutIngredientGroup(std::function<void()> done) {
+    if (links.moveOutIngredientGroup) return links.moveOutIngredientGroup(std::move(done));
+    if (done) done();
+}
+
+void MinigameStage::MoveInIngredientGroup(std::function<void()> done) {
+    if (links.moveInIngredientGroup) return links.moveInIngredientGroup(std::move(done));
+    if (done) done();
+}
+
+void MinigameStage::AddObjectInCauldron(const engine::Ref<engine::GameObject>& go) {
+    MoveSpoon::objectsInCauldron.push_back(go);
+}
+
+void MinigameStage::AddToDelete(const engine::Ref<engine::GameObject>& go) {
+    MoveSpoon::toDelete.push_back(go);
+}
+
+void MinigameStage::Shot(CameraPositions::CameraPosition position, float duration) {
+    CameraPositions::LerpPosition(position, duration);
+}
+
+void MinigameStage::ShowTutorial(UI_Tutorial::TutorialID id) {
+    if (auto tutorials = CanvasController::GetOverlay<UI_Tutorial>()) tutorials->ShowTutorial(id);
+}
+
+void MinigameStage::HideTutorials() {
+    if (auto tutorials = CanvasController::GetOverlay<UI_Tutorial>()) tutorials->HideTutorials();
+}
+
+void MinigameStage::RefuseGrab(IngredientBase& ingredient, std::function<void()> onRelease,
+                               std::function<void()> onComplete) {
+    ingredient.IngredientBase::GrabIngredient(std::move(onRelease), std::move(onComplete));
+    ingredient.ReleasedIngredient();
+}
+
+bool MinigameStage::CheckWiring(const engine::GameObject& owner, const char* kind, std::initializer_list<Part> parts) {
+    std::string missing;
+    for (const Part& p : parts)
+        if (!p.wired) missing += (missing.empty() ? "" : ", ") + std::string(p.name);
+    if (missing.empty()) return true;
+    engine::Log::Error(std::string(kind) + " \"" + owner.name() + "\" is missing its scene wiring (" + missing +
+                       "); it stays on the tray");
+    return false;
+}
