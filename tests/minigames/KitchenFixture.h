@@ -111,11 +111,12 @@ protected:
         splashTemplate->SetActive(false);
         splashTemplate->AddComponent<VertexMeshAtPositions>();
         splashTemplate->AddComponent<WaterPfxMultiPos>();
+        shippedSplash = LevelAssets::Instance()->waterPfxMultiPos;
         LevelAssets::Instance()->waterPfxMultiPos = engine::TemplateRef<>(splashTemplate);
     }
     void TearDown() override {
         MinigameStage::links = {};
-        LevelAssets::Instance()->waterPfxMultiPos = {};
+        LevelAssets::Instance()->waterPfxMultiPos = shippedSplash;
         MoveSpoon::ClearRegistry();
         Level::current = {};
         CurveManager::ResetInstance();
@@ -166,6 +167,7 @@ protected:
     std::vector<engine::Ref<engine::GameObject>>& inCauldron = MoveSpoon::objectsInCauldron;
     std::vector<engine::Ref<engine::GameObject>>& toDelete = MoveSpoon::toDelete;
     engine::Ref<engine::GameObject> splashTemplate;
+    engine::TemplateRef<> shippedSplash;
 
     // How many pieces each splash among the spent effects follows.
     std::vector<size_t> Splashes() const {
