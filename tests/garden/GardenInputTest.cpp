@@ -193,6 +193,31 @@ TEST_F(GardenInputTest, CarriedOverTheCardStripTheWorkerLeavesAndItsCardComesBac
     EXPECT_FALSE(b);
 }
 
+TEST_F(GardenInputTest, ACarriedBrewlingScrollsTheCameraAtTheEdgesTheBottomOnlyAfterHalfASecond) {
+    World(12, 12);
+    auto b = Worker({1, 2}, 1);
+    const Vector2 from = Screen(b->BodyPosition());
+    Press(from);
+    ASSERT_EQ(c->inputState, InputState::MoveBrewling);
+    // Near the bottom of the screen (below 30 %): nothing for half a second, then down.
+    const Vector2 low{kScreenW / 2, kScreenH * 0.1f};
+    MoveTo(from, low, 2);
+    const float z0 = c->wantedCamPos.z;
+    tw.Step(20);
+    EXPECT_FLOAT_EQ(c->wantedCamPos.z, z0);
+    tw.Step(20);
+    EXPECT_LT(c->wantedCamPos.z, z0 - 0.5f);
+    // At the right edge at once, by 5 to 10 units a second.
+    const Vector2 right{kScreenW * 0.97f, kScreenH / 2};
+    MoveTo(low, right, 1);
+    const float x0 = c->wantedCamPos.x;
+    tw.Step(30);
+    const float perSecond = (c->wantedCamPos.x - x0) * 2.0f;
+    EXPECT_GE(perSecond, 5.0f);
+    EXPECT_LE(perSecond, 10.01f);
+    Release(right);
+}
+
 TEST_F(GardenInputTest, ASmallMoveIsATapAndALargerOnePans) {
     World(6, 8);
     auto site = Touchable({2, 4}, CellType::Shrub, false);
