@@ -189,14 +189,7 @@ void GardenBrewling::BuildBody(int tier) {
     auto go = engine::Instantiate(*tmpl->gameObject(), transform());
     prizeBody = go ? go->GetComponent<PrizeBody>() : Ref<PrizeBody>{};
     if (!prizeBody) return;
-    if (!colors.empty())
-        prizeBody->SetColor(colors);
-    else if (const auto* palette = MeshAssets::GetPrizeColor("DefaultBrewling"))
-        prizeBody->SetColor(*palette);
-    const bool tail = std::any_of(features.begin(), features.end(), [](const IngredientPrizeContribution& f) {
-        return f.featureId.location == PrizeFeatureLocation::Tail;
-    });
-    for (std::size_t i = 0; i < features.size(); ++i) prizeBody->AddFeature(features, tail);
+    prizeBody->Dress(colors, features);
     auto t = prizeBody->transform();
     t->SetLocalScale(Vector3(0.2f));
     t->SetLocalPosition(Vector3(0.0f, -zeroY, 0.0f));
