@@ -136,23 +136,19 @@ void RoadMeshMaker::SetMesh() {
 
     RunChildren::Match(
         meshObjects, *transform(), runs.size(), "RoadMeshObject",
-        [](engine::GameObject& go) {
-            go.AddComponent<engine::MeshFilter>();
-            return go.AddComponent<tool_seams::MeshObject>();
-        },
-        [](tool_seams::MeshObject& shown) {
-            if (auto filter = shown.GetComponent<engine::MeshFilter>()) filter->SetSharedMesh(nullptr);
+        [](engine::GameObject& go) { return go.AddComponent<MeshObject>(); },
+        [](MeshObject& shown) {
+            if (auto filter = shown.GetMf()) filter->SetSharedMesh(nullptr);
         });
     for (size_t i = 0; i < runs.size(); ++i) {
         engine::GameObject& go = *meshObjects[i]->gameObject();
         // Hidden from the hierarchy view, and rebuilt from the path rather than saved.
         RunChildren::Mark(go, static_cast<int>(engine::HideFlags::Hidden) |
                                   static_cast<int>(engine::HideFlags::NotSaved));
-        auto filter = tool_seams::EnsureComponent<engine::MeshFilter>(go);
         auto mesh = std::make_shared<engine::Mesh>("RoadMesh");
-        filter->SetSharedMesh(mesh);
+        meshObjects[i]->SetMesh(mesh);
         SetMesh(*mesh, runs[i], false);
-        tool_seams::SetMeshObjectMaterial(*meshObjects[i], meshMaterial);
+        meshObjects[i]->SetMaterial(meshMaterial);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "tools/ShapePoint.h"
-#include "tools/ToolSeams.h"
+#include "level/MeshObject.h"
 
 class LineTool;
 
@@ -27,7 +27,7 @@ public:
     using Run = std::vector<ShapePoint::PathPoint>;
 
     engine::Ref<LineTool> lineTool;
-    std::vector<engine::Ref<tool_seams::MeshObject>> meshObjects;
+    std::vector<engine::Ref<MeshObject>> meshObjects;
     static inline std::shared_ptr<engine::Material> meshMaterial;
     static inline std::vector<MeshDataList> meshDataList;
     static inline std::vector<MeshData> meshDataListGlobal;

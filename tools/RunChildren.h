@@ -8,7 +8,7 @@
 #include "engine/math/MathTypes.h"
 #include "framework/DesignerTools.h"
 #include "framework/EditorActions.h"
-#include "tools/ToolSeams.h"
+#include "level/MeshAssetsUtility.h"
 
 class RunChildren {
 public:
@@ -46,7 +46,8 @@ public:
     // tools off it, and its hide flags.
     static void Mark(engine::GameObject& go, int hideFlags) {
         go.SetTag("LineTool");
-        tool_seams::EnsureComponent<Unselect>(go);
+        engine::Ref<Unselect> marker;
+        MeshAssets::Utility::EnsureComponent(true, go, marker);
         go.SetHideFlags(hideFlags);
     }
 };

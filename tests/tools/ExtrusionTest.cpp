@@ -86,7 +86,7 @@ TEST_F(Extrusion, RoadVertexCountIsRingTimesPointsPlusTwoCaps) {
     EXPECT_NEAR(mesh->uv()[ring * 4].x, 4 * RoadMeshMaker::meshDataList[0].list[0].uv.x, 1e-6f);
     // The driving surface faces up.
     EXPECT_GT(mesh->normals()[ring * 5 + 3].y, 0.99f);
-    EXPECT_EQ(road->meshObjects[0]->sharedMaterial(), RoadMeshMaker::meshMaterial);
+    EXPECT_EQ(road->meshObjects[0]->GetMr()->sharedMaterial(), RoadMeshMaker::meshMaterial);
 }
 
 TEST_F(Extrusion, BothCapsFaceOutOfTheRoadAndTheCollider) {
