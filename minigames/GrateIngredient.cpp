@@ -36,18 +36,22 @@ void GrateIngredient::VisitFields(engine::FieldVisitor& v) {
     v("grateState", grateState);
 }
 
-void GrateIngredient::Awake() {
-    IngredientBase::Awake();
-    grateState = GrateState::Wait;
-    SetEnabled(false);
-    wired = MinigameStage::CheckWiring(*gameObject(), "GrateIngredient",
-                                       {{"grater", static_cast<bool>(grater)},
+std::string GrateIngredient::RigProblem() const {
+    return MinigameStage::Missing(
+        {{"grater", static_cast<bool>(grater)},
                                         {"ingredient", static_cast<bool>(ingredient)},
                                         {"ingredientMin", static_cast<bool>(ingredientMin)},
                                         {"ingredientMax", static_cast<bool>(ingredientMax)},
                                         {"pfxPlane", static_cast<bool>(pfxPlane)},
                                         {"gratingPfx", static_cast<bool>(gratingPfx)},
-                                        {"a rigid body of its own", static_cast<bool>(rb)}});
+                                        {"a rigid body of its own", static_cast<bool>(GetComponent<engine::Rigidbody>())}});
+}
+
+void GrateIngredient::Awake() {
+    IngredientBase::Awake();
+    grateState = GrateState::Wait;
+    SetEnabled(false);
+    wired = RigProblem().empty();
     if (grater) grater->gameObject()->SetActive(false);
     if (gratingPfx) gratingPfx->gameObject()->SetActive(false);
 }

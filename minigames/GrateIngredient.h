@@ -41,6 +41,8 @@ public:
     static engine::Vector2 GetInput();
     void UpdateGrating();
 
+    std::string RigProblem() const override;
+    // Every part the sequence moves is wired (checked at creation).
     bool isWired() const { return wired; }
 
 private:

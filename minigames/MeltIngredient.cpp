@@ -51,12 +51,9 @@ void MeltIngredient::VisitFields(engine::FieldVisitor& v) {
     v("ingredientMoveCurve", ingredientMoveCurve);
 }
 
-void MeltIngredient::Awake() {
-    IngredientBase::Awake();
-    meltState = MeltState::Wait;
-    SetEnabled(false);
-    wired = MinigameStage::CheckWiring(*gameObject(), "MeltIngredient",
-                                       {{"ingredientPivot", static_cast<bool>(ingredientPivot)},
+std::string MeltIngredient::RigProblem() const {
+    return MinigameStage::Missing(
+        {{"ingredientPivot", static_cast<bool>(ingredientPivot)},
                                         {"ingredient", static_cast<bool>(ingredient)},
                                         {"meltedContent", static_cast<bool>(meltedContent)},
                                         {"meltSurface", static_cast<bool>(meltSurface)},
@@ -67,7 +64,14 @@ void MeltIngredient::Awake() {
                                         {"burnerPivot", static_cast<bool>(burnerPivot)},
                                         {"pourPfx", static_cast<bool>(pourPfx)},
                                         {"lid", static_cast<bool>(lid)},
-                                        {"a rigid body of its own", static_cast<bool>(rb)}});
+                                        {"a rigid body of its own", static_cast<bool>(GetComponent<engine::Rigidbody>())}});
+}
+
+void MeltIngredient::Awake() {
+    IngredientBase::Awake();
+    meltState = MeltState::Wait;
+    SetEnabled(false);
+    wired = RigProblem().empty();
     if (burnerPivot) burnerPivot->gameObject()->SetActive(false);
     if (pourPfx) {
         SetEmission(pourPfx, false);

@@ -63,6 +63,8 @@ public:
     // Designer step: the solid's start pose from where it stands now.
     void SetStartValues();
 
+    std::string RigProblem() const override;
+    // Every part the sequence moves is wired (checked at creation).
     bool isWired() const { return wired; }
 
 private:

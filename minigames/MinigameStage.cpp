@@ -100,12 +100,9 @@ void MinigameStage::RefuseGrab(IngredientBase& ingredient, std::function<void()>
     ingredient.ReleasedIngredient();
 }
 
-bool MinigameStage::CheckWiring(const engine::GameObject& owner, const char* kind, std::initializer_list<Part> parts) {
+std::string MinigameStage::Missing(std::initializer_list<Part> parts) {
     std::string missing;
     for (const Part& p : parts)
         if (!p.wired) missing += (missing.empty() ? "" : ", ") + std::string(p.name);
-    if (missing.empty()) return true;
-    engine::Log::Error(std::string(kind) + " \"" + owner.name() + "\" is missing its scene wiring (" + missing +
-                       "); it stays on the tray");
-    return false;
+    return missing.empty() ? missing : "missing its scene wiring (" + missing + "); it stays on the tray";
 }

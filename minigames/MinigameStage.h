@@ -56,8 +56,9 @@ public:
     // A rig that cannot run hands the ingredient straight back to the tray.
     static void RefuseGrab(IngredientBase& ingredient, std::function<void()> onRelease,
                            std::function<void()> onComplete);
-    // Logs one line naming every unwired part of owner's rig; true when none is missing.
-    static bool CheckWiring(const engine::GameObject& owner, const char* kind, std::initializer_list<Part> parts);
+    // What a rig lacks, for IngredientBase::RigProblem (which the catalogue's
+    // start-up check logs): "" when every part is wired.
+    static std::string Missing(std::initializer_list<Part> parts);
 
     // Stand-ins for the level's pieces until the level holds them; tests and
     // the level fill them.

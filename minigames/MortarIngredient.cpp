@@ -67,25 +67,26 @@ void MortarIngredient::VisitFields(engine::FieldVisitor& v) {
     v("mortarState", mortarState);
 }
 
+std::string MortarIngredient::RigProblem() const {
+    const bool wallsWired = bowlBoxCollider && bowlBoxCollider->GetComponent<MortarWall>();
+    return MinigameStage::Missing({{"pestle", static_cast<bool>(pestle)},
+                                   {"bowlCollider", static_cast<bool>(bowlCollider)},
+                                   {"bowlRb", static_cast<bool>(bowlRb)},
+                                   {"sphereCollider", static_cast<bool>(sphereCollider)},
+                                   {"ingredientRb", static_cast<bool>(ingredientRb)},
+                                   {"bowlBoxCollider with a MortarWall", wallsWired},
+                                   {"lidCollider", static_cast<bool>(lidCollider)},
+                                   {"breakingFXDust", static_cast<bool>(breakingFXDust)},
+                                   {"breakingFXDebris", static_cast<bool>(breakingFXDebris)},
+                                   {"a MortarBreakable chunk", static_cast<bool>(GetComponentInChildren<MortarBreakable>(true))},
+                                   {"a rigid body of its own", static_cast<bool>(GetComponent<engine::Rigidbody>())}});
+}
+
 void MortarIngredient::Awake() {
     IngredientBase::Awake();
     SetEnabled(false);
     breakable = GetComponentInChildren<MortarBreakable>(true);
-    bool wallsWired = static_cast<bool>(bowlBoxCollider);
-    if (bowlBoxCollider && !bowlBoxCollider->GetComponent<MortarWall>()) wallsWired = false;
-    wired = MinigameStage::CheckWiring(
-        *gameObject(), "MortarIngredient",
-        {{"pestle", static_cast<bool>(pestle)},
-         {"bowlCollider", static_cast<bool>(bowlCollider)},
-         {"bowlRb", static_cast<bool>(bowlRb)},
-         {"sphereCollider", static_cast<bool>(sphereCollider)},
-         {"ingredientRb", static_cast<bool>(ingredientRb)},
-         {"bowlBoxCollider with a MortarWall", wallsWired},
-         {"lidCollider", static_cast<bool>(lidCollider)},
-         {"breakingFXDust", static_cast<bool>(breakingFXDust)},
-         {"breakingFXDebris", static_cast<bool>(breakingFXDebris)},
-         {"a MortarBreakable chunk", static_cast<bool>(breakable)},
-         {"a rigid body of its own", static_cast<bool>(rb)}});
+    wired = RigProblem().empty();
     if (!wired) return;
 
     wantedRotation = Quaternion(1, 0, 0, 0);

@@ -66,7 +66,8 @@ public:
     void MortarComplete();
     void MoveBackToGroup();
 
-    // Every part the sequence moves is wired; checked (and logged) at creation.
+    std::string RigProblem() const override;
+    // Every part the sequence moves is wired (checked at creation).
     bool isWired() const { return wired; }
 
 private:

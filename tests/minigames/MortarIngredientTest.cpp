@@ -351,6 +351,10 @@ TEST_F(MortarTest, EndingWithoutATapColliderStillEnds) {
 }
 
 TEST_F(MortarTest, ARigMissingAPartIsNamedAndStaysOnTheTray) {
+    for (const char* kind : {"Mandrake", "SunWax", "DragonScale"}) {
+        auto whole = Resources::LoadTemplate(std::string("Ingredients/") + kind)->GetComponent<IngredientBase>();
+        EXPECT_EQ(whole->RigProblem(), "") << kind << ": the shipped rigs have every part";
+    }
     const char* parts[] = {"pestle", "bowlCollider", "bowlRb", "sphereCollider", "ingredientRb",
                            "bowlBoxCollider", "lidCollider", "breakingFXDust", "breakingFXDebris"};
     for (const char* part : parts) {
@@ -370,11 +374,14 @@ TEST_F(MortarTest, ARigMissingAPartIsNamedAndStaysOnTheTray) {
         if (name == "lidCollider") m->lidCollider = {};
         if (name == "breakingFXDust") m->breakingFXDust = {};
         if (name == "breakingFXDebris") m->breakingFXDebris = {};
+        // The catalogue's start-up check logs this, once, for the template.
+        const std::string problem = m->RigProblem();
+        EXPECT_NE(problem.find("missing its scene wiring"), std::string::npos) << problem;
+        EXPECT_NE(problem.find(name), std::string::npos) << problem;
         tw.log.Clear();
         holder->SetActive(true);
         EXPECT_FALSE(m->isWired());
-        EXPECT_EQ(tw.log.CountContaining("missing its scene wiring"), 1);
-        EXPECT_EQ(tw.log.CountContaining(name), 1) << tw.log.Dump();
+        EXPECT_EQ(tw.log.CountContaining("missing its scene wiring"), 0) << "named once, at start-up, not per copy";
         int back = 0;
         const Vector3 at = copy->transform()->position();
         m->GrabIngredient([&] { ++back; }, [] { FAIL() << "a rig without its parts never ends"; });
