@@ -6,20 +6,13 @@
 #include "level/IngredientAnimation.h"
 #include "level/IngredientBase.h"
 #include "level/Level.h"
+#include "minigames/MinigameSupport.h"
 #include "minigames/MoveSpoon.h"
 #include "screens/CanvasController.h"
 
 using engine::Vector3;
 
-void MinigameStage::ReportMiniLevelStarted() {
-    if (GameManager::miniLevelEventsForGroups) return;
-    Level* level = Level::current.Get();
-    std::string name;
-    if (level && level->currentIngredientGroupIdx >= 0 &&
-        level->currentIngredientGroupIdx < static_cast<int>(level->ingredientGroups.size()))
-        name = level->ingredientGroups[static_cast<size_t>(level->currentIngredientGroupIdx)].id.name;
-    if (auto gm = GameManager::Instance()) gm->MiniLevelStarted(name);
-}
+void MinigameStage::ReportMiniLevelStarted() { MinigameSupport::ReportMiniLevelStart(); }
 
 namespace {
 const IngredientAnimation::ObjectMove* TableMove() {
@@ -90,9 +83,7 @@ void MinigameStage::ShowTutorial(UI_Tutorial::TutorialID id) {
     if (auto tutorials = CanvasController::GetOverlay<UI_Tutorial>()) tutorials->ShowTutorial(id);
 }
 
-void MinigameStage::HideTutorials() {
-    if (auto tutorials = CanvasController::GetOverlay<UI_Tutorial>()) tutorials->HideTutorials();
-}
+void MinigameStage::HideTutorials() { MinigameSupport::HideTutorials(); }
 
 void MinigameStage::RefuseGrab(IngredientBase& ingredient, std::function<void()> onRelease,
                                std::function<void()> onComplete) {
