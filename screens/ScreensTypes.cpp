@@ -27,6 +27,13 @@ void RegisterScreensTypes() {
     BREW_USE_TYPE(ContinuousScroll);
     BREW_USE_TYPE(CanvasController);
     BREW_USE_TYPE(UI_Panel);
+    BREW_USE_TYPE(UI_IngredientPurchase);
+    BREW_USE_TYPE(PurchasableIngredientElement);
+    BREW_USE_TYPE(UI_IngredientsOverview);
+    BREW_USE_TYPE(IngredientsOverviewElement);
+    BREW_USE_TYPE(UI_Revive);
+    BREW_USE_TYPE(UI_Skins);
+    BREW_USE_TYPE(UI_ManacrystalCollected);
     BREW_USE_TYPE(UI_Popup);
     BREW_USE_TYPE(UI_Overlay);
     BREW_USE_TYPE(CameraPositions);

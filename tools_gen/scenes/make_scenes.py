@@ -327,8 +327,9 @@ def add_more_popup():
     ], height=800))
 
 
-def placeholder(name, kind, title):
-    """A screen whose own content comes with a later part of the game, with a way back."""
+def placeholder(name, kind, title, cls=None):
+    """A screen whose own content comes with a later part of the game, with a way back.
+    cls names the screen's own class when it has one (a screen without behaviour of its own)."""
     if kind == "UI_Panel":
         p = SAFE + "/Panels/" + name
         back = button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
@@ -337,15 +338,66 @@ def placeholder(name, kind, title):
             # Leaving the garden also puts the garden away, so it stops steering the camera.
             back["components"][1]["onClickCalls"].append({"target": {"ref": "GardenController"},
                                                           "method": "ClickedBackToMain"})
-        return screen(name, {"class": kind}, p, [
+        return screen(name, {"class": cls or kind}, p, [
             label("Title", title, 80, rect((0, 1), (1, 1), (0, -200), (0, 140)), PAPER),
             back,
         ], extra_components=[{"class": "PlaceholderBack"}])
     p = SAFE + "/Popups/" + name
-    return screen(name, {"class": kind}, p, card(p, title, [
+    return screen(name, {"class": cls or kind}, p, card(p, title, [
         button("Close", "\u2715", p + "/Card", p, "Close", rect((1, 1), (1, 1), (-80, -80), (120, 120)), ORANGE,
                size=60),
     ], height=700))
+
+
+def close_button(card_path, p):
+    return button("Close", "\u2715", card_path, p, "Close", rect((1, 1), (1, 1), (-80, -80), (120, 120)), ORANGE,
+                  size=60)
+
+
+def ingredient_purchase_popup():
+    """One ingredient for crystals: its icon, its price and the buy button."""
+    p = SAFE + "/Popups/IngredientPurchase"
+    card_path = p + "/Card"
+    return screen("IngredientPurchase", {
+        "class": "UI_IngredientPurchase",
+        "image": {"ref": card_path + "/Icon", "component": "Image"},
+        "text": {"ref": card_path + "/Buy/Label", "component": "Text"},
+        "btn": {"ref": card_path + "/Buy", "component": "Button"},
+    }, p, card(p, "Ingredient", [
+        node("Icon", centred(0, 120, 300, 300), [image("#FFFFFF", raycast=False, preserveAspect=True)]),
+        button("Buy", "", card_path, p, None, centred(0, -150, 500, 150), GREEN),
+        close_button(card_path, p),
+    ], height=800))
+
+
+def ingredients_overview_popup():
+    """Every ingredient that can be won, a lock over those not unlocked yet.
+    No screen opens it; it has no member among the popups."""
+    p = SAFE + "/Popups/IngredientsOverview"
+    card_path = p + "/Card"
+    rows = card_path + "/Rows"
+    row = rows + "/Row"
+    return screen("IngredientsOverview", {
+        "class": "UI_IngredientsOverview",
+        "elementTemplate": {"ref": row, "component": "IngredientsOverviewElement"},
+    }, p, card(p, "Ingredients", [
+        node("Rows", rect((0, 0), (1, 1), (0, -60), (-80, -280)), [
+            {"class": "GridLayoutGroup", "cellSize": [250, 110], "spacing": [20, 20], "constraint": 1,
+             "constraintCount": 3, "childAlignment": 1},
+        ], [
+            node("Row", rect(), [
+                image(PURPLE),
+                {"class": "Button", "targetGraphic": {"ref": row, "component": "Image"}},
+                {"class": "IngredientsOverviewElement",
+                 "bg": {"ref": row, "component": "Image"},
+                 "lockOverlay": {"ref": row + "/Lock", "component": "Image"},
+                 "text": {"ref": row + "/Name", "component": "Text"}},
+            ], [label("Name", "", 36, color=PAPER),
+                node("Lock", full(), [image(DIM, raycast=False)], [label("Label", "\u2612", 60, color=PAPER)])],
+                active=False),
+        ]),
+        close_button(card_path, p),
+    ], height=1400))
 
 
 POPUPS = ["Settings", "Pause", "GameOver", "Revive", "ReviveCountDown", "ChestReward", "CauldronReward",
@@ -451,11 +503,14 @@ def debug_menu():
 
 def game_canvas():
     panels = [main_panel(), ingame_panel(),
-              level_select_panel(), placeholder("Skins", "UI_Panel", "Skins"),
+              level_select_panel(), placeholder("Skins", "UI_Panel", "Skins", "UI_Skins"),
               placeholder("Garden", "UI_Panel", "Garden")]
     popup_builders = {"Settings": settings_popup, "Pause": pause_popup, "RateUs": rate_us_popup,
-                      "AddMoreIngredients": add_more_popup}
+                      "AddMoreIngredients": add_more_popup, "IngredientPurchase": ingredient_purchase_popup,
+                      "Revive": lambda: placeholder("Revive", "UI_Popup", TITLES["Revive"], "UI_Revive")}
     popups = [popup_builders[n]() if n in popup_builders else placeholder(n, "UI_Popup", TITLES[n]) for n in POPUPS]
+    # Reached only through scene wiring, not by the screen controller.
+    popups.append(ingredients_overview_popup())
     controller = {
         "class": "CanvasController",
         "panels": [{"ref": SAFE + "/Panels/" + n} for n in PANELS],
