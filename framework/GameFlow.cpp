@@ -148,7 +148,8 @@ void GameManager::LoadAndStartLevel(engine::Ref<engine::GameObject> aLevel) {
 
 void GameManager::StartLevel() {
     MissionStarted();
-    if (gameController && gameController->currentLevel) LevelLink::StartLevel(*gameController->currentLevel);
+    if (gameController && gameController->currentLevel)
+        if (auto level = gameController->currentLevel->GetComponent<Level>()) level->StartLevel();
     CanvasController::Open(CanvasController::Panels::Ingame);
 }
 
@@ -202,5 +203,6 @@ void GameController::LoadLevel(engine::Ref<engine::GameObject> aLevel) {
     } else {
         aLevel->transform()->SetParent(transform());
     }
-    if (currentLevel) LevelLink::Load(*currentLevel);
+    if (currentLevel)
+        if (auto level = currentLevel->GetComponent<Level>()) level->Load();
 }

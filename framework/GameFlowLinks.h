@@ -1,8 +1,7 @@
 #pragma once
-// What the game flow and the screens ask of the brewing level's step machine
-// and the garden. Those subsystems fill these hooks when they exist; until
-// then every call finds nothing, says so once in the log and does nothing, so
-// the flow and the menus run without them.
+// What the debug menu asks of the garden. The garden fills this hook when it
+// exists; until then every call finds nothing, says so once in the log and
+// does nothing.
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,27 +19,6 @@ inline void Missing(const char* what) {
     engine::Log::Warning(std::string("Not available yet: ") + what);
 }
 } // namespace flow_links_detail
-
-// What the flow calls on a level object (the object carrying the level component).
-struct LevelLink {
-    inline static std::function<void(engine::GameObject& level)> load;
-    inline static std::function<void(engine::GameObject& level)> startLevel;
-    // Whether the level in play (the current level) unlocks a cauldron for a while.
-    inline static std::function<bool()> currentTempUnlockCauldron;
-
-    static void Load(engine::GameObject& level) {
-        if (load) load(level);
-    }
-    static void StartLevel(engine::GameObject& level) {
-        if (startLevel)
-            startLevel(level);
-        else
-            flow_links_detail::Missing("level step machine (start)");
-    }
-    static bool CurrentTempUnlockCauldron() {
-        return currentTempUnlockCauldron ? currentTempUnlockCauldron() : false;
-    }
-};
 
 // The garden's part of the flow.
 struct GardenLink {

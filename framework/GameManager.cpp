@@ -5,10 +5,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Publisher.h"
-#include "framework/CurrentLevelHooks.h"
 #include "framework/PlayerData.h"
 #include "framework/TimeScaleHold.h"
 #include "screens/CanvasController.h"
+#include "level/Level.h"
 
 namespace {
 // The publisher's stand-in drops a showing advert without calling back when
@@ -57,7 +57,7 @@ bool GameManager::ShowInterstitial(const std::string& location, std::function<vo
         if (onClose) onClose();
         return false;
     }
-    CurrentLevelHooks::ToggleRTCameras(false);
+    if (auto level = Level::current) level->ToggleRTCameras(false);
     showingInterstitial = true;
     interstitialHold = TimeScaleHold::Begin("Interstitial " + location);
     engine::Log::Error("Interstitial.Open: " + location);
@@ -68,7 +68,7 @@ bool GameManager::ShowInterstitial(const std::string& location, std::function<vo
         TimeScaleHold::End(interstitialHold);
         interstitialHold = 0;
         showingInterstitial = false;
-        CurrentLevelHooks::ToggleRTCameras(true);
+        if (auto level = Level::current) level->ToggleRTCameras(true);
         if (onClose) onClose();
     });
 }
@@ -165,7 +165,7 @@ void GameManager::ExitIdleGame() {
 
 void GameManager::MiniLevelStarted(const std::string& miniMissionName) {
     miniLevelData = {{"missionID", LevelNumber(PlayerData::SelectedLevelIdx())},
-                     {"miniMissionID", CurrentLevelHooks::IngredientGroupIdx() + 1},
+                     {"miniMissionID", (Level::current ? Level::current->currentIngredientGroupIdx : 0) + 1},
                      {"miniMissionName", miniMissionName}};
     SendEvent("miniLevelStarted", miniLevelData);
 }

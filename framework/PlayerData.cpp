@@ -7,6 +7,7 @@
 #include "framework/GameManager.h"
 #include "framework/PlayerDataUtil.h"
 #include "level/BrewlingNames.h"
+#include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 #include "level/MeshAssets.h"
 
@@ -416,13 +417,21 @@ std::vector<std::string> PlayerData::UnlockedIngredients() {
     return PlayerDataUtil::GetObject(unlockedIngredients, StringList{}).values;
 }
 
+namespace {
+// An ingredient the catalogue does not know, or whose template cannot be unlocked at all, counts as unlocked.
+bool IsUnlockable(const std::string& ingredientName) {
+    engine::GameObject* original = LevelAssets::GetIngredient(ingredientName);
+    auto ingredient = original ? original->GetComponent<IngredientBase>() : engine::Ref<IngredientBase>();
+    return ingredient && ingredient->IsUnlockableAnyType();
+}
+} // namespace
+
 bool PlayerData::IsIngredientUnlocked(const std::string& ingredientName) {
-    const bool unlockable = ingredientUnlockableProvider && ingredientUnlockableProvider(ingredientName);
-    return !unlockable || Contains(UnlockedIngredients(), ingredientName);
+    return !IsUnlockable(ingredientName) || Contains(UnlockedIngredients(), ingredientName);
 }
 
 void PlayerData::UnlockIngredient(const std::string& ingredientName, bool isLevel, int miniGame) {
-    if (!ingredientUnlockableProvider || !ingredientUnlockableProvider(ingredientName)) return;
+    if (!IsUnlockable(ingredientName)) return;
     // Marked new again even when it was unlocked before.
     AddNewIngredient(ingredientName);
     auto unlocked = UnlockedIngredients();

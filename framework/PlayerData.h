@@ -228,9 +228,6 @@ public:
     // ---- What the level catalogue answers, once it is loaded ----
     // Until the catalogue sets them these fall back as documented.
 
-    // Whether the named ingredient's catalogue entry is unlockable at all.
-    // Unset: no ingredient is unlockable, so every ingredient counts as unlocked.
-    inline static std::function<bool(const std::string& ingredientName)> ingredientUnlockableProvider;
 
     // Forgets the in-memory lists, as a new run would (tests).
     static void ResetCachedRecords();

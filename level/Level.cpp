@@ -1,14 +1,531 @@
 #include "level/Level.h"
 
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
+#include "framework/EditorActions.h"
+#include "framework/GameManager.h"
+#include "framework/PlayerData.h"
+#include "framework/RoutineHelper.h"
+#include "level/BubbleObject.h"
+#include "level/Cauldron.h"
+#include "level/ColorStyles.h"
+#include "level/GroupedIngredients.h"
+#include "level/IngredientAnimation.h"
+#include "level/IngredientBase.h"
+#include "level/MagicManual.h"
+#include "level/MeshAssets.h"
+#include "level/PrizeBody.h"
+#include "level/RockManual.h"
+#include "level/UI_AddMoreIngredients.h"
+#include "level/UI_Ingame.h"
+#include "level/WandAnimation.h"
+#if __has_include("minigames/Liquid.h")
+#include "minigames/Liquid.h"
+#include "minigames/MoveSpoon.h"
+#include "minigames/WaveWand.h"
+#define BREW_LIQUID 1
+#endif
+#include "screens/CameraPositions.h"
+#include "screens/CanvasController.h"
+#include "screens/UI_Tutorial.h"
 
 BREW_REGISTER_COMPONENT(Level)
+
+using CamPos = CameraPositions::CameraPosition;
+using TrayKey = IngredientAnimation::IngredientPosition;
+using WandKey = WandAnimation::IngredientPosition;
+using Contribution = IngredientPrizeContribution::ContributionType;
+
+namespace {
+UI_Ingame* Ingame() { return CanvasController::GetPanel<UI_Ingame>().Get(); }
+
+void Instruction(const std::string& text) {
+    if (auto* ui = Ingame()) ui->SetInstructionText(text);
+}
+
+engine::Light* MainLight() {
+    auto gm = GameManager::Instance();
+    return gm && gm->mainLight ? gm->mainLight.Get() : nullptr;
+}
+
+template <typename Key> engine::Transform* TargetOf(const ObjectAnimationBase<Key>& anim, Key key) {
+    for (const auto& m : anim.ingredientMoves)
+        if (m.ingredientPosition == key && m.transform) return m.transform.Get();
+    return nullptr;
+}
+} // namespace
+
+std::vector<engine::GameObject*> Level::IngredientGroupData::ingredients() const {
+    std::vector<engine::GameObject*> out;
+    if (const auto* group = IngredientGroupId{id}.IngredientGroup())
+        for (const auto& ingredient : group->ingredients)
+            if (auto* t = ingredient.Ingredient()) out.push_back(t);
+    return out;
+}
+
+std::vector<engine::GameObject*> Level::IngredientGroupData::GetIngredientsOnPage(int pageIdx) const {
+    const auto all = ingredients();
+    const size_t first = static_cast<size_t>(std::max(0, pageIdx)) * 3;
+    if (first >= all.size()) return {};
+    return {all.begin() + first, all.begin() + std::min(all.size(), first + 3)};
+}
 
 void Level::VisitFields(engine::FieldVisitor& v) {
     v("groupName", groupName);
     v("saveName", saveName);
     v("isBrewlingMergeLevel", isBrewlingMergeLevel);
     v("tempUnlockCauldron", tempUnlockCauldron);
+    v("prizeAnim", prizeAnim);
+    v("prizeSmoke", prizeSmoke);
     v("baseTextureId", baseTextureId);
     v("ingredientGroups", ingredientGroups);
+    v("cauldronPivot", cauldronPivot);
+#ifdef BREW_LIQUID
+    v("wand", wand);
+    v("liquid", liquid);
+#endif
+    v("pourArea", pourArea);
+    v("ingredientAnimation", ingredientAnimation);
+    v("wandAnimation", wandAnimation);
+    v("cauldron", cauldron);
+    v("magicManual", magicManual);
+    v("rockManual", rockManual);
+    v("endScreenRays", endScreenRays);
+    v("trailSmoke", trailSmoke);
 }
+
+const Level::IngredientGroupData* Level::currentIngredientGroup() const {
+    if (currentIngredientGroupIdx < 0 || currentIngredientGroupIdx >= static_cast<int>(ingredientGroups.size()))
+        return nullptr;
+    return &ingredientGroups[currentIngredientGroupIdx];
+}
+
+int Level::ingredientGroupTotalPages() const {
+    const auto* group = currentIngredientGroup();
+    const int n = group ? static_cast<int>(group->ingredients().size()) : 0;
+    return (n + 2) / 3;
+}
+
+bool Level::isComplete() const {
+    const int groups = static_cast<int>(ingredientGroups.size());
+    if (currentIngredientGroupIdx < groups - 1) return false;
+    const auto* group = currentIngredientGroup();
+    return currentIngredientIdx >= (group ? group->ingredientsToAddCount : 1);
+}
+
+bool Level::HasEveryMoveKey() const {
+    bool ok = true;
+    auto need = [&](bool present, const char* animator, const char* key) {
+        if (present) return;
+        ok = false;
+        engine::Log::Error("Level \"" + gameObject()->name() + "\": " + animator + " has no move for " + key +
+                           "; the level cannot be played");
+    };
+    need(ingredientAnimation && ingredientAnimation->HasMove(TrayKey::StartPosition), "ingredientAnimation",
+         "StartPosition");
+    need(ingredientAnimation && ingredientAnimation->HasMove(TrayKey::TablePosition), "ingredientAnimation",
+         "TablePosition");
+    need(ingredientAnimation && ingredientAnimation->HasMove(TrayKey::ExitPosition), "ingredientAnimation",
+         "ExitPosition");
+    need(wandAnimation && wandAnimation->HasMove(WandKey::StartPosition), "wandAnimation", "StartPosition");
+    need(wandAnimation && wandAnimation->HasMove(WandKey::CauldronPosition), "wandAnimation", "CauldronPosition");
+    return ok;
+}
+
+void Level::Awake() {
+    current = engine::Ref<Level>(this);
+    playable = HasEveryMoveKey();
+    if (auto capsule = GetComponentInChildren<engine::CapsuleCollider>(true)) capsule->SetRadius(1.5f);
+    LiquidBaseColor(ColorStyles::GetIngredientTexture(baseTextureId.name));
+    CreateIngredientGroup(ingredientGroupPageIdx);
+    if (prizeAnim) prizeAnim->gameObject()->SetActive(false);
+}
+
+void Level::Start() {
+    if (auto* w = WandObject()) w->SetActive(false);
+    CameraPositions::ForcePosition(isBrewlingMergeLevel ? CamPos::Merge : CamPos::Start);
+    SetCauldron();
+}
+
+engine::Ref<engine::Transform> Level::RTCamera(const std::string& name) const {
+    if (!cauldronPivot) return {};
+    for (int i = 0; i < cauldronPivot->childCount(); ++i)
+        if (auto child = cauldronPivot->GetChild(i); child && child->gameObject()->name() == name) return child;
+    return {};
+}
+
+void Level::SetCauldron() {
+    if (!isBrewlingMergeLevel && cauldron) {
+        EditorActions::DestroyImmidiate(cauldron->gameObject());
+        cauldron = {};
+    }
+    SetCameraSettings("CamRT");
+    SetCameraSettings("CamRTFluid");
+    ToggleRTCameras(true);
+    if (!isBrewlingMergeLevel || !cauldron) {
+        auto* meshes = MeshAssets::Instance();
+        const int idx = PlayerData::CauldronLevel();
+        if (meshes && idx >= 0 && idx < static_cast<int>(meshes->cauldrons.size()))
+            if (auto* original = meshes->cauldrons[idx].Get()) {
+                auto copy = engine::Instantiate(*original, cauldronPivot);
+                cauldron = copy->GetComponent<Cauldron>();
+            }
+        if (!cauldron) engine::Log::Warning("Level: no cauldron template for level " + std::to_string(idx));
+    }
+    if (cauldron) LiquidFitCauldron(cauldron->waterMin, cauldron->waterMax);
+}
+
+void Level::SetCameraSettings(const std::string& cameraName) {
+    auto t = RTCamera(cameraName);
+    auto cam = t ? t->gameObject()->GetComponent<engine::Camera>() : engine::Ref<engine::Camera>();
+    if (!cam) return;
+    cam->SetUseOcclusionCulling(false);
+    cam->SetAllowHDR(false);
+    cam->SetAllowMSAA(false);
+    cam->SetFarClipPlane(20);
+}
+
+void Level::ToggleRTCameras(bool toggle) {
+    for (const char* name : {"CamRT", "CamRTFluid"})
+        if (auto t = RTCamera(name)) t->gameObject()->SetActive(toggle);
+    if (auto* l = LiquidObject()) l->SetActive(toggle);
+}
+
+void Level::CreateIngredientGroup(int pageIdx) {
+    engine::Transform* start = ingredientAnimation ? TargetOf(*ingredientAnimation, TrayKey::StartPosition) : nullptr;
+    auto* original = LevelAssets::Instance() ? LevelAssets::Instance()->groupedIngredientsPrefab.Get() : nullptr;
+    if (!original) {
+        engine::Log::Error("Level: the catalogue has no tray template");
+        return;
+    }
+    const engine::Vector3 at = start ? start->position() : transform()->position();
+    const engine::Quaternion rot = start ? start->rotation() : engine::Quaternion(1, 0, 0, 0);
+    auto copy = engine::Instantiate(*original, at, rot, transform());
+    groupedIngredients = copy->GetComponent<GroupedIngredients>();
+    if (!groupedIngredients) groupedIngredients = copy->AddComponent<GroupedIngredients>();
+    if (groupedIngredients->rb) groupedIngredients->rb->SetPosition(at);
+    if (isBrewlingMergeLevel) {
+        groupedIngredients->SetupBrewlingMerge(0);
+    } else if (const auto* data = currentIngredientGroup()) {
+        if (const auto* group = IngredientGroupId{data->id}.IngredientGroup())
+            groupedIngredients->Setup(*group, pageIdx);
+        else
+            engine::Log::Error("Level: no ingredient group \"" + data->id.name + "\"");
+    }
+}
+
+void Level::MoveInIngredientGroup(std::function<void()> p) {
+    if (!ingredientAnimation || !groupedIngredients) {
+        if (p) p();
+        return;
+    }
+    ingredientAnimation->Move(groupedIngredients->transform(), TrayKey::TablePosition, [p = std::move(p)] {
+        if (p) p();
+    });
+}
+
+void Level::MoveOutIngredientGroup(std::function<void()> p) {
+    if (auto* ui = Ingame()) ui->RemoveLocks();
+    if (!ingredientAnimation || !groupedIngredients) {
+        if (p) p();
+        return;
+    }
+    auto tray = groupedIngredients->transform();
+    const engine::Vector3 back = tray->position() - engine::Vector3(0, 0, 1) * 5.0f;
+    ingredientAnimation->Move(tray, TrayKey::TablePosition, back, [p = std::move(p)] {
+        if (p) p();
+    });
+}
+
+void Level::SetLevelStep(LevelSteps levelStep) {
+    if (auto* ui = Ingame()) ui->SetLevelStep(LevelStep{currentIngredientGroupIdx, levelStep});
+}
+
+void Level::StartLevel() {
+    current = engine::Ref<Level>(this);
+    // A chain that waits on a move it cannot make would stall mid-level; the load check named the keys.
+    if (!playable) {
+        engine::Log::Error("Level \"" + gameObject()->name() + "\" is not started: its template lacks moves");
+        return;
+    }
+    engine::Ref<UI_Ingame> ingame = CanvasController::GetPanel<UI_Ingame>();
+    RoutineHelper::DelayedCall(0.1f, [ingame] {
+        if (ingame) ingame->ToggleInstructions(true);
+    });
+    engine::Ref<GroupedIngredients> tray = groupedIngredients;
+    MoveInIngredientGroup([tray] {
+        if (tray) tray->StartGroup();
+    });
+    if (PlayerData::UnlockedIngredients().empty() || isBrewlingMergeLevel)
+        if (auto tutorial = CanvasController::GetOverlay<UI_Tutorial>())
+            tutorial->ShowTutorial(UI_Tutorial::TutorialID::dropInIngredient);
+    Instruction("Add Essence");
+    SetLevelStep(LevelSteps::Ingredient);
+    if (magicManual) magicManual->Init();
+}
+
+void Level::EndedIngredient(IngredientBase& ingredientBase) {
+    const auto type = ingredientBase.prizeContribution.contributionType;
+    const bool isBody = type == Contribution::Body;
+    const bool isColor = type == Contribution::Color;
+    const bool isFeature = type == Contribution::Feature;
+    Instruction("Mix!");
+    if (magicManual) {
+        if (isBody) magicManual->SetType({}, {});
+        if (isColor) {
+            std::vector<IngredientPrizeContribution> colors;
+            for (const auto& n : addedIngredients)
+                if (auto* t = LevelAssets::GetIngredient(n))
+                    if (auto b = t->GetComponent<IngredientBase>()) colors.push_back(b->prizeContribution);
+            colors.push_back(ingredientBase.prizeContribution);
+            magicManual->SetColor(colors);
+        }
+    }
+    if (isBrewlingMergeLevel) addedBrewlingIds.push_back(ingredientBase.brewlingIdx);
+    addedIngredients.push_back(ingredientBase.gameObject()->name());
+
+    engine::Ref<IngredientBase> ingredient(&ingredientBase);
+    engine::Ref<Level> self(this);
+    auto stirThen = [self] {
+        if (self) self->StirStep();
+    };
+    engine::GameObject* wandObject = WandObject();
+    if (!wandObject || !wandAnimation) {
+        engine::Log::Error("Level \"" + gameObject()->name() + "\" has no wand to stir with");
+        AfterStirStep(isBody, isColor, isFeature, ingredient);
+        return;
+    }
+    wandObject->SetActive(true);
+    auto wandBody = WandBody();
+    if (auto* start = TargetOf(*wandAnimation, WandKey::StartPosition)) {
+        wandObject->transform()->SetPosition(start->position());
+        if (wandBody) wandBody->MovePosition(start->position());
+    }
+    if (auto* dip = TargetOf(*wandAnimation, WandKey::CauldronPosition); dip && LiquidObject()) {
+        engine::Vector3 p = dip->position();
+        p.y = LiquidObject()->transform()->position().y;
+        dip->SetPosition(p);
+    }
+    CameraPositions::LerpPosition(CamPos::Mixing, 0.5f);
+    pendingStir = {isBody, isColor, isFeature, ingredient};
+    wandAnimation->Move(wandBody, WandKey::CauldronPosition, stirThen);
+}
+
+void Level::StirStep() {
+    SetLevelStep(LevelSteps::Stir);
+    if (auto* ui = Ingame()) ui->ShowIngredientProgressBar();
+    engine::Ref<Level> self(this);
+    const PendingStir stirred = pendingStir;
+    WandStir([self, stirred] {
+        if (self) self->AfterStirStep(stirred.isBody, stirred.isColor, stirred.isFeature, stirred.ingredient);
+    });
+}
+
+void Level::AfterStirStep(bool isBody, bool isColor, bool isFeature, engine::Ref<IngredientBase> ingredient) {
+    CameraPositions::LerpPosition(isBrewlingMergeLevel ? CamPos::Merge : CamPos::Start, 0.5f);
+    if (!GameManager::miniLevelEventsForGroups)
+        if (auto gm = GameManager::Instance()) gm->MiniLevelCompleted();
+    if (auto* ui = Ingame()) ui->HideIngredientProgressBar();
+    LiquidMixBase();
+    currentIngredientIdx += 1;
+    const auto* group = currentIngredientGroup();
+    const int count = group ? group->ingredientsToAddCount : 1;
+    engine::Log::Error("GoToNextPageAndIngredientGroup: Going to inter");
+    engine::Ref<Level> self(this);
+    if (currentIngredientIdx < count) {
+        if (groupedIngredients) groupedIngredients->StartGroup();
+        UI_AddMoreIngredients::AskIfMoreIngredients({}, [self, isBody, isColor, isFeature, ingredient] {
+            if (self) self->GoToNextPageAndIngredientGroup(isBody, isColor, isFeature, ingredient.Get());
+        });
+    } else {
+        GoToNextPageAndIngredientGroup(isBody, isColor, isFeature, ingredient.Get());
+    }
+    const engine::Color c = LiquidColor();
+    if (currentBubbleObjectColor) currentBubbleObjectColor->SetColours(c);
+    if (currentBubbleObjectFeature) currentBubbleObjectFeature->SetColours(c);
+}
+
+void Level::GoToNextPageAndIngredientGroup(bool isBody, bool isColor, bool isFeature,
+                                           IngredientBase* ingredientBase) {
+    (void)isBody;
+    if (magicManual) magicManual->TurnPage();
+    EndedIngredientGroup();
+    if (rockManual) rockManual->NextStep();
+    auto bubble = [&](bool wanted, engine::Ref<BubbleObject>& slot) {
+        if (!wanted || slot || !ingredientBase || !ingredientBase->bubbleEffect.root() || !LiquidObject()) return;
+        auto copy = engine::Instantiate(*ingredientBase->bubbleEffect.root(), LiquidObject()->transform());
+        slot = copy->GetComponent<BubbleObject>();
+    };
+    bubble(isColor, currentBubbleObjectColor);
+    bubble(isFeature, currentBubbleObjectFeature);
+}
+
+void Level::EndedIngredientGroup() {
+    engine::Log::Error("EndedIngredientGroup: After Inter callback");
+    if (auto* ui = Ingame()) ui->RemoveLocks();
+    engine::Ref<Level> self(this);
+    if (!groupedIngredients || !ingredientAnimation) {
+        GroupOutStep();
+        return;
+    }
+    // The group is over: the tray stops pulling itself back and takes no more touches.
+    groupedIngredients->SetEnabled(false);
+    ingredientAnimation->Move(groupedIngredients->transform(), TrayKey::ExitPosition, [self] {
+        if (self) self->GroupOutStep();
+    });
+}
+
+void Level::GroupOutStep() {
+    if (groupedIngredients) engine::Destroy(groupedIngredients->gameObject());
+    groupedIngredients = {};
+    if (GameManager::miniLevelEventsForGroups)
+        if (auto gm = GameManager::Instance()) gm->MiniLevelCompleted();
+    currentIngredientGroupIdx += 1;
+    currentIngredientIdx = 0;
+    engine::Ref<Level> self(this);
+    GameManager::ShowInterstitial("MidLevel_Interstitial", [self] {
+        if (self) self->NextGroupStep();
+    });
+}
+
+void Level::NextGroupStep() {
+    if (currentIngredientGroupIdx < static_cast<int>(ingredientGroups.size())) {
+        ingredientGroupPageIdx = 0;
+        CreateIngredientGroup(0);
+        SetLevelStep(LevelSteps::Ingredient);
+        engine::Ref<GroupedIngredients> tray = groupedIngredients;
+        MoveInIngredientGroup([tray] {
+            if (tray) tray->StartGroup();
+        });
+        return;
+    }
+    WandStep();
+}
+
+void Level::WandStep() {
+    SetLevelStep(LevelSteps::TapWand);
+    Instruction("Tap wand on the pot 3 times!");
+    engine::Ref<Level> self(this);
+    engine::Ref<engine::Light> cauldronLight = cauldron ? cauldron->cauldronLight : engine::Ref<engine::Light>();
+    if (cauldronLight) cauldronLight->SetEnabled(true);
+    RoutineHelper::Lerp(
+        1.0f,
+        [cauldronLight](float t) {
+            if (auto* main = MainLight()) main->SetIntensity(1 - t);
+            if (cauldronLight) cauldronLight->SetIntensity(t);
+        },
+        [] {
+            if (auto* main = MainLight()) main->SetEnabled(false);
+        });
+    if (auto tutorial = CanvasController::GetOverlay<UI_Tutorial>())
+        tutorial->ShowTutorial(UI_Tutorial::TutorialID::WandHold);
+    WandWave([self] {
+        if (self) self->PrizeStep();
+    });
+}
+
+void Level::PrizeStep() {
+    SetLevelStep(LevelSteps::Prize);
+    if (cauldron)
+        cauldron->ActivateSmoke(LiquidColor(),
+                                prizeAnim ? prizeAnim->transform() : engine::Ref<engine::Transform>());
+    engine::Ref<engine::Light> cauldronLight = cauldron ? cauldron->cauldronLight : engine::Ref<engine::Light>();
+    RoutineHelper::DelayedCall(0.5f, [cauldronLight] {
+        if (auto* main = MainLight()) main->SetEnabled(true);
+        CameraPositions::LerpPosition(CamPos::CauldronSmoke, 0.8f);
+        RoutineHelper::Lerp(
+            1.0f,
+            [cauldronLight](float t) {
+                if (auto* main = MainLight()) main->SetIntensity(t);
+                if (cauldronLight) cauldronLight->SetIntensity(1 - t);
+            },
+            [cauldronLight] {
+                if (cauldronLight) cauldronLight->SetEnabled(false);
+            });
+    });
+    RoutineHelper::DelayedCall(0.5f, [] { CameraPositions::LerpPosition(CamPos::CauldronSmoke, 0.8f); });
+    CanvasController::ClosePanel(CanvasController::Panels::Ingame);
+    engine::Ref<Level> self(this);
+    RoutineHelper::DelayedCall(3.0f, [self] {
+        GameManager::ShowInterstitial("MidLevel_Interstitial", [self] {
+            if (self) self->WinStep();
+        });
+    });
+}
+
+void Level::WinStep() {
+    if (auto* ui = Ingame()) ui->ToggleInstructions(false);
+    if (isBrewlingMergeLevel) {
+        PlayerData::SetHasMergedBrewling(true);
+        CreatePrize();
+    } else {
+        CreatePrize();
+        const int selected = PlayerData::SelectedLevelIdx();
+        PlayerData::SetLastPlayedLevelIdx(selected);
+        const int next = selected + 1;
+        PlayerData::SetSelectedLevelIdx(next >= LevelAssets::GetAmountOfLevels() ? 0 : next);
+    }
+    CameraPositions::LerpPosition(CamPos::End, 0.7f);
+    RoutineHelper::DelayedCall(4.0f, [] {
+        if (auto gm = GameManager::Instance()) gm->PlayerWon();
+    });
+    engine::Ref<engine::Animator> rays = endScreenRays;
+    RoutineHelper::DelayedCall(4.0f, [rays] {
+        if (rays) rays->Play("Rays");
+    });
+}
+
+// The liquid and the wand's two steps come from the minigames.
+#ifdef BREW_LIQUID
+engine::GameObject* Level::LiquidObject() const { return liquid ? liquid->gameObject().Get() : nullptr; }
+engine::GameObject* Level::WandObject() const { return wand ? wand->gameObject().Get() : nullptr; }
+engine::Ref<engine::Rigidbody> Level::WandBody() const { return wand ? wand->rb : engine::Ref<engine::Rigidbody>(); }
+void Level::LiquidBaseColor(const ColorStyles::IngredientTextures& look) {
+    if (liquid) liquid->SetBaseColor(look);
+}
+void Level::LiquidFitCauldron(float waterMin, float waterMax) {
+    if (!liquid) return;
+    liquid->waterLevelMin = waterMin;
+    liquid->waterLevelMax = waterMax;
+    liquid->Update();
+}
+void Level::LiquidMixBase() {
+    if (liquid) liquid->MixBase();
+}
+engine::Color Level::LiquidColor() const { return liquid ? liquid->GetCurrentColor() : engine::Color(1, 1, 1, 1); }
+void Level::WandStir(std::function<void()> done) {
+    if (wand) wand->StartStir(std::move(done));
+    else if (done) done();
+}
+void Level::WandWave(std::function<void()> done) {
+    if (!wand) {
+        engine::Log::Error("Level \"" + gameObject()->name() + "\" has no wand to tap with");
+        if (done) done();
+        return;
+    }
+    auto wave = wand->gameObject()->GetComponent<WaveWand>();
+    if (!wave) wave = wand->gameObject()->AddComponent<WaveWand>();
+    wave->StartWave(std::move(done));
+}
+#else
+engine::GameObject* Level::LiquidObject() const { return nullptr; }
+engine::GameObject* Level::WandObject() const { return nullptr; }
+engine::Ref<engine::Rigidbody> Level::WandBody() const { return {}; }
+void Level::LiquidBaseColor(const ColorStyles::IngredientTextures&) {}
+void Level::LiquidFitCauldron(float, float) {}
+void Level::LiquidMixBase() {}
+engine::Color Level::LiquidColor() const { return {1, 1, 1, 1}; }
+void Level::WandStir(std::function<void()> done) {
+    if (done) done();
+}
+void Level::WandWave(std::function<void()> done) {
+    if (done) done();
+}
+#endif

@@ -1,14 +1,32 @@
 #pragma once
-// The root component of one brewing level. So far it holds what the level's
-// template says about it; the order of play comes with the step machine.
+// The root component of one brewing level and the owner of its order of play.
+// Play is a chain of callbacks: tray in, an ingredient taken, its minigame, the
+// wand stirs it in, the add-more question, group end and interstitial, the next
+// group; after the last group the wand step, smoke, a second interstitial and
+// the win step, which brews the Brewling and hands over to the game flow.
+#include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/serial/Field.h"
 #include "framework/Singletons.h"
 #include "level/IngredientGroupId.h"
 #include "level/IngredientTextureId.h"
+#include "level/LevelAssets.h"
 
+class BubbleObject;
+class Cauldron;
+class GroupedIngredients;
 class IngredientAnimation;
+class IngredientBase;
+class Liquid;
+class MagicManual;
+class MoveSpoon;
+class PrizeBody;
+class RockManual;
 class WandAnimation;
 
 class Level : public CustomSaveLoadBehaviour {
@@ -19,29 +37,123 @@ public:
         // The most ingredients the player adds from this group.
         int ingredientsToAddCount = 2;
 
+        // The catalogue group's ingredient templates, in list order (missing ones left out).
+        std::vector<engine::GameObject*> ingredients() const;
+        std::vector<engine::GameObject*> GetIngredientsOnPage(int pageIdx) const;
+
         void VisitFields(engine::FieldVisitor& v) {
             v("id", id);
             v("ingredientsToAddCount", ingredientsToAddCount);
         }
     };
 
+    // Where a level stands in its order of play.
+    enum class LevelSteps { Ingredient = 0, Stir = 1, Prize = 2, TapWand = 3 };
+    // What the in-level screen is told at each step.
+    struct LevelStep {
+        int groupIdx = 0;
+        LevelSteps levelStep = LevelSteps::Ingredient;
+    };
+
     // This level fuses three saved Brewlings.
     bool isBrewlingMergeLevel = false;
     // Marked as a level that unlocks a cauldron.
     bool tempUnlockCauldron = false;
+    engine::Ref<engine::Animator> prizeAnim;
+    engine::Ref<PrizeBody> prize;
+    engine::Ref<engine::ParticleSystem> prizeSmoke;
     // The liquid's starting look.
     IngredientTextureId baseTextureId;
     std::vector<IngredientGroupData> ingredientGroups;
-
-    // Where a level stands in its order of play.
-    enum class LevelStep { Ingredient = 0, Stir = 1, TapWand = 2, Prize = 3 };
-
-    // The level in play; empty between levels.
-    inline static engine::Ref<Level> current;
-    // The group being played, counted from 0.
-    int currentIngredientGroupIdx = 0;
-    // The keyed moves of the tray and its ingredients.
+    // Parent of the cauldron and of the two render-texture cameras "CamRT" and "CamRTFluid".
+    engine::Ref<engine::Transform> cauldronPivot;
+    engine::Ref<MoveSpoon> wand;
+    engine::Ref<engine::Transform> pourArea;
+    engine::Ref<Liquid> liquid;
     engine::Ref<IngredientAnimation> ingredientAnimation;
+    engine::Ref<WandAnimation> wandAnimation;
+    engine::Ref<Cauldron> cauldron;
+    engine::Ref<MagicManual> magicManual;
+    engine::Ref<RockManual> rockManual;
+    engine::Ref<engine::Animator> endScreenRays;
+    int currentIngredientGroupIdx = 0;
+    // Ingredients stirred in during the current group.
+    int currentIngredientIdx = 0;
+    engine::Ref<GroupedIngredients> groupedIngredients;
+    int ingredientGroupPageIdx = 0;
+    engine::Ref<BubbleObject> currentBubbleObjectColor;
+    engine::Ref<BubbleObject> currentBubbleObjectFeature;
+    engine::Ref<engine::ParticleSystem> wandBubblesFirstTap, wandBubblesSecondTap;
+    int savedBrewlingId = 0;
+    int manaCrystalsEarned = 10;
+    engine::Ref<engine::ParticleSystem> trailSmoke;
+    // Object names of the ingredients stirred in, in order.
+    std::vector<std::string> addedIngredients;
+    // Merge level: the saved Brewlings stirred in, in order.
+    std::vector<int> addedBrewlingIds;
 
-    void VisitFields(engine::FieldVisitor& v);
+    // The level in play; a destroyed level reads as none.
+    inline static engine::Ref<Level> current;
+
+    const IngredientGroupData* currentIngredientGroup() const;
+    int ingredientGroupTotalPages() const;
+    bool canNextPage() const { return ingredientGroupPageIdx < ingredientGroupTotalPages() - 1; }
+    bool canPrevPage() const { return ingredientGroupPageIdx > 0; }
+    // The last group's count has been reached.
+    bool isComplete() const;
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void Start() override;
+
+    // Every move key the chain waits on, for both animators; false (with a log
+    // line naming each missing key) when the level could not be played through.
+    bool HasEveryMoveKey() const;
+
+    void StartLevel();
+    void EndedIngredient(IngredientBase& ingredientBase);
+    void GoToNextPageAndIngredientGroup(bool isBodyIngredient, bool isColorIngredient, bool isFeatureIngredient,
+                                        IngredientBase* ingredientBase);
+    void EndedIngredientGroup();
+    // Brews and saves the Brewling and pays the crystals.
+    void CreatePrize();
+    void SetLevelStep(LevelSteps levelStep);
+    void CreateIngredientGroup(int pageIdx);
+    void MoveInIngredientGroup(std::function<void()> p);
+    void MoveOutIngredientGroup(std::function<void()> p);
+    void SetCauldron();
+    void SetCameraSettings(const std::string& cameraName);
+    void ToggleRTCameras(bool toggle);
+    void UpdatePreview() {}
+    void DoCleanupForSaving() {}
+    void CleanupForSaving() {}
+    void Load() {}
+
+private:
+    // The ingredient being stirred in, for the steps after the stir.
+    struct PendingStir {
+        bool isBody = false, isColor = false, isFeature = false;
+        engine::Ref<IngredientBase> ingredient;
+    };
+    PendingStir pendingStir;
+    // Every move key the chain waits on is there (checked when the level loads).
+    bool playable = false;
+
+    void StirStep();
+    void AfterStirStep(bool isBody, bool isColor, bool isFeature, engine::Ref<IngredientBase> ingredient);
+    void GroupOutStep();
+    void NextGroupStep();
+    void WandStep();
+    void PrizeStep();
+    void WinStep();
+    engine::Ref<engine::Transform> RTCamera(const std::string& name) const;
+    engine::GameObject* LiquidObject() const;
+    engine::GameObject* WandObject() const;
+    engine::Ref<engine::Rigidbody> WandBody() const;
+    void LiquidBaseColor(const ColorStyles::IngredientTextures& look);
+    void LiquidFitCauldron(float waterMin, float waterMax);
+    void LiquidMixBase();
+    engine::Color LiquidColor() const;
+    void WandStir(std::function<void()> done);
+    void WandWave(std::function<void()> done);
 };

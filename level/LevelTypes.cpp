@@ -9,6 +9,7 @@ void RegisterLevelTypes() {
     BREW_USE_TYPE(CauldronSmoke);
     BREW_USE_TYPE(ColorStyles);
     BREW_USE_TYPE(CurveManager);
+    BREW_USE_TYPE(GroupedIngredients);
     BREW_USE_TYPE(IngredientAnimation);
     BREW_USE_TYPE(Level);
     BREW_USE_TYPE(LevelAssets);

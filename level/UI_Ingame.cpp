@@ -68,17 +68,17 @@ void UI_Ingame::SetInstructionText(const std::string& instructionText) {
 }
 
 void UI_Ingame::SetLevelStep(Level::LevelStep levelStep) {
-    switch (levelStep) {
-    case Level::LevelStep::Ingredient: {
-        const int g = Level::current ? Level::current->currentIngredientGroupIdx : 0;
+    switch (levelStep.levelStep) {
+    case Level::LevelSteps::Ingredient: {
+        const int g = levelStep.groupIdx;
         for (size_t i = 0; i < progressDots.size(); ++i) Show(progressDots[i], static_cast<int>(i) < g);
         break;
     }
-    case Level::LevelStep::TapWand:
+    case Level::LevelSteps::TapWand:
         for (auto& dot : progressDots) Show(dot, true);
         break;
-    case Level::LevelStep::Stir:
-    case Level::LevelStep::Prize:
+    case Level::LevelSteps::Stir:
+    case Level::LevelSteps::Prize:
         break;
     }
 }

@@ -38,7 +38,7 @@ public:
 
     void ToggleInstructions(bool state);
     void SetInstructionText(const std::string& instructionText);
-    // The dots show how many groups are behind the player; the group is the current level's.
+    // The dots show how many groups are behind the player.
     void SetLevelStep(Level::LevelStep levelStep);
     void ShowIngredientProgressBar();
     void ShowIngredientProgressBarCauldron();

@@ -6,6 +6,7 @@
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "garden/GardenController.h"
+#include "level/Level.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_FadeToBlack.h"
 
@@ -30,7 +31,7 @@ void UI_Main::Awake() {
 
 void UI_Main::OnEnable() {
     const int levelIdx = PlayerData::SelectedLevelIdx();
-    if (LevelLink::CurrentTempUnlockCauldron() && !PlayerData::HasLevelUnlockedCauldron(levelIdx))
+    if (Level::current && Level::current->tempUnlockCauldron && !PlayerData::HasLevelUnlockedCauldron(levelIdx))
         CanvasController::Open(CanvasController::Popups::CauldronReward);
 
     // The garden and the book mean nothing before the first level is done.

@@ -260,6 +260,9 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
     auto presenter = CanvasAdPresenter::Install();
     BootToMain();
     PlayerData::SetSelectedLevelIdx(1); // the garden and collection buttons show from the second level
+    // Every cauldron reward already given: picking a level that brings one would
+    // otherwise open its popup over the screen being tried.
+    for (int i = 0; i < LevelAssets::GetAmountOfLevels(); ++i) PlayerData::UnlockCauldronLevel(i);
     Publisher::Get().ShowBanner();
     ASSERT_TRUE(presenter->banner()) << world.log.Dump();
     auto controller = CanvasController::Instance();

@@ -25,6 +25,7 @@
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
 #include "framework/RoutineHelper.h"
+#include "level/Level.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
 #include "garden/GardenController.h"
@@ -56,8 +57,6 @@ struct FlowFixture : ::testing::Test {
     TestWorld world;
 
     ~FlowFixture() override {
-        LevelLink::load = nullptr;
-        LevelLink::startLevel = nullptr;
         GardenController::ResetInstance();
         GameManager::startupObserver = nullptr;
         Preloader::didPreload = false;
@@ -156,7 +155,6 @@ struct Screens {
 // resources folder as the funnel, and level hooks that record what the flow does.
 struct Catalogue {
     Ref<GameObject> controllerTemplate;
-    std::vector<std::string> calls;
     std::optional<testing_support::CatalogueOverride<LevelAssets>> assets;
 
     explicit Catalogue(int levels) {
@@ -172,8 +170,6 @@ struct Catalogue {
                 entries.push_back(Resources::LoadTemplate("Levels/Level_0" + std::to_string(i)));
             testing_support::UseFunnel(a, entries);
         });
-        LevelLink::load = [this](GameObject& level) { calls.push_back("Load " + level.name()); };
-        LevelLink::startLevel = [this](GameObject& level) { calls.push_back("Start " + level.name()); };
     }
 };
 
@@ -209,7 +205,7 @@ TEST_F(StartUp, RunsItsStepsInOrderAndEndsOnTheMainPanel) {
     ASSERT_TRUE(gm->gameController->currentLevel);
     EXPECT_EQ(gm->gameController->currentLevel->transform()->parent().Get(),
               gm->gameController->transform().Get());
-    EXPECT_EQ(catalogue.calls, std::vector<std::string>{"Load " + gm->gameController->currentLevel->name()});
+    EXPECT_TRUE(gm->gameController->currentLevel->GetComponent<Level>()) << "a copy of the level template";
     EXPECT_TRUE(gm->gameController->currentLevel->name().starts_with("Level_02"));
 }
 
@@ -236,13 +232,15 @@ TEST_F(LevelFlow, EachLoadReplacesTheControllerAndItsLevel) {
     Ref<GameObject> firstLevel = first->currentLevel;
 
     auto handed = GameObject::Create("MergeLevel");
+    handed->AddComponent<Level>();
     gm->LoadAndStartLevel(handed);
     world.Step();
     EXPECT_FALSE(first) << "the old controller goes";
     EXPECT_FALSE(firstLevel) << "and the old level with it";
     EXPECT_EQ(gm->gameController->currentLevel.Get(), handed.Get());
     EXPECT_EQ(handed->transform()->parent().Get(), gm->gameController->transform().Get());
-    EXPECT_EQ(catalogue.calls.back(), "Start MergeLevel");
+    EXPECT_TRUE(world.log.Contains("Level \"MergeLevel\" is not started"))
+        << "the flow starts the level it was handed (one without its moves refuses)";
     EXPECT_TRUE(screens.Shown("Ingame"));
 }
 

@@ -10,10 +10,10 @@
 #include "engine/platform/Network.h"
 #include "engine/platform/Publisher.h"
 #include "engine/storage/KeyValueStore.h"
-#include "framework/CurrentLevelHooks.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "framework/TimeScaleHold.h"
+#include "level/Level.h"
 #include "screens/CanvasController.h"
 #include "tests/support/TestWorld.h"
 
@@ -30,11 +30,19 @@ protected:
         settings.rewardedSeconds = 0.5;
         Publisher::Get().Configure(settings);
         Publisher::Get().Initialize();
-        CurrentLevelHooks::toggleRTCameras = [this](bool visible) { cameraCalls.push_back(visible); };
-        CurrentLevelHooks::ingredientGroupIdx = [this] { return groupIdx; };
+        // A level object that never wakes: only its render-texture camera and group index are read.
+        auto go = engine::GameObject::Create("Level");
+        go->SetActive(false);
+        level = go->AddComponent<Level>();
+        auto pivot = engine::GameObject::Create("CauldronPivot");
+        pivot->transform()->SetParent(go->transform(), false);
+        rtCamera = engine::GameObject::Create("CamRT");
+        rtCamera->transform()->SetParent(pivot->transform(), false);
+        level->cauldronPivot = pivot->transform();
+        Level::current = level;
     }
     void TearDown() override {
-        CurrentLevelHooks::Clear();
+        Level::current = {};
         engine::SaveStore::Close();
     }
 
@@ -47,8 +55,13 @@ protected:
     }
 
     testing_support::TestWorld tw;
-    std::vector<bool> cameraCalls;
-    int groupIdx = 0;
+    engine::Ref<Level> level;
+    engine::Ref<engine::GameObject> rtCamera;
+    // The manager's start-up loads a level of its own; the events read ours.
+    void SetGroup(int idx) {
+        Level::current = level;
+        level->currentIngredientGroupIdx = idx;
+    }
 };
 
 TEST_F(GameManagerAdsTest, SecondInterstitialIsAnsweredAtOnceAndTheGameStaysFrozen) {
@@ -56,7 +69,7 @@ TEST_F(GameManagerAdsTest, SecondInterstitialIsAnsweredAtOnceAndTheGameStaysFroz
     EXPECT_TRUE(GameManager::ShowInterstitial("MidLevel_Interstitial", [&] { ++firstClosed; }));
     EXPECT_TRUE(GameManager::isShowingInterstitial());
     EXPECT_EQ(Time::timeScale(), 0.0f);
-    EXPECT_EQ(cameraCalls, std::vector<bool>{false});
+    EXPECT_FALSE(rtCamera->activeSelf()) << "the level's render-texture cameras rest during the advert";
 
     EXPECT_FALSE(GameManager::ShowInterstitial("EndOfLevel_Interstitial", [&] { ++secondClosed; }));
     EXPECT_EQ(secondClosed, 1) << "answered before the first advert closes";
@@ -69,7 +82,7 @@ TEST_F(GameManagerAdsTest, SecondInterstitialIsAnsweredAtOnceAndTheGameStaysFroz
     EXPECT_TRUE(tw.StepUntil([&] { return firstClosed == 1; }, 400)) << "the advert runs on real time";
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(GameManager::isShowingInterstitial());
-    EXPECT_EQ(cameraCalls, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(rtCamera->activeSelf());
     EXPECT_TRUE(tw.log.Contains("Interstitial.Open: MidLevel_Interstitial"));
     EXPECT_TRUE(tw.log.Contains("Interstitial.Close: MidLevel_Interstitial"));
 }
@@ -151,8 +164,8 @@ TEST_F(GameManagerAdsTest, RewardedVideoDoubleTapPaysOnce) {
 TEST_F(GameManagerAdsTest, AnalyticsEventsCarryTheirParametersInOrder) {
     PlayerData::SetSelectedLevelIdx(4);
     PlayerData::SetLastPlayedLevelIdx(2);
-    groupIdx = 1;
     auto gm = GameManager::Instance();
+    SetGroup(1);
     struct Case {
         std::function<void()> call;
         const char* name;
@@ -183,7 +196,7 @@ TEST_F(GameManagerAdsTest, AnalyticsEventsCarryTheirParametersInOrder) {
 
     // The completion repeats the start's parameters even after the level moved on.
     PlayerData::SetSelectedLevelIdx(7);
-    groupIdx = 2;
+    SetGroup(2);
     gm->MiniLevelCompleted();
     EXPECT_EQ(Events().back()["name"], "miniLevelCompleted");
     EXPECT_EQ(Events().back()["params"].dump(),

@@ -32,7 +32,6 @@ protected:
     }
     static void ResetAll() {
         PlayerData::ResetCachedRecords();
-        PlayerData::ingredientUnlockableProvider = nullptr;
         BrewlingNames::brewlingNames.clear();
     }
     static std::string Stored(const std::string& key) {
@@ -258,7 +257,10 @@ TEST_F(SavedBrewlingsTest, UnreadShownNewListIsLeftAsStored) {
 }
 
 TEST_F(SavedBrewlingsTest, UnlockingReportsOnceAndMarksNewEveryTime) {
-    PlayerData::ingredientUnlockableProvider = [](const std::string& n) { return n != "Water"; };
+    testing_support::CatalogueOverride<LevelAssets> catalogue([](LevelAssets& a) {
+        testing_support::AddIngredient(a, "Water", false);
+        testing_support::AddIngredient(a, "Ruby");
+    });
     EXPECT_TRUE(PlayerData::IsIngredientUnlocked("Water")) << "not unlockable counts as unlocked";
     EXPECT_FALSE(PlayerData::IsIngredientUnlocked("Ruby"));
 
@@ -290,8 +292,8 @@ TEST_F(SavedBrewlingsTest, LootTableCountsLockedEntriesWithRepeats) {
     }
     testing_support::CatalogueOverride<LevelAssets> table([](LevelAssets& a) {
         a.ingredientLootTable = {{{{"A"}, {"B"}}}, {{{"A"}, {"C"}}}};
+        for (const char* n : {"A", "B", "C"}) testing_support::AddIngredient(a, n);
     });
-    PlayerData::ingredientUnlockableProvider = [](const std::string&) { return true; };
     EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 4);
     PlayerData::UnlockIngredient("A", false, 0);
     EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 2);

@@ -42,7 +42,6 @@ protected:
     }
     void TearDown() override {
         ForgetCatalogues();
-        PlayerData::ingredientUnlockableProvider = nullptr;
         SaveStore::Close();
     }
     static void ForgetCatalogues() {
@@ -260,9 +259,9 @@ TEST_F(LevelAssetsTest, LootWalksTheTiersInOrderSkippingWhatIsUnlocked) {
     CatalogueOverride<LevelAssets> over([](LevelAssets& a) {
         a.ingredientLootTable = {{{{"A"}, {"B"}, {"C"}}}, {{{"D"}, {"A"}}}};
         a.buildingLootTable = {{GardenBuilding::BuildingType::docks, {{"E"}, {"F"}}}};
+        for (const char* n : {"A", "B", "C", "D", "E", "F"}) testing_support::AddIngredient(a, n);
     });
     std::vector<std::string> locked = {"A", "B", "C", "D", "E", "F"};
-    PlayerData::ingredientUnlockableProvider = [](const std::string&) { return true; };
     using V = std::vector<std::string>;
 
     EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(2)), (V{"A", "B"}))
@@ -282,8 +281,11 @@ TEST_F(LevelAssetsTest, LootWalksTheTiersInOrderSkippingWhatIsUnlocked) {
     EXPECT_EQ(Names(LevelAssets::GetBuildingLoot(2, GardenBuilding::BuildingType::docks)), V{});
 
     // Ingredients that cannot be unlocked at all are never loot.
-    PlayerData::ingredientUnlockableProvider = [](const std::string& n) { return n == "G"; };
-    CatalogueOverride<LevelAssets> other([](LevelAssets& a) { a.ingredientLootTable = {{{{"Z"}, {"G"}}}}; });
+    CatalogueOverride<LevelAssets> other([](LevelAssets& a) {
+        a.ingredientLootTable = {{{{"Z"}, {"G"}}}};
+        testing_support::AddIngredient(a, "Z", false);
+        testing_support::AddIngredient(a, "G");
+    });
     EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(5)), (V{"G"}));
 }
 

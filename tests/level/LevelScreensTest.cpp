@@ -141,18 +141,17 @@ TEST_F(LevelScreensTest, StepDotsCountTheGroupsBehindThePlayer) {
     };
     for (auto& d : s.ingame->progressDots) d->SetActive(true);
     struct Row {
-        Level::LevelStep step;
+        Level::LevelSteps step;
         int group;
         const char* dots;
     };
     const std::vector<Row> rows = {
-        {Level::LevelStep::Ingredient, 0, "000"}, {Level::LevelStep::Stir, 0, "000"},
-        {Level::LevelStep::Ingredient, 1, "100"}, {Level::LevelStep::Ingredient, 2, "110"},
-        {Level::LevelStep::TapWand, 2, "111"},    {Level::LevelStep::Prize, 2, "111"},
+        {Level::LevelSteps::Ingredient, 0, "000"}, {Level::LevelSteps::Stir, 0, "000"},
+        {Level::LevelSteps::Ingredient, 1, "100"}, {Level::LevelSteps::Ingredient, 2, "110"},
+        {Level::LevelSteps::TapWand, 2, "111"},    {Level::LevelSteps::Prize, 2, "111"},
     };
     for (const auto& r : rows) {
-        Level::current->currentIngredientGroupIdx = r.group;
-        s.ingame->SetLevelStep(r.step);
+        s.ingame->SetLevelStep({r.group, r.step});
         EXPECT_EQ(shown(), r.dots) << static_cast<int>(r.step) << " group " << r.group;
     }
 }

@@ -18,6 +18,7 @@
 #include "framework/PlayerData.h"
 #include "framework/SoundManager.h"
 #include "framework/TimeScaleHold.h"
+#include "level/Level.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
 #include "screens/CanvasController.h"
@@ -55,7 +56,7 @@ protected:
         controller = root->AddComponent<CanvasController>();
     }
     void Forget() {
-        LevelLink::currentTempUnlockCauldron = nullptr;
+        Level::current = {};
         PlayerData::ResetCachedRecords();
         SaveStore::Close();
         tw.reset();
@@ -139,7 +140,10 @@ TEST_F(MenuScreensTest, MainPanelOpensTheCauldronRewardOnlyForATemporaryUnlockNo
         PlayerData::SetSelectedLevelIdx(5);
         if (c.alreadyGiven) PlayerData::UnlockCauldronLevel(5);
         PlayerData::UnlockCauldronLevel(2); // another level's reward says nothing about this one
-        LevelLink::currentTempUnlockCauldron = [&] { return c.tempUnlock; };
+        auto levelObject = GameObject::Create("Level");
+        levelObject->SetActive(false);
+        Level::current = levelObject->AddComponent<Level>();
+        Level::current->tempUnlockCauldron = c.tempUnlock;
 
         CanvasController::Open(CanvasController::Panels::Main);
         EXPECT_EQ(reward->gameObject()->activeSelf(), c.opens) << c.tempUnlock << c.alreadyGiven;

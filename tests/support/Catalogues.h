@@ -10,6 +10,7 @@
 #include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
 #include "engine/serial/Assets.h"
+#include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 
 namespace testing_support {
@@ -59,6 +60,24 @@ inline std::vector<engine::Ref<engine::GameObject>> FunnelEntries(int n) {
         out.push_back(go);
     }
     return out;
+}
+
+// The smallest ingredient behaviour: its minigame only counts how often it began.
+class StandInIngredient : public IngredientBase {
+public:
+    int started = 0;
+    void StartedIngredient() override { ++started; }
+};
+
+// Adds an inactive ingredient template of that name to the catalogue's list.
+inline engine::Ref<StandInIngredient> AddIngredient(LevelAssets& assets, const std::string& name,
+                                                    bool unlockable = true) {
+    auto go = engine::GameObject::Create(name);
+    go->SetActive(false);
+    auto ingredient = go->AddComponent<StandInIngredient>();
+    ingredient->isUnlockable = unlockable;
+    assets.ingredients.push_back(engine::TemplateRef<>(go));
+    return ingredient;
 }
 
 } // namespace testing_support

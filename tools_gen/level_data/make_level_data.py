@@ -29,6 +29,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import brewling_models  # noqa: E402
 import wand_models  # noqa: E402
 
+import level_scene
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
 
 # The member names of the enums the catalogues are keyed by, in value order.
@@ -294,8 +296,20 @@ def ingredients():
         write("Ingredients/" + name, template, comment)
 
 
+def level_parts():
+    """The tray, its badges, the props' materials and meshes, the cauldron cameras' targets."""
+    clean("Level/Badges")
+    for path, template in level_scene.badges().items():
+        write(path, template)
+    write("Level/GroupedIngredients", level_scene.tray(), "The ingredient tray: a row of slots on the table.")
+    for path, asset in list(level_scene.materials().items()) + list(level_scene.render_textures().items()):
+        write(path, asset)
+    level_scene.write_meshes(ROOT)
+
+
 def levels():
     clean("Levels")
+    layout, layout_fields = level_scene.level_layout()
     for name, (base, groups, unlocks) in LEVELS.items():
         level = {
             "class": "Level",
@@ -305,8 +319,9 @@ def levels():
             "baseTextureId": {"name": base},
             "ingredientGroups": [{"id": {"name": g}, "ingredientsToAddCount": n} for g, n in groups],
         }
+        level.update(layout_fields)
         comment = "The merge level: three saved Brewlings fuse into one." if name == MERGE_LEVEL else None
-        write("Levels/" + name, {"name": name, "components": [level]}, comment)
+        write("Levels/" + name, {"name": name, "components": [level], "children": layout}, comment)
     clean("LevelSegments")
     for name in SEGMENTS:
         write("LevelSegments/" + name, {"name": name, "components": [{"class": "LevelSegment", "saveName": name}]})
@@ -344,6 +359,11 @@ def level_assets():
         "waterPfxSingle": "Effects/Water/WaterPfxSingle",
         "SelectedLevelFunnelId": SELECTED_FUNNEL,
         "funnelDataList": [{"funnelName": n, "funnel": {"asset": "LevelFunnels/" + n}} for n in FUNNELS],
+        "groupedIngredientsPrefab": "Level/GroupedIngredients",
+        "lockCanvas": "Level/Badges/LockCanvas",
+        "rarityCanvas": "Level/Badges/RarityCanvas",
+        "newTagCanvas": "Level/Badges/NewTagCanvas",
+        "unlockRVCanvas": "Level/Badges/UnlockRVCanvas",
     }, "The level catalogue. Written by tools_gen/level_data/make_level_data.py.\n"
        "Garden site templates and the tray, splash and label templates are added with their classes.")
 
@@ -403,7 +423,10 @@ def meshes():
     cauldrons, wands = [], []
     wand_models.write_meshes()
     for i in range(wand_models.COUNT):
-        write("Models/Cauldrons/Cauldron_%d" % i, {"name": "Cauldron_%d" % i})
+        props, prop_fields = level_scene.cauldron_props()
+        write("Models/Cauldrons/Cauldron_%d" % i, {"name": "Cauldron_%d" % i,
+                                                    "components": [dict({"class": "Cauldron"}, **prop_fields)],
+                                                    "children": props})
         write("Models/Wands/Wand_%d" % i, wand_models.wand_template(i))
         cauldrons.append("Models/Cauldrons/Cauldron_%d" % i)
         wands.append("Models/Wands/Wand_%d" % i)
@@ -503,6 +526,7 @@ def first_names():
 def main():
     check()
     first_names()
+    level_parts()
     ingredients()
     levels()
     level_assets()

@@ -1,0 +1,287 @@
+"""The brewing level's own scene parts: the level template's layout (move
+targets of the tray and the wand, the cauldron pivot with its render-texture
+cameras, the recipe book, the Brewling's stand), the ingredient tray and its
+world-space badges, the prop materials and their stand-in meshes.
+
+make_level_data.py calls these; the output lands under Resources/ with the rest
+of the level data.
+"""
+import os
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "mesh"))
+from gltf_writer import MeshBuilder, write_glb  # noqa: E402
+
+# Keys of the two move animators, by enum value.
+TRAY_KEYS = {"StartPosition": 0, "TablePosition": 1, "ExitPosition": 2}
+WAND_KEYS = {"StartPosition": 0, "CauldronPosition": 1, "ExitPosition": 2, "WavePosition": 3}
+
+# Where things stand in a level, in world units (the camera's start shot looks
+# at the table from (0, 4, -6)). The tray slides in from the right, rests in
+# front of the cauldron and leaves to the left.
+TABLE_Y = 0.8
+TRAY_Z = -2.6
+TRAY_TARGETS = {"StartPosition": (5.0, TABLE_Y, TRAY_Z), "TablePosition": (0.0, TABLE_Y, TRAY_Z),
+                "ExitPosition": (-5.0, TABLE_Y, TRAY_Z)}
+TRAY_SECONDS = 0.6
+CAULDRON_AT = (0.0, 0.0, 0.6)
+WAND_TARGETS = {"StartPosition": (1.6, 5.0, 0.6), "CauldronPosition": (0.0, 1.6, 0.6),
+                "ExitPosition": (3.0, 6.0, 0.6), "WavePosition": (0.0, 4.0, 0.6)}
+WAND_SECONDS = 0.5
+SLOT_SPACING = 1.1
+# The splat particles live on layer 11 ("RT"); only the two cauldron cameras see it.
+RT_MASK = 1 << 11
+SLOTS = 3
+
+RARITY = [("Common", "#B0BEC5"), ("Rare", "#42A5F5"), ("Epic", "#AB47BC"), ("Mythical", "#FFCA28")]
+
+
+def ease():
+    return {"keys": [{"time": 0, "value": 0, "inTangent": 0, "outTangent": 0},
+                     {"time": 1, "value": 1, "inTangent": 0, "outTangent": 0}]}
+
+
+def moves(prefix, targets, keys, seconds):
+    return [{"ingredientPosition": keys[k], "transform": {"ref": prefix + "/" + k, "component": "Transform"},
+             "curve": ease(), "moveDuration": seconds} for k in targets]
+
+
+def rgb(hex_colour, a=1.0):
+    h = hex_colour.lstrip("#")
+    return (int(h[0:2], 16) / 255, int(h[2:4], 16) / 255, int(h[4:6], 16) / 255, a)
+
+
+# ------------------------------------------------------------------ meshes and materials
+
+def write_meshes(root):
+    out = os.path.join(root, "Meshes", "Level")
+    os.makedirs(out, exist_ok=True)
+    tray = MeshBuilder()
+    wood, rim = rgb("#8D6E63"), rgb("#5D4037")
+    width = SLOT_SPACING * SLOTS + 0.4
+    tray.box(size=(width, 0.12, 1.0), center=(0, -0.06, 0), color=wood)
+    for z in (-0.5, 0.5):
+        tray.box(size=(width, 0.18, 0.08), center=(0, 0.03, z), color=rim)
+    for x in (-width / 2, width / 2):
+        tray.box(size=(0.08, 0.18, 1.0), center=(x, 0.03, 0), color=rim)
+    # A shallow dish in every slot, so the row reads as places to take from.
+    for i in range(SLOTS):
+        tray.cylinder(radius=0.38, height=0.04, segments=20, center=(SLOT_SPACING * (i - (SLOTS - 1) / 2), 0.02, 0),
+                      color=rgb("#D7CCC8"))
+    write_glb(os.path.join(out, "Tray.glb"), tray)
+
+    book = MeshBuilder()
+    book.box(size=(1.3, 0.12, 0.95), center=(0, 0.06, 0), color=rgb("#6A1B9A"))
+    book.box(size=(1.2, 0.03, 0.88), center=(0, 0.135, 0), color=rgb("#FFF8E1"))
+    book.box(size=(0.04, 0.035, 0.9), center=(0, 0.15, 0), color=rgb("#4A148C"))
+    write_glb(os.path.join(out, "Book.glb"), book)
+
+    stand = MeshBuilder()
+    stand.lathe([(0.0, 0.0), (0.7, 0.0), (0.75, 0.08), (0.6, 0.16), (0.0, 0.16)], segments=28, color=rgb("#B39DDB"))
+    write_glb(os.path.join(out, "PrizeStand.glb"), stand)
+
+    crystal = MeshBuilder()
+    crystal.cone(radius=0.18, height=0.35, segments=6, center=(0, 0.175, 0), color=(1, 1, 1, 1))
+    crystal.cone(radius=0.18, height=-0.2, segments=6, center=(0, -0.1, 0), color=(1, 1, 1, 1))
+    write_glb(os.path.join(out, "Crystal.glb"), crystal)
+
+    halo = MeshBuilder()
+    halo.sphere(radius=0.42, segments=16, rings=8, color=(1, 1, 1, 1))
+    write_glb(os.path.join(out, "Halo.glb"), halo)
+
+    smoke = MeshBuilder()
+    smoke.blob(radius=1.0, bumps=0.25, seed=7, segments=20, rings=12, color=(1, 1, 1, 1))
+    write_glb(os.path.join(out, "Smoke.glb"), smoke)
+
+
+def render_textures():
+    return {"RenderTextures/Level/Splat": {"asset": "RenderTexture", "width": 256, "height": 256, "depth": 16},
+            "RenderTextures/Level/SplatFluid": {"asset": "RenderTexture", "width": 256, "height": 256, "depth": 16}}
+
+
+def materials():
+    """name -> material asset."""
+    return {
+        "Materials/Level/Wood": {"asset": "Material", "shader": "Standard",
+                                 "properties": {"_Color": [1, 1, 1, 1], "_Glossiness": 0.2}},
+        "Materials/Level/Crystal": {"asset": "Material", "shader": "Brew/CauldronCrystal",
+                                    "properties": {"_Fade": 0}},
+        "Materials/Level/CrystalGlow": {"asset": "Material", "shader": "Brew/CauldronGlow",
+                                        "properties": {"_Color": [0.6, 0.9, 1, 0]}, "renderQueue": 3000},
+        "Materials/Level/Smoke": {"asset": "Material", "shader": "Brew/CauldronSmoke",
+                                  "properties": {"_Color": [1, 1, 1, 1], "_ColorShadow": [1, 0.8, 0.8, 1]},
+                                  "renderQueue": 3000},
+    }
+
+
+def mesh_node(name, mesh, material, position=(0, 0, 0), scale=None, active=True):
+    n = {"name": name, "position": list(position),
+         "components": [{"class": "MeshFilter", "sharedMesh": "Meshes/Level/" + mesh},
+                        {"class": "MeshRenderer", "sharedMaterials": [material]}]}
+    if scale is not None:
+        n["scale"] = scale
+    if not active:
+        n["active"] = False
+    return n
+
+
+def cauldron_props():
+    """Children every cauldron template carries for its Cauldron component: the
+    charge crystal and its glow on the rim, the hidden smoke with its trail."""
+    trail = {"name": "TrailSmoke", "components": [{
+        "class": "ParticleSystem",
+        "main": {"playOnAwake": False, "loop": True, "startSpeed": {"constantMax": 1.5},
+                 "startSize": {"constantMax": 0.5}, "startLifetime": {"constantMax": 1.6},
+                 "startColor": {"colorMin": "#FFFFFF", "colorMax": "#FFFFFF"}},
+        "emission": {"rateOverTime": {"constantMax": 12}}}]}
+    children = [
+        mesh_node("Crystal", "Crystal", "Materials/Level/Crystal", position=(0.0, 1.9, -1.2)),
+        mesh_node("CrystalGlow", "Halo", "Materials/Level/CrystalGlow", position=(0.0, 1.9, -1.2)),
+        dict(mesh_node("Smoke", "Smoke", "Materials/Level/Smoke", position=(0, 2.6, 0), scale=1.3, active=False),
+             components=[{"class": "MeshFilter", "sharedMesh": "Meshes/Level/Smoke"},
+                         {"class": "MeshRenderer", "sharedMaterials": ["Materials/Level/Smoke"]},
+                         {"class": "CauldronSmoke", "trailSmoke": {"ref": "Smoke/TrailSmoke",
+                                                                  "component": "ParticleSystem"}}],
+             children=[trail]),
+        {"name": "CauldronLight", "position": [0, 2.5, 0],
+         "components": [{"class": "Light", "type": 1, "color": "#B388FF", "intensity": 0, "range": 8}]},
+    ]
+    fields = {"smoke": {"ref": "Smoke"}, "cauldronLight": {"ref": "CauldronLight", "component": "Light"},
+              "crystal": {"ref": "Crystal", "component": "MeshRenderer"},
+              "crystalGlow": {"ref": "CrystalGlow", "component": "MeshRenderer"}}
+    return children, fields
+
+
+# ------------------------------------------------------------------ badges
+
+def canvas_root(name, children, size=(100, 100)):
+    """A world-space canvas a hundredth of a unit per pixel."""
+    return {"name": name, "scale": 0.01, "layer": "UI",
+            "transform": {"class": "RectTransform", "sizeDelta": list(size)},
+            "components": [{"class": "Canvas", "renderMode": 2}],
+            "children": children}
+
+
+def ui(name, size, position=(0, 0), components=(), children=(), active=True):
+    n = {"name": name, "layer": "UI",
+         "transform": {"class": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                       "anchoredPosition": list(position), "sizeDelta": list(size)}}
+    if components:
+        n["components"] = list(components)
+    if children:
+        n["children"] = list(children)
+    if not active:
+        n["active"] = False
+    return n
+
+
+def img(colour):
+    return {"class": "Image", "color": colour, "raycastTarget": False}
+
+
+def txt(value, size, colour="#FFFFFF"):
+    return {"class": "Text", "text": value, "fontSize": size, "color": colour, "alignment": 4,
+            "raycastTarget": False}
+
+
+def burst(name="UnlockBurst"):
+    return {"name": name, "active": False, "components": [{
+        "class": "ParticleSystem",
+        "main": {"playOnAwake": False, "loop": False, "duration": 0.6, "startSpeed": {"constantMax": 2.5},
+                 "startSize": {"constantMax": 0.18}, "startLifetime": {"constantMax": 0.6},
+                 "startColor": {"colorMin": "#FFF59D", "colorMax": "#FFFFFF"}},
+        "emission": {"rateOverTime": {"constantMax": 0}, "bursts": [{"time": 0, "count": {"constantMax": 24}}]}}]}
+
+
+def badges():
+    """path -> template. Child order matters: the tray reads them by index."""
+    rarity = canvas_root("RarityCanvas", [
+        ui(n, (46, 46), (0, -30), [img(c)], [ui("Label", (120, 30), (0, -34), [txt(n, 20, c)])], active=False)
+        for n, c in RARITY], size=(120, 120))
+    lock = canvas_root("LockCanvas", [
+        ui("Lock", (60, 60), (0, 10), [img("#455A64")], [ui("Shackle", (36, 30), (0, 36), [img("#90A4AE")])]),
+        ui("PricePlate", (130, 50), (0, 0), [img("#3E2723")], [ui("Price", (130, 50), (0, 0), [txt("", 30)])],
+           active=False),
+        burst(),
+    ], size=(130, 100))
+    video = canvas_root("UnlockRVCanvas", [
+        ui("Play", (110, 56), (0, 0), [img("#2E7D32")], [ui("Label", (110, 56), (0, 0), [txt("VIDEO", 24)])]),
+        ui("Spare", (1, 1), (0, 0), active=False),
+        burst(),
+    ], size=(110, 60))
+    new = canvas_root("NewTagCanvas", [
+        ui("Tag", (80, 40), (40, 40), [img("#F9A825")], [ui("Label", (80, 40), (0, 0), [txt("NEW", 24, "#3E2723")])]),
+    ], size=(120, 120))
+    return {"Level/Badges/RarityCanvas": rarity, "Level/Badges/LockCanvas": lock,
+            "Level/Badges/UnlockRVCanvas": video, "Level/Badges/NewTagCanvas": new}
+
+
+# ------------------------------------------------------------------ tray
+
+def tray():
+    slots = [{"name": "Slot%d" % i, "position": [SLOT_SPACING * (i - (SLOTS - 1) / 2), 0.1, 0]}
+             for i in range(SLOTS)]
+    board = mesh_node("Board", "Tray", "Materials/Level/Wood")
+    return {"name": "GroupedIngredients",
+            "components": [{"class": "GroupedIngredients",
+                            "ingredientPositions": [{"ref": s["name"], "component": "Transform"} for s in slots]}],
+            "children": [board] + slots}
+
+
+# ------------------------------------------------------------------ level layout
+
+def book():
+    lines = [("HowTo", "Pick an ingredient", 26, 30), ("Body", "", 34, -5), ("Color", "", 34, -40),
+             ("Feature", "", 34, -75)]
+    page = canvas_root("Page", [ui(n, (200, 36), (0, y), [txt(v, s, "#4A148C")]) for n, v, s, y in lines] +
+                       [ui("ChargeUp", (200, 36), (0, -110), [txt("Charge up!", 30, "#00897B")], active=False)],
+                       size=(220, 260))
+    page["position"] = [0, 0.16, 0]
+    page["rotation"] = [90, 0, 0]
+    return {"name": "MagicManual", "position": [-1.9, TABLE_Y - 0.05, -1.6], "rotation": [0, 20, 0],
+            "components": [
+                {"class": "Animator"},
+                {"class": "MagicManual",
+                 "howtoText": {"ref": "MagicManual/Page/HowTo", "component": "Text"},
+                 "liquid": {"ref": "MagicManual/Page/Body", "component": "Text"},
+                 "color": {"ref": "MagicManual/Page/Color", "component": "Text"},
+                 "feature": {"ref": "MagicManual/Page/Feature", "component": "Text"},
+                 "chargeUp": {"ref": "MagicManual/Page/ChargeUp"}}],
+            "children": [mesh_node("Cover", "Book", "Materials/Level/Wood"), page]}
+
+
+def level_layout():
+    """The children of every level template and the Level fields that point at them."""
+    tray_targets = {"name": "IngredientAnimation",
+                    "components": [{"class": "IngredientAnimation",
+                                    "ingredientMoves": moves("IngredientAnimation", TRAY_TARGETS, TRAY_KEYS,
+                                                             TRAY_SECONDS)}],
+                    "children": [{"name": k, "position": list(p)} for k, p in TRAY_TARGETS.items()]}
+    wand_targets = {"name": "WandAnimation",
+                    "components": [{"class": "WandAnimation",
+                                    "ingredientMoves": moves("WandAnimation", WAND_TARGETS, WAND_KEYS,
+                                                             WAND_SECONDS)}],
+                    "children": [{"name": k, "position": list(p)} for k, p in WAND_TARGETS.items()]}
+    pivot = {"name": "CauldronPivot", "position": list(CAULDRON_AT), "children": [
+        {"name": "CamRT", "position": [0, 8, 0], "rotation": [90, 0, 0],
+         "components": [{"class": "Camera", "orthographic": True, "orthographicSize": 2.2, "clearFlags": 1,
+                         "backgroundColor": [0, 0, 0, 0], "nearClipPlane": 0.1, "farClipPlane": 20,
+                         "depth": -5, "cullingMask": RT_MASK, "targetTexture": "RenderTextures/Level/Splat"}]},
+        {"name": "CamRTFluid", "position": [0, 8, 0], "rotation": [90, 0, 0],
+         "components": [{"class": "Camera", "orthographic": True, "orthographicSize": 2.2, "clearFlags": 1,
+                         "backgroundColor": [0, 0, 0, 0], "nearClipPlane": 0.1, "farClipPlane": 20,
+                         "depth": -5, "cullingMask": RT_MASK, "targetTexture": "RenderTextures/Level/SplatFluid"}]},
+    ]}
+    prize = {"name": "PrizeAnim", "position": [0, 2.4, 0.6], "rotation": [0, 180, 0],
+             "components": [{"class": "Animator"}],
+             "children": [mesh_node("Stand", "PrizeStand", "Materials/Level/Wood", position=(0, -0.1, 0))]}
+    children = [tray_targets, wand_targets, pivot, book(), prize]
+    fields = {
+        "ingredientAnimation": {"ref": "IngredientAnimation", "component": "IngredientAnimation"},
+        "wandAnimation": {"ref": "WandAnimation", "component": "WandAnimation"},
+        "cauldronPivot": {"ref": "CauldronPivot", "component": "Transform"},
+        "magicManual": {"ref": "MagicManual", "component": "MagicManual"},
+        "prizeAnim": {"ref": "PrizeAnim", "component": "Animator"},
+    }
+    return children, fields
