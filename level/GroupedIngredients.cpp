@@ -22,6 +22,7 @@
 #include "framework/RayCastUtil.h"
 #include "level/Level.h"
 #include "level/UI_Ingame.h"
+#include "minigames/Liquid.h"
 #include "screens/CanvasController.h"
 
 BREW_REGISTER_COMPONENT(GroupedIngredients)
@@ -152,7 +153,13 @@ void GroupedIngredients::Setup(const LevelAssets::IngredientGroup& group, int pa
         auto copy = engine::Instantiate(*original, slot->position(), engine::Quaternion(1, 0, 0, 0),
                                         engine::Ref<engine::Transform>(slot));
         copy->SetName(id.name);
+        copy->SetActive(true);
         auto ingredient = copy->GetComponent<IngredientBase>();
+        if (!ingredient) {
+            engine::Log::Error("GroupedIngredients: the copy of \"" + id.name + "\" lost its ingredient behaviour");
+            engine::Destroy(copy);
+            continue;
+        }
         ingredients.push_back(ingredient);
         ingredient->SetColors(0);
     }
@@ -177,7 +184,12 @@ void GroupedIngredients::SetupBrewlingMerge(int tier) {
         auto copy =
             engine::Instantiate(*original, slot->position(), slot->rotation(), engine::Ref<engine::Transform>(slot));
         copy->SetName(original->name());
+        copy->SetActive(true);
         auto ingredient = copy->GetComponent<IngredientBase>();
+        if (!ingredient) {
+            engine::Destroy(copy);
+            continue;
+        }
         ingredient->SetBrewlingIdx(ids[i]);
         ingredients.push_back(ingredient);
     }
@@ -381,6 +393,11 @@ void GroupedIngredients::GrabIngredient(IngredientBase& ingredient) {
     grabbedIngredient = taken;
     touchedIngredient = {};
     SetEnabled(false);
+    // The liquid starts showing the new ingredient in its second channel.
+    if (Level::current && Level::current->liquid) {
+        Level::current->liquid->SetFirstIngredient(ingredient.ingredientTextureId.ingredientTexture());
+        Level::current->liquid->Mix2ndChannel();
+    }
 
     engine::Ref<GroupedIngredients> self(this);
     auto hideBars = [] {

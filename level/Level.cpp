@@ -26,11 +26,11 @@
 #include "level/UI_AddMoreIngredients.h"
 #include "level/UI_Ingame.h"
 #include "level/WandAnimation.h"
-#if __has_include("minigames/Liquid.h")
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
+#if __has_include("minigames/WaveWand.h")
 #include "minigames/WaveWand.h"
-#define BREW_LIQUID 1
+#define BREW_WAVE_WAND 1
 #endif
 #include "screens/CameraPositions.h"
 #include "screens/CanvasController.h"
@@ -87,10 +87,8 @@ void Level::VisitFields(engine::FieldVisitor& v) {
     v("baseTextureId", baseTextureId);
     v("ingredientGroups", ingredientGroups);
     v("cauldronPivot", cauldronPivot);
-#ifdef BREW_LIQUID
     v("wand", wand);
     v("liquid", liquid);
-#endif
     v("pourArea", pourArea);
     v("ingredientAnimation", ingredientAnimation);
     v("wandAnimation", wandAnimation);
@@ -482,50 +480,44 @@ void Level::WinStep() {
     });
 }
 
-// The liquid and the wand's two steps come from the minigames.
-#ifdef BREW_LIQUID
 engine::GameObject* Level::LiquidObject() const { return liquid ? liquid->gameObject().Get() : nullptr; }
 engine::GameObject* Level::WandObject() const { return wand ? wand->gameObject().Get() : nullptr; }
 engine::Ref<engine::Rigidbody> Level::WandBody() const { return wand ? wand->rb : engine::Ref<engine::Rigidbody>(); }
+
 void Level::LiquidBaseColor(const ColorStyles::IngredientTextures& look) {
     if (liquid) liquid->SetBaseColor(look);
 }
+
 void Level::LiquidFitCauldron(float waterMin, float waterMax) {
     if (!liquid) return;
     liquid->waterLevelMin = waterMin;
     liquid->waterLevelMax = waterMax;
     liquid->Update();
 }
+
 void Level::LiquidMixBase() {
     if (liquid) liquid->MixBase();
 }
+
 engine::Color Level::LiquidColor() const { return liquid ? liquid->GetCurrentColor() : engine::Color(1, 1, 1, 1); }
+
 void Level::WandStir(std::function<void()> done) {
-    if (wand) wand->StartStir(std::move(done));
-    else if (done) done();
+    if (wand)
+        wand->StartStir(std::move(done));
+    else if (done)
+        done();
 }
+
 void Level::WandWave(std::function<void()> done) {
-    if (!wand) {
-        engine::Log::Error("Level \"" + gameObject()->name() + "\" has no wand to tap with");
-        if (done) done();
+#ifdef BREW_WAVE_WAND
+    if (wand) {
+        auto wave = wand->gameObject()->GetComponent<WaveWand>();
+        if (!wave) wave = wand->gameObject()->AddComponent<WaveWand>();
+        wave->StartWave(std::move(done));
         return;
     }
-    auto wave = wand->gameObject()->GetComponent<WaveWand>();
-    if (!wave) wave = wand->gameObject()->AddComponent<WaveWand>();
-    wave->StartWave(std::move(done));
-}
-#else
-engine::GameObject* Level::LiquidObject() const { return nullptr; }
-engine::GameObject* Level::WandObject() const { return nullptr; }
-engine::Ref<engine::Rigidbody> Level::WandBody() const { return {}; }
-void Level::LiquidBaseColor(const ColorStyles::IngredientTextures&) {}
-void Level::LiquidFitCauldron(float, float) {}
-void Level::LiquidMixBase() {}
-engine::Color Level::LiquidColor() const { return {1, 1, 1, 1}; }
-void Level::WandStir(std::function<void()> done) {
-    if (done) done();
-}
-void Level::WandWave(std::function<void()> done) {
-    if (done) done();
-}
 #endif
+    // Without the tapping step the level still goes on to its prize.
+    engine::Log::Error("Level \"" + gameObject()->name() + "\" has no wand to tap with");
+    if (done) done();
+}
