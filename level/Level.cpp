@@ -28,10 +28,7 @@
 #include "level/WandAnimation.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
-#if __has_include("minigames/WaveWand.h")
 #include "minigames/WaveWand.h"
-#define BREW_WAVE_WAND 1
-#endif
 #include "screens/CameraPositions.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_Tutorial.h"
@@ -141,8 +138,9 @@ void Level::Awake() {
     current = engine::Ref<Level>(this);
     playable = HasEveryMoveKey();
     if (auto capsule = GetComponentInChildren<engine::CapsuleCollider>(true)) capsule->SetRadius(1.5f);
-    LiquidBaseColor(ColorStyles::GetIngredientTexture(baseTextureId.name));
-    CreateIngredientGroup(ingredientGroupPageIdx);
+    if (liquid) LiquidBaseColor(ColorStyles::GetIngredientTexture(baseTextureId.name));
+    // A level with nothing to play (a bare test level, say) makes no tray.
+    if (isBrewlingMergeLevel || !ingredientGroups.empty()) CreateIngredientGroup(ingredientGroupPageIdx);
     if (prizeAnim) prizeAnim->gameObject()->SetActive(false);
 }
 
@@ -167,7 +165,8 @@ void Level::SetCauldron() {
     SetCameraSettings("CamRT");
     SetCameraSettings("CamRTFluid");
     ToggleRTCameras(true);
-    if (!isBrewlingMergeLevel || !cauldron) {
+    // The cauldron stands on its pivot; a level without one keeps whatever cauldron it has.
+    if (cauldronPivot && (!isBrewlingMergeLevel || !cauldron)) {
         auto* meshes = MeshAssets::Instance();
         const int idx = PlayerData::CauldronLevel();
         if (meshes && idx >= 0 && idx < static_cast<int>(meshes->cauldrons.size()))
@@ -509,14 +508,12 @@ void Level::WandStir(std::function<void()> done) {
 }
 
 void Level::WandWave(std::function<void()> done) {
-#ifdef BREW_WAVE_WAND
     if (wand) {
         auto wave = wand->gameObject()->GetComponent<WaveWand>();
         if (!wave) wave = wand->gameObject()->AddComponent<WaveWand>();
         wave->StartWave(std::move(done));
         return;
     }
-#endif
     // Without the tapping step the level still goes on to its prize.
     engine::Log::Error("Level \"" + gameObject()->name() + "\" has no wand to tap with");
     if (done) done();
