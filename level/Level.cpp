@@ -135,6 +135,8 @@ bool Level::HasEveryMoveKey() const {
 }
 
 void Level::Awake() {
+    // A template loaded for the catalogue wakes outside every scene: it is no level in play.
+    if (!gameObject()->scene()) return;
     current = engine::Ref<Level>(this);
     playable = HasEveryMoveKey();
     if (auto capsule = GetComponentInChildren<engine::CapsuleCollider>(true)) capsule->SetRadius(1.5f);

@@ -1,15 +1,20 @@
 #pragma once
-// Stand-ins for the parts of the level's step machine that the stirring step
-// calls on and that the level does not hold yet. Each one is a single call to
-// switch to the level's own field once it is there; while a stand-in is empty
-// the step acts as if the level had nothing there.
+// What the stirring, tapping and drop-in steps read of the level in play. Each
+// answers from Level::current; a test may set the matching function to stand
+// in for a level it does not build.
 #include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "level/Cauldron.h"
+#include "level/GroupedIngredients.h"
 #include "level/IngredientBase.h"
+#include "level/Level.h"
+#include "level/MagicManual.h"
 #include "level/WandAnimation.h"
+#include "minigames/Liquid.h"
 #include "minigames/MinigameSupport.h"
+#include "minigames/MoveSpoon.h"
 
 class Cauldron;
 class Liquid;
@@ -34,26 +39,46 @@ struct LevelStepSeams {
     // Level.wandBubblesFirstTap (strike 0) and wandBubblesSecondTap (strike 1).
     inline static std::function<void(int strike, engine::Ref<engine::ParticleSystem>)> setWandBubbles;
 
-    static engine::Ref<Liquid> CurrentLiquid() { return liquid ? liquid() : engine::Ref<Liquid>{}; }
-    static bool IsComplete() { return isComplete && isComplete(); }
+    static engine::Ref<Liquid> CurrentLiquid() {
+        if (liquid) return liquid();
+        return Level::current ? Level::current->liquid : engine::Ref<Liquid>{};
+    }
+    static bool IsComplete() {
+        if (isComplete) return isComplete();
+        return Level::current && Level::current->isComplete();
+    }
     static void MoveWand(WandAnimation::IngredientPosition position) {
-        if (moveWand) moveWand(position);
+        if (moveWand) return moveWand(position);
+        auto level = Level::current;
+        if (level && level->wandAnimation && level->wand) level->wandAnimation->Move(level->wand->rb, position, {});
     }
     static std::vector<engine::Ref<IngredientBase>> TrayIngredients() {
-        return trayIngredients ? trayIngredients() : std::vector<engine::Ref<IngredientBase>>{};
+        if (trayIngredients) return trayIngredients();
+        auto level = Level::current;
+        if (level && level->groupedIngredients) return level->groupedIngredients->ingredients;
+        return {};
     }
-    // Level.cauldron, through the pouring and scooping minigames' stand-in.
+    // Level.cauldron, or the pouring and scooping minigames' stand-in.
     static engine::Ref<Cauldron> CurrentCauldron() {
-        return MinigameSupport::cauldron ? MinigameSupport::cauldron() : engine::Ref<Cauldron>{};
+        if (MinigameSupport::cauldron) return MinigameSupport::cauldron();
+        return Level::current ? Level::current->cauldron : engine::Ref<Cauldron>{};
     }
     static engine::Ref<MagicManual> CurrentMagicManual() {
-        return magicManual ? magicManual() : engine::Ref<MagicManual>{};
+        if (magicManual) return magicManual();
+        return Level::current ? Level::current->magicManual : engine::Ref<MagicManual>{};
     }
     static engine::Ref<engine::Transform> WandPose(WandAnimation::IngredientPosition position) {
-        return wandPose ? wandPose(position) : engine::Ref<engine::Transform>{};
+        if (wandPose) return wandPose(position);
+        auto level = Level::current;
+        if (!level || !level->wandAnimation) return {};
+        for (const auto& m : level->wandAnimation->ingredientMoves)
+            if (m.ingredientPosition == position) return m.transform;
+        return {};
     }
     static void SetWandBubbles(int strike, engine::Ref<engine::ParticleSystem> bubbles) {
-        if (setWandBubbles) setWandBubbles(strike, std::move(bubbles));
+        if (setWandBubbles) return setWandBubbles(strike, std::move(bubbles));
+        if (!Level::current) return;
+        (strike == 0 ? Level::current->wandBubblesFirstTap : Level::current->wandBubblesSecondTap) = std::move(bubbles);
     }
     static void Clear() {
         liquid = nullptr;

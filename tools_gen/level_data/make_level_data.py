@@ -142,7 +142,8 @@ BUILDING_LOOT = {
 # Levels by name; the name order puts Level_10 at position 9, the merge level.
 # Each: (base look, [(group, ingredients to add)], unlocks a cauldron).
 LEVELS = {
-    "Level_01": ("BaseWater", [("Bodies", 1), ("Colors", 1)], False),
+    # The first level is dropped in by hand: a body and a feature that both come by drag.
+    "Level_01": ("BaseWater", [("Bodies", 1), ("Features", 1)], False),
     "Level_02": ("BaseWater", [("Bodies", 1), ("Colors", 2)], False),
     "Level_03": ("BaseWater", [("Bodies", 1), ("Colors", 1), ("Features", 1)], False),
     "Level_04": ("BaseWater", [("Bodies", 1), ("Colors", 2), ("Features", 1)], True),
