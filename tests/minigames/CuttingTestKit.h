@@ -14,6 +14,7 @@
 #include "engine/serial/Template.h"
 #include "level/Cauldron.h"
 #include "level/IngredientAnimation.h"
+#include "framework/GameManager.h"
 #include "level/Level.h"
 #include "minigames/CuttingIngredient.h"
 #include "minigames/CuttingSeams.h"
@@ -37,6 +38,8 @@ struct Kitchen {
         camera->transform()->SetPositionAndRotation(eye, engine::LookRotation(engine::Vector3(0, 0, 1) - eye));
         camera->AddComponent<engine::Camera>();
 
+        // The manager's start-up loads a level of its own; ours is made after it.
+        GameManager::Instance();
         level = engine::GameObject::Create("Level");
         auto levelComponent = level->AddComponent<Level>();
         auto table = engine::GameObject::Create("Table");

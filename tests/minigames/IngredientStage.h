@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Resources.h"
+#include "framework/GameManager.h"
 #include "level/IngredientAnimation.h"
 #include "level/IngredientBase.h"
 #include "level/Level.h"
@@ -20,6 +21,9 @@ struct IngredientStage {
     engine::Ref<UI_Ingame> ingame;
 
     IngredientStage() {
+        // The manager's start-up loads a level of its own, which becomes the current
+        // level; it comes first so the stage's level is the one in play.
+        GameManager::Instance();
         // The level object stays switched off: only its fields are read.
         auto levelObject = engine::GameObject::Create("Level");
         levelObject->SetActive(false);
