@@ -34,15 +34,10 @@ struct TestIngredient : IngredientBase {
 class IngredientScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Locked until unlocked: the catalogue's ingredients that can be won (their templates say so).
         PlayerData::ResetCachedRecords();
-        // Locked until unlocked: the ingredients the catalogue says can be won.
-        PlayerData::ingredientUnlockableProvider = [](const std::string& n) {
-            IngredientBase* i = IngredientOffer::Find(n);
-            return i && i->isUnlockable;
-        };
     }
     void TearDown() override {
-        PlayerData::ingredientUnlockableProvider = nullptr;
         catalogue.reset();
         PlayerData::ResetCachedRecords();
         SaveStore::Close();
