@@ -427,7 +427,7 @@ def meshes():
         props, prop_fields = level_scene.cauldron_props()
         write("Models/Cauldrons/Cauldron_%d" % i, {"name": "Cauldron_%d" % i,
                                                     "components": [dict({"class": "Cauldron"}, **prop_fields)],
-                                                    "children": props})
+                                                    "children": [wand_models.cauldron_model_node(i)] + props})
         write("Models/Wands/Wand_%d" % i, wand_models.wand_template(i))
         cauldrons.append("Models/Cauldrons/Cauldron_%d" % i)
         wands.append("Models/Wands/Wand_%d" % i)
