@@ -2,6 +2,7 @@
 
 #include "framework/FrameworkTypes.h"
 #include "garden/GardenTypes.h"
+#include "garden/sites/GardenSitesTypes.h"
 #include "level/LevelTypes.h"
 #include "minigames/MinigameTypes.h"
 #include "screens/ScreensTypes.h"
@@ -10,6 +11,7 @@
 void RegisterGameTypes() {
     RegisterFrameworkTypes();
     RegisterGardenTypes();
+    RegisterGardenSitesTypes();
     RegisterLevelTypes();
     RegisterScreensTypes();
     RegisterMinigameTypes();

@@ -21,6 +21,12 @@
 #include "garden/GardenPOI.h"
 #include "garden/GardenSiteLinks.h"
 #include "garden/MultiCellPOI.h"
+#include "garden/sites/GardenShrub.h"
+#include "garden/sites/GardenTargetArrows.h"
+#include "garden/sites/HiddenBuilding.h"
+#include "level/LevelAssets.h"
+#include "level/LevelFunnel.h"
+#include "level/MeshAssets.h"
 #include "screens/CanvasController.h"
 
 BREW_REGISTER_COMPONENT(GardenController)
@@ -140,7 +146,7 @@ std::string GardenController::DamagedKey() {
 
 void GardenController::OnEnable() {
     if (auto game = RunningGameManager()) game->EnterIdleGame();
-    GardenSiteLinks::ClearArrows();
+    if (auto arrows = GardenTargetArrows::Current()) arrows->ClearArrows();
 
     std::string text = GetSavedGardenGrid();
     // What a damaged saved text said is kept aside before the first save
@@ -188,6 +194,7 @@ void GardenController::OnEnable() {
     grid.lastUpdateTick = engine::DateTime::Now().ticks;
     SetGroundplane();
     SetupCamera();
+    CreateDecoration();
     isInit = true;
 }
 
@@ -264,11 +271,13 @@ void GardenController::SetupGridObjs() {
 }
 
 void GardenController::CreatePOIObj(const GardenGrid::CellData& cell) {
-    auto tmpl = GardenSiteLinks::getPOI ? GardenSiteLinks::getPOI(cell.cellType) : Ref<GardenPOI>{};
+    engine::GameObject* tmpl = LevelAssets::GetPOI(cell.cellType);
     if (!tmpl) return;
-    auto go = engine::Instantiate(*tmpl->gameObject(), transform());
+    auto go = engine::Instantiate(*tmpl, transform());
     auto poi = go ? go->GetComponent<GardenPOI>() : Ref<GardenPOI>{};
     if (!poi) return;
+    // A site works while it stands in the world, whatever its template's own flag.
+    go->SetActive(true);
     const Vector2Int at = cell.gridPosition;
     SetGardenPOI(at, poi);
     poi->LoadCell(at);
@@ -289,6 +298,36 @@ int GardenController::ChestCount() const {
             if (GetGardenPOI(x, y))
                 if (const auto* c = grid.GetCell(x, y); c && c->cellType == CellType::BuriedTreasure) ++n;
     return n;
+}
+
+void GardenController::PrintStats() {
+    // What a chest's record says of its video; the rest of it is the chest's own.
+    struct ChestKind {
+        bool isRV = false;
+        void VisitFields(engine::FieldVisitor& v) { v("isRV", isRV); }
+    };
+    long long wood = 0, rock = 0;
+    int chests = 0, rvChests = 0;
+    for (int x = 0; x < grid.width; ++x)
+        for (int y = 0; y < grid.height; ++y) {
+            auto poi = GetGardenPOI(x, y);
+            if (!poi) continue;
+            if (auto* shrub = dynamic_cast<GardenShrub*>(poi.Get())) {
+                if (const auto* row = MeshAssets::GetShrubData(shrub->data.shrubType)) {
+                    wood += row->woodReward;
+                    rock += row->rockReward;
+                }
+            } else if (poi->baseData().cellType == CellType::BuriedTreasure) {
+                ChestKind kind;
+                const std::string& text = poi->baseData().data;
+                if (!text.empty() && !engine::FromJson(text, kind, "BuriedTreasureData")) kind = ChestKind{};
+                ++(kind.isRV ? rvChests : chests);
+            }
+        }
+    engine::Log::Info("WOOD" + std::to_string(wood));
+    engine::Log::Info("ROCK" + std::to_string(rock));
+    engine::Log::Info("CHESTS" + std::to_string(chests));
+    engine::Log::Info("RV_CHESTS" + std::to_string(rvChests));
 }
 
 engine::Ref<GardenController> GardenController::Find() {
@@ -405,6 +444,86 @@ void GardenController::AddBuriedTreasurePOI(Vector2Int pos, bool postProcess) {
     AddGardenPOI(GetDefaultBaseData(pos, CellType::BuriedTreasure, buriedTreasureExecuteDuration, ""), postProcess);
 }
 
+namespace {
+// The records the typed additions start a site with: only the field they set,
+// the rest reads as the site's defaults.
+struct NewBuildingRecord {
+    GardenBuilding::BuildingType buildingType = GardenBuilding::BuildingType::treeWithSwing;
+    void VisitFields(engine::FieldVisitor& v) { v("buildingType", buildingType); }
+};
+struct NewGemRockRecord {
+    GardenPortal::PortalGems gemType = GardenPortal::PortalGems::Blue;
+    void VisitFields(engine::FieldVisitor& v) { v("gemType", gemType); }
+};
+// A site template's footprint, from the cell record it carries; 1 by 1 without one.
+Vector2Int TemplateFootprint(CellType type) {
+    engine::GameObject* tmpl = LevelAssets::GetPOI(type);
+    auto poi = tmpl ? tmpl->GetComponent<GardenPOI>() : Ref<GardenPOI>{};
+    if (!poi) return {1, 1};
+    const Vector2Int s = poi->baseData().size;
+    return {std::max(1, s.x), std::max(1, s.y)};
+}
+} // namespace
+
+void GardenController::AddBuildingPOI(Vector2Int pos, GardenBuilding::BuildingType buildingType, bool postProcess) {
+    const auto* row = MeshAssets::GetBuildingData(buildingType);
+    NewBuildingRecord record;
+    record.buildingType = buildingType;
+    AddGardenPOI(GetDefaultBaseData(pos, CellType::Building, MeshAssets::GetBuildingSize(buildingType),
+                                    row ? static_cast<float>(row->contructDuration) : -1.0f, engine::ToJson(record)),
+                 postProcess);
+}
+
+void GardenController::AddManaTreePOI(Vector2Int pos, bool postProcess) {
+    AddGardenPOI(GetDefaultBaseData(pos, CellType::ManaTree, TemplateFootprint(CellType::ManaTree), -1.0f, ""),
+                 postProcess);
+}
+
+void GardenController::AddPortalPOI(Vector2Int pos, bool postProcess) {
+    AddGardenPOI(GetDefaultBaseData(pos, CellType::Portal, TemplateFootprint(CellType::Portal), -1.0f, ""),
+                 postProcess);
+    portalPOI = GetGardenPOI(pos);
+}
+
+void GardenController::AddPortalGemPOI(Vector2Int pos, GardenPortal::PortalGems gemType, bool postProcess) {
+    NewGemRockRecord record;
+    record.gemType = gemType;
+    AddGardenPOI(GetDefaultBaseData(pos, CellType::PortalGem, TemplateFootprint(CellType::PortalGem), -1.0f,
+                                    engine::ToJson(record)),
+                 postProcess);
+}
+
+void GardenController::AddDecoration(Vector2Int pos, GardenShrub::DecorationType decorationType) {
+    grid.SetDecoration(pos, decorationType);
+    if (auto it = decorations.find({pos.x, pos.y}); it != decorations.end()) {
+        if (it->second) engine::Destroy(it->second);
+        decorations.erase(it);
+    }
+    engine::GameObject* tmpl = MeshAssets::GetDecoration(decorationType);
+    if (!tmpl) return;
+    decorations[{pos.x, pos.y}] =
+        engine::Instantiate(*tmpl, grid.GridPosToWorld(pos), tmpl->transform()->rotation(), transform());
+}
+
+void GardenController::CreateDecoration() {
+    for (auto& [cell, go] : decorations)
+        if (go) engine::Destroy(go);
+    decorations.clear();
+    for (const auto& d : grid.decorations) {
+        engine::GameObject* tmpl = MeshAssets::GetDecoration(d.decorationType);
+        if (!tmpl) continue;
+        decorations[{d.pos.x, d.pos.y}] =
+            engine::Instantiate(*tmpl, grid.GridPosToWorld(d.pos), tmpl->transform()->rotation(), transform());
+    }
+}
+
+void GardenController::AddUncollectedGem(const Ref<GardenPOI>& gem) {
+    if (gem && std::find(uncollectedGems.begin(), uncollectedGems.end(), gem) == uncollectedGems.end())
+        uncollectedGems.push_back(gem);
+}
+
+void GardenController::RemoveUncollectedGem(const Ref<GardenPOI>& gem) { std::erase(uncollectedGems, gem); }
+
 void GardenController::RemoveGardenPOI(Vector2Int cell) {
     auto* record = grid.GetCell(cell);
     if (!record) return;
@@ -422,6 +541,8 @@ void GardenController::RemoveGardenPOI(Vector2Int cell) {
     grid.SetCell(r);
     if (auto poi = GetGardenPOI(cell)) {
         SetGardenPOI(cell, {});
+        // Visuals go home now; the object itself goes at the end of the frame.
+        poi->ReturnPoolObjs();
         if (poi == portalPOI) portalPOI = {};
         engine::Destroy(poi->gameObject());
     }
@@ -542,19 +663,25 @@ float GardenController::GetShrubExecuteDuration(ShrubType kind) const {
 }
 
 bool GardenController::IsShrub(GardenPOI& x) {
-    const auto type = x.baseData().cellType;
-    if (type == CellType::Shrub || type == CellType::HiddenBuilding) return true;
+    if (dynamic_cast<GardenShrub*>(&x) || dynamic_cast<HiddenBuilding*>(&x)) return true;
+    // A secondary cell of an overgrown site is cleared like a shrub; one of a
+    // large shrub is not a shrub of its own.
     if (auto* multi = dynamic_cast<MultiCellPOI*>(&x))
-        if (auto owner = multi->owner()) return owner->baseData().cellType == CellType::HiddenBuilding;
+        if (auto owner = multi->owner()) return dynamic_cast<HiddenBuilding*>(owner.Get()) != nullptr;
     return false;
 }
 
 bool GardenController::ShrubKindOf(GardenPOI& x, ShrubType& kind) const {
-    if (!IsShrub(x)) return false;
-    if (!GardenSiteLinks::shrubTypeOf) return false;
-    auto found = GardenSiteLinks::shrubTypeOf(x);
-    if (!found) return false;
-    kind = *found;
+    if (auto* shrub = dynamic_cast<GardenShrub*>(&x)) {
+        kind = shrub->data.shrubType;
+        return true;
+    }
+    HiddenBuilding* overgrown = dynamic_cast<HiddenBuilding*>(&x);
+    if (!overgrown)
+        if (auto* multi = dynamic_cast<MultiCellPOI*>(&x))
+            if (auto owner = multi->owner()) overgrown = dynamic_cast<HiddenBuilding*>(owner.Get());
+    if (!overgrown) return false;
+    kind = overgrown->GetShrubType(x.baseData().gridPosition);
     return true;
 }
 
@@ -667,7 +794,7 @@ Ref<GardenBrewling> GardenController::GetBrewlingForTapCommand(GardenPOI& tapped
 bool GardenController::increasedWorkSpeed() { return instance && instance->grid.increasedWorkSpeed; }
 
 void GardenController::WatchRVIncreaseWorkSpeedRV(std::function<void(bool)> onComplete) {
-    const bool offered = GardenSiteLinks::increaseWorkSpeedRV ? GardenSiteLinks::increaseWorkSpeedRV() : true;
+    const bool offered = LevelAssets::CurrentFunnel().increaseWorkSpeedRV;
     if (!offered || increasedWorkSpeed() || !instance) {
         if (onComplete) onComplete(false);
         return;

@@ -19,6 +19,8 @@
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
 #include "garden/GardenGridPathFinding.h"
+#include "garden/sites/GardenBuilding.h"
+#include "garden/sites/GardenPortal.h"
 #include "garden/sites/GardenShrub.h"
 
 class GardenPOI;
@@ -72,6 +74,8 @@ public:
     bool loadMesh = true;
     // The world's portal, once one loads its cell.
     engine::Ref<GardenPOI> portalPOI;
+    // Gem rocks whose gem is still to be collected; each adds itself while enabled.
+    std::vector<engine::Ref<GardenPOI>> uncollectedGems;
     engine::Event<bool> onUpdatedWorkSpeed;
 
     void VisitFields(engine::FieldVisitor& v) override;
@@ -109,7 +113,13 @@ public:
     void SetupGridObjs();
     void CreatePOIObj(const GardenGrid::CellData& cell);
     void SetGroundplane();
+    // Rebuilds every decoration object from the record.
+    void CreateDecoration();
+    void AddUncollectedGem(const engine::Ref<GardenPOI>& gem);
+    void RemoveUncollectedGem(const engine::Ref<GardenPOI>& gem);
     int ChestCount() const;
+    // Debug: the wood, rock and chests the world still holds, in the log.
+    void PrintStats();
     // A delayed call owned by the garden: stopped when the garden closes or
     // changes world, where the routines of others run on.
     engine::RoutineHandle GardenDelayedCall(float delay, std::function<void()> call);
@@ -131,6 +141,12 @@ public:
     }
     void AddGardenPOI(const GardenGrid::CellData& baseData, bool postProcess);
     void AddBuriedTreasurePOI(engine::Vector2Int pos, bool postProcess);
+    void AddBuildingPOI(engine::Vector2Int pos, GardenBuilding::BuildingType buildingType, bool postProcess);
+    void AddManaTreePOI(engine::Vector2Int pos, bool postProcess);
+    void AddPortalPOI(engine::Vector2Int pos, bool postProcess);
+    void AddPortalGemPOI(engine::Vector2Int pos, GardenPortal::PortalGems gemType, bool postProcess);
+    // Records a decoration on a cell and shows it.
+    void AddDecoration(engine::Vector2Int pos, GardenShrub::DecorationType decorationType);
     void RemoveGardenPOI(engine::Vector2Int cell);
     void PostProcessPOI(int x, int y);
     void MultiCellPostProcess(const GardenGrid::CellData& c, const std::function<void(GardenGrid::CellData&)>& action);

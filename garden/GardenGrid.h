@@ -19,7 +19,7 @@
 #include "engine/serial/Field.h"
 #include "garden/BrewlingState.h"
 #include "garden/Grid.h"
-#include "garden/sites/GardenShrub.h"
+#include "garden/sites/GardenShrubKinds.h"
 #include "level/IngredientPrizeContribution.h"
 
 // What occupies a garden cell.
@@ -90,7 +90,7 @@ class GardenGrid : public Grid<GardenCellData, GardenGrid> {
 public:
     using CellType = GardenCellType;
     using CellData = GardenCellData;
-    using DecorationType = GardenShrub::DecorationType;
+    using DecorationType = GardenShrubKinds::DecorationType;
 
     struct BrewlingData {
         int brewlingId = 0;

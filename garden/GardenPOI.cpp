@@ -15,11 +15,18 @@
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/GardenSiteLinks.h"
+#include "garden/sites/ArrowObject.h"
+#include "garden/sites/GardenProgressBar.h"
+#include "garden/sites/GardenTargetArrows.h"
+#include "level/LevelAssets.h"
+#include "level/LevelFunnel.h"
+#include "level/MeshAssets.h"
+#include "screens/FeedbackEffects.h"
 #include "screens/FeedbackManager.h"
 
 using engine::Ref;
-using Direction = HiddenBuilding::Direction;
-using Piece = HiddenBuilding::BuildingBlueprintType;
+using Direction = HiddenBuildingKinds::Direction;
+using Piece = HiddenBuildingKinds::BuildingBlueprintType;
 
 namespace {
 bool IsWorkingAt(GardenBrewling& b, engine::Vector2Int cell) {
@@ -202,7 +209,7 @@ void GardenPOI::Execute(GardenBrewling* brewling, Callback onUpdate, Callback on
             if (GardenController::increasedWorkSpeed()) {
                 // Both instants move back together: the work speeds up without
                 // its total changing.
-                const double m = GardenSiteLinks::IncreaseWorkerSpeedMultiplier();
+                const double m = LevelAssets::CurrentFunnel().increaseWorkerSpeedMultiplier;
                 const std::int64_t back = Seconds(m * engine::Time::deltaTime()).ticks;
                 c.executeStartTick -= back;
                 c.executeEndTick -= back;
@@ -245,18 +252,34 @@ void GardenPOI::ExecuteComplete(GardenBrewling* brewling) {
     }
 }
 
+namespace {
+// A copy of one of the level catalogue's world-panel templates under parent, or none.
+Ref<engine::GameObject> PanelFromCatalogue(engine::TemplateRef<> LevelAssets::*field,
+                                           const Ref<engine::Transform>& parent) {
+    LevelAssets* assets = LevelAssets::Instance();
+    engine::GameObject* tmpl = assets ? (assets->*field).Get() : nullptr;
+    if (!tmpl) return {};
+    auto copy = engine::Instantiate(*tmpl, parent);
+    if (copy) copy->SetActive(true);
+    return copy;
+}
+} // namespace
+
 void GardenPOI::AddProgressBar() {
-    if (progressBar || !GardenSiteLinks::addProgressBar) return;
-    const char* caption = baseData().cellType == GardenGrid::CellType::Building ? "BUILDING..." : "CLEARING...";
-    progressBar = GardenSiteLinks::addProgressBar(transform()->parent(), caption, centerPosition());
+    if (progressBar) return;
+    auto bar = PanelFromCatalogue(&LevelAssets::gardenProgressBar, transform()->parent());
+    auto component = bar ? bar->GetComponent<GardenProgressBar>() : Ref<GardenProgressBar>{};
+    if (!component) {
+        if (bar) engine::Destroy(bar);
+        return;
+    }
+    component->Setup(baseData().cellType == GardenGrid::CellType::Building ? "BUILDING..." : "CLEARING...");
+    component->SetWorldPosition(centerPosition());
+    progressBar = bar;
 }
 
 void GardenPOI::RemoveProgressBar() {
-    if (!progressBar) {
-        progressBar = {};
-        return;
-    }
-    if (GardenSiteLinks::removeProgressBar) GardenSiteLinks::removeProgressBar(*progressBar);
+    if (progressBar) EditorActions::DestroyImmidiate(progressBar);
     progressBar = {};
 }
 
@@ -270,8 +293,8 @@ void GardenPOI::CancelExecute() {
 float GardenPOI::GetProgression() { return baseData().progress(); }
 
 void GardenPOI::LateUpdate() {
-    if (progressBar && executeRoutine.IsRunning() && GardenSiteLinks::setProgressFill)
-        GardenSiteLinks::setProgressFill(*progressBar, GetProgression());
+    if (progressBar && executeRoutine.IsRunning())
+        if (auto bar = progressBar->GetComponent<GardenProgressBar>()) bar->SetProgress(GetProgression());
 }
 
 void GardenPOI::WasTapped() {
@@ -327,18 +350,30 @@ void GardenPOI::GiveReward(int rockReward, int woodReward) {
     };
     c->grid.inventory.rocks(add(c->grid.inventory.rocks(), rockReward));
     c->grid.inventory.wood(add(c->grid.inventory.wood(), woodReward));
-    if (GardenSiteLinks::floatingText)
-        GardenSiteLinks::floatingText(c->transform(), centerPosition(), RewardText(rockReward, woodReward));
+    LevelAssets* assets = LevelAssets::Instance();
+    FloatingText* tmpl = assets ? assets->floatingText.Get() : nullptr;
+    if (!tmpl) return;
+    auto go = engine::Instantiate(*tmpl->gameObject(), centerPosition(), tmpl->transform()->rotation(), c->transform());
+    if (!go) return;
+    go->SetActive(true);
+    if (auto text = go->GetComponent<FloatingText>()) text->SetText(RewardText(rockReward, woodReward), false);
 }
 
 void GardenPOI::AddClickArrow(const std::string& text, int buildingType, bool showBuyButton, bool rv, bool greyText) {
-    if (clickArrow || !GardenSiteLinks::addClickArrow) return;
+    if (clickArrow) return;
+    auto label = PanelFromCatalogue(&LevelAssets::clickArrow, transform()->parent());
+    auto arrow = label ? label->GetComponent<ArrowObject>() : Ref<ArrowObject>{};
+    if (!arrow) {
+        if (label) engine::Destroy(label);
+        return;
+    }
     if (text.empty())
-        clickArrow = GardenSiteLinks::addClickArrow(transform()->parent(), centerPosition(), "TAP TO REVEAL", 0, false,
-                                                    false, greyText);
+        arrow->SetWorldPosition(centerPosition(), "TAP TO REVEAL", false, false,
+                                GardenBuilding::BuildingType::treeWithSwing, greyText);
     else
-        clickArrow = GardenSiteLinks::addClickArrow(transform()->parent(), centerPosition(), text, buildingType,
-                                                    showBuyButton, rv, greyText);
+        arrow->SetWorldPosition(centerPosition(), text, showBuyButton, rv,
+                                static_cast<GardenBuilding::BuildingType>(buildingType), greyText);
+    clickArrow = label;
 }
 
 void GardenPOI::RemoveClickArrow() {
@@ -360,20 +395,19 @@ void GardenPOI::RemoveClickUpgrade() {
 void GardenPOI::AddArrow(bool isMana, int gemrockIdx) {
     if (hasArrow) return;
     hasArrow = true;
-    if (GardenSiteLinks::addArrow) GardenSiteLinks::addArrow(*gameObject(), centerPosition(), isMana, gemrockIdx);
+    if (auto arrows = GardenTargetArrows::Current()) arrows->AddArrow(transform(), centerPosition(), isMana, gemrockIdx);
 }
 
 void GardenPOI::RemoveArrow() {
     if (!hasArrow) return;
     hasArrow = false;
-    if (GardenSiteLinks::removeArrow) GardenSiteLinks::removeArrow(*gameObject());
+    if (auto arrows = GardenTargetArrows::Current()) arrows->RemoveArrow(transform());
 }
 
 void GardenPOI::ShowExecuteCompleteIntersitial(const std::string& location, Callback onComplete) {
     if (GardenSiteLinks::rewardPopupOpen && GardenSiteLinks::rewardPopupOpen()) return;
     if (GameManager::isShowingInterstitial()) return;
-    if (GardenSiteLinks::shrubRemovedInterstitial && GardenSiteLinks::shrubRemovedInterstitial())
-        GameManager::ShowInterstitial(location, std::move(onComplete));
+    if (LevelAssets::CurrentFunnel().shrubRemovedInterstitial) GameManager::ShowInterstitial(location, std::move(onComplete));
 }
 
 // --- blueprint outlines ---
@@ -438,7 +472,7 @@ void GardenPOI::SetBluePrintMesh(Cell cell) {
         static_cast<std::size_t>(offset.y) >= bluePrintParts[static_cast<std::size_t>(offset.x)].size())
         return;
     const Direction d = CalculateBlueprintType(cell);
-    auto piece = GardenSiteLinks::GetBuildingBluePrint(BlueprintPiece(d));
+    engine::GameObject* piece = MeshAssets::GetBuildingBluePrint(BlueprintPiece(d));
     if (!piece) return;
     auto c = controller();
     const engine::Vector3 at = c ? c->grid.GridPosToWorld(cell) : transform()->position();

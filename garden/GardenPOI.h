@@ -12,7 +12,7 @@
 #include "engine/core/Routine.h"
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
-#include "garden/sites/HiddenBuilding.h"
+#include "garden/sites/HiddenBuildingKinds.h"
 #include "level/IngredientPrizeContribution.h"
 
 class GardenBrewling;
@@ -73,7 +73,7 @@ public:
     virtual void WasTapped();
     virtual void MultiCellWasTapped(Cell cell) {}
     virtual void SetBluePrintMesh(Cell cell);
-    virtual HiddenBuilding::Direction CalculateBlueprintType(Cell cell);
+    virtual HiddenBuildingKinds::Direction CalculateBlueprintType(Cell cell);
     virtual void DeleteBluePrintParts();
     virtual bool IsCellBuilding(Cell cell);
 
@@ -94,9 +94,9 @@ public:
     static void ShowExecuteCompleteIntersitial(const std::string& location, Callback onComplete);
 
     // Why the blueprint pieces turn as they do: the rotation of each kind.
-    static HiddenBuilding::BuildingBlueprintType BlueprintPiece(HiddenBuilding::Direction d);
+    static HiddenBuildingKinds::BuildingBlueprintType BlueprintPiece(HiddenBuildingKinds::Direction d);
     // Degrees about the vertical axis, or nothing where the template keeps its own.
-    static std::optional<float> BlueprintTurn(HiddenBuilding::Direction d);
+    static std::optional<float> BlueprintTurn(HiddenBuildingKinds::Direction d);
 
 protected:
     // The running work routine is stopped and forgotten.

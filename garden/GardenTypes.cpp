@@ -7,6 +7,7 @@ void RegisterGardenTypes() {
     BREW_USE_TYPE(GardenController);
     BREW_USE_TYPE(GardenPool);
     BREW_USE_TYPE(GardenUIScaler);
+    BREW_USE_TYPE(GardenWorldMaterial);
     BREW_USE_TYPE(MultiCellPOI);
     BREW_USE_TYPE(StaminaBar);
 }

@@ -1,40 +1,59 @@
 #pragma once
-// A shrub, trunk, rock or tree site of the garden. So far only its kinds,
-// which key the mesh catalogue's shrub and decoration rows.
-class GardenShrub {
+// A shrub, trunk, rock or tree site of the garden, on one cell or a rectangle
+// of cells. A Brewling clears it with the site's timed work; cleared, it pays
+// its kind's wood and rock, leaves the grid, readies its neighbours and may
+// leave a buried chest and a decoration behind. Its visual is borrowed from
+// the garden pool.
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "garden/GardenPOI.h"
+#include "garden/sites/GardenShrubKinds.h"
+
+class ShrubObject;
+
+class GardenShrub : public GardenPOI, public GardenShrubKinds {
 public:
-    enum class ShrubType {
-        TallGrass = 0,
-        Trunk_01 = 1,
-        Trunk_02 = 2,
-        Trunk_03_large = 3,
-        Rock_01 = 4,
-        Rock_02 = 5,
-        Rock_03_large = 6,
-        Tree_01 = 7,
-        Tree_02 = 8,
-        Tree_03 = 9,
-        Tree_04 = 10,
-        Tree_05 = 11,
-        Thorns_01 = 12,
-        Snow_Packedice_01 = 13,
-        Snow_Packedice_02 = 14,
-        Snow_LargeTrunk_01 = 15,
-        Snow_LargeTrunk_02 = 16,
-        Snow_Rock_01 = 17,
-        Snow_Rock_02 = 18,
-        Snow_Tree_01 = 19,
-        Snow_Tree_02 = 20,
-        Snow_Tree_03 = 21,
-        Snow_Tree_04 = 22,
-        Snow_TallTree_01 = 23,
-        Snow_TallTree_02 = 24,
-        Snow_TallTree_03 = 25,
-        SnowPile_01 = 26,
-        Withered_Bush_01 = 27,
-        SnowBush_01 = 28,
-        Cauldron = 29,
+    // The shrub's own record, saved as JSON in its cell.
+    struct ShrubCellData {
+        bool spawnChest = false;
+        ShrubType shrubType = ShrubType::TallGrass;
+        DecorationType decorationType = DecorationType::None;
+        void VisitFields(engine::FieldVisitor& v) {
+            v("spawnChest", spawnChest);
+            v("shrubType", shrubType);
+            v("decorationType", decorationType);
+        }
+        bool operator==(const ShrubCellData&) const = default;
     };
 
-    enum class DecorationType { None = 0, Flowers = 1, Clover = 2 };
+    ShrubCellData data;
+    engine::Ref<engine::ParticleSystem> destroyFX;
+    engine::Ref<engine::ParticleSystem> destroyFXWood;
+    engine::Ref<engine::ParticleSystem> destroyFXRock;
+    engine::Ref<ShrubObject> shrubObject;
+    engine::Ref<engine::BoxCollider> col;
+
+    // Whether a saved kind is one the game knows.
+    static bool IsKnownKind(ShrubType kind);
+    // The known kind, or TallGrass with a log line naming where it was read.
+    static ShrubType CheckedKind(ShrubType kind, engine::Vector2Int cell, const char* what);
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    void OnValueChanged() override {}
+    engine::Ref<GardenBrewling> occupant() override;
+    engine::Ref<GardenBrewling> GetMultiCellOccupant(Cell cell) override;
+    void OnMultiCellExecuteStart(Cell cell, GardenBrewling* brewling, Callback onUpdate, Callback onDone) override;
+    void OnMultiCellExecuteResume(Cell cell, GardenBrewling* brewling, Callback onUpdate, Callback onDone) override;
+    void OnMultiCellExecuteCancel(Cell cell) override;
+    void OnMultiCellExecuteDone(Cell cell) override { ExecuteDone(); }
+    void Awake() override;
+    void OnDestroy() override { ReturnPoolObjs(); }
+    void ReturnPoolObjs() override;
+    void LoadCellData(GardenGrid::CellData& cell) override;
+    GardenGrid::CellData SaveCellData() override;
+    void CancelExecute() override;
+    void ExecuteDone() override;
+
+    // Readies the shrub on gridPos, when there is one.
+    void MakeNeigborInteractable(engine::Vector2Int gridPos);
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "framework/PlayerDataUtil.h"
 #include "framework/RoutineHelper.h"
 #include "garden/GardenSiteLinks.h"
+#include "garden/sites/GardenShrub.h"
+#include "level/LevelAssets.h"
+#include "level/LevelFunnel.h"
+#include "tests/support/Catalogues.h"
 #include "tests/garden/GardenTestSupport.h"
 #include "tests/support/TestWorld.h"
 
@@ -32,7 +37,6 @@ public:
     inline static std::vector<std::int64_t> catchupFrom;
     inline static std::vector<Vector2Int> loadOrder;
     int prio = 0;
-    ShrubType kind = ShrubType::TallGrass;
     void OnValueChanged() override {}
     int pritority() override { return prio; }
     void LoadCellData(GardenGrid::CellData& cell) override { loadOrder.push_back(cell.gridPosition); }
@@ -44,7 +48,6 @@ public:
     }
     void VisitFields(engine::FieldVisitor& v) override {
         v("prio", prio);
-        v("kind", kind);
     }
 };
 
@@ -58,6 +61,7 @@ protected:
     std::string resDir;
     std::map<CellType, Ref<GardenPOI>> templates;
     int portalChecks = 0;
+    std::unique_ptr<testing_support::CatalogueOverride<LevelAssets>> assets;
 
     void SetUp() override {
         tw.SetWallClock(kNow);
@@ -74,21 +78,20 @@ protected:
             go->SetActive(false);
             templates[type] = go->AddComponent<CountingSite>();
         }
-        GardenSiteLinks::getPOI = [this](CellType t) {
-            auto it = templates.find(t);
-            return it == templates.end() ? Ref<GardenPOI>{} : it->second;
-        };
+        assets = std::make_unique<testing_support::CatalogueOverride<LevelAssets>>([this](LevelAssets& a) {
+            auto ref = [this](CellType t) { return engine::TemplateRef<>(templates[t]->gameObject()); };
+            a.shrubPOI = ref(CellType::Shrub);
+            a.buildingPOI = ref(CellType::Building);
+            a.multiCellPOI = ref(CellType::MultiCell);
+            a.buriedTreasurePOI = ref(CellType::BuriedTreasure);
+            testing_support::UseFunnel(a, {}).increaseWorkSpeedRV = true;
+        });
         GardenSiteLinks::checkIfUpgradable = [this](GardenPOI&) { ++portalChecks; };
-        GardenSiteLinks::shrubTypeOf = [](GardenPOI& s) -> std::optional<ShrubType> {
-            if (auto* c = dynamic_cast<CountingSite*>(&s)) return c->kind;
-            return std::nullopt;
-        };
     }
     void TearDown() override {
         RoutineHelper::StopAllRoutines();
-        GardenSiteLinks::getPOI = nullptr;
         GardenSiteLinks::checkIfUpgradable = nullptr;
-        GardenSiteLinks::shrubTypeOf = nullptr;
+        assets.reset();
         engine::Resources::SetRoot("");
         GardenController::ResetInstance();
     }
@@ -330,9 +333,14 @@ TEST_F(GardenControllerTest, WorkChoiceTable) {
         SCOPED_TRACE(row.what);
         auto c = MakeGarden(8, 8);
         for (const auto& s : row.sites) {
+            if (s.type == CellType::Shrub) {
+                auto shrub = AddSite<GardenShrub>(c, s.at, s.type);
+                shrub->data.shrubType = s.kind;
+                shrub->baseData().isReadyToExecute = true;
+                continue;
+            }
             auto site = AddSite<CountingSite>(c, s.at, s.type);
             site->prio = s.prio;
-            site->kind = s.kind;
             site->baseData().isReadyToExecute = true;
         }
         auto chosen = c->GetAvailablePOI({0, 0});

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "framework/RoutineHelper.h"
-#include "garden/GardenSiteLinks.h"
+#include "engine/ui/Text.h"
+#include "garden/sites/GardenTargetArrows.h"
+#include "level/LevelAssets.h"
+#include "screens/FeedbackEffects.h"
+#include "tests/support/Catalogues.h"
 #include "tests/garden/GardenTestSupport.h"
 #include "tests/support/TestWorld.h"
 
@@ -29,8 +33,6 @@ protected:
     }
     void TearDown() override {
         RoutineHelper::StopAllRoutines();
-        GardenSiteLinks::floatingText = nullptr;
-        GardenSiteLinks::addArrow = nullptr;
         garden->grid.increasedWorkSpeed = false;
     }
     // Work of `total` seconds on a site, ending f seconds after the last
@@ -185,36 +187,53 @@ TEST_F(GardenPOITest, RewardsFloatRockThenWoodAndFillTheInventory) {
     EXPECT_EQ(GardenPOI::RewardText(3, 0), "<sprite=1>3");
     EXPECT_EQ(GardenPOI::RewardText(3, 5), "<sprite=1>3\n<sprite=0>5");
     auto site = AddSite(garden, {1, 2}, GardenGrid::CellType::Shrub, {2, 2});
-    std::vector<std::string> floated;
-    engine::Vector3 at;
-    GardenSiteLinks::floatingText = [&](const Ref<engine::Transform>&, engine::Vector3 p, const std::string& t) {
-        floated.push_back(t);
-        at = p;
+    auto floatTemplate = engine::GameObject::Create("FloatingText");
+    floatTemplate->SetActive(false);
+    floatTemplate->AddComponent<FloatingText>();
+    auto label = engine::GameObject::Create("Label");
+    label->transform()->SetParent(floatTemplate->transform());
+    label->AddComponent<engine::Text>();
+    testing_support::CatalogueOverride<LevelAssets> assets(
+        [&](LevelAssets& a) { a.floatingText = engine::TemplateRef<FloatingText>(floatTemplate); });
+    auto floated = [&] {
+        std::vector<Ref<FloatingText>> out;
+        for (int i = 0; i < garden->transform()->childCount(); ++i)
+            if (auto ft = garden->transform()->GetChildPtr(i)->gameObject()->GetComponent<FloatingText>())
+                out.push_back(ft);
+        return out;
     };
     int raised = 0;
     auto h = GardenGrid::Inventory::onInventoryUpdated.AddListener([&] { ++raised; });
     site->GiveReward(0, 0);
-    EXPECT_TRUE(floated.empty());
+    EXPECT_TRUE(floated().empty());
     site->GiveReward(3, 5);
     GardenGrid::Inventory::onInventoryUpdated.RemoveListener(h);
     EXPECT_EQ(raised, 2);
     EXPECT_EQ(garden->grid.inventory.rocks(), 3);
     EXPECT_EQ(garden->grid.inventory.wood(), 5);
-    ASSERT_EQ(floated.size(), 1u);
-    EXPECT_EQ(at, engine::Vector3(3.0f, 0.0f, 5.0f)); // centre of the 2 x 2 footprint
+    ASSERT_EQ(floated().size(), 1u);
+    auto text = floated()[0];
+    EXPECT_EQ(text->transform()->position(), engine::Vector3(3.0f, 0.0f, 5.0f)); // centre of the 2 x 2 footprint
+    EXPECT_EQ(text->GetComponentInChildren<engine::Text>(true)->text(), "<sprite=1>3\n<sprite=0>5");
 }
 
 TEST_F(GardenPOITest, PointerIsAddedOnceAndRemovedOnlyWhenShown) {
     auto site = AddSite(garden, {0, 0});
-    int added = 0;
-    GardenSiteLinks::addArrow = [&](engine::GameObject&, engine::Vector3, bool, int) { ++added; };
+    auto screen = engine::GameObject::Create("TargetArrows");
+    screen->SetActive(false);
+    auto arrows = screen->AddComponent<GardenTargetArrows>();
+    auto pointer = engine::GameObject::Create("Pointer");
+    pointer->transform()->SetParent(screen->transform());
+    arrows->templateArrow = pointer->AddComponent<GardenTargetArrow>();
+    screen->SetActive(true);
     site->RemoveArrow();
     site->AddArrow(true, 0);
     site->AddArrow(true, 0);
-    EXPECT_EQ(added, 1);
+    EXPECT_EQ(arrows->targetArrows.size(), 1u);
     EXPECT_TRUE(site->hasArrow);
     site->RemoveArrow();
     EXPECT_FALSE(site->hasArrow);
+    EXPECT_TRUE(arrows->targetArrows.empty());
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // Sites larger than one cell: the secondary cells that answer through their
 // owner, and the blueprint outline over a footprint.
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/math/Quat.h"
-#include "garden/GardenSiteLinks.h"
+#include "garden/sites/HiddenBuilding.h"
+#include "level/MeshAssets.h"
+#include "tests/support/Catalogues.h"
 #include "garden/MultiCellPOI.h"
 #include "tests/garden/GardenTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -35,15 +38,17 @@ protected:
     testing_support::TestWorld tw;
     Ref<GardenController> garden = MakeGarden(6, 6);
     std::map<P, Ref<engine::GameObject>> pieces;
+    std::unique_ptr<testing_support::CatalogueOverride<MeshAssets>> meshes;
     void SetUp() override {
         for (P p : {P::cornerPiece, P::straightPiece, P::middlePiece}) {
             auto go = engine::GameObject::Create("piece");
             go->transform()->SetRotation(engine::Euler(10.0f, 0.0f, 0.0f));
             pieces[p] = go;
         }
-        GardenSiteLinks::getBuildingBluePrint = [this](P p) { return pieces[p]; };
+        meshes = std::make_unique<testing_support::CatalogueOverride<MeshAssets>>([this](MeshAssets& m) {
+            for (auto& [type, go] : pieces) m.bluePrints.push_back({type, engine::TemplateRef<>(go)});
+        });
     }
-    void TearDown() override { GardenSiteLinks::getBuildingBluePrint = nullptr; }
 
     // An owner at `at` with its secondary cells, as the controller places them.
     Ref<OwnerSite> Place(Cell at, Cell size) {

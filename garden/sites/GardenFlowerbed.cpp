@@ -1,0 +1,81 @@
+#include "garden/sites/GardenFlowerbed.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/serial/Json.h"
+#include "engine/serial/TypeRegistry.h"
+
+BREW_REGISTER_COMPONENT(GardenFlowerbed)
+
+float GardenFlowerbed::FlowerbedCellData::processProgess() const {
+    const double total = totalProcessTime().TotalSeconds();
+    if (total <= 0.0) return 2.0f;
+    return static_cast<float>(1.0 - remainingProcessTime().TotalSeconds() / total);
+}
+
+void GardenFlowerbed::LoadCellData(GardenGrid::CellData& cell) {
+    FlowerbedCellData read;
+    if (!cell.data.empty() && !engine::FromJson(cell.data, read, "FlowerbedCellData")) {
+        engine::Log::Error("GardenFlowerbed at (" + std::to_string(cell.gridPosition.x) + ", " +
+                           std::to_string(cell.gridPosition.y) + "): the saved record does not read; it regrows anew");
+        read = FlowerbedCellData{};
+    }
+    data = read;
+}
+
+GardenGrid::CellData GardenFlowerbed::SaveCellData() {
+    auto& record = baseData();
+    record.data = engine::ToJson(data);
+    return record;
+}
+
+void GardenFlowerbed::StartProcess() {
+    baseData().isReadyToExecute = false;
+    engine::Log::Error("Start progress");
+    const auto now = engine::DateTime::Now();
+    data.startProcessTick = now.ticks;
+    data.endProcessTick = now.AddSeconds(processDuration).ticks;
+    data.isProcessing = true;
+    data.isProcessingComplete = false;
+}
+
+void GardenFlowerbed::EndProcess() {
+    engine::Log::Error("Complete progress");
+    data.isProcessing = false;
+    data.isProcessingComplete = true;
+    baseData().isReadyToExecute = true;
+}
+
+void GardenFlowerbed::CancelExecute() {
+    GardenPOI::CancelExecute();
+    baseData().isReadyToExecute = data.isProcessingComplete;
+}
+
+void GardenFlowerbed::KeepRegrowthInReach() {
+    const auto now = engine::DateTime::Now();
+    const auto regrowth = engine::TimeSpan::FromSeconds(processDuration);
+    if (data.startProcessTick > now.ticks || data.endProcessTick - now.ticks > regrowth.ticks) {
+        data.startProcessTick = now.ticks;
+        data.endProcessTick = (now + regrowth).ticks;
+    }
+}
+
+void GardenFlowerbed::TimeCatchup() {
+    GardenPOI::TimeCatchup();
+    if (!data.isProcessing) return;
+    KeepRegrowthInReach();
+    if (data.processProgess() > 1.0f) EndProcess();
+}
+
+void GardenFlowerbed::Update() {
+    if (!data.isProcessing && !data.isProcessingComplete) {
+        data = FlowerbedCellData{};
+        StartProcess();
+    }
+    if (!data.isProcessing) return;
+    KeepRegrowthInReach();
+    const float p = data.processProgess();
+    engine::Log::Info("processProgress " + std::to_string(p));
+    if (p > 1.0f) EndProcess();
+}

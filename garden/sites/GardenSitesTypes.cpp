@@ -1,0 +1,13 @@
+#include "garden/sites/GardenSitesTypes.h"
+
+#include "engine/serial/TypeRegistry.h"
+
+void RegisterGardenSitesTypes() {
+    BREW_USE_TYPE(GardenShrub);
+    BREW_USE_TYPE(HiddenBuilding);
+    BREW_USE_TYPE(GardenFlowerbed);
+    BREW_USE_TYPE(GardenProgressBar);
+    BREW_USE_TYPE(ArrowObject);
+    BREW_USE_TYPE(GardenTargetArrow);
+    BREW_USE_TYPE(GardenTargetArrows);
+}

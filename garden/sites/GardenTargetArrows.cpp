@@ -1,0 +1,156 @@
+#include "garden/sites/GardenTargetArrows.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/GameObject.h"
+#include "engine/math/Quat.h"
+#include "engine/serial/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "garden/GardenController.h"
+
+BREW_REGISTER_COMPONENT(GardenTargetArrow)
+BREW_REGISTER_COMPONENT(GardenTargetArrows)
+
+using engine::Ref;
+using engine::Vector2;
+using engine::Vector3;
+
+void GardenTargetArrow::VisitFields(engine::FieldVisitor& v) {
+    v("rotatePivot", rotatePivot);
+    v("targetImage", targetImage);
+    v("manaImage", manaImage);
+    v("giftImage", giftImage);
+    v("gemRocksimage", gemRocksimage);
+}
+
+void GardenTargetArrow::Awake() {
+    init = true;
+    rt = GetComponent<engine::RectTransform>();
+    cam = engine::Camera::main();
+    if (auto p = transform()->parent()) parent = p->gameObject()->GetComponent<engine::RectTransform>();
+}
+
+void GardenTargetArrow::SetManaTree(bool isMana, int gemrockIdx) {
+    std::shared_ptr<engine::Sprite> icon = isMana ? manaImage : giftImage;
+    if (gemrockIdx >= 0 && static_cast<std::size_t>(gemrockIdx) < gemRocksimage.size())
+        icon = gemRocksimage[static_cast<std::size_t>(gemrockIdx)];
+    if (targetImage) targetImage->sprite = icon;
+}
+
+Vector2 GardenTargetArrow::EdgePoint(Vector2 l, Vector2 size) {
+    const float len = std::sqrt(l.x * l.x + l.y * l.y);
+    if (!(len > 0.0f)) return {0, 0};
+    const Vector2 n(l.x / len, l.y / len);
+    float k = len;
+    // An axis the direction does not move along sets no limit.
+    if (n.x != 0.0f) k = std::min(k, std::fabs(size.x * 0.5f / n.x));
+    if (n.y != 0.0f) k = std::min(k, std::fabs(size.y * 0.5f / n.y));
+    return {n.x * k, n.y * k};
+}
+
+void GardenTargetArrow::PointAtWorldPos(Vector3 p) {
+    if (!init) Awake();
+    worldPos = p;
+    if (!cam) cam = engine::Camera::main();
+    if (!cam || !parent) return;
+    auto canvas = GetComponentInParent<engine::Canvas>();
+    const engine::Camera* uiCam =
+        canvas && canvas->renderMode != engine::RenderMode::ScreenSpaceOverlay ? canvas->worldCamera.Get()
+                                                                                        : nullptr;
+    const Vector3 s3 = cam->WorldToScreenPoint(p);
+    Vector3 local = cam->transform()->InverseTransformPoint(p);
+    // A target behind the camera projects mirrored onto the screen: it is never
+    // "on screen", and its sideways offset gives the direction.
+    const bool inFront = local.z > 0.0f;
+    if (inFront && engine::RectTransformUtility::RectangleContainsScreenPoint(parent.Get(), {s3.x, s3.y}, uiCam)) {
+        if (gameObject()->activeSelf()) gameObject()->SetActive(false);
+        return;
+    }
+    local.z = 1.0f;
+    const Vector3 sideways = cam->transform()->TransformPoint(local);
+    const Vector3 s2 = cam->WorldToScreenPoint(sideways);
+    Vector2 l;
+    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent.Get(), {s2.x, s2.y}, uiCam, l))
+        return;
+    if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
+    const auto r = parent->rect();
+    const Vector2 at = EdgePoint(l, {r.width, r.height});
+    transform()->SetLocalPosition({at.x, at.y, 0});
+    if (rotatePivot && (l.x != 0.0f || l.y != 0.0f))
+        rotatePivot->SetLocalRotation(engine::Euler(0.0f, 0.0f, std::atan2(l.y, l.x) * 57.29578f));
+}
+
+void GardenTargetArrow::OnPointerDown(engine::PointerEventData&) {
+    if (focusOnPosition) focusOnPosition(worldPos);
+}
+
+// ---------------------------------------------------------------- the manager
+
+void GardenTargetArrows::VisitFields(engine::FieldVisitor& v) { v("template", templateArrow); }
+
+void GardenTargetArrows::Awake() {
+    if (!current) current = Ref<GardenTargetArrows>(this);
+    if (templateArrow) templateArrow->gameObject()->SetActive(false);
+}
+
+void GardenTargetArrows::OnDestroy() {
+    if (current.Get() == this) current = {};
+}
+
+ObjectPoolOf<GardenTargetArrow>* GardenTargetArrows::Pool() {
+    if (!_arrowPool && templateArrow) {
+        _arrowPool = std::make_unique<ObjectPoolOf<GardenTargetArrow>>(templateArrow, 5,
+                                                                       templateArrow->transform()->parent(), false);
+    }
+    return _arrowPool.get();
+}
+
+void GardenTargetArrows::Add(const Ref<engine::Transform>& target, bool usePos, Vector3 pos, bool isMana,
+                             int gemrockIdx) {
+    auto* pool = Pool();
+    if (!pool) return;
+    auto arrow = pool->GetObject();
+    if (!arrow) return;
+    arrow->SetManaTree(isMana, gemrockIdx);
+    targetArrows.push_back({arrow, target, usePos, pos});
+}
+
+void GardenTargetArrows::AddArrow(const Ref<engine::Transform>& target, Vector3 pos, bool isMana, int gemrockIdx) {
+    Add(target, true, pos, isMana, gemrockIdx);
+}
+
+void GardenTargetArrows::AddArrow(const Ref<engine::Transform>& target, bool isMana, int gemrockIdx) {
+    Add(target, false, {0, 0, 0}, isMana, gemrockIdx);
+}
+
+void GardenTargetArrows::RemoveArrow(const Ref<engine::Transform>& target) {
+    for (auto it = targetArrows.begin(); it != targetArrows.end(); ++it)
+        if (it->target == target) {
+            if (auto* pool = Pool()) pool->ReturnObject(it->arrow);
+            targetArrows.erase(it);
+            return;
+        }
+}
+
+void GardenTargetArrows::ClearArrows() {
+    if (auto* pool = Pool())
+        for (auto& e : targetArrows) pool->ReturnObject(e.arrow);
+    targetArrows.clear();
+}
+
+void GardenTargetArrows::LateUpdate() {
+    for (std::size_t i = 0; i < targetArrows.size();) {
+        auto& e = targetArrows[i];
+        // A pointer whose moving target has gone has nothing left to point at.
+        if (!e.arrow || (!e.usePos && !e.target)) {
+            if (e.arrow)
+                if (auto* pool = Pool()) pool->ReturnObject(e.arrow);
+            targetArrows.erase(targetArrows.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        e.arrow->PointAtWorldPos(e.usePos ? e.pos : e.target->position());
+        ++i;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Off-screen pointers on the garden screen: one per target, shown on the
+// screen's edge in the target's direction while the target is off screen. A
+// press on a pointer moves the garden camera to its target.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "framework/ObjectPool.h"
+
+class GardenTargetArrow : public PooledObject, public engine::IPointerDownHandler {
+public:
+    engine::Ref<engine::RectTransform> rotatePivot;
+    engine::Ref<engine::Image> targetImage;
+    std::shared_ptr<engine::Sprite> manaImage;
+    std::shared_ptr<engine::Sprite> giftImage;
+    // By GardenPortal::PortalGems value.
+    std::vector<std::shared_ptr<engine::Sprite>> gemRocksimage;
+    engine::Ref<engine::RectTransform> parent;
+    engine::Ref<engine::Camera> cam;
+    engine::Ref<engine::RectTransform> rt;
+    bool init = false;
+    // The point last pointed at.
+    engine::Vector3 worldPos{0, 0, 0};
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void SetManaTree(bool isMana, int gemrockIdx);
+    void PointAtWorldPos(engine::Vector3 p);
+    void OnPointerDown(engine::PointerEventData& eventData) override;
+
+    // The garden camera's focus; set by the camera until its controller call is in.
+    inline static std::function<void(engine::Vector3)> focusOnPosition;
+
+    // Where a pointer at local point l of a W x H area sits: on the line from
+    // the centre toward l, held inside the area; the centre for no direction.
+    static engine::Vector2 EdgePoint(engine::Vector2 l, engine::Vector2 size);
+};
+
+class GardenTargetArrows : public engine::Behaviour {
+public:
+    struct ArrowTarget {
+        engine::Ref<GardenTargetArrow> arrow;
+        engine::Ref<engine::Transform> target;
+        bool usePos = false;
+        engine::Vector3 pos{0, 0, 0};
+    };
+
+    engine::Ref<GardenTargetArrow> templateArrow;
+    std::unique_ptr<ObjectPoolOf<GardenTargetArrow>> _arrowPool;
+    std::vector<ArrowTarget> targetArrows;
+
+    // The garden screen's pointer manager, while one exists.
+    static engine::Ref<GardenTargetArrows> Current() { return current; }
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void OnDestroy() override;
+    void LateUpdate() override;
+    void AddArrow(const engine::Ref<engine::Transform>& target, engine::Vector3 pos, bool isMana, int gemrockIdx);
+    void AddArrow(const engine::Ref<engine::Transform>& target, bool isMana, int gemrockIdx);
+    void RemoveArrow(const engine::Ref<engine::Transform>& target);
+    void ClearArrows();
+
+private:
+    ObjectPoolOf<GardenTargetArrow>* Pool();
+    void Add(const engine::Ref<engine::Transform>& target, bool usePos, engine::Vector3 pos, bool isMana,
+             int gemrockIdx);
+    inline static engine::Ref<GardenTargetArrows> current;
+};
