@@ -17,6 +17,12 @@ engine::Ref<GardenPOI> MultiCellPOI::owner() {
     return _owner;
 }
 
+MultiCellPOI* MultiCellPOI::AtCell(GardenPOI& owner, Cell cell) {
+    auto c = owner.controller();
+    auto site = c ? c->GetGardenPOI(cell) : engine::Ref<GardenPOI>{};
+    return site ? dynamic_cast<MultiCellPOI*>(site.Get()) : nullptr;
+}
+
 int MultiCellPOI::pritority() {
     auto o = owner();
     return o ? o->MulticellPriority(cell()) : 0;

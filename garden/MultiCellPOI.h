@@ -17,6 +17,9 @@ public:
     MultiCellData data;
     engine::Ref<engine::BoxCollider> col;
 
+    // The secondary cell site on a cell of owner's world, or null.
+    static MultiCellPOI* AtCell(GardenPOI& owner, Cell cell);
+
     // The owner site: the cached one while it exists, else the site on the owner's cell.
     engine::Ref<GardenPOI> owner();
 

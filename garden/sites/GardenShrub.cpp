@@ -60,16 +60,8 @@ Ref<GardenBrewling> GardenShrub::GetMultiCellOccupant(Cell) {
     return {};
 }
 
-namespace {
-MultiCellPOI* SecondaryAt(GardenPOI& owner, engine::Vector2Int cell) {
-    auto c = owner.controller();
-    auto site = c ? c->GetGardenPOI(cell) : Ref<GardenPOI>{};
-    return site ? dynamic_cast<MultiCellPOI*>(site.Get()) : nullptr;
-}
-} // namespace
-
 void GardenShrub::OnMultiCellExecuteStart(Cell cell, GardenBrewling* brewling, Callback onUpdate, Callback onDone) {
-    auto* multi = SecondaryAt(*this, cell);
+    auto* multi = MultiCellPOI::AtCell(*this, cell);
     if (!multi) return;
     // The whole shrub clears in the shrub's own time, whichever cell is worked.
     if (baseData().cellType == CellType::Shrub) multi->baseData().executeDuration = baseData().executeDuration;
@@ -77,11 +69,11 @@ void GardenShrub::OnMultiCellExecuteStart(Cell cell, GardenBrewling* brewling, C
 }
 
 void GardenShrub::OnMultiCellExecuteResume(Cell cell, GardenBrewling* brewling, Callback onUpdate, Callback onDone) {
-    if (auto* multi = SecondaryAt(*this, cell)) multi->BaseResumeExecute(brewling, std::move(onUpdate), std::move(onDone));
+    if (auto* multi = MultiCellPOI::AtCell(*this, cell)) multi->BaseResumeExecute(brewling, std::move(onUpdate), std::move(onDone));
 }
 
 void GardenShrub::OnMultiCellExecuteCancel(Cell cell) {
-    auto* multi = SecondaryAt(*this, cell);
+    auto* multi = MultiCellPOI::AtCell(*this, cell);
     if (!multi) return;
     multi->BaseCancelExecute();
     multi->baseData().isReadyToExecute = true;

@@ -23,11 +23,6 @@ using engine::Ref;
 using CellType = GardenGrid::CellType;
 
 namespace {
-MultiCellPOI* SecondaryAt(GardenPOI& owner, engine::Vector2Int cell) {
-    auto c = owner.controller();
-    auto site = c ? c->GetGardenPOI(cell) : Ref<GardenPOI>{};
-    return site ? dynamic_cast<MultiCellPOI*>(site.Get()) : nullptr;
-}
 // The record of the site on a footprint cell: the owner's own or a secondary cell's.
 GardenGrid::CellData* RecordAt(GardenPOI& owner, engine::Vector2Int cell) {
     auto c = owner.controller();
@@ -58,15 +53,15 @@ bool HiddenBuilding::IsWalkableMultiCell(Cell cell) {
 }
 
 void HiddenBuilding::OnMultiCellExecuteStart(Cell cell, GardenBrewling* brewling, Callback onUpdate, Callback onDone) {
-    if (auto* multi = SecondaryAt(*this, cell)) multi->BaseExecute(brewling, std::move(onUpdate), std::move(onDone));
+    if (auto* multi = MultiCellPOI::AtCell(*this, cell)) multi->BaseExecute(brewling, std::move(onUpdate), std::move(onDone));
 }
 
 void HiddenBuilding::OnMultiCellExecuteResume(Cell cell, GardenBrewling* brewling, Callback onUpdate, Callback onDone) {
-    if (auto* multi = SecondaryAt(*this, cell)) multi->BaseResumeExecute(brewling, std::move(onUpdate), std::move(onDone));
+    if (auto* multi = MultiCellPOI::AtCell(*this, cell)) multi->BaseResumeExecute(brewling, std::move(onUpdate), std::move(onDone));
 }
 
 void HiddenBuilding::OnMultiCellExecuteCancel(Cell cell) {
-    auto* multi = SecondaryAt(*this, cell);
+    auto* multi = MultiCellPOI::AtCell(*this, cell);
     if (!multi) return;
     multi->BaseCancelExecute();
     multi->baseData().isReadyToExecute = true;
