@@ -83,7 +83,7 @@ void GardenTargetArrow::PointAtWorldPos(Vector3 p) {
 }
 
 void GardenTargetArrow::OnPointerDown(engine::PointerEventData&) {
-    if (focusOnPosition) focusOnPosition(worldPos);
+    if (auto c = GardenController::Find()) c->FocusOnPosition(worldPos);
 }
 
 // ---------------------------------------------------------------- the manager

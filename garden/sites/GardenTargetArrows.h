@@ -33,9 +33,6 @@ public:
     void PointAtWorldPos(engine::Vector3 p);
     void OnPointerDown(engine::PointerEventData& eventData) override;
 
-    // The garden camera's focus; set by the camera until its controller call is in.
-    inline static std::function<void(engine::Vector3)> focusOnPosition;
-
     // Where a pointer at local point l of a W x H area sits: on the line from
     // the centre toward l, held inside the area; the centre for no direction.
     static engine::Vector2 EdgePoint(engine::Vector2 l, engine::Vector2 size);

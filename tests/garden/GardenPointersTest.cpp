@@ -86,7 +86,6 @@ protected:
         arrows->templateArrow = arrow;
         area->SetActive(true);
     }
-    void TearDown() override { GardenTargetArrow::focusOnPosition = nullptr; }
     Ref<engine::Transform> Target(Vector3 at) {
         auto go = GameObject::Create("Target");
         go->transform()->SetPosition(at);
@@ -116,12 +115,11 @@ TEST_F(GardenPointersTest, PointerShowsOnlyWhileItsTargetIsOffScreen) {
     ASSERT_TRUE(pointer->gameObject()->activeSelf());
     EXPECT_NEAR(pointer->transform()->localPosition().x, 540.0f, 0.5f);
 
-    // A press moves the camera to what the pointer points at.
-    Vector3 focused{};
-    GardenTargetArrow::focusOnPosition = [&](Vector3 p) { focused = p; };
+    // A press moves the garden camera to what the pointer points at.
+    auto garden = MakeGarden(4, 4);
     engine::PointerEventData press;
     pointer->OnPointerDown(press);
-    EXPECT_EQ(focused, Vector3(3, 0, -10));
+    EXPECT_EQ(garden->wantedCamPos, Vector3(3, 0, -10));
 }
 
 TEST_F(GardenPointersTest, IconsAndTheEntriesOfOneTarget) {
