@@ -663,11 +663,12 @@ float GardenController::GetShrubExecuteDuration(ShrubType kind) const {
 }
 
 bool GardenController::IsShrub(GardenPOI& x) {
-    if (dynamic_cast<GardenShrub*>(&x) || dynamic_cast<HiddenBuilding*>(&x)) return true;
+    const auto type = x.baseData().cellType;
+    if (type == CellType::Shrub || type == CellType::HiddenBuilding) return true;
     // A secondary cell of an overgrown site is cleared like a shrub; one of a
     // large shrub is not a shrub of its own.
     if (auto* multi = dynamic_cast<MultiCellPOI*>(&x))
-        if (auto owner = multi->owner()) return dynamic_cast<HiddenBuilding*>(owner.Get()) != nullptr;
+        if (auto owner = multi->owner()) return owner->baseData().cellType == CellType::HiddenBuilding;
     return false;
 }
 

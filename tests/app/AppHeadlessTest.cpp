@@ -233,6 +233,40 @@ TEST(AppTest, SecondCopyOnTheSameDataFolderStopsAtStart) {
     std::filesystem::remove_all(dataDir);
 }
 
+// The start-up pass seeds and saves the first world; then saved Brewlings (a
+// body each) are placed on its cells, the garden button is unlocked, and,
+// unless readyToWork, nothing in the world is ready for work. The world saved.
+nlohmann::json SeedWorldWithBrewlings(const std::string& dataDir,
+                                      const std::vector<std::pair<std::string, std::pair<int, int>>>& brewlings,
+                                      bool readyToWork) {
+    EXPECT_EQ(RunApp({"--headless", "--frames", "200", "--data-dir", dataDir, "--clock", "2026-12-18 12:00:00"}), 0);
+    const std::string store = dataDir + "/" + engine::SaveStore::fileName;
+    if (!engine::SaveStore::Open(store)) {
+        ADD_FAILURE() << "no saved data in " << dataDir;
+        return {};
+    }
+    auto grid = nlohmann::json::parse(engine::SaveStore::GetString("PlayerData:gardenGrid"));
+    nlohmann::json saved = nlohmann::json::array(), placed = nlohmann::json::array();
+    int id = 0;
+    for (const auto& [body, cell] : brewlings) {
+        ++id;
+        saved.push_back({{"brewlingId", id},
+                         {"firstName", "Pip"},
+                         {"contributions", {{{"contributionType", 0}, {"bodyId", {{"name", body}}}}}}});
+        placed.push_back({{"brewlingId", id}, {"position", {{"x", cell.first}, {"y", cell.second}}}, {"stamina", 100}});
+    }
+    grid["brewlings"] = placed;
+    if (!readyToWork)
+        for (auto& column : grid["grid"])
+            for (auto& c : column["column"]) c["isReadyToExecute"] = false;
+    engine::SaveStore::SetString("PlayerData:gardenGrid", grid.dump());
+    engine::SaveStore::SetString("PlayerData:savedBrewlings", nlohmann::json{{"brewlings", saved}}.dump());
+    engine::SaveStore::SetInt("PlayerData:selectedLevelIdx", 1);
+    EXPECT_TRUE(engine::SaveStore::Save());
+    engine::SaveStore::Close();
+    return grid;
+}
+
 // A world saved with Brewlings, shown through the main screen's garden button
 // and played by touch: a Brewling is picked up and dropped on another cell,
 // a drag on open ground pans and the wheel's pinch zooms in. Back puts the
@@ -242,26 +276,11 @@ TEST(AppTest, GardenBrewlingsArePickedUpAndDroppedAndTheCameraPansAndPinches) {
     const std::string dataDir = work + "/data";
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(work);
-    // The start-up pass seeds and saves the first world.
-    ASSERT_EQ(RunApp({"--headless", "--frames", "200", "--data-dir", dataDir, "--clock", "2026-12-18 12:00:00"}), 0);
+    // Nothing is ready for work, so the Brewlings stay where they were put.
     const std::string store = dataDir + "/" + engine::SaveStore::fileName;
-    ASSERT_TRUE(engine::SaveStore::Open(store));
-    auto grid = nlohmann::json::parse(engine::SaveStore::GetString("PlayerData:gardenGrid"));
-    nlohmann::json saved = nlohmann::json::array(), placed = nlohmann::json::array();
-    const char* bodies[] = {"Body_Blob", "Body_Bunny", "Body_Drake"};
-    const int cells[][2] = {{2, 1}, {0, 3}, {4, 4}};
-    for (int i = 0; i < 3; ++i) {
-        saved.push_back({{"brewlingId", i + 1},
-                         {"firstName", "Pip"},
-                         {"contributions", {{{"contributionType", 0}, {"bodyId", {{"name", bodies[i]}}}}}}});
-        placed.push_back({{"brewlingId", i + 1}, {"position", {{"x", cells[i][0]}, {"y", cells[i][1]}}}, {"stamina", 100}});
-    }
-    grid["brewlings"] = placed;
-    engine::SaveStore::SetString("PlayerData:gardenGrid", grid.dump());
-    engine::SaveStore::SetString("PlayerData:savedBrewlings", nlohmann::json{{"brewlings", saved}}.dump());
-    engine::SaveStore::SetInt("PlayerData:selectedLevelIdx", 1);
-    ASSERT_TRUE(engine::SaveStore::Save());
-    engine::SaveStore::Close();
+    nlohmann::json grid;
+    ASSERT_NO_FATAL_FAILURE(grid = SeedWorldWithBrewlings(
+                                dataDir, {{"Body_Blob", {2, 1}}, {"Body_Bunny", {0, 3}}, {"Body_Drake", {5, 2}}}, false));
 
     std::string errors;
     ASSERT_EQ(RunApp({"--headless", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
@@ -279,7 +298,7 @@ TEST(AppTest, GardenBrewlingsArePickedUpAndDroppedAndTheCameraPansAndPinches) {
         at[b["brewlingId"].get<int>()] = {b["position"]["x"].get<int>(), b["position"]["y"].get<int>()};
     EXPECT_EQ(at[1], std::make_pair(1, 0)) << "the carried Brewling";
     EXPECT_EQ(at[2], std::make_pair(0, 3));
-    EXPECT_EQ(at[3], std::make_pair(4, 4));
+    EXPECT_EQ(at[3], std::make_pair(5, 2));
     // Dragging the finger down the screen moves the camera's ground point away from the camera.
     EXPECT_GT(after["cameraPos"]["z"].get<float>(), grid["cameraPos"]["z"].get<float>() + 1.0f);
     auto zoom = [](const nlohmann::json& g) {
@@ -291,6 +310,46 @@ TEST(AppTest, GardenBrewlingsArePickedUpAndDroppedAndTheCameraPansAndPinches) {
     EXPECT_LT(zoom(after), 17.0f) << "spreading the fingers moves the camera in";
     EXPECT_TRUE(engine::ReadPng(work + "/garden.png"));
     EXPECT_TRUE(engine::ReadPng(work + "/garden after.png"));
+    std::filesystem::remove_all(work);
+}
+
+// The seeded first world, shown through the main screen's garden button with
+// three saved Brewlings placed in it: they clear shrubs on their own, the
+// clearing pays into the world's stock, and leaving the garden saves it.
+TEST(AppTest, GardenBrewlingsClearShrubsOfTheSeededWorldAndTheStockGrows) {
+    const std::string work = TempPath("garden-clearing");
+    const std::string dataDir = work + "/data";
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    const std::string store = dataDir + "/" + engine::SaveStore::fileName;
+    nlohmann::json grid;
+    ASSERT_NO_FATAL_FAILURE(grid = SeedWorldWithBrewlings(
+                                dataDir, {{"Body_Blob", {3, 1}}, {"Body_Blob", {1, 3}}, {"Body_Blob", {5, 3}}}, true));
+    auto shrubCells = [](const nlohmann::json& g) {
+        int n = 0;
+        for (const auto& column : g["grid"])
+            for (const auto& c : column["column"])
+                if (c["cellType"].get<int>() == 1) ++n;
+        return n;
+    };
+    const int shrubsBefore = shrubCells(grid);
+    ASSERT_GT(shrubsBefore, 0);
+
+    std::string errors;
+    ASSERT_EQ(RunApp({"--headless", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
+                      std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/garden_clearing.txt"},
+                     &errors, work),
+              0)
+        << errors;
+
+    ASSERT_TRUE(engine::SaveStore::Open(store));
+    const auto after = nlohmann::json::parse(engine::SaveStore::GetString("PlayerData:gardenGrid"));
+    engine::SaveStore::Close();
+    EXPECT_LT(shrubCells(after), shrubsBefore) << "shrubs were cleared";
+    const int rocks = after["inventory"]["_rocks"].get<int>(), wood = after["inventory"]["_wood"].get<int>();
+    EXPECT_GT(rocks + wood, 0) << "the clearing paid into the stock";
+    for (const char* shot : {"garden clearing.png", "garden cleared.png", "garden left.png"})
+        EXPECT_TRUE(engine::ReadPng(work + "/" + shot)) << shot;
     std::filesystem::remove_all(work);
 }
 

@@ -2,6 +2,7 @@
 // moves and releases queued to the input system, seen through a camera at the
 // Garden shot, ray-cast against the "Garden" layer.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@
 #include "garden/GardenSiteLinks.h"
 #include "garden/GardenTapSeam.h"
 #include "garden/GardenUIScaler.h"
+#include "level/LevelAssets.h"
 #include "tests/garden/GardenTestSupport.h"
+#include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
 using engine::Input;
@@ -448,14 +451,16 @@ protected:
         auto go = engine::GameObject::Create("SiteTemplate");
         go->SetActive(false);
         siteTemplate = go->AddComponent<TestPortal>();
-        GardenSiteLinks::getPOI = [this](CellType t) {
-            return t == CellType::Portal || t == CellType::Cauldron ? siteTemplate : Ref<GardenPOI>{};
-        };
+        assets = std::make_unique<testing_support::CatalogueOverride<LevelAssets>>([go](LevelAssets& a) {
+            a.portalPOI = engine::TemplateRef<>(go);
+            a.cauldronPOI = engine::TemplateRef<>(go);
+        });
     }
     void TearDown() override {
-        GardenSiteLinks::getPOI = nullptr;
+        assets.reset();
         GardenInputTest::TearDown();
     }
+    std::unique_ptr<testing_support::CatalogueOverride<LevelAssets>> assets;
     // Saves a 6 x 6 world for the current index, with a site of this kind on (4, 4) unless Empty.
     GardenGrid SaveWorld(CellType site, bool hasCameraPos = true) {
         GardenGrid g;

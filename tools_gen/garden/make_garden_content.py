@@ -1,12 +1,23 @@
 #!/usr/bin/env python3
 """Writes the garden's stand-in content under Resources/: the workers' pooled
 clearing effect and the three effects a cleared shrub leaves behind (each
-destroys itself when it has played).
+destroys itself when it has played); the site templates of the shrub, the
+overgrown site, the flowerbed and a secondary cell (Garden/Sites); the
+world-space progress bar, tap label and floating reward text (Garden/UI); and
+the world texts' sprite sheet (Sprites/WorldText: "<sprite=0>" wood, 1 rock,
+2 mana crystal, then the three portal gems and a gift for the pointers).
 
 Run from anywhere: python3 tools_gen/garden/make_garden_content.py
 """
 import json
 import os
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "content"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "mesh"))
+import make_ui_sprites as icons  # noqa: E402
+from png_writer import write_png  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
 HEADER = "Written by tools_gen/garden/make_garden_content.py; edit that and run it again."
@@ -76,5 +87,156 @@ def effects():
     ]}, "The dust a Brewling raises while it clears a shrub; pooled by GardenPool.")
 
 
+# ---------------------------------------------------------------- world texts' sprites
+
+WORLD_SPRITES = ["Wood", "Rock", "Crystal", "GemBlue", "GemGreen", "GemPurple", "Gift"]
+# Where each is drawn from in the screens' icon painter, and the tint a gem takes.
+ICON_OF = {"Wood": 2, "Rock": 6, "Crystal": 0, "GemBlue": 4, "GemGreen": 4, "GemPurple": 4}
+GEM_TINT = {"GemGreen": (0.4, 1.6, 0.55), "GemPurple": (1.9, 0.55, 1.05)}
+
+
+def gift(u, v):
+    """A red box with a gold ribbon and bow; None outside."""
+    if abs(u) < 0.34 and -0.18 < v < 0.36:
+        return (235, 200, 60) if abs(u) < 0.06 or abs(v - 0.0) < 0.05 else (215, 60, 70)
+    if -0.32 < v < -0.18 and abs(abs(u) - 0.12) < 0.1:
+        return (235, 200, 60)
+    return None
+
+
+def world_pixel(px, py):
+    name = WORLD_SPRITES[px // icons.SIZE]
+    if name == "Gift":
+        u = (px % icons.SIZE + 0.5) / icons.SIZE - 0.5
+        v = (py + 0.5) / icons.SIZE - 0.5
+        c = gift(u, v)
+        return c + (255,) if c else (0, 0, 0, 0)
+    r, g, b, a = icons.pixel(ICON_OF[name] * icons.SIZE + px % icons.SIZE, py)
+    t = GEM_TINT.get(name)
+    if t and a:
+        r, g, b = (int(min(255, c * k)) for c, k in zip((r, g, b), t))
+    return (r, g, b, a)
+
+
+def world_text_sheet():
+    size = icons.SIZE
+    write_png(os.path.join(ROOT, "Sprites", "WorldText.png"), size * len(WORLD_SPRITES), size, world_pixel)
+    sheet = {"asset": "SpriteSheet", "texture": "Sprites/WorldText",
+             "sprites": [{"name": n, "rect": {"x": i * size, "y": 0, "width": size, "height": size}}
+                         for i, n in enumerate(WORLD_SPRITES)]}
+    write("Sprites/WorldText", sheet, "Inline sprites of the garden's world texts: 0 wood, 1 rock, 2 mana crystal;\n"
+          "then the portal gems and a gift, which the off-screen pointers show.")
+
+
+# ---------------------------------------------------------------- world-space panels
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=(0.5, 0.5), pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"class": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}
+
+
+def label(name, value, size, transform, colour="#FFFFFF", sprites=True):
+    c = {"class": "Text", "text": value, "fontSize": size, "color": colour, "alignment": 4, "raycastTarget": False,
+         "richText": True}
+    if sprites:
+        c["spriteAsset"] = "Sprites/WorldText"
+    return {"name": name, "transform": transform, "components": [c]}
+
+
+# World canvases are laid out in pixels and scaled to world units.
+PANEL_SCALE = 0.01
+
+
+def progress_bar():
+    return {"name": "GardenProgressBar", "scale": PANEL_SCALE, "transform": rect(size=(260, 90)),
+            "components": [
+                {"class": "Canvas", "renderMode": 2},
+                {"class": "GardenProgressBar", "yOffset": 2.6,
+                 "text": {"ref": "Caption", "component": "Text"},
+                 "fillImage": {"ref": "Back/Fill", "component": "Image"}}],
+            "children": [
+                label("Caption", "CLEARING...", 30, rect((0, 0.55), (1, 1)), "#FFFFFF", sprites=False),
+                {"name": "Back", "transform": rect((0, 0), (1, 0.5), size=(0, 0)),
+                 "components": [{"class": "Image", "color": "#2B2140", "raycastTarget": False}],
+                 "children": [{"name": "Fill", "transform": rect((0, 0), (1, 1), size=(-8, -8)),
+                               "components": [{"class": "Image", "color": "#8BD45C", "type": 1, "fillMethod": 0,
+                                               "fillOrigin": 0, "fillAmount": 0, "raycastTarget": False}]}]},
+            ]}
+
+
+def tap_label():
+    return {"name": "ArrowObject", "scale": PANEL_SCALE, "transform": rect(size=(360, 200)),
+            "components": [
+                {"class": "Canvas", "renderMode": 2},
+                {"class": "ArrowObject",
+                 "title": {"ref": "Title", "component": "Text"}, "arrow": {"ref": "Arrow"},
+                 "rvIcon": {"ref": "RV"}, "rvText": {"ref": "RV/Text", "component": "Text"},
+                 "buyButton": {"ref": "Buy", "component": "Image"}}],
+            "children": [
+                label("Title", "TAP TO REVEAL", 34, rect((0, 0.5), (1, 1)), "#FFFFFF"),
+                {"name": "Arrow", "transform": rect((0.5, 0), (0.5, 0), (0, 40), (60, 60)),
+                 "rotation": [0, 0, 45],
+                 "components": [{"class": "Image", "color": "#FFB347", "raycastTarget": False}]},
+                {"name": "RV", "active": False, "transform": rect((0.5, 0), (0.5, 0), (0, 50), (160, 80)),
+                 "components": [{"class": "Image", "color": "#7B61FF", "raycastTarget": False}],
+                 "children": [label("Text", "FREE", 32, rect((0, 0), (1, 1)), sprites=False)]},
+                {"name": "Buy", "active": False, "transform": rect((0.5, 0), (0.5, 0), (0, 50), (260, 90)),
+                 "components": [{"class": "Image", "color": "#FFFFFF", "raycastTarget": False}],
+                 "children": [label("Price", "", 30, rect((0, 0), (1, 1)), "#2B2140")]},
+            ]}
+
+
+def floating_text():
+    return {"name": "FloatingText", "scale": PANEL_SCALE, "transform": rect(size=(300, 160)),
+            "components": [{"class": "Canvas", "renderMode": 2},
+                           {"class": "FloatingText", "text": {"ref": "Text", "component": "Text"}}],
+            "children": [label("Text", "", 44, rect((0, 0), (1, 1)), "#FFF3C4")]}
+
+
+def panels():
+    write("Garden/UI/ProgressBar", progress_bar(),
+          "The work progress bar over a site (LevelAssets.gardenProgressBar).")
+    write("Garden/UI/TapLabel", tap_label(), "The tap label over a site (LevelAssets.clickArrow).")
+    write("Garden/UI/FloatingText", floating_text(),
+          "The rising reward text over a site (LevelAssets.floatingText); its texts use Sprites/WorldText.")
+
+
+# ---------------------------------------------------------------- site templates
+
+def box(size=(2, 2, 2), center=(0, 1, 0)):
+    return {"class": "BoxCollider", "isTrigger": True, "size": list(size), "center": list(center)}
+
+
+def sites():
+    write("Garden/Sites/Shrub", {"name": "Shrub", "layer": "Garden", "components": [
+        {"class": "GardenShrub"}]},
+        "A shrub site (LevelAssets.shrubPOI); its visual comes from the garden pool by kind.")
+    write("Garden/Sites/Overgrown", {"name": "Overgrown", "layer": "Garden", "components": [
+        {"class": "HiddenBuilding",
+         "destroyFX": {"template": "Effects/Garden/BreakShrub_Leaves", "component": "ParticleSystem"}}]},
+        "An overgrown site hiding a building, the mana tree or the portal (LevelAssets.hiddenBuildingPOI).")
+    write("Garden/Sites/MultiCell", {"name": "MultiCell", "layer": "Garden", "components": [
+        {"class": "MultiCellPOI"}]}, "A secondary cell of a site larger than one cell (LevelAssets.multiCellPOI).")
+    flowers = []
+    for i, (x, z, colour) in enumerate([(-0.45, -0.4, "#F06292"), (0.4, -0.35, "#FFD54F"), (0.0, 0.1, "#BA68C8"),
+                                        (-0.4, 0.45, "#FFFFFF"), (0.45, 0.45, "#F06292")]):
+        flowers.append({"name": "Bloom%d" % i, "position": [x, 0.45, z], "scale": 0.32, "components": [
+            {"class": "MeshFilter", "sharedMesh": "Primitives/Sphere"},
+            {"class": "MeshRenderer", "sharedMaterials": ["Garden/Flowerbed/" + colour.lstrip("#")]}]})
+    write("Garden/Sites/Flowerbed", {"name": "Flowerbed", "layer": "Garden", "components": [
+        {"class": "GardenFlowerbed", "processDuration": 10}],
+        "children": [{"name": "Soil", "position": [0, 0.15, 0], "scale": [1.6, 0.3, 1.6], "components": [
+            {"class": "MeshFilter", "sharedMesh": "Primitives/Cube"},
+            {"class": "MeshRenderer", "sharedMaterials": ["Garden/Flowerbed/6D4C41"]}]}] + flowers},
+        "A flowerbed (LevelAssets.flowerbedPOI): it regrows on the wall clock and is tended by a worker.")
+    for colour in ("6D4C41", "F06292", "FFD54F", "BA68C8", "FFFFFF"):
+        write("Garden/Flowerbed/" + colour, {"asset": "Material", "shader": "Standard",
+                                             "properties": {"_Color": "#" + colour, "_Glossiness": 0.1}},
+              "A flowerbed's soil or bloom colour.")
+
+
 if __name__ == "__main__":
     effects()
+    world_text_sheet()
+    panels()
+    sites()

@@ -3,7 +3,9 @@
 and initGridLayout1.json, in the saved-world form the game reads. A world starts
 overgrown: shrubs everywhere but a clearing round the camera's ground point, with
 one site of every kind placed on it. Sites keep their own records empty, which
-reads as each site's defaults."""
+reads as each site's defaults, except the shrubs: each names its kind (meadow
+kinds in the first world, snow kinds in the second), and a few leave a buried
+chest or a decoration when cleared.""" 
 import json
 import os
 
@@ -17,13 +19,38 @@ def cell(x, y, kind=EMPTY, size=(1, 1), data="", ready=False, duration=10.0, com
             "executeDuration": duration, "isExecuteCompleted": completed}
 
 
-def world(width, height, sites, clearing):
+# Shrub kinds (their values in the game) and clearing seconds, as the
+# controller's duration table gives them.
+KINDS = {"TallGrass": (0, 8.0), "Trunk_01": (1, 10.0), "Trunk_02": (2, 10.0), "Rock_01": (4, 18.0),
+         "Rock_02": (5, 18.0), "Tree_01": (7, 10.0), "Tree_02": (8, 10.0), "Tree_03": (9, 18.0),
+         "Tree_05": (11, 10.0), "Thorns_01": (12, 10.0), "Withered_Bush_01": (27, 10.0),
+         "Snow_Packedice_01": (13, 10.0), "Snow_Packedice_02": (14, 10.0), "Snow_Rock_01": (17, 10.0),
+         "Snow_Rock_02": (18, 10.0), "Snow_Tree_01": (19, 10.0), "Snow_Tree_02": (20, 10.0),
+         "Snow_Tree_04": (22, 10.0), "SnowPile_01": (26, 10.0), "SnowBush_01": (28, 10.0)}
+MEADOW = ["TallGrass", "TallGrass", "TallGrass", "Trunk_01", "Trunk_02", "Rock_01", "Rock_02", "Tree_01", "Tree_02",
+          "Tree_03", "Tree_05", "Thorns_01", "Withered_Bush_01"]
+SNOW = ["SnowPile_01", "SnowPile_01", "SnowBush_01", "Snow_Packedice_01", "Snow_Packedice_02", "Snow_Rock_01",
+        "Snow_Rock_02", "Snow_Tree_01", "Snow_Tree_02", "Snow_Tree_04"]
+FLOWERS, CLOVER = 1, 2
+
+
+def shrub(x, y, kinds):
+    """The shrub of a seeded cell: its kind from a fixed scatter, every seventh a
+    chest, every eleventh flowers and every thirteenth clover when cleared."""
+    h = (x * 7349 + y * 1931 + x * y * 31) % 9973
+    kind, duration = KINDS[kinds[h % len(kinds)]]
+    record = {"spawnChest": h % 7 == 0, "shrubType": kind,
+              "decorationType": FLOWERS if h % 11 == 0 else CLOVER if h % 13 == 0 else 0}
+    return cell(x, y, SHRUB, data=json.dumps(record, separators=(",", ":")), ready=True, duration=duration)
+
+
+def world(width, height, sites, clearing, kinds):
     cols = [[cell(x, y) for y in range(height)] for x in range(width)]
     cx, cy, r = clearing
     for x in range(width):
         for y in range(height):
             if (x - cx) ** 2 + (y - cy) ** 2 > r * r:
-                cols[x][y] = cell(x, y, SHRUB, ready=True, duration=8.0)
+                cols[x][y] = shrub(x, y, kinds)
     for (x, y, kind, size, extra) in sites:
         for i in range(size[0]):
             for j in range(size[1]):
@@ -46,7 +73,7 @@ LAYOUTS = {
         (1, 5, MANATREE, (1, 1), {"completed": True}),
         (9, 9, PORTAL, (2, 2), {"completed": True}),
         (8, 2, GEM, (1, 1), {}),
-    ], (3, 3, 4.5)),
+    ], (3, 3, 4.5), MEADOW),
     1: world(12, 12, [
         (4, 4, CAULDRON, (2, 2), {"completed": True}),
         (2, 2, FLOWERBED, (1, 1), {"ready": True}),
@@ -55,7 +82,7 @@ LAYOUTS = {
         (9, 9, PORTAL, (2, 2), {"completed": True}),
         (7, 6, GEM, (1, 1), {}),
         (5, 7, MANATREE, (1, 1), {"completed": True}),
-    ], (4, 4, 4.5)),
+    ], (4, 4, 4.5), SNOW),
 }
 
 if __name__ == "__main__":

@@ -27,6 +27,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import brewling_models  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "garden"))
+import garden_models  # noqa: E402
 import wand_models  # noqa: E402
 
 import level_scene
@@ -358,6 +360,11 @@ def level_assets():
         "waterPfx": "Effects/Water/WaterPfx",
         "waterPfxMultiPos": "Effects/Water/WaterPfxMultiPos",
         "waterPfxSingle": "Effects/Water/WaterPfxSingle",
+        "shrubPOI": "Garden/Sites/Shrub",
+        "hiddenBuildingPOI": "Garden/Sites/Overgrown",
+        "gardenProgressBar": "Garden/UI/ProgressBar",
+        "clickArrow": "Garden/UI/TapLabel",
+        "floatingText": "Garden/UI/FloatingText",
         "SelectedLevelFunnelId": SELECTED_FUNNEL,
         "funnelDataList": [{"funnelName": n, "funnel": {"asset": "LevelFunnels/" + n}} for n in FUNNELS],
         "groupedIngredientsPrefab": "Level/GroupedIngredients",
@@ -431,18 +438,19 @@ def meshes():
         write("Models/Wands/Wand_%d" % i, wand_models.wand_template(i))
         cauldrons.append("Models/Cauldrons/Cauldron_%d" % i)
         wands.append("Models/Wands/Wand_%d" % i)
+    garden_models.write_meshes(SHRUB_TYPES, {n: BUILDINGS[n][0] for n in BUILDING_TYPES}, PORTAL_GEMS,
+                               [d for d in DECORATION_TYPES if d != "None"])
     shrubs = []
     for i, name in enumerate(SHRUB_TYPES):
         size = LARGE_SHRUBS.get(name, [1, 1])
-        write("Models/Shrubs/" + name, {"name": name, "components": [
-            {"class": "ShrubObject", "shrubType": i, "size": size}]})
+        write("Models/Shrubs/" + name, garden_models.shrub_template(name, i, size))
         rock, wood = shrub_rewards(name)
         shrubs.append({"name": name, "shrubType": i, "shrubObj": "Models/Shrubs/" + name,
                        "rockReward": rock, "woodReward": wood})
     buildings = []
     for i, name in enumerate(BUILDING_TYPES):
         size, rock, wood, rest, ingredient, build = BUILDINGS[name]
-        write("Models/Buildings/" + name, {"name": name})
+        write("Models/Buildings/" + name, garden_models.building_template(name))
         buildings.append({"buildingType": i, "buildingObj": "Models/Buildings/" + name, "size": size,
                           "rockCost": rock, "woodCost": wood, "isStaminaRegen": rest, "rockReward": 2,
                           "woodReward": 2, "ingredientReward": ingredient, "contructDuration": build})
@@ -454,11 +462,11 @@ def meshes():
     for i, name in enumerate(DECORATION_TYPES):
         if name == "None":
             continue
-        write("Models/Decorations/" + name, {"name": name})
+        write("Models/Decorations/" + name, garden_models.decoration_template(name))
         decorations.append({"decorationType": i, "prefab": "Models/Decorations/" + name})
     gems = []
     for name in PORTAL_GEMS:
-        write("Models/Gems/Gem_" + name, {"name": "Gem_" + name})
+        write("Models/Gems/Gem_" + name, garden_models.gem_template(name))
         gems.append("Models/Gems/Gem_" + name)
     chests = {}
     for field, name in (("claimableChest", "Chest"), ("claimableChestBuried", "ChestBuried"),

@@ -327,9 +327,10 @@ def add_more_popup():
     ], height=800))
 
 
-def placeholder(name, kind, title, cls=None):
+def placeholder(name, kind, title, cls=None, children=()):
     """A screen whose own content comes with a later part of the game, with a way back.
-    cls names the screen's own class when it has one (a screen without behaviour of its own)."""
+    cls names the screen's own class when it has one (a screen without behaviour of its own);
+    children are added to a panel's own."""
     if kind == "UI_Panel":
         p = SAFE + "/Panels/" + name
         back = button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
@@ -341,7 +342,7 @@ def placeholder(name, kind, title, cls=None):
         return screen(name, {"class": cls or kind}, p, [
             label("Title", title, 80, rect((0, 1), (1, 1), (0, -200), (0, 140)), PAPER),
             back,
-        ], extra_components=[{"class": "PlaceholderBack"}])
+        ] + list(children), extra_components=[{"class": "PlaceholderBack"}])
     p = SAFE + "/Popups/" + name
     return screen(name, {"class": cls or kind}, p, card(p, title, [
         button("Close", "\u2715", p + "/Card", p, "Close", rect((1, 1), (1, 1), (-80, -80), (120, 120)), ORANGE,
@@ -501,10 +502,32 @@ def debug_menu():
     ])
 
 
+def garden_pointers():
+    """The garden screen's off-screen pointers: an inactive pointer template the
+    manager pools, an arrow that turns toward the target and the target's icon."""
+    p = SAFE + "/Panels/Garden/TargetArrows"
+    pointer = node("Pointer", centred(0, 0, 120, 120), [
+        {"class": "GardenTargetArrow", "rotatePivot": {"ref": p + "/Pointer/Pivot", "component": "RectTransform"},
+         "targetImage": {"ref": p + "/Pointer/Icon", "component": "Image"},
+         "manaImage": "Sprites/WorldText/Crystal", "giftImage": "Sprites/WorldText/Gift",
+         "gemRocksimage": ["Sprites/WorldText/GemBlue", "Sprites/WorldText/GemGreen", "Sprites/WorldText/GemPurple"]},
+        image("#FFFFFFE6"),
+    ], [
+        node("Pivot", centred(0, 0, 0, 0), [], [
+            node("Tip", centred(75, 0, 40, 40), [image(ORANGE, raycast=False)]),
+        ]),
+        node("Icon", centred(0, 0, 84, 84), [image("#FFFFFF", raycast=False)]),
+    ], active=False)
+    # Inset from the screen's edges and clear of the banner, so a pointer is never cut off.
+    return node("TargetArrows", rect((0, 0), (1, 1), (0, BANNER_CLEAR / 2), (-160, -BANNER_CLEAR - 160)), [
+        {"class": "GardenTargetArrows", "template": {"ref": p + "/Pointer", "component": "GardenTargetArrow"}},
+    ], [pointer])
+
+
 def game_canvas():
     panels = [main_panel(), ingame_panel(),
               level_select_panel(), placeholder("Skins", "UI_Panel", "Skins", "UI_Skins"),
-              placeholder("Garden", "UI_Panel", "Garden")]
+              placeholder("Garden", "UI_Panel", "Garden", children=[garden_pointers()])]
     popup_builders = {"Settings": settings_popup, "Pause": pause_popup, "RateUs": rate_us_popup,
                       "AddMoreIngredients": add_more_popup, "IngredientPurchase": ingredient_purchase_popup,
                       "Revive": lambda: placeholder("Revive", "UI_Popup", TITLES["Revive"], "UI_Revive")}
@@ -564,7 +587,11 @@ def game_scene():
     # Inactive until the garden is shown; the manager's start-up pass finds it.
     garden = {"name": "GardenController", "active": False, "components": [{
         "class": "GardenController", "groundPlane": {"ref": "GardenController/GroundPlane", "component": "Transform"}}],
-        "children": [{"name": "GroundPlane"}]}
+        "children": [{"name": "GroundPlane", "components": [
+            {"class": "MeshFilter", "sharedMesh": "Meshes/Garden/Ground/Ground"},
+            {"class": "MeshRenderer", "sharedMaterials": ["Materials/Garden/Ground"]},
+            # Meadow green in the first world, snow in the second.
+            {"class": "GardenWorldMaterial", "colors": ["#7CC45A", "#E8F1F7"]}]}]}
     # The garden's pools live beside the controller, not under it: a world
     # change destroys the controller's children.
     garden_pool = {"name": "GardenPool", "components": [{
