@@ -124,7 +124,10 @@ protected:
             a.hiddenBuildingPOI = TemplateRef<>(overgrownSite);
             a.floatingText = TemplateRef<FloatingText>(floatText);
             LevelAssets::IngredientLootTier tier;
-            for (int i = 0; i < lootLeft; ++i) tier.ingredients.push_back({"Loot" + std::to_string(i)});
+            for (int i = 0; i < lootLeft; ++i) {
+                tier.ingredients.push_back({"Loot" + std::to_string(i)});
+                testing_support::AddIngredient(a, "Loot" + std::to_string(i));
+            }
             a.ingredientLootTable.push_back(tier);
         });
         engine::GameObject::Create("GardenPool")->AddComponent<GardenPool>();
@@ -132,7 +135,6 @@ protected:
     }
     void TearDown() override {
         RoutineHelper::StopAllRoutines();
-        PlayerData::ingredientUnlockableProvider = nullptr;
         GardenPool::ResetInstance();
     }
 
@@ -211,7 +213,6 @@ TEST_F(GardenSitesTest, ClearingTable) {
 
 TEST_F(GardenSitesTest, ClearedShrubLeavesItsDecorationAndAChestWhileLootIsLeft) {
     // Two loot ingredients are left: one chest in the world leaves room for another.
-    PlayerData::ingredientUnlockableProvider = [](const std::string&) { return true; };
     garden->AddBuriedTreasurePOI({0, 0}, true);
     auto shrub = Shrub({4, 4}, ShrubType::Tree_01, {1, 1}, true, Deco::Clover);
     shrub->ExecuteComplete(nullptr);
