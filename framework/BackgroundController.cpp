@@ -26,6 +26,19 @@ void BackgroundController::Awake() {
         if (self) self->ShowBannersBackground(height);
     });
     if (backgroundLastHeight > 0) ShowBannersBackground(backgroundLastHeight);
+    ApplyBackdrop();
+}
+
+void BackgroundController::SetSceneShown(int viewId, bool shown) {
+    if (shown)
+        sceneViews.insert(viewId);
+    else
+        sceneViews.erase(viewId);
+    if (Instance) Instance->ApplyBackdrop();
+}
+
+void BackgroundController::ApplyBackdrop() {
+    if (backgroundImage) backgroundImage->SetActive(sceneViews.empty());
 }
 
 void BackgroundController::OnDestroy() {

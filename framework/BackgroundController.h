@@ -1,6 +1,7 @@
 #pragma once
 // A persistent backdrop tied to the publisher's banner: it listens to the
 // banner's status so the backdrop can make room for it.
+#include <set>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -19,11 +20,17 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    // A view that shows the 3D scene (the level's panel, the garden) says so
+    // while it is on: the opaque backdrop steps aside while any such view is.
+    static void SetSceneShown(int viewId, bool shown);
+
     // Only describes the banner's height; the backdrop itself stays as laid out.
     void ShowBannersBackground(int height);
     const std::string& lastDiagnostic() const { return diagnostic; }
 
 private:
+    void ApplyBackdrop();
+    inline static std::set<int> sceneViews;
     int bannerHandler = -1;
     std::string diagnostic;
 };

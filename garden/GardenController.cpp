@@ -1,5 +1,7 @@
 #include "garden/GardenController.h"
 
+#include "framework/BackgroundController.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -145,6 +147,7 @@ std::string GardenController::DamagedKey() {
 }
 
 void GardenController::OnEnable() {
+    BackgroundController::SetSceneShown(GetInstanceID(), true);
     if (auto game = RunningGameManager()) game->EnterIdleGame();
     if (auto arrows = GardenTargetArrows::Current()) arrows->ClearArrows();
 
@@ -199,6 +202,7 @@ void GardenController::OnEnable() {
 }
 
 void GardenController::OnDisable() {
+    BackgroundController::SetSceneShown(GetInstanceID(), false);
     StopGardenRoutines();
     // The workers' effects waited on the routines just stopped to go home.
     GardenPool::ReturnAllClearShrubPfx();

@@ -1,5 +1,7 @@
 #include "level/UI_Ingame.h"
 
+#include "framework/BackgroundController.h"
+
 #include "engine/math/Mathf.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
@@ -47,8 +49,14 @@ void UI_Ingame::Awake() {
     ToggleInstructions(false);
 }
 
+void UI_Ingame::OnDisable() {
+    UI_Panel::OnDisable();
+    BackgroundController::SetSceneShown(GetInstanceID(), false);
+}
+
 void UI_Ingame::OnEnable() {
     UI_Panel::OnEnable();
+    BackgroundController::SetSceneShown(GetInstanceID(), true);
     wantedFill = 0;
 }
 

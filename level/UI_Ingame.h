@@ -34,6 +34,7 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     void ToggleInstructions(bool state);

@@ -391,4 +391,22 @@ TEST_F(FlowFixture, BackgroundControllerKeepsOneAndListensToTheBanner) {
     EXPECT_EQ(first->lastDiagnostic(), "Banner height: 0, backdrop height: 1920");
 }
 
+// The level's panel and the garden show the 3D scene; the opaque backdrop
+// steps aside while either is on, and only then.
+TEST_F(FlowFixture, BackdropStepsAsideWhileAViewOfTheSceneIsOn) {
+    auto controller = GameObject::Create("Background")->AddComponent<BackgroundController>();
+    auto backdrop = GameObject::Create("Backdrop", std::make_unique<RectTransform>());
+    controller->backgroundImage = backdrop;
+    world.Step();
+    EXPECT_TRUE(backdrop->activeSelf());
+    BackgroundController::SetSceneShown(1, true);
+    BackgroundController::SetSceneShown(2, true);
+    EXPECT_FALSE(backdrop->activeSelf());
+    BackgroundController::SetSceneShown(1, false);
+    BackgroundController::SetSceneShown(1, false); // said twice: still one view on
+    EXPECT_FALSE(backdrop->activeSelf());
+    BackgroundController::SetSceneShown(2, false);
+    EXPECT_TRUE(backdrop->activeSelf());
+}
+
 } // namespace
