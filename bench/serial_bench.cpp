@@ -16,25 +16,15 @@ using engine::FieldVisitor;
 using engine::Vector2Int;
 using engine::Vector3;
 
+using stand_in::kTick;
 using stand_in::ShrubSite;
+using stand_in::SiteAt;
 
 using CellType = GardenGrid::CellType;
 using CellData = GardenGrid::CellData;
 using BrewlingData = GardenGrid::BrewlingData;
 
 constexpr int kSide = 100;
-constexpr std::int64_t kTick = 638712345678901234;
-
-ShrubSite SiteAt(int x, int y) {
-    ShrubSite s;
-    s.shrubType = (x + y) % 5;
-    s.rockReward = x % 4;
-    s.woodReward = y % 3;
-    s.growStartTick = kTick + x * 1000 + y;
-    s.isCleared = (x * y) % 7 == 0;
-    s.growth = static_cast<float>(x) / 97.0f;
-    return s;
-}
 
 GardenGrid MakeGarden() {
     GardenGrid g;
