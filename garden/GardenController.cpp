@@ -122,19 +122,57 @@ bool GardenController::InitGrid() {
     return true;
 }
 
-std::string GardenController::GetSavedGardenGrid() {
-    switch (PlayerData::WorldIdx()) {
+std::string GardenController::SavedWorldText(int world) {
+    switch (world) {
     case 0: return PlayerData::SavedGardenGrid();
     case 1: return PlayerData::SavedGardenGrid2();
     default: return "";
     }
 }
 
-void GardenController::SetSavedGardenGrid(const std::string& data) {
-    switch (PlayerData::WorldIdx()) {
+void GardenController::SetSavedWorldText(int world, const std::string& data) {
+    switch (world) {
     case 0: PlayerData::SetSavedGardenGrid(data); break;
     case 1: PlayerData::SetSavedGardenGrid2(data); break;
     default: break;
+    }
+}
+
+std::string GardenController::GetSavedGardenGrid() { return SavedWorldText(PlayerData::WorldIdx()); }
+
+void GardenController::SetSavedGardenGrid(const std::string& data) { SetSavedWorldText(PlayerData::WorldIdx(), data); }
+
+void GardenController::RemoveMergedBrewlingsFromWorlds(const std::vector<int>& ids) {
+    if (ids.empty()) return;
+    auto live = instance;
+    if (live && !(live->isInit && live->gameObject()->activeInHierarchy())) live = {};
+    for (int world = 0; world < 2; ++world) {
+        if (live && world == PlayerData::WorldIdx()) {
+            // The world on show would write its workers back at its next save.
+            for (int id : ids) {
+                auto it = std::find_if(live->brewlings.begin(), live->brewlings.end(),
+                                       [id](const Ref<GardenBrewling>& b) { return b && b->brewlingId() == id; });
+                if (it != live->brewlings.end()) live->RemoveBrewling(*it);
+                std::erase_if(live->grid.brewlings,
+                              [id](const GardenGrid::BrewlingData& r) { return r.brewlingId == id; });
+            }
+            live->SaveEverything(false);
+            continue;
+        }
+        const std::string text = SavedWorldText(world);
+        if (text.empty()) continue;
+        // Read as saved, without repairs: the next load repairs it and keeps
+        // the original aside, which a rewrite here would hide.
+        auto read = GardenGrid::Grid::FromJson(text, "gardenGrid");
+        if (!read) {
+            engine::Log::Error("GardenController: the saved world " + std::to_string(world) +
+                               " does not read as a world; its merged Brewlings stay in it");
+            continue;
+        }
+        std::size_t removed = 0;
+        for (int id : ids)
+            removed += std::erase_if(read->brewlings, [id](const GardenGrid::BrewlingData& r) { return r.brewlingId == id; });
+        if (removed > 0) SetSavedWorldText(world, read->ToJson());
     }
 }
 

@@ -110,6 +110,10 @@ public:
     static void SetSavedGardenGrid(const std::string& data);
     // Where the unreadable or repaired saved text of the current world is kept.
     static std::string DamagedKey();
+    // Takes the Brewlings a merge used up out of both worlds: out of the world
+    // on show, workers and all, and out of each saved world text. A text that
+    // does not read is left as it is; a missing world stays missing.
+    static void RemoveMergedBrewlingsFromWorlds(const std::vector<int>& ids);
     void SetupGridObjs();
     void CreatePOIObj(const GardenGrid::CellData& cell);
     void SetGroundplane();
@@ -226,6 +230,8 @@ public:
     void LeaveGarden();
 
 private:
+    static std::string SavedWorldText(int world);
+    static void SetSavedWorldText(int world, const std::string& data);
     // The boost end of each world, kept over a hide and show within a run.
     std::map<int, engine::DateTime> boostEnds;
     std::vector<engine::RoutineHandle> gardenRoutines;

@@ -392,6 +392,76 @@ TEST_F(GardenControllerTest, BoostLastsSixtySecondsAndSurvivesAHide) {
     EXPECT_EQ(raised, (std::vector<bool>{true, false}));
 }
 
+// A world text holding the given Brewlings, nothing else.
+std::string WorldWith(std::vector<int> ids) {
+    GardenGrid g;
+    g.width = g.height = 3;
+    g.InitGrid();
+    for (int id : ids) {
+        GardenGrid::BrewlingData b;
+        b.brewlingId = id;
+        g.brewlings.push_back(b);
+    }
+    return g.ToJson();
+}
+std::vector<int> SavedIds(const std::string& text) {
+    std::vector<int> ids;
+    if (auto g = GardenGrid::FromJson(text))
+        for (const auto& b : g->brewlings) ids.push_back(b.brewlingId);
+    return ids;
+}
+
+TEST_F(GardenControllerTest, MergedBrewlingsLeaveBothSavedWorlds) {
+    struct Row {
+        const char* what;
+        std::string world0, world1;
+        std::vector<int> left0, left1;
+    };
+    const std::vector<Row> rows{
+        {"both worlds", WorldWith({1, 4, 2}), WorldWith({3, 5}), {4}, {5}},
+        {"no second world", WorldWith({1, 2, 3}), "", {}, {}},
+        {"ids in neither world", WorldWith({7}), WorldWith({8}), {7}, {8}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PlayerData::SetSavedGardenGrid(row.world0);
+        PlayerData::SetSavedGardenGrid2(row.world1);
+        GardenController::RemoveMergedBrewlingsFromWorlds({1, 2, 3});
+        EXPECT_EQ(SavedIds(PlayerData::SavedGardenGrid()), row.left0);
+        if (row.world1.empty())
+            EXPECT_EQ(PlayerData::SavedGardenGrid2(), "");
+        else
+            EXPECT_EQ(SavedIds(PlayerData::SavedGardenGrid2()), row.left1);
+    }
+    // An unreadable world is left for its next load to keep aside and repair.
+    PlayerData::SetSavedGardenGrid("{not a world");
+    PlayerData::SetSavedGardenGrid2(WorldWith({2, 6}));
+    GardenController::RemoveMergedBrewlingsFromWorlds({1, 2, 3});
+    EXPECT_EQ(PlayerData::SavedGardenGrid(), "{not a world");
+    EXPECT_EQ(SavedIds(PlayerData::SavedGardenGrid2()), std::vector<int>{6});
+}
+
+TEST_F(GardenControllerTest, MergedBrewlingsLeaveTheWorldOnShowAndDoNotComeBackWithItsSave) {
+    PlayerData::SetSavedGardenGrid2(WorldWith({3, 5}));
+    auto c = MakeGarden(6, 6);
+    auto site = AddSite(c, {2, 2});
+    site->baseData().isReadyToExecute = true;
+    auto working = AddBrewling(c, 1);
+    site->Execute(working.Get(), nullptr, nullptr);
+    working->brewlingData().brewlingState = BrewlingState::ExecutingPOI;
+    AddBrewling(c, 4);
+    ASSERT_TRUE(c->isInit);
+
+    GardenController::RemoveMergedBrewlingsFromWorlds({1, 2, 3});
+    ASSERT_EQ(c->brewlings.size(), 1u);
+    EXPECT_EQ(c->brewlings[0]->brewlingId(), 4);
+    EXPECT_FALSE(site->baseData().isExecuting);
+    EXPECT_EQ(SavedIds(PlayerData::SavedGardenGrid()), std::vector<int>{4});
+    EXPECT_EQ(SavedIds(PlayerData::SavedGardenGrid2()), std::vector<int>{5});
+    c->gameObject()->SetActive(false);
+    EXPECT_EQ(SavedIds(PlayerData::SavedGardenGrid()), std::vector<int>{4});
+}
+
 } // namespace
 
 namespace {
