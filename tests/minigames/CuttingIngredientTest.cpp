@@ -146,11 +146,12 @@ TEST(CuttingIngredient, EveryPieceLandsInTheCauldronOnceAndTheIngredientEnds) {
             EXPECT_EQ(inCauldron[i]->GetComponents<WaterBouancy>().size(), 1u) << "it floats";
         }
         EXPECT_EQ(distinct.size(), c.pieces);
-        // The pieces fell off the tipped board, over the cauldron.
+        // The pieces slid off the tipped board into the liquid (radius 3 round the cauldron's centre) and float.
         for (auto& piece : inCauldron) {
             const Vector3 p = piece->transform()->position();
             EXPECT_LT(p.y, 9.0f);
-            EXPECT_NEAR(p.x, 8.0f, 4.0f);
+            EXPECT_GT(p.y, 0.0f);
+            EXPECT_LT(std::hypot(p.x - 8.0f, p.z - 4.0f), 3.0f) << p.x << ", " << p.z;
         }
         EXPECT_FALSE(k.cutting->cuttingBoard->gameObject()->activeSelf());
         EXPECT_FALSE(k.root->GetComponent<Collider>()->enabled());

@@ -7,7 +7,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/core/Layers.h"
 #include "engine/math/Quat.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Instantiate.h"
@@ -15,6 +17,7 @@
 #include "level/Cauldron.h"
 #include "level/IngredientAnimation.h"
 #include "framework/GameManager.h"
+#include "framework/LayerManager.h"
 #include "level/Level.h"
 #include "minigames/CuttingIngredient.h"
 #include "minigames/CuttingSeams.h"
@@ -57,6 +60,12 @@ struct Kitchen {
         cauldron->transform()->SetPosition(engine::Vector3(8, 0, 4));
         cauldron->AddComponent<Cauldron>();
         MinigameSupport::cauldronPivot = [pivot = cauldron->transform()] { return pivot; };
+        // The liquid's surface in the pot, which the floating ray finds and nothing bumps into.
+        auto surface = engine::GameObject::Create("LiquidSurface");
+        surface->SetLayer(engine::LayerMask::NameToLayer("NoCollision"));
+        surface->transform()->SetPosition(engine::Vector3(8, 2, 4));
+        surface->AddComponent<engine::BoxCollider>()->SetSize(engine::Vector3(6, 0.2f, 6));
+        LayerManager::ApplyLayerCollisions();
 
         engine::GameObject* original = engine::Templates::Load("Ingredients/" + ingredientName);
         if (original) root = engine::Instantiate(*original);

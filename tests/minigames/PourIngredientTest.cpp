@@ -33,7 +33,9 @@ struct PourScene {
     Ref<PourIngredient> bottle;
     int completions = 0, releases = 0;
 
-    explicit PourScene(const Vector3& tableSpot = {0, 0, -5}) {
+    // Most cases stand their own pour area where they need it, in place of the start-up level's.
+    explicit PourScene(const Vector3& tableSpot = {0, 0, -5}, bool shippedArea = false) {
+        if (auto area = GameObject::Find("PourArea"); area && !shippedArea) DestroyImmediate(area.Get());
         bottle = stage.Place<PourIngredient>("SapphireSyrup", tableSpot);
         scene.tw.Step();
     }
@@ -304,6 +306,48 @@ TEST(PourIngredient, HeldOverTheShippedLiquidTheStreamFillsItThroughThePhysicsAn
     ASSERT_TRUE(s.scene.tw.StepUntil([&] { return s.completions == 1; }, 200));
     s.scene.tw.Step(); // the move's last target is reached in the next physics step
     EXPECT_TRUE(XZNear(s.Body(), 0, -5, 1e-3f));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PourIngredient, TheShippedLevelsPourAreaHoldsTheBottleWhereItsStreamLandsInTheCauldron) {
+    PourScene s({-1.1f, 0, -2.6f}, true); // the tray's left slot
+    LayerManager::ApplyLayerCollisions();
+    // The manager's start-up made the first shipped level; its pour area stands left of the cauldron.
+    auto area = GameObject::Find("PourArea");
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->layer(), LayerMask::NameToLayer("PourArea"));
+    auto capsule = area->GetComponent<CapsuleCollider>();
+    ASSERT_TRUE(capsule);
+    EXPECT_TRUE(capsule->isTrigger());
+    auto pivot = GameObject::Find("CauldronPivot");
+    ASSERT_TRUE(pivot);
+    const Vector3 centre = pivot->transform()->position();
+    // The shipped liquid in the cauldron, at its lowest.
+    auto rig = Instantiate(TemplateRef<>("Tests/Minigames/CauldronRig"));
+    ASSERT_TRUE(rig);
+    rig->transform()->SetPosition({centre.x, 0, centre.z});
+    rig->SetActive(true);
+    auto liquid = rig->GetComponentInChildren<Liquid>();
+    ASSERT_TRUE(liquid);
+    s.scene.tw.Step();
+    const float before = liquid->wantedVolume;
+
+    // Grabbed from the tray and dragged towards the cauldron: the first step carries it in.
+    s.Grab({-1.1f, 0, -2.6f});
+    s.scene.MoveTo({-1.1f, 0, -1.0f}, 10);
+    ASSERT_TRUE(s.bottle->canPour) << "the bottle at (" << s.Body().x << ", " << s.Body().y << ", " << s.Body().z
+                                   << ") never met the area";
+    ASSERT_TRUE(s.scene.tw.StepUntil([&] { return s.bottle->donePouring; }, 60 * 50))
+        << s.bottle->pourPs->particleHits << " hits";
+    EXPECT_NEAR(liquid->wantedVolume - before, s.bottle->totalVolume, 1e-5f);
+    // Held over the pot, inside the disc the area keeps it in.
+    const Vector3 at = s.Body();
+    const Vector3 c = area->transform()->position();
+    EXPECT_LE(glm::length(Vector2(at.x - c.x, at.z - c.z)), capsule->radius() + s.bottle->col->radius() + 1e-3f);
+    s.scene.Release({-1.1f, 0, -1.0f});
 }
 
 } // namespace

@@ -29,6 +29,10 @@ CAULDRON_AT = (0.0, 0.0, 0.6)
 WAND_TARGETS = {"StartPosition": (1.6, 5.0, 0.6), "CauldronPosition": (0.0, 1.6, 0.6),
                 "ExitPosition": (3.0, 6.0, 0.6), "WavePosition": (0.0, 4.0, 0.6)}
 WAND_SECONDS = 0.5
+# The pouring bottle is held in this trigger once it has entered it: left of the cauldron, at the hover
+# height, so the tilted spout streams over the middle of the pot. The level sets its radius at load.
+POUR_AREA_AT = (CAULDRON_AT[0] - 1.5, 10.0, CAULDRON_AT[2])
+POUR_AREA_RADIUS, POUR_AREA_HEIGHT = 1.0, 6.0
 SLOT_SPACING = 1.1
 # The splat particles live on layer 11 ("RT"); only the two cauldron cameras see it.
 RT_MASK = 1 << 11
@@ -276,12 +280,16 @@ def level_layout():
     prize = {"name": "PrizeAnim", "position": [0, 2.4, 0.6], "rotation": [0, 180, 0],
              "components": [{"class": "Animator"}],
              "children": [mesh_node("Stand", "PrizeStand", "Materials/Level/Wood", position=(0, -0.1, 0))]}
-    children = [tray_targets, wand_targets, pivot, book(), prize]
+    pour_area = {"name": "PourArea", "layer": "PourArea", "position": list(POUR_AREA_AT), "components": [
+        {"class": "CapsuleCollider", "isTrigger": True, "radius": POUR_AREA_RADIUS, "height": POUR_AREA_HEIGHT,
+         "direction": 1}]}
+    children = [tray_targets, wand_targets, pivot, book(), prize, pour_area]
     fields = {
         "ingredientAnimation": {"ref": "IngredientAnimation", "component": "IngredientAnimation"},
         "wandAnimation": {"ref": "WandAnimation", "component": "WandAnimation"},
         "cauldronPivot": {"ref": "CauldronPivot", "component": "Transform"},
         "magicManual": {"ref": "MagicManual", "component": "MagicManual"},
         "prizeAnim": {"ref": "PrizeAnim", "component": "Animator"},
+        "pourArea": {"ref": "PourArea", "component": "Transform"},
     }
     return children, fields

@@ -29,6 +29,7 @@ FOLDER = "Minigames/Cutting"
 # minigame puts the knife at local height 0.35 there).
 BOARD_SIZE = (5.6, 0.2, 2.6)
 BOARD_TOP = BOARD_SIZE[1]
+BOARD_HINGE_X = 1.5
 BLADE_EDGE = -0.12
 TIP_Z, BASE_Z = 2.7, 0.25
 
@@ -218,10 +219,16 @@ def make(name, minigame, contribution, rarity):
                 dict(kinematic),
                 {"class": "Animator", "controller": "CuttingBoard"},
             ], "children": [
-                {"name": "Board", "components": [
-                    {"class": "MeshFilter", "sharedMesh": FOLDER + "/CuttingBoard"},
-                    {"class": "MeshRenderer", "sharedMaterials": [FOLDER + "/CuttingBoard"]},
-                    {"class": "BoxCollider", "center": [0, BOARD_SIZE[1] / 2, 0], "size": list(BOARD_SIZE)},
+                # The board turns about a hinge left of its middle, so its face ends up over the
+                # liquid and what slides off it lands there.
+                {"name": "Board", "position": [-BOARD_HINGE_X, 0, 0], "components": [
+                    {"class": "BoxCollider", "center": [BOARD_HINGE_X, BOARD_SIZE[1] / 2, 0],
+                     "size": list(BOARD_SIZE)},
+                ], "children": [
+                    {"name": "Mesh", "position": [BOARD_HINGE_X, 0, 0], "components": [
+                        {"class": "MeshFilter", "sharedMesh": FOLDER + "/CuttingBoard"},
+                        {"class": "MeshRenderer", "sharedMaterials": [FOLDER + "/CuttingBoard"]},
+                    ]},
                 ]},
             ]},
             {"name": "Knife", "components": [
