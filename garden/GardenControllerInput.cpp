@@ -23,7 +23,6 @@
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPOI.h"
 #include "garden/GardenScreenSeam.h"
-#include "garden/GardenTapSeam.h"
 #include "garden/GardenUIScaler.h"
 #include "garden/MultiCellPOI.h"
 #include "screens/CameraPositions.h"
@@ -295,7 +294,7 @@ void GardenController::ReleaseOnPOI() {
             return;
         }
     }
-    const bool wantsBrewling = site && GardenTapSeam::Tapped(*site);
+    const bool wantsBrewling = site && site->TapAction();
     if (site && wantsBrewling && site->baseData().cellType == CellType::Building) {
         auto b = GetBrewlingForTapCommand(*site);
         if (b && reachable(b)) {

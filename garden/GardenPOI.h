@@ -72,6 +72,10 @@ public:
     void LateUpdate() override;
     virtual void WasTapped();
     virtual void MultiCellWasTapped(Cell cell) {}
+    // The site's own answer to a tap that sent no Brewling to work there: a
+    // chest opens, a building is bought or claimed, the tree is harvested...
+    // Answers true when the site wants a Brewling sent to one of its slots.
+    virtual bool TapAction() { return false; }
     virtual void SetBluePrintMesh(Cell cell);
     virtual HiddenBuildingKinds::Direction CalculateBlueprintType(Cell cell);
     virtual void DeleteBluePrintParts();

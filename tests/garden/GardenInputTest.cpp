@@ -23,7 +23,6 @@
 #include "garden/GardenBuildingSeam.h"
 #include "garden/GardenScreenSeam.h"
 #include "garden/GardenSiteLinks.h"
-#include "garden/GardenTapSeam.h"
 #include "garden/GardenUIScaler.h"
 #include "level/LevelAssets.h"
 #include "tests/garden/GardenTestSupport.h"
@@ -60,13 +59,13 @@ protected:
         cam = camGo->AddComponent<engine::Camera>();
         cam->SetFieldOfView(50.0f);
         camGo->transform()->SetPositionAndRotation({0, 20, -20}, engine::Euler(45, 0, 0));
-        GardenTapSeam::tapped = [this](GardenPOI&) {
+        TestSite::tapAction = [this](TestSite&) {
             ++taps;
             return false;
         };
     }
     void TearDown() override {
-        GardenTapSeam::tapped = nullptr;
+        TestSite::tapAction = nullptr;
         GardenScreenSeam::cardStrip = nullptr;
         GardenScreenSeam::addMissingBrewlings = nullptr;
         GardenBuildingSeam::hasEmptyBrewlingSlot = nullptr;
@@ -281,7 +280,7 @@ TEST_F(GardenInputTest, ATapOnABuildingSendsOneBrewlingPerFrameNearestFirst) {
     int reserved = 0;
     GardenBuildingSeam::hasEmptyBrewlingSlot = [&](GardenPOI&) { return reserved < 3; };
     GardenBuildingSeam::reserveSlot = [&](GardenPOI&, GardenBrewling&) { ++reserved; };
-    GardenTapSeam::tapped = [&](GardenPOI& site) { return reserved < 3 && &site == building.Get(); };
+    TestSite::tapAction = [&](TestSite& site) { return reserved < 3 && &site == building.Get(); };
     const Vector2Int cells[] = {{0, 0}, {4, 4}, {1, 7}, {3, 5}, {5, 2}};
     std::vector<Ref<GardenBrewling>> workers;
     for (int i = 0; i < 5; ++i) workers.push_back(Worker(cells[i], i + 1));

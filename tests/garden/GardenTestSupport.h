@@ -1,6 +1,7 @@
 #pragma once
 // A garden world for tests: a controller with its grid, sites that count what
 // is asked of them, and Brewlings whose records live in the grid.
+#include <functional>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -8,11 +9,14 @@
 #include "garden/GardenController.h"
 #include "garden/GardenPOI.h"
 
-// A site that keeps no record of its own and counts completions.
+// A site that keeps no record of its own and counts completions; its own tap
+// action is whatever the test gives it.
 class TestSite : public GardenPOI {
 public:
     int done = 0;
     bool walkable = false;
+    inline static std::function<bool(TestSite&)> tapAction;
+    bool TapAction() override { return tapAction ? tapAction(*this) : false; }
     void OnValueChanged() override {}
     bool isWalkable() override { return walkable; }
     void LoadCellData(GardenGrid::CellData&) override {}
