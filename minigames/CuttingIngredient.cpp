@@ -19,11 +19,11 @@
 #include "level/IngredientAnimation.h"
 #include "level/Level.h"
 #include "level/LevelAssets.h"
-#include "minigames/CuttingSeams.h"
 #include "minigames/MoveSpoon.h"
 #include "minigames/WaterBouancy.h"
 #include "minigames/WaterPfx.h"
 #include "minigames/Knife.h"
+#include "minigames/MinigameStage.h"
 #include "minigames/MinigameSupport.h"
 #include "screens/CameraPositions.h"
 #include "tools/SliceMassFixer.h"
@@ -143,7 +143,7 @@ void CuttingIngredient::MoveInCuttingBoard() {
         ingredient->transform()->SetParent(level, true);
     }
     CameraPositions::LerpPosition(CameraPositions::CameraPosition::Table, 1.0f);
-    cutting_seams::MoveOutIngredientGroup({});
+    MinigameStage::MoveOutIngredientGroup({});
 
     Ref<CuttingIngredient> self(this);
     RoutineHelper::Lerp(1.0f, easeInOut, [self, knifeStartPos, endPos](float t) {
@@ -324,7 +324,7 @@ void CuttingIngredient::PourIntoCauldron() {
         }
         RoutineHelper::DelayedCall(2.0f, [self]() {
             if (!self) return;
-            cutting_seams::MoveInIngredientGroup({});
+            MinigameStage::MoveInIngredientGroup({});
             if (self->cuttingBoardAnim) self->cuttingBoardAnim->SetEnabled(false);
             if (!self->cuttingBoard) {
                 self->EndedIngredient();

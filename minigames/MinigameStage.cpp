@@ -59,11 +59,13 @@ engine::Ref<engine::Transform> MinigameStage::LevelTransform() {
 
 void MinigameStage::MoveOutIngredientGroup(std::function<void()> done) {
     if (links.moveOutIngredientGroup) return links.moveOutIngredientGroup(std::move(done));
+    if (Level::current) return Level::current->MoveOutIngredientGroup(std::move(done));
     if (done) done();
 }
 
 void MinigameStage::MoveInIngredientGroup(std::function<void()> done) {
     if (links.moveInIngredientGroup) return links.moveInIngredientGroup(std::move(done));
+    if (Level::current) return Level::current->MoveInIngredientGroup(std::move(done));
     if (done) done();
 }
 

@@ -8,7 +8,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "minigames/CuttingIngredient.h"
-#include "minigames/CuttingSeams.h"
 #include "minigames/MoveSpoon.h"
 #include "minigames/Knife.h"
 #include "minigames/MeshSliceObject.h"
@@ -157,6 +156,18 @@ TEST(CuttingIngredient, EveryPieceLandsInTheCauldronOnceAndTheIngredientEnds) {
         EXPECT_FALSE(k.root->GetComponent<Collider>()->enabled());
         EXPECT_FALSE(k.root->transform()->parent()) << "back under its tray parent";
     }
+}
+
+TEST(CuttingIngredient, TheTraySlidesBackForTheBoardAndReturnsOnceTheBoardHasGone) {
+    Kitchen k;
+    auto tray = k.AddTray();
+    ASSERT_TRUE(k.GrabAndWaitForTheBoard());
+    EXPECT_TRUE(k.tw.StepUntil([&] { return std::abs(tray->position().z + 5.0f) < 1e-3f; }, 120))
+        << "the tray stands at z " << tray->position().z;
+    k.HoldThroughEveryStroke(0.5f);
+    ASSERT_TRUE(k.tw.StepUntil([&] { return k.completed > 0; }, 600));
+    k.tw.Step(40);
+    EXPECT_NEAR(tray->position().z, 0.0f, 1e-3f) << "back on the table";
 }
 
 TEST(CuttingIngredient, AScriptedFingerPlaysTheMinigameToItsEnd) {

@@ -15,12 +15,12 @@
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Template.h"
 #include "level/Cauldron.h"
+#include "level/GroupedIngredients.h"
 #include "level/IngredientAnimation.h"
 #include "framework/GameManager.h"
 #include "framework/LayerManager.h"
 #include "level/Level.h"
 #include "minigames/CuttingIngredient.h"
-#include "minigames/CuttingSeams.h"
 #include "minigames/MinigameSupport.h"
 #include "minigames/MoveSpoon.h"
 #include "tests/support/TestWorld.h"
@@ -81,6 +81,15 @@ struct Kitchen {
         CuttingIngredient::cutPieces.clear();
         MoveSpoon::objectsInCauldron.clear();
         MoveSpoon::toDelete.clear();
+    }
+
+    // The level's tray, standing at its table spot (the level's origin).
+    engine::Ref<engine::Transform> AddTray() {
+        auto tray = engine::GameObject::Create("Tray");
+        tray->transform()->SetParent(level->transform().Get(), false);
+        Level::current->groupedIngredients = tray->AddComponent<GroupedIngredients>();
+        tw.Step();
+        return tray->transform();
     }
 
     // Taken from the tray; true once the board is in place and the knife waits.
