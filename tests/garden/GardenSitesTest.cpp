@@ -303,6 +303,26 @@ TEST_F(GardenSitesTest, OvergrownSiteDrawsKeepsAndPlacesItsBuilding) {
     EXPECT_EQ(garden->grid.GetCell(2, 3)->cellType, CellType::MultiCell);
 }
 
+TEST_F(GardenSitesTest, TappingOneOvergrownCellFlashesThatCellOnly) {
+    auto site = Place<HiddenBuilding>({1, 1}, CellType::HiddenBuilding, {2, 3}, "", true);
+    ASSERT_TRUE(site);
+    auto flashed = [&] {
+        std::vector<Cell> out;
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 3; ++y) {
+                auto& visual = site->cellMesh[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+                if (visual && visual->GetComponent<FlashEffect>() && visual->GetComponent<ScaleEffect>())
+                    out.push_back({1 + x, 1 + y});
+            }
+        return out;
+    };
+    // The tap reaches the site as a worker is chosen for it.
+    garden->GetBrewlingForTapCommand(*garden->GetGardenPOI({2, 2}));
+    EXPECT_EQ(flashed(), std::vector<Cell>{Cell(2, 2)});
+    garden->GetBrewlingForTapCommand(*site);
+    EXPECT_EQ(flashed(), (std::vector<Cell>{Cell(1, 1), Cell(2, 2)}));
+}
+
 TEST_F(GardenSitesTest, OvergrownKindsStayByCellIndex) {
     // Saved: two kinds; the second cell was cleared before the site was first shown.
     HiddenBuilding::HiddenBuildingData d;
@@ -441,4 +461,60 @@ TEST_F(GardenSitesTest, WorkChoiceReadsTheKindsTheSitesShow) {
     EXPECT_FALSE(GardenController::IsShrub(*garden->GetGardenPOI({1, 1})));
 }
 
+} // namespace
+
+namespace {
+// The shipped seed layouts with the shipped catalogue: every site kind that has
+// a template stands on each cell of its footprint, so secondary cells answer
+// for their owner (an overgrown site's are each ready to clear) and a seeded flowerbed regrows and is then ready for work.
+TEST(GardenSeededWorlds, SitesStandOnEveryCellOfTheirFootprint) {
+    for (int world : {0, 1}) {
+        SCOPED_TRACE(world);
+        testing_support::TestWorld tw;
+        tw.SetWallClock(kNow);
+        PlayerData::SetWorldIdx(world);
+        GardenPool::ResetInstance();
+        GardenController::ResetInstance();
+        engine::GameObject::Create("GardenPool")->AddComponent<GardenPool>();
+        auto garden = engine::GameObject::Create("GardenController")->AddComponent<GardenController>();
+        ASSERT_TRUE(garden->isInit);
+        ASSERT_EQ(garden->grid.width, 12);
+
+        int multiCells = 0, overgrownCells = 0;
+        Ref<GardenFlowerbed> bed;
+        for (int x = 0; x < garden->grid.width; ++x)
+            for (int y = 0; y < garden->grid.height; ++y) {
+                const auto& cell = *garden->grid.GetCell(x, y);
+                auto site = garden->GetGardenPOI(x, y);
+                if (cell.cellType == CellType::MultiCell) {
+                    auto* multi = dynamic_cast<MultiCellPOI*>(site.Get());
+                    ASSERT_TRUE(multi) << x << ", " << y;
+                    ++multiCells;
+                    const auto ownerType = garden->grid.GetCell(multi->data.ownerGridPosition)->cellType;
+                    if (!LevelAssets::GetPOI(ownerType)) continue;
+                    EXPECT_EQ(multi->owner(), garden->GetGardenPOI(multi->data.ownerGridPosition));
+                    if (ownerType == CellType::HiddenBuilding) {
+                        ++overgrownCells;
+                        EXPECT_TRUE(GardenController::IsShrub(*multi));
+                        EXPECT_TRUE(multi->baseData().isReadyToExecute);
+                    }
+                } else if (cell.cellType == CellType::FlowerBed) {
+                    bed = Ref<GardenFlowerbed>(dynamic_cast<GardenFlowerbed*>(site.Get()));
+                    ASSERT_TRUE(bed);
+                } else if (cell.cellType == CellType::Shrub || cell.cellType == CellType::HiddenBuilding) {
+                    EXPECT_TRUE(site) << x << ", " << y;
+                }
+            }
+        EXPECT_GE(multiCells, 9);
+        EXPECT_EQ(overgrownCells, 3) << "the 2 x 2 overgrown site's secondary cells";
+        ASSERT_TRUE(bed);
+        tw.Step();
+        EXPECT_FALSE(bed->baseData().isReadyToExecute) << "a new bed regrows first";
+        tw.AdvanceWallClock(TimeSpan::FromSeconds(bed->processDuration + 0.5));
+        tw.Step();
+        EXPECT_TRUE(bed->baseData().isReadyToExecute);
+        GardenController::ResetInstance();
+        GardenPool::ResetInstance();
+    }
+}
 } // namespace

@@ -24,8 +24,18 @@ public:
     void ExecuteDone() override { ++done; }
 };
 
+// An empty width x height world on show: it is saved first as the current
+// world, so the controller's load finds it and seeds none of the shipped
+// layout's sites under the test's own.
 inline engine::Ref<GardenController> MakeGarden(int width, int height) {
     GardenController::ResetInstance();
+    {
+        GardenGrid empty;
+        empty.width = width;
+        empty.height = height;
+        empty.InitGrid();
+        GardenController::SetSavedGardenGrid(empty.ToJson());
+    }
     auto go = engine::GameObject::Create("Garden");
     auto c = go->AddComponent<GardenController>();
     c->grid.width = width;

@@ -55,7 +55,9 @@ def world(width, height, sites, clearing, kinds):
         for i in range(size[0]):
             for j in range(size[1]):
                 owner = json.dumps({"ownerGridPosition": {"x": x, "y": y}}, separators=(",", ":"))
-                cols[x + i][y + j] = cell(x + i, y + j, MULTI, data=owner)
+                # Every cell of an overgrown site is cleared on its own, so each starts ready.
+                own_work = {k: v for k, v in extra.items() if k in ("ready", "duration")} if kind == HIDDEN else {}
+                cols[x + i][y + j] = cell(x + i, y + j, MULTI, data=owner, **own_work)
         cols[x][y] = cell(x, y, kind, size=size, **extra)
     return {"worldOffset": {"x": 0, "y": 0, "z": 0}, "cellSize": 2, "width": width, "height": height,
             "lastUpdateTick": 0, "grid": [{"column": c} for c in cols], "decorations": [],

@@ -362,6 +362,8 @@ def level_assets():
         "waterPfxSingle": "Effects/Water/WaterPfxSingle",
         "shrubPOI": "Garden/Sites/Shrub",
         "hiddenBuildingPOI": "Garden/Sites/Overgrown",
+        "flowerbedPOI": "Garden/Sites/Flowerbed",
+        "multiCellPOI": "Garden/Sites/MultiCell",
         "gardenProgressBar": "Garden/UI/ProgressBar",
         "clickArrow": "Garden/UI/TapLabel",
         "floatingText": "Garden/UI/FloatingText",
