@@ -56,8 +56,10 @@ void PhysicsWorld::CollectContacts() {
             cp.otherCollider = p.b;
             p.points.push_back(cp);
         }
-        Vector3 v0 = s0->body ? s0->body->velocityBefore : Vector3(0.0f);
-        Vector3 v1 = s1->body ? s1->body->velocityBefore : Vector3(0.0f);
+        const BodyState* b0 = s0->body;
+        const BodyState* b1 = s1->body;
+        Vector3 v0 = b0 ? b0->velocityBefore : Vector3(0.0f);
+        Vector3 v1 = b1 ? b1->velocityBefore : Vector3(0.0f);
         p.velocityA = zeroIsA ? v0 : v1;
         p.velocityB = zeroIsA ? v1 : v0;
     }

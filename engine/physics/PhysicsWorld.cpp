@@ -31,6 +31,12 @@ constexpr float kDeactivationSeconds = 1.0f;
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
 
+// Both name one body that still exists. The ids are compared first: the pair
+// filter and the dispatcher ask this for every candidate pair each step.
+bool SameLiveBody(const StateHandle<BodyState>& a, const StateHandle<BodyState>& b) {
+    return a.id && a.id == b.id && a.Get();
+}
+
 // Layer filtering happens per collider, also inside a body's compound shape:
 // Bullet asks the dispatcher for an algorithm for every pair of child shapes,
 // and a pair whose layers ignore each other gets one that does nothing.
@@ -42,7 +48,7 @@ public:
         auto* ca = static_cast<ColliderState*>(a->getCollisionShape()->getUserPointer());
         auto* cb = static_cast<ColliderState*>(b->getCollisionShape()->getUserPointer());
         if (ca && cb &&
-            (!PhysicsWorld::Get().LayersCollide(ca->layer, cb->layer) || (ca->body && ca->body == cb->body))) {
+            (!PhysicsWorld::Get().LayersCollide(ca->layer, cb->layer) || SameLiveBody(ca->body, cb->body))) {
             btCollisionAlgorithmConstructionInfo ci;
             ci.m_dispatcher1 = this;
             ci.m_manifold = manifold;
@@ -63,11 +69,13 @@ struct PairFilter : btOverlapFilterCallback {
         auto* i0 = static_cast<ObjectInfo*>(o0->getUserPointer());
         auto* i1 = static_cast<ObjectInfo*>(o1->getUserPointer());
         if (!i0 || !i1) return true;
-        if (i0->body && i0->body == i1->body) return false;
+        if (SameLiveBody(i0->body, i1->body)) return false;
         if (!i0->detect || !i1->detect) return false;
-        if (i0->collider && i1->collider &&
-            !PhysicsWorld::Get().LayersCollide(i0->collider->layer, i1->collider->layer))
-            return false;
+        if (i0->collider.id && i1->collider.id) {
+            ColliderState* c0 = i0->collider;
+            ColliderState* c1 = i1->collider;
+            if (c0 && c1 && !PhysicsWorld::Get().LayersCollide(c0->layer, c1->layer)) return false;
+        }
         if (i0->dynamic || i1->dynamic) return true;
         return (i0->trigger || i1->trigger) && (i0->body || i1->body);
     }
@@ -269,7 +277,7 @@ bool PhysicsWorld::PendingTransformChange(const BodyState& b) const {
 ColliderState* PhysicsWorld::ColliderOf(const btCollisionObject* obj, int childIndex) {
     auto* info = static_cast<ObjectInfo*>(obj->getUserPointer());
     if (!info) return nullptr;
-    if (info->collider) return info->collider;
+    if (ColliderState* c = info->collider) return c;
     BodyState* b = info->body;
     if (!b || b->children.empty()) return nullptr;
     if (b->compound) {
@@ -291,12 +299,13 @@ bool PhysicsWorld::ShapeWorldTransform(const ColliderState& c, btTransform& out)
         out = c.object->getWorldTransform();
         return true;
     }
-    if (c.mode == ColliderState::Mode::InBody && c.body && c.body->rb) {
-        out = c.body->rb->getWorldTransform();
-        if (c.body->compound) {
-            auto it = std::find(c.body->children.begin(), c.body->children.end(), &c);
-            if (it == c.body->children.end()) return false;
-            out = out * c.body->compound->getChildTransform(static_cast<int>(it - c.body->children.begin()));
+    BodyState* body = c.mode == ColliderState::Mode::InBody ? c.body.Get() : nullptr;
+    if (body && body->rb) {
+        out = body->rb->getWorldTransform();
+        if (body->compound) {
+            auto it = std::find(body->children.begin(), body->children.end(), &c);
+            if (it == body->children.end()) return false;
+            out = out * body->compound->getChildTransform(static_cast<int>(it - body->children.begin()));
         }
         return true;
     }
@@ -730,7 +739,8 @@ void PhysicsWorld::SyncCollider(ColliderState& c) {
     bool moved = stamp != c.stamp;
     bool wasDetached = c.mode == ColliderState::Mode::None;
 
-    BodyState* body = c.body;
+    BodyState* const current = c.body;
+    BodyState* body = current;
     if (moved || structureDirty || wasDetached) {
         bool blocked = false;
         body = FindBody(*go, blocked);
@@ -751,10 +761,9 @@ void PhysicsWorld::SyncCollider(ColliderState& c) {
             return;
         }
         // Set the future home first so a dynamic body never gets a triangle mesh.
-        BodyState* keep = c.body;
         c.body = body;
         BuildColliderShape(c, scale);
-        c.body = keep;
+        c.body = current;
         rebuilt = true;
     }
     int layer = go->layer();
@@ -766,18 +775,19 @@ void PhysicsWorld::SyncCollider(ColliderState& c) {
     }
     auto want = (cc.trigger || !body || c.concave) ? ColliderState::Mode::Standalone : ColliderState::Mode::InBody;
     bool attachedNow = false;
-    if (want != c.mode || body != c.body || rebuilt || cc.trigger != c.trigger) {
+    if (want != c.mode || body != current || rebuilt || cc.trigger != c.trigger) {
         DetachCollider(c);
         c.trigger = cc.trigger;
         c.layer = layer;
         AttachCollider(c, want, body);
         attachedNow = true;
     }
+    BodyState* home = attachedNow ? c.body.Get() : current;
     if (layer != c.layer) {
         c.layer = layer;
-        CleanPairs(c.mode == ColliderState::Mode::Standalone ? c.object : (c.body ? c.body->rb : nullptr));
+        CleanPairs(c.mode == ColliderState::Mode::Standalone ? c.object : (home ? home->rb : nullptr));
     }
-    bool detect = c.body ? c.body->component->detect : true;
+    bool detect = home ? home->component->detect : true;
     if (c.info.detect != detect) {
         c.info.detect = detect;
         CleanPairs(c.object);
@@ -786,14 +796,14 @@ void PhysicsWorld::SyncCollider(ColliderState& c) {
         if (c.mode == ColliderState::Mode::Standalone) {
             PlaceStandalone(c);
         } else if (c.mode == ColliderState::Mode::InBody) {
-            Transform* bt = c.body->component->owner()->transformPtr();
+            Transform* bt = home->component->owner()->transformPtr();
             Quaternion iq = Inverse(bt->rotation());
             Vector3 rp = iq * (t->TransformPoint(cc.shapeCenter()) - bt->position());
             Quaternion rr = NormalizeSafe(iq * t->rotation());
             if (glm::length(rp - c.relPos) > 1e-5f || std::fabs(std::fabs(glm::dot(rr, c.relRot)) - 1.0f) > 1e-6f) {
                 c.relPos = rp;
                 c.relRot = rr;
-                c.body->shapeDirty = true;
+                home->shapeDirty = true;
             }
         }
     }
@@ -970,7 +980,8 @@ void PhysicsWorld::WriteBack() {
         Quaternion q;
         ObjectPose(*b, p, q);
         bool moving = rc.kinematic ? b->stillSteps == 0 : b->rb->isActive();
-        const bool parentWritten = b->parentBody && b->parentBody->written;
+        const BodyState* parent = b->parentBody;
+        const bool parentWritten = parent && parent->written;
         const bool movedItself = b->movedThisStep;
         b->movedThisStep = false;
         if (rc.kinematic && parentWritten && !movedItself) {
@@ -997,7 +1008,8 @@ void PhysicsWorld::WriteBack() {
     for (BodyState* b : bodiesByDepth) b->stamp = b->component->owner()->transformPtr()->changeStamp();
     for (ColliderState* c : colliders) {
         if (c->mode == ColliderState::Mode::None) continue;
-        if (c->mode == ColliderState::Mode::Standalone && c->body && c->body->written) PlaceStandalone(*c);
+        if (c->mode == ColliderState::Mode::Standalone)
+            if (const BodyState* rides = c->body; rides && rides->written) PlaceStandalone(*c);
         c->stamp = c->component->owner()->transformPtr()->changeStamp();
     }
 }
@@ -1074,7 +1086,8 @@ void PhysicsWorld::Animate() {
         if (t->changeStamp() != b->stamp) continue;
         clean.push_back(b);
         bool interpolated = b->component->interpolationMode != RigidbodyInterpolation::None;
-        if (!interpolated && !(b->parentBody && b->parentBody->written)) continue;
+        const BodyState* parent = b->parentBody;
+        if (!interpolated && !(parent && parent->written)) continue;
         Vector3 p = interpolated ? glm::mix(b->prevPos, b->curPos, alpha) : b->curPos;
         Quaternion q = interpolated ? QuatSlerp(b->prevRot, b->curRot, alpha) : b->curRot;
         if (Finite(p) && Finite(q)) {

@@ -123,7 +123,8 @@ private:
     // Each kind in registration order.
     SlotPool<Body2DState> bodies;
     SlotPool<Collider2DState> colliders;
-    std::vector<StateHandle<Body2DState>> bodiesByDepth;
+    // Plain pointers, as in the 3D world: a leaving body is erased at once.
+    std::vector<Body2DState*> bodiesByDepth;
     bool structureDirty = true;
     bool orderDirty = true;
     bool refilter = false;

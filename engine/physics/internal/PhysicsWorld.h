@@ -221,7 +221,9 @@ private:
     SlotPool<BodyState> bodies;
     SlotPool<ColliderState> colliders;
     SlotPool<JointState> joints;
-    std::vector<StateHandle<BodyState>> bodiesByDepth; // parents before children
+    // Parents before children. Plain pointers: the list is walked several times
+    // a step, and a body leaving the world is erased from it at once.
+    std::vector<BodyState*> bodiesByDepth;
     bool structureDirty = true;
     bool orderDirty = true;
     bool pairsDirty = false;

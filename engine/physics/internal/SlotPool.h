@@ -2,8 +2,11 @@
 #include "engine/core/internal/EngineOnly.h"
 // The slot pools a physics world keeps its states in. Values never move
 // while they live (the physics libraries hold pointers into them), hence the
-// deque; a freed slot's generation moves on, so the ids naming it go stale.
-#include <deque>
+// fixed-size chunks; a freed slot's generation moves on, so the ids naming it
+// go stale. Every component's state lookup lands here, several times a body
+// per step, so an index is a shift and a mask rather than a deque's division.
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,10 +25,10 @@ public:
             index = freeSlots.back();
             freeSlots.pop_back();
         } else {
-            index = static_cast<std::uint32_t>(slots.size());
-            slots.emplace_back();
+            index = slotCount++;
+            if ((index >> kChunkBits) >= chunks.size()) chunks.push_back(std::make_unique<Slot[]>(kChunkSize));
         }
-        Slot& s = slots[index];
+        Slot& s = At(index);
         s.value.emplace();
         s.value->self = Id{index, s.generation};
         s.orderPos = static_cast<std::uint32_t>(order.size());
@@ -34,21 +37,21 @@ public:
     }
 
     T* Get(Id id) {
-        if (id.index >= slots.size()) return nullptr;
-        Slot& s = slots[id.index];
+        if (id.index >= slotCount) return nullptr;
+        Slot& s = At(id.index);
         return s.value && s.generation == id.generation ? &*s.value : nullptr;
     }
 
     // Ends the value; every id naming it reads as empty from now on.
     void Destroy(Id id) {
         if (!Get(id)) return;
-        Slot& s = slots[id.index];
+        Slot& s = At(id.index);
         s.value.reset();
         ++s.generation;
         // The worlds step their states in creation order, so that order stays.
         const std::uint32_t pos = s.orderPos;
         order.erase(order.begin() + pos);
-        for (std::uint32_t i = pos; i < order.size(); ++i) slots[order[i]].orderPos = i;
+        for (std::uint32_t i = pos; i < order.size(); ++i) At(order[i]).orderPos = i;
         freeSlots.push_back(id.index);
     }
 
@@ -60,7 +63,7 @@ public:
     class Iterator {
     public:
         Iterator(SlotPool* p, std::size_t i) : pool(p), at(i) {}
-        T* operator*() const { return &*pool->slots[pool->order[at]].value; }
+        T* operator*() const { return &*pool->At(pool->order[at]).value; }
         Iterator& operator++() {
             ++at;
             return *this;
@@ -80,7 +83,12 @@ private:
         std::uint32_t generation = 1;
         std::uint32_t orderPos = 0;
     };
-    std::deque<Slot> slots;
+    static constexpr std::uint32_t kChunkBits = 5;
+    static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+    Slot& At(std::uint32_t index) { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
+
+    std::vector<std::unique_ptr<Slot[]>> chunks;
+    std::uint32_t slotCount = 0;
     std::vector<std::uint32_t> freeSlots;
     std::vector<std::uint32_t> order;
 };
