@@ -11,7 +11,6 @@
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/GameController.h"
-#include "framework/GameFlowLinks.h"
 #include "framework/GameManager.h"
 #include "framework/GameSettings.h"
 #include "framework/GameState.h"

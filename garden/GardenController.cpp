@@ -26,6 +26,7 @@
 #include "garden/sites/GardenShrub.h"
 #include "garden/sites/GardenTargetArrows.h"
 #include "garden/sites/HiddenBuilding.h"
+#include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 #include "level/LevelFunnel.h"
 #include "level/MeshAssets.h"
@@ -649,6 +650,26 @@ Ref<GardenBrewling> GardenController::AddBrewling(int brewlingId, engine::Vector
     b->SetBusy();
     b->Emerge();
     return b;
+}
+
+void GardenController::AddBrewling() {
+    PlayerData::SavedBrewling record;
+    for (const auto& groupName : LevelAssets::ingredientGroupNames()) {
+        const auto* group = LevelAssets::GetIngredientGroup(groupName);
+        if (!group || group->ingredients.empty()) continue;
+        const IngredientId& first = group->ingredients.front();
+        engine::GameObject* go = first.Ingredient();
+        IngredientBase* ingredient = go ? go->GetComponent<IngredientBase>().Get() : nullptr;
+        if (!ingredient) {
+            engine::Log::Error("GardenController.AddBrewling: no ingredient \"" + first.name + "\" for group \"" +
+                               groupName + "\"");
+            continue;
+        }
+        record.ingredients.push_back(first.name);
+        record.contributions.push_back(ingredient->prizeContribution);
+    }
+    record.tier = 1;
+    PlayerData::SaveBrewling(record);
 }
 
 void GardenController::RemoveBrewling(const Ref<GardenBrewling>& brewling) {

@@ -156,6 +156,9 @@ public:
     void MultiCellPostProcess(const GardenGrid::CellData& c, const std::function<void(GardenGrid::CellData&)>& action);
     // Puts a saved Brewling into the garden at a world point, on the nearest cell.
     engine::Ref<GardenBrewling> AddBrewling(int brewlingId, engine::Vector3 position);
+    // Debug: saves a test Brewling of the first ingredient of every group, tier 1;
+    // the garden itself is not changed.
+    static void AddBrewling();
     void RemoveBrewling(const engine::Ref<GardenBrewling>& brewling);
     void SetBrewlingName(int brewlingId, const std::string& firstName, const std::string& name);
     bool IsEmptyCell(int x, int y) const;

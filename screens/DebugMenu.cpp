@@ -7,7 +7,6 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
-#include "framework/GameFlowLinks.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "level/LevelAssets.h"
@@ -73,7 +72,7 @@ void DebugMenu::CreateAllInputs() {
         allUIHidden = !allUIHidden;
         toggleHideAllUI->title->SetText(HideAllUITitle());
     });
-    addBrewling = CreateButton("Add Brewling", [] { GardenLink::AddBrewling(); });
+    addBrewling = CreateButton("Add Brewling", [] { GardenController::AddBrewling(); });
 
     CreateInput("GardenWorldIdx", std::function<void(int)>([](int value) {
                     // Switching worlds under a garden on screen would leave it showing the old one.

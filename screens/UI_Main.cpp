@@ -2,7 +2,6 @@
 
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
-#include "framework/GameFlowLinks.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "garden/GardenController.h"

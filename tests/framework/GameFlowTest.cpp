@@ -19,7 +19,6 @@
 #include "engine/ui/Text.h"
 #include "framework/BackgroundController.h"
 #include "framework/GameController.h"
-#include "framework/GameFlowLinks.h"
 #include "framework/GameManager.h"
 #include "framework/GameState.h"
 #include "framework/PlayerData.h"

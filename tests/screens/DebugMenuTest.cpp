@@ -14,9 +14,9 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "framework/GameFlowLinks.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
+#include "level/LevelAssets.h"
 #include "level/MeshAssets.h"
 #include "garden/GardenController.h"
 #include "screens/CanvasController.h"
@@ -270,6 +270,35 @@ TEST_F(DebugMenuTest, SuperCheatSetsTheFlagPicksALevelAndRefreshesAShownMainPane
         EXPECT_EQ(mainEnables->enables - enablesBefore, c.mainShown ? 1 : 0) << c.selected;
         DestroyImmediate(menuObject);
     }
+}
+
+// The test Brewling: the first ingredient of every group, in group order,
+// saved as a second-tier Brewling; the garden's worlds are left as they are.
+TEST_F(DebugMenuTest, AddBrewlingSavesTheFirstIngredientOfEveryGroupAtTier1) {
+    testing_support::CatalogueOverride<LevelAssets> levels([](LevelAssets& a) {
+        const char* names[] = {"Frog", "Toad", "Ruby", "Horn"};
+        for (const char* n : names) {
+            auto ingredient = testing_support::AddIngredient(a, n);
+            ingredient->prizeContribution.tribeName = n;
+        }
+        a.ingredientGroups.push_back({"Bodies", {{"Frog"}, {"Toad"}}});
+        a.ingredientGroups.push_back({"Colours", {{"Ruby"}}});
+        a.ingredientGroups.push_back({"Features", {{"Horn"}}});
+    });
+    PlayerData::ResetCachedRecords();
+    PlayerData::SetSavedGardenGrid("{}");
+    auto menu = MakeMenu();
+    menu->debugButton->button->Press();
+    Tap(menu, "Add Brewling");
+    const auto& saved = PlayerData::GetSavedBrewlings().brewlings;
+    ASSERT_EQ(saved.size(), 1u) << tw.log.Dump();
+    EXPECT_EQ(saved[0].ingredients, (std::vector<std::string>{"Frog", "Ruby", "Horn"}));
+    ASSERT_EQ(saved[0].contributions.size(), 3u);
+    EXPECT_EQ(saved[0].contributions[1].tribeName, "Ruby");
+    EXPECT_EQ(saved[0].tier, 1);
+    EXPECT_FALSE(saved[0].firstName.empty());
+    EXPECT_EQ(PlayerData::SavedGardenGrid(), "{}");
+    PlayerData::ResetCachedRecords();
 }
 
 // The screen controller finds screens by name ignoring case; the cheat's

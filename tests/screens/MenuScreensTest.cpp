@@ -13,7 +13,6 @@
 #include "engine/platform/Publisher.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/KeyValueStore.h"
-#include "framework/GameFlowLinks.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "framework/SoundManager.h"
