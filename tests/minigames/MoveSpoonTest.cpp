@@ -213,5 +213,10 @@ TEST(ShippedStirringWand, StirsTheShippedLiquidAndCarriesTheSavedWandModel) {
         for (int k = 1; k <= 4; ++k) scene.MoveTo(Vector3(leg % 2 ? 3 - 1.5f * k : -3 + 1.5f * k, 0, 0) + y);
     scene.Release(y);
     EXPECT_EQ(done, 1);
-    EXPECT_EQ(liquid->mat->GetColor("_Color"), liquid->mat->GetColor("_ColorG"));
+    // Blended all the way (to within rounding: the shared material may hold an earlier brew's colours).
+    const Color shown = liquid->mat->GetColor("_Color"), mix = liquid->mat->GetColor("_ColorG");
+    EXPECT_NEAR(shown.r, mix.r, 1e-5f);
+    EXPECT_NEAR(shown.g, mix.g, 1e-5f);
+    EXPECT_NEAR(shown.b, mix.b, 1e-5f);
+    EXPECT_NEAR(shown.a, mix.a, 1e-5f);
 }

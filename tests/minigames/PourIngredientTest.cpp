@@ -14,6 +14,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/serial/Instantiate.h"
+#include "engine/serial/Template.h"
 #include "engine/serial/TemplateRef.h"
 #include "framework/LayerManager.h"
 #include "minigames/PourIngredient.h"
@@ -33,9 +34,9 @@ struct PourScene {
     Ref<PourIngredient> bottle;
     int completions = 0, releases = 0;
 
-    // Most cases stand their own pour area where they need it, in place of the start-up level's.
-    explicit PourScene(const Vector3& tableSpot = {0, 0, -5}, bool shippedArea = false) {
-        if (auto area = GameObject::Find("PourArea"); area && !shippedArea) DestroyImmediate(area.Get());
+    // Each case stands its own pour area where it needs it, in place of the start-up level's.
+    explicit PourScene(const Vector3& tableSpot = {0, 0, -5}) {
+        if (auto area = GameObject::Find("PourArea")) DestroyImmediate(area.Get());
         bottle = stage.Place<PourIngredient>("SapphireSyrup", tableSpot);
         scene.tw.Step();
     }
@@ -313,18 +314,21 @@ TEST(PourIngredient, HeldOverTheShippedLiquidTheStreamFillsItThroughThePhysicsAn
 namespace {
 
 TEST(PourIngredient, TheShippedLevelsPourAreaHoldsTheBottleWhereItsStreamLandsInTheCauldron) {
-    PourScene s({-1.1f, 0, -2.6f}, true); // the tray's left slot
+    PourScene s({-1.1f, 0, -2.6f}); // the tray's left slot
     LayerManager::ApplyLayerCollisions();
-    // The manager's start-up made the first shipped level; its pour area stands left of the cauldron.
-    auto area = GameObject::Find("PourArea");
-    ASSERT_TRUE(area);
+    // The level template's pour area and cauldron pivot, where the level stands them (at the origin).
+    auto* shipped = Templates::Load("Levels/Level_01");
+    ASSERT_TRUE(shipped);
+    auto shippedArea = shipped->transform()->Find("PourArea");
+    auto shippedPivot = shipped->transform()->Find("CauldronPivot");
+    ASSERT_TRUE(shippedArea && shippedPivot);
+    auto area = Instantiate(*shippedArea->gameObject(), shippedArea->localPosition(), Quaternion(1, 0, 0, 0));
     EXPECT_EQ(area->layer(), LayerMask::NameToLayer("PourArea"));
     auto capsule = area->GetComponent<CapsuleCollider>();
     ASSERT_TRUE(capsule);
     EXPECT_TRUE(capsule->isTrigger());
-    auto pivot = GameObject::Find("CauldronPivot");
-    ASSERT_TRUE(pivot);
-    const Vector3 centre = pivot->transform()->position();
+    capsule->SetRadius(1.5f); // as the level sets it when it loads
+    const Vector3 centre = shippedPivot->localPosition();
     // The shipped liquid in the cauldron, at its lowest.
     auto rig = Instantiate(TemplateRef<>("Tests/Minigames/CauldronRig"));
     ASSERT_TRUE(rig);
