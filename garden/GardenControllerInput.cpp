@@ -22,11 +22,11 @@
 #include "garden/GardenController.h"
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPOI.h"
-#include "garden/GardenScreenSeam.h"
 #include "garden/GardenUIScaler.h"
 #include "garden/MultiCellPOI.h"
 #include "screens/CameraPositions.h"
 #include "screens/CanvasController.h"
+#include "screens/UI_Garden.h"
 #include "screens/UI_Tutorial.h"
 
 using engine::Input;
@@ -113,7 +113,7 @@ void GardenController::SetupCamera() {
         grid.cameraPos = camPos;
     }
     PlaceCamera();
-    GardenScreenSeam::SetCardStripActive(true);
+    if (auto screen = UI_Garden::panel()) screen->SetCardStripActive(true);
     firstVisitPending = true;
 }
 
@@ -143,7 +143,8 @@ void GardenController::FirstVisitFocus() {
                              (world == 1 && PlayerData::HasMergedBrewling());
     if (!PlayerData::HasFocusedPortal(world) && portalVisit && portalPOI) {
         const Vector3 start = wantedCamPos;
-        if (world == 1) GardenScreenSeam::SetCardStripActive(false);
+        if (world == 1)
+            if (auto screen = UI_Garden::panel()) screen->SetCardStripActive(false);
         showDragBrewlingInTutorial = false;
         PlayerData::SetHasFocusedPortal(world, true);
         Ref<GardenController> self(this);
@@ -157,7 +158,8 @@ void GardenController::FirstVisitFocus() {
             if (!self) return;
             // The portal hides its objective animation itself when it comes.
             self->FocusOnPosition(start);
-            if (GardenScreenSeam::BrewlingCardCount() > 0)
+            auto screen = UI_Garden::panel();
+            if (screen && !screen->brewlingElements.empty())
                 if (auto t = Tutorials()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
         });
         if (tutorial) tutorial->HideTutorials();
@@ -412,7 +414,10 @@ void GardenController::UpdateInputFixed() {
         const engine::Ray ray = main->ScreenPointToRay(Input::mousePosition());
         float enter = 0.0f;
         if (plane.Raycast(ray, enter)) grabbedBrewling->DragTo(ray.GetPoint(enter));
-        auto strip = GardenScreenSeam::CardStrip();
+        auto screen = UI_Garden::panel();
+        auto strip = screen && screen->scrollRect
+                         ? Ref<engine::RectTransform>(engine::RectTransform::Of(screen->scrollRect->transform().Get()))
+                         : Ref<engine::RectTransform>{};
         if (!strip) return;
         auto canvas = strip->GetComponentInParent<engine::Canvas>();
         const bool overlay = !canvas || canvas->renderMode == engine::RenderMode::ScreenSpaceOverlay;
@@ -425,7 +430,7 @@ void GardenController::UpdateInputFixed() {
             grabbedBrewling = {};
             inputState = InputState::None;
             RemoveBrewling(b);
-            GardenScreenSeam::AddMissingBrewlings();
+            screen->AddMissingBrewlings();
         }
         return;
     }

@@ -18,11 +18,13 @@
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenProgressBar.h"
 #include "garden/sites/GardenTargetArrows.h"
+#include "garden/sites/UpgradeObject.h"
 #include "level/LevelAssets.h"
 #include "level/LevelFunnel.h"
 #include "level/MeshAssets.h"
 #include "screens/FeedbackEffects.h"
 #include "screens/FeedbackManager.h"
+#include "screens/UI_Garden.h"
 
 using engine::Ref;
 using Direction = HiddenBuildingKinds::Direction;
@@ -279,7 +281,10 @@ void GardenPOI::AddProgressBar() {
 }
 
 void GardenPOI::RemoveProgressBar() {
-    if (progressBar) EditorActions::DestroyImmidiate(progressBar);
+    if (auto bar = progressBar ? progressBar->GetComponent<GardenProgressBar>() : Ref<GardenProgressBar>{})
+        UI_Garden::RemoveProgressBar(bar);
+    else if (progressBar)
+        EditorActions::DestroyImmidiate(progressBar);
     progressBar = {};
 }
 
@@ -382,9 +387,15 @@ void GardenPOI::RemoveClickArrow() {
 }
 
 void GardenPOI::AddClickUpgrade(GardenPOI& site, const std::string& text) {
-    if (clickUpgrade || !GardenSiteLinks::addClickUpgrade) return;
-    clickUpgrade = GardenSiteLinks::addClickUpgrade(transform()->parent(), site, centerPosition(),
-                                                    text.empty() ? std::string("TAP TO REVEAL") : text);
+    if (clickUpgrade) return;
+    auto panel = PanelFromCatalogue(&LevelAssets::clickUpgrade, transform()->parent());
+    auto upgrade = panel ? panel->GetComponent<UpgradeObject>() : Ref<UpgradeObject>{};
+    if (!upgrade) {
+        if (panel) engine::Destroy(panel);
+        return;
+    }
+    upgrade->SetWorldPosition(centerPosition(), site, text.empty() ? std::string("TAP TO REVEAL") : text);
+    clickUpgrade = panel;
 }
 
 void GardenPOI::RemoveClickUpgrade() {

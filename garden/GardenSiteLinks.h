@@ -1,7 +1,7 @@
 #pragma once
-// What the work sites reach of parts of the garden not built yet: the upgrade
-// panel, the reward popups and the portal. Until they exist a site shows no
-// panel there, counts no popup as open and runs no portal check.
+// What the work sites reach of parts of the garden not built yet: the reward
+// popups and the portal. Until they exist a site counts no popup as open and
+// runs no portal check.
 #include <functional>
 #include <string>
 
@@ -11,11 +11,6 @@
 class GardenPOI;
 
 struct GardenSiteLinks {
-    // Upgrade panel for `site`.
-    inline static std::function<engine::Ref<engine::GameObject>(const engine::Ref<engine::Transform>& parent,
-                                                                GardenPOI& site, engine::Vector3 position,
-                                                                const std::string& text)>
-        addClickUpgrade;
     // Whether the building or chest reward popup is open.
     inline static std::function<bool()> rewardPopupOpen;
     // The portal's check whether a freed neighbour makes it repairable.

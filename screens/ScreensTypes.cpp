@@ -34,6 +34,10 @@ void RegisterScreensTypes() {
     BREW_USE_TYPE(UI_Revive);
     BREW_USE_TYPE(UI_Skins);
     BREW_USE_TYPE(UI_ManacrystalCollected);
+    BREW_USE_TYPE(UI_Garden);
+    BREW_USE_TYPE(BrewlingBar);
+    BREW_USE_TYPE(BrewlingElement);
+    BREW_USE_TYPE(GardenInventory);
     BREW_USE_TYPE(UI_Popup);
     BREW_USE_TYPE(UI_Overlay);
     BREW_USE_TYPE(CameraPositions);

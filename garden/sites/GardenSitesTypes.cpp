@@ -6,6 +6,12 @@ void RegisterGardenSitesTypes() {
     BREW_USE_TYPE(GardenShrub);
     BREW_USE_TYPE(HiddenBuilding);
     BREW_USE_TYPE(GardenFlowerbed);
+    BREW_USE_TYPE(GardenManaTree);
+    BREW_USE_TYPE(TreeObject);
+    BREW_USE_TYPE(GardenManaTreeCanvas);
+    BREW_USE_TYPE(UpgradeObject);
+    BREW_USE_TYPE(GardenCauldron);
+    BREW_USE_TYPE(Temporary_GardenCauldron);
     BREW_USE_TYPE(GardenProgressBar);
     BREW_USE_TYPE(ArrowObject);
     BREW_USE_TYPE(GardenTargetArrow);

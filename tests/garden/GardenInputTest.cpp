@@ -21,8 +21,10 @@
 #include "framework/PlayerData.h"
 #include "framework/RoutineHelper.h"
 #include "garden/GardenBuildingSeam.h"
-#include "garden/GardenScreenSeam.h"
 #include "garden/GardenSiteLinks.h"
+#include "screens/BrewlingElement.h"
+#include "screens/UI_Garden.h"
+#include "engine/ui/ScrollRect.h"
 #include "garden/GardenUIScaler.h"
 #include "level/LevelAssets.h"
 #include "tests/garden/GardenTestSupport.h"
@@ -66,8 +68,6 @@ protected:
     }
     void TearDown() override {
         TestSite::tapAction = nullptr;
-        GardenScreenSeam::cardStrip = nullptr;
-        GardenScreenSeam::addMissingBrewlings = nullptr;
         GardenBuildingSeam::hasEmptyBrewlingSlot = nullptr;
         GardenBuildingSeam::reserveSlot = nullptr;
         GardenBuildingSeam::buildingsToFocusOn.clear();
@@ -175,9 +175,19 @@ TEST_F(GardenInputTest, CarriedOverTheCardStripTheWorkerLeavesAndItsCardComesBac
     strip->SetPivot({0.5f, 0.0f});
     strip->SetSizeDelta({0, 200});
     strip->SetAnchoredPosition({0, 0});
-    GardenScreenSeam::cardStrip = [r = Ref<engine::RectTransform>(strip)] { return r; };
-    int cardsBack = 0;
-    GardenScreenSeam::addMissingBrewlings = [&] { ++cardsBack; };
+    stripGo->AddComponent<engine::ScrollRect>();
+    // The garden screen holding the strip, with a card template under it.
+    auto screen = canvasGo->AddComponent<UI_Garden>();
+    screen->scrollRect = stripGo->GetComponent<engine::ScrollRect>();
+    auto cardGo = engine::GameObject::Create("Card", std::make_unique<engine::RectTransform>());
+    cardGo->transform()->SetParent(stripGo->transform());
+    screen->brewlingElementTemplate = cardGo->AddComponent<BrewlingElement>();
+    cardGo->SetActive(false);
+    PlayerData::SavedBrewlings saved;
+    saved.brewlings.push_back({});
+    saved.brewlings.back().brewlingId = 1;
+    PlayerData::SetSavedBrewlings(saved);
+    auto cardsBack = [&] { return static_cast<int>(screen->brewlingElements.size()); };
 
     auto b = Worker({2, 3}, 1);
     const Vector2 from = Screen(b->BodyPosition());
@@ -185,10 +195,11 @@ TEST_F(GardenInputTest, CarriedOverTheCardStripTheWorkerLeavesAndItsCardComesBac
     // Low on the screen, but above three quarters of the strip: still carried.
     MoveTo(from, {from.x, 170.0f});
     EXPECT_EQ(c->inputState, InputState::MoveBrewling);
-    EXPECT_EQ(cardsBack, 0);
+    EXPECT_EQ(cardsBack(), 0);
     MoveTo({from.x, 170.0f}, {from.x, 120.0f}, 3);
     EXPECT_EQ(c->inputState, InputState::None);
-    EXPECT_EQ(cardsBack, 1);
+    ASSERT_EQ(cardsBack(), 1);
+    EXPECT_EQ(screen->brewlingElements.front()->savedBrewling.brewlingId, 1);
     EXPECT_TRUE(c->grid.brewlings.empty());
     EXPECT_TRUE(c->brewlings.empty());
     Release({from.x, 120.0f});

@@ -1,0 +1,82 @@
+#include "garden/sites/UpgradeObject.h"
+
+#include <string>
+
+#include "engine/serial/TypeRegistry.h"
+#include "garden/GardenController.h"
+#include "garden/RemainingTime.h"
+#include "garden/sites/GardenManaTree.h"
+#include "level/LevelAssets.h"
+#include "level/LevelFunnel.h"
+
+BREW_REGISTER_COMPONENT(UpgradeObject)
+
+void UpgradeObject::VisitFields(engine::FieldVisitor& v) {
+    v("target", target);
+    v("title", title);
+    v("buyButton", buyButton);
+    v("buyButtonPivot", buyButtonPivot);
+    v("rvButtonPivot", rvButtonPivot);
+    v("disabledCol", disabledCol);
+    v("buyText", buyText);
+}
+
+void UpgradeObject::SetWorldPosition(engine::Vector3 position, GardenPOI& p, const std::string& text) {
+    mt = engine::Ref<GardenManaTree>(dynamic_cast<GardenManaTree*>(&p));
+    showBuyBtn = !IsFullyUpgraded();
+    if (showBuyBtn && mt) {
+        if (const auto* next = mt->Level(mt->data.treeLevel + 1)) {
+            rockCost = next->rockCost;
+            woodCost = next->woodCost;
+        }
+        if (buyButton) buyText = buyButton->GetComponentInChildren<engine::Text>(true);
+        if (buyText)
+            buyText->SetText("<sprite=0>" + std::to_string(woodCost) + " <sprite=1>" + std::to_string(rockCost));
+    }
+    poi = engine::Ref<GardenPOI>(&p);
+    if (title) title->SetText(text);
+    transform()->SetPosition(position + engine::Vector3(0, 2, 0));
+    UpdateButtonState();
+}
+
+void UpgradeObject::Update() {
+    if (title && mt) title->SetText(RemainingTimeText(mt->data.remainingProcessTime()));
+    UpdateButtonState();
+}
+
+bool UpgradeObject::IsFullyUpgraded() const { return !mt || mt->IsFullyUpgraded(); }
+
+bool UpgradeObject::CheckIfCanAfford() const {
+    auto c = GardenController::Find();
+    if (!c) return false;
+    return c->grid.inventory.wood() >= woodCost && c->grid.inventory.rocks() >= rockCost;
+}
+
+void UpgradeObject::UpdateButtonState() {
+    showBuyBtn = !IsFullyUpgraded();
+    if (!showBuyBtn) {
+        if (buyButtonPivot) buyButtonPivot->SetActive(false);
+        if (rvButtonPivot) rvButtonPivot->SetActive(false);
+        return;
+    }
+    const bool affordable = CheckIfCanAfford();
+    if (affordable) ShowPurchaseUpgrade();
+    else ShowRVUpgrade();
+    const engine::Color c = affordable ? engine::Color(1, 1, 1, 1) : disabledCol;
+    if (buyButton) buyButton->color = c;
+    if (buyText) buyText->color = c;
+}
+
+void UpgradeObject::ShowPurchaseUpgrade() {
+    if (buyButtonPivot) buyButtonPivot->SetActive(true);
+    if (rvButtonPivot) rvButtonPivot->SetActive(false);
+}
+
+void UpgradeObject::ShowRVUpgrade() {
+    if (!LevelAssets::CurrentFunnel().upgradeManatreeWithRV) {
+        ShowPurchaseUpgrade();
+        return;
+    }
+    if (rvButtonPivot) rvButtonPivot->SetActive(true);
+    if (buyButtonPivot) buyButtonPivot->SetActive(false);
+}

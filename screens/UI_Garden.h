@@ -1,0 +1,86 @@
+#pragma once
+// The garden screen, shown while a garden world is open: the Brewling card
+// bar (a card for every saved Brewling that is in neither garden world), the
+// work-speed video button with its countdown, the buttons to the other world,
+// back to the main screen and to the Beastiary, the rock and wood counter, the
+// crystal counter and the sites' progress bars and off-screen pointers.
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "framework/PlayerData.h"
+#include "screens/UI_ElementBase.h"
+
+class BrewlingElement;
+class GardenProgressBar;
+class GardenTargetArrows;
+class UI_ManacrystalCollected;
+
+class UI_Garden : public UI_Panel {
+public:
+    engine::Ref<engine::HorizontalLayoutGroup> scrollGroup;
+    engine::Ref<GardenProgressBar> gardenProgressBarTemplate;
+    engine::Ref<GardenTargetArrows> targetArrows;
+    engine::Ref<BrewlingElement> brewlingElementTemplate;
+    std::vector<engine::Ref<BrewlingElement>> brewlingElements;
+    engine::Ref<engine::ScrollRect> scrollRect;
+    engine::Ref<engine::Animator> backButton;
+    engine::Ref<UI_ManacrystalCollected> ManaCrystalCollectPfx;
+    engine::Ref<engine::Button> increaseWorkerSpeedBtn;
+    engine::Ref<engine::Text> increaseWorkerSpeedBtnTxt;
+    engine::Ref<engine::GameObject> beastiaryNewTag;
+    engine::Ref<engine::GameObject> newWorldButton;
+    std::vector<engine::Ref<GardenProgressBar>> progressBars;
+
+    // The garden panel of the scene, also while it is hidden; none without one.
+    // Never makes a screen controller where the scene has none.
+    static engine::Ref<UI_Garden> panel();
+    // The panel's crystal counter, or none.
+    static engine::Ref<UI_ManacrystalCollected> CrystalCounter();
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Update() override;
+
+    engine::Ref<BrewlingElement> AddBrewlingElement(const PlayerData::SavedBrewling& savedBrewling);
+    void AddMissingBrewlings();
+    void RemoveElement(BrewlingElement& brewlingElement);
+    void UpdatedWorkerSpeed(bool increasedWorkSpeed);
+    void ToggleScrollRect();
+    // Shows or hides the card strip whatever it holds (the camera's portrait
+    // tour hides it for a while).
+    void SetCardStripActive(bool active);
+    void UpdateLayoutGroup();
+    void SetBackButtonCTA(bool state);
+    void ToggleBeastiaryNewTag();
+    static bool ShouldShowBeastiaryNew();
+    void ClickedIncreaseWorkerSpeed();
+    void ClickedToggleWorld();
+    void ClickedBackToMain();
+    void ClickedBeastiary();
+    static engine::Ref<GardenProgressBar> AddProgressBar();
+    static void RemoveProgressBar(const engine::Ref<GardenProgressBar>& progressBar);
+    bool HasBuriedTreasure() const;
+    void UpdateInventory() {}
+
+    // While world 1 is shown before the first merge, the bar and the world button stay hidden.
+    static bool IsBarHidden();
+    // The ids of the Brewlings placed in the world that is not on show,
+    // from its saved text; none when the text is empty or does not read (logged).
+    static std::vector<int> OtherWorldBrewlingIds();
+    // Saved Brewlings that are in neither world, in saved order.
+    std::vector<PlayerData::SavedBrewling> UnplacedBrewlings() const;
+
+private:
+    inline static engine::Ref<UI_Garden> cached;
+    engine::Event<bool>::Handle workSpeedHandle = 0;
+    bool workSpeedSubscribed = false;
+};
