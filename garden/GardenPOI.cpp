@@ -265,19 +265,23 @@ Ref<engine::GameObject> PanelFromCatalogue(engine::TemplateRef<> LevelAssets::*f
     if (copy) copy->SetActive(true);
     return copy;
 }
+// The panel's component of kind T; a copy without one is destroyed again.
+template <typename T>
+Ref<T> PanelComponentFromCatalogue(engine::TemplateRef<> LevelAssets::*field, const Ref<engine::Transform>& parent) {
+    auto panel = PanelFromCatalogue(field, parent);
+    auto component = panel ? panel->GetComponent<T>() : Ref<T>{};
+    if (!component && panel) engine::Destroy(panel);
+    return component;
+}
 } // namespace
 
 void GardenPOI::AddProgressBar() {
     if (progressBar) return;
-    auto bar = PanelFromCatalogue(&LevelAssets::gardenProgressBar, transform()->parent());
-    auto component = bar ? bar->GetComponent<GardenProgressBar>() : Ref<GardenProgressBar>{};
-    if (!component) {
-        if (bar) engine::Destroy(bar);
-        return;
-    }
+    auto component = PanelComponentFromCatalogue<GardenProgressBar>(&LevelAssets::gardenProgressBar, transform()->parent());
+    if (!component) return;
     component->Setup(baseData().cellType == GardenGrid::CellType::Building ? "BUILDING..." : "CLEARING...");
     component->SetWorldPosition(centerPosition());
-    progressBar = bar;
+    progressBar = component->gameObject();
 }
 
 void GardenPOI::RemoveProgressBar() {
@@ -366,19 +370,15 @@ void GardenPOI::GiveReward(int rockReward, int woodReward) {
 
 void GardenPOI::AddClickArrow(const std::string& text, int buildingType, bool showBuyButton, bool rv, bool greyText) {
     if (clickArrow) return;
-    auto label = PanelFromCatalogue(&LevelAssets::clickArrow, transform()->parent());
-    auto arrow = label ? label->GetComponent<ArrowObject>() : Ref<ArrowObject>{};
-    if (!arrow) {
-        if (label) engine::Destroy(label);
-        return;
-    }
+    auto arrow = PanelComponentFromCatalogue<ArrowObject>(&LevelAssets::clickArrow, transform()->parent());
+    if (!arrow) return;
     if (text.empty())
         arrow->SetWorldPosition(centerPosition(), "TAP TO REVEAL", false, false,
                                 GardenBuilding::BuildingType::treeWithSwing, greyText);
     else
         arrow->SetWorldPosition(centerPosition(), text, showBuyButton, rv,
                                 static_cast<GardenBuilding::BuildingType>(buildingType), greyText);
-    clickArrow = label;
+    clickArrow = arrow->gameObject();
 }
 
 void GardenPOI::RemoveClickArrow() {
@@ -388,14 +388,10 @@ void GardenPOI::RemoveClickArrow() {
 
 void GardenPOI::AddClickUpgrade(GardenPOI& site, const std::string& text) {
     if (clickUpgrade) return;
-    auto panel = PanelFromCatalogue(&LevelAssets::clickUpgrade, transform()->parent());
-    auto upgrade = panel ? panel->GetComponent<UpgradeObject>() : Ref<UpgradeObject>{};
-    if (!upgrade) {
-        if (panel) engine::Destroy(panel);
-        return;
-    }
+    auto upgrade = PanelComponentFromCatalogue<UpgradeObject>(&LevelAssets::clickUpgrade, transform()->parent());
+    if (!upgrade) return;
     upgrade->SetWorldPosition(centerPosition(), site, text.empty() ? std::string("TAP TO REVEAL") : text);
-    clickUpgrade = panel;
+    clickUpgrade = upgrade->gameObject();
 }
 
 void GardenPOI::RemoveClickUpgrade() {

@@ -27,6 +27,7 @@
 #include "screens/CameraPositions.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_FadeToBlack.h"
+#include "screens/UI_Main.h"
 #include "screens/UI_ManacrystalCollected.h"
 #include "screens/UI_Tutorial.h"
 
@@ -264,11 +265,7 @@ void UI_Garden::ToggleBeastiaryNewTag() {
     if (beastiaryNewTag) beastiaryNewTag->SetActive(ShouldShowBeastiaryNew());
 }
 
-bool UI_Garden::ShouldShowBeastiaryNew() {
-    for (const auto& brewling : PlayerData::GetSavedBrewlings().brewlings)
-        if (PlayerData::ShouldShowAsNewInBeastiary(brewling.ingredients)) return true;
-    return false;
-}
+bool UI_Garden::ShouldShowBeastiaryNew() { return UI_Main::ShouldShowBeastiaryNew(); }
 
 void UI_Garden::ClickedIncreaseWorkerSpeed() { GardenController::WatchRVIncreaseWorkSpeedRV(nullptr); }
 

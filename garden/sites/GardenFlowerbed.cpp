@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/serial/Json.h"
 #include "engine/serial/TypeRegistry.h"
+#include "garden/RemainingTime.h"
 
 BREW_REGISTER_COMPONENT(GardenFlowerbed)
 
@@ -52,14 +53,7 @@ void GardenFlowerbed::CancelExecute() {
     baseData().isReadyToExecute = data.isProcessingComplete;
 }
 
-void GardenFlowerbed::KeepRegrowthInReach() {
-    const auto now = engine::DateTime::Now();
-    const auto regrowth = engine::TimeSpan::FromSeconds(processDuration);
-    if (data.startProcessTick > now.ticks || data.endProcessTick - now.ticks > regrowth.ticks) {
-        data.startProcessTick = now.ticks;
-        data.endProcessTick = (now + regrowth).ticks;
-    }
-}
+void GardenFlowerbed::KeepRegrowthInReach() { KeepWaitInReach(data.startProcessTick, data.endProcessTick, processDuration); }
 
 void GardenFlowerbed::TimeCatchup() {
     GardenPOI::TimeCatchup();

@@ -12,6 +12,7 @@
 #include "framework/HapticFeedback.h"
 #include "framework/PlayerData.h"
 #include "garden/GardenController.h"
+#include "garden/RemainingTime.h"
 #include "garden/sites/GardenManaTreeCanvas.h"
 #include "garden/sites/TreeObject.h"
 #include "level/LevelAssets.h"
@@ -126,14 +127,7 @@ GardenGrid::CellData GardenManaTree::SaveCellData() {
     return record;
 }
 
-void GardenManaTree::KeepRipeningInReach() {
-    const auto now = engine::DateTime::Now();
-    const auto ripening = engine::TimeSpan::FromSeconds(processDuration);
-    if (data.startProcessTick > now.ticks || data.endProcessTick - now.ticks > ripening.ticks) {
-        data.startProcessTick = now.ticks;
-        data.endProcessTick = (now + ripening).ticks;
-    }
-}
+void GardenManaTree::KeepRipeningInReach() { KeepWaitInReach(data.startProcessTick, data.endProcessTick, processDuration); }
 
 void GardenManaTree::Update() {
     if (data.state != State::Processing) return;

@@ -16,6 +16,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "mesh"))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from gltf_writer import MeshBuilder, write_glb  # noqa: E402
 import garden_models as gm  # noqa: E402
+from make_garden_content import label, rect  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
 HEADER = "Written by tools_gen/garden/make_garden_screen_content.py; edit that and run it again."
@@ -118,19 +119,6 @@ def sites():
 
 
 # ---------------------------------------------------------------- world-space panels
-
-def rect(anchor_min=(0.5, 0.5), anchor_max=(0.5, 0.5), pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"class": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "anchoredPosition": list(pos), "sizeDelta": list(size), "pivot": list(pivot)}
-
-
-def label(name, value, size, transform, colour="#FFFFFF", sprites=True):
-    c = {"class": "Text", "text": value, "fontSize": size, "color": colour, "alignment": 4, "raycastTarget": False,
-         "richText": True}
-    if sprites:
-        c["spriteAsset"] = "Sprites/WorldText"
-    return {"name": name, "transform": transform, "components": [c]}
-
 
 def box(name, colour, transform, children=(), active=True, **extra):
     image = {"class": "Image", "color": colour, "raycastTarget": False}
