@@ -294,15 +294,7 @@ void GroupedIngredients::Update() {
         startInputPos = lastInputPos = pointer;
         checkForSwipe = true;
         isSwiping = false;
-        touchedIngredient = {};
-        engine::RaycastHit hit;
-        auto cam = engine::Camera::main();
-        if (cam && engine::Physics::Raycast(cam->ScreenPointToRay(pointer), hit) && hit.collider) {
-            auto ingredient = hit.collider->GetComponentInParent<IngredientBase>();
-            if (ingredient && !ingredient->IsDone() &&
-                (IsUnlocked(*ingredient) || ingredient->isPurchasable || ingredient->isUnlockWithRV))
-                touchedIngredient = ingredient;
-        }
+        touchedIngredient = TouchedAt(pointer);
     } else if (engine::Input::GetMouseButton(0)) {
         const Vector2 d = Vector2(pointer.x - startInputPos.x, pointer.y - startInputPos.y) / h;
         const float step = (pointer.x - lastInputPos.x) / h;
@@ -334,6 +326,30 @@ void GroupedIngredients::Update() {
     } else if (engine::Input::GetMouseButtonUp(0)) {
         OnRelease();
     }
+}
+
+engine::Ref<IngredientBase> GroupedIngredients::TouchedAt(const Vector3& pointer) const {
+    auto cam = engine::Camera::main();
+    if (!cam) return {};
+    // A rig reaches wider than its slot, so a press may land on several ingredients' colliders at
+    // once: it takes the one it is nearest on the screen, not whichever neighbour reaches nearer.
+    engine::Ref<IngredientBase> best;
+    float bestDistance = 0;
+    for (const auto& hit : engine::Physics::RaycastAll(cam->ScreenPointToRay(pointer))) {
+        if (!hit.collider) continue;
+        auto ingredient = hit.collider->GetComponentInParent<IngredientBase>();
+        if (!ingredient || ingredient->IsDone() ||
+            !(IsUnlocked(*ingredient) || ingredient->isPurchasable || ingredient->isUnlockWithRV))
+            continue;
+        if (std::find(ingredients.begin(), ingredients.end(), ingredient) == ingredients.end()) continue;
+        const Vector3 at = cam->WorldToScreenPoint(ingredient->transform()->position());
+        const float d = glm::length(Vector2(at.x - pointer.x, at.y - pointer.y));
+        if (!best || d < bestDistance) {
+            best = ingredient;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 void GroupedIngredients::OnRelease() {

@@ -65,6 +65,8 @@ private:
     void BuildBadges(IngredientBase& ingredient);
     void PlaceBadge(engine::GameObject& badge, IngredientBase& ingredient) const;
     void OnRelease();
+    // The tray's ingredient a press at this screen point takes, if any.
+    engine::Ref<IngredientBase> TouchedAt(const engine::Vector3& pointer) const;
     // A locked ingredient is never taken: it may only be bought or unlocked by video.
     void TakeOrUnlock(IngredientBase& ingredient);
 };

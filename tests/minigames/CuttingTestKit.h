@@ -19,6 +19,7 @@
 #include "level/IngredientAnimation.h"
 #include "framework/GameManager.h"
 #include "framework/LayerManager.h"
+#include "tests/support/QuietStartUpLevel.h"
 #include "level/Level.h"
 #include "minigames/CuttingIngredient.h"
 #include "minigames/MinigameSupport.h"
@@ -42,7 +43,7 @@ struct Kitchen {
         camera->AddComponent<engine::Camera>();
 
         // The manager's start-up loads a level of its own; ours is made after it.
-        GameManager::Instance();
+        testing_support::StartGameManagerWithItsLevelOff();
         level = engine::GameObject::Create("Level");
         auto levelComponent = level->AddComponent<Level>();
         auto table = engine::GameObject::Create("Table");

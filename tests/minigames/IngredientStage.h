@@ -8,6 +8,7 @@
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Resources.h"
 #include "framework/GameManager.h"
+#include "tests/support/QuietStartUpLevel.h"
 #include "level/IngredientAnimation.h"
 #include "level/IngredientBase.h"
 #include "level/Level.h"
@@ -23,7 +24,7 @@ struct IngredientStage {
     IngredientStage() {
         // The manager's start-up loads a level of its own, which becomes the current
         // level; it comes first so the stage's level is the one in play.
-        GameManager::Instance();
+        testing_support::StartGameManagerWithItsLevelOff();
         // The level object stays switched off: only its fields are read.
         auto levelObject = engine::GameObject::Create("Level");
         levelObject->SetActive(false);

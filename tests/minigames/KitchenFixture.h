@@ -21,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/GameManager.h"
+#include "tests/support/QuietStartUpLevel.h"
 #include "framework/RayCastUtil.h"
 #include "framework/RoutineHelper.h"
 #include "level/CurveManager.h"
@@ -56,7 +57,7 @@ protected:
     void SetUp() override {
         // The game manager (which an ended ingredient reports to) comes first,
         // with whatever level it loads; the level here then takes over.
-        GameManager::Instance();
+        testing_support::StartGameManagerWithItsLevelOff();
         // No finger left down by an earlier test.
         engine::Input::QueueReleaseAll();
         engine::Screen::SetResolution(1080, 1920);

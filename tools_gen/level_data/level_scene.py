@@ -12,6 +12,7 @@ import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "mesh"))
 from gltf_writer import MeshBuilder, write_glb  # noqa: E402
+import wand_models  # noqa: E402
 
 # Keys of the two move animators, by enum value.
 TRAY_KEYS = {"StartPosition": 0, "TablePosition": 1, "ExitPosition": 2}
@@ -276,6 +277,10 @@ def level_layout():
          "components": [{"class": "Camera", "orthographic": True, "orthographicSize": 2.2, "clearFlags": 1,
                          "backgroundColor": [0, 0, 0, 0], "nearClipPlane": 0.1, "farClipPlane": 20,
                          "depth": -5, "cullingMask": RT_MASK, "targetTexture": "RenderTextures/Level/SplatFluid"}]},
+        # The liquid's heights are local to the pivot, as the cauldron's water bounds are; the wand's disc
+        # of stirring centres on its parent, the pivot.
+        wand_models.liquid_node("Liquid"),
+        wand_models.stirring_wand_node("CauldronPivot/Liquid", "Wand", "CauldronPivot"),
     ]}
     prize = {"name": "PrizeAnim", "position": [0, 2.4, 0.6], "rotation": [0, 180, 0],
              "components": [{"class": "Animator"}],
@@ -288,6 +293,8 @@ def level_layout():
         "ingredientAnimation": {"ref": "IngredientAnimation", "component": "IngredientAnimation"},
         "wandAnimation": {"ref": "WandAnimation", "component": "WandAnimation"},
         "cauldronPivot": {"ref": "CauldronPivot", "component": "Transform"},
+        "liquid": {"ref": "CauldronPivot/Liquid", "component": "Liquid"},
+        "wand": {"ref": "CauldronPivot/Wand", "component": "MoveSpoon"},
         "magicManual": {"ref": "MagicManual", "component": "MagicManual"},
         "prizeAnim": {"ref": "PrizeAnim", "component": "Animator"},
         "pourArea": {"ref": "PourArea", "component": "Transform"},

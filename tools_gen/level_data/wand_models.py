@@ -203,10 +203,12 @@ def liquid_node(name="Liquid"):
     ]}
 
 
-def stirring_wand_node(liquid_path, name="Wand"):
+def stirring_wand_node(liquid_path, name="Wand", parent_path=""):
     """The player's wand for the stirring step: a kinematic body, `MoveSpoon` (which puts the saved wand
     level's model under "WandPivot"), its ripple trail on the splat map's green channel and the sparkle
-    it plays while stirring. liquid_path names the liquid object within the level template."""
+    it plays while stirring. liquid_path names the liquid object within the template; parent_path is the
+    path of the wand's parent there ("" at the root), since references run from the template's root."""
+    own = (parent_path + "/" if parent_path else "") + name + "/"
     ripple = {"class": "ParticleSystem",
               "main": {"loop": True, "playOnAwake": True, "startLifetime": {"constantMin": 0.8, "constantMax": 0.8},
                        "startSpeed": {"constantMin": 0, "constantMax": 0},
@@ -224,8 +226,8 @@ def stirring_wand_node(liquid_path, name="Wand"):
                "shape": {"enabled": True, "shapeType": 1, "radius": 0.6}}
     return {"name": name, "components": [
         {"class": "Rigidbody", "isKinematic": True, "useGravity": False, "interpolation": 1},
-        {"class": "SetPSColors", "splatmapPs": [{"ref": "Ripple", "component": "ParticleSystem"}]},
-        {"class": "MoveSpoon", "clearPs": {"ref": "Sparkle", "component": "ParticleSystem"},
+        {"class": "SetPSColors", "splatmapPs": [{"ref": own + "Ripple", "component": "ParticleSystem"}]},
+        {"class": "MoveSpoon", "clearPs": {"ref": own + "Sparkle", "component": "ParticleSystem"},
          "liquidTransform": {"ref": liquid_path}},
     ], "children": [
         {"name": "WandPivot"},

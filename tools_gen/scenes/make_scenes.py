@@ -311,9 +311,8 @@ def ingame_panel():
                                                                                    color=PAPER)], active=False),
         node("NextPage", rect((1, 0.5), (1, 0.5), (-80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
         node("PrevPage", rect((0, 0.5), (0, 0.5), (80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
-        # Until the level can be played to its end, the only way out.
-        button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
-               GREY),
+        # The way out of a level, in the top corner, clear of the tray, the cauldron and the wand.
+        button("Back", "Back", p, p, "ClickedBack", rect((1, 1), (1, 1), (-120, -150), (200, 110)), GREY, size=44),
     ], extra_components=[{"class": "PlaceholderBack"}])
 
 
