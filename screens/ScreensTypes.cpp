@@ -38,6 +38,8 @@ void RegisterScreensTypes() {
     BREW_USE_TYPE(BrewlingBar);
     BREW_USE_TYPE(BrewlingElement);
     BREW_USE_TYPE(GardenInventory);
+    BREW_USE_TYPE(UI_GameOver);
+    BREW_USE_TYPE(GameOverBrewlingSpin);
     BREW_USE_TYPE(UI_Popup);
     BREW_USE_TYPE(UI_Overlay);
     BREW_USE_TYPE(CameraPositions);

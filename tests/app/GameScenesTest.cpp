@@ -20,12 +20,15 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/storage/DataFiles.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
 #include "framework/RoutineHelper.h"
+#include "garden/GardenController.h"
 #include "garden/GardenPool.h"
+#include "level/BrewlingImages.h"
 #include "level/Level.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
@@ -37,6 +40,7 @@
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_FadeToBlack.h"
+#include "screens/UI_GameOver.h"
 #include "screens/UI_LevelSelect.h"
 #include "screens/UI_Main.h"
 #include "screens/UI_Settings.h"
@@ -321,6 +325,10 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
                         CanvasController::Open(static_cast<CanvasController::Popups>(p));
             }
             settle();
+            // A screen that reveals its layout after a wait (the game-over popup) shows its buttons then.
+            for (int i = 0; i < 180 && visibleButtons(screen.root).empty(); ++i)
+                world.Step();
+            settle();
             return screen.root->activeInHierarchy();
         };
         auto find = [&](const std::string& path) -> Ref<Button> {
@@ -408,6 +416,48 @@ TEST_F(GameScenes, PlayOpensTheInLevelPanelAndTheQuestionAnswersByTouch) {
         EXPECT_EQ(cancelled, std::string(button) == "Cancel" ? 1 : 0) << button;
         ASSERT_TRUE(world.StepUntil([&] { return !popup->activeSelf(); }, 60)) << button;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The end of a level as the player meets it: the brewed Brewling is saved with
+// its portrait, the popup names it, and a tap on next hands over to the garden.
+TEST_F(GameScenes, AFinishedLevelEndsInThePopupWithTheNewBrewlingAndNextOpensTheGarden) {
+    BootToMain();
+    auto level = Level::current;
+    ASSERT_TRUE(level);
+    level->addedIngredients.clear();
+    for (const auto& groupName : LevelAssets::ingredientGroupNames())
+        if (const auto* group = LevelAssets::GetIngredientGroup(groupName); group && !group->ingredients.empty())
+            level->addedIngredients.push_back(group->ingredients.front().name);
+    ASSERT_GE(level->addedIngredients.size(), 2u);
+    level->CreatePrize();
+    const auto saved = PlayerData::GetSavedBrewling(level->savedBrewlingId);
+    ASSERT_TRUE(saved) << world.log.Dump();
+    EXPECT_TRUE(DataFiles::Exists(BrewlingImages::GetPath(saved->brewlingId))) << "the portrait is written";
+
+    GameManager::Instance()->PlayerWon();
+    auto popup = Popup("GameOver");
+    ASSERT_TRUE(popup);
+    auto next = popup->transform()->Find("WinPivot")->Find("Next")->gameObject();
+    ASSERT_TRUE(world.StepUntil([&] { return next->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                180));
+    auto gameOver = popup->GetComponent<UI_GameOver>();
+    EXPECT_EQ(gameOver->brewlingName->text(), saved->firstName);
+    EXPECT_EQ(gameOver->ingredientIcons.size(), saved->ingredients.size());
+
+    Tap(next);
+    auto garden = Panel("Garden");
+    ASSERT_TRUE(world.StepUntil(
+        [&] {
+            if (Publisher::Get().isShowingAd()) Publisher::Get().RequestCloseAd();
+            return garden->activeInHierarchy() && !popup->activeInHierarchy();
+        },
+        600))
+        << world.log.Dump();
+    EXPECT_TRUE(GardenController::Find()->gameObject()->activeSelf());
 }
 
 } // namespace

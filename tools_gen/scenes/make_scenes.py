@@ -400,6 +400,92 @@ def ingredients_overview_popup():
     ], height=1400))
 
 
+def canvas_particles(name, transform, colour, burst, size, speed, lifetime, extra=None, active=True):
+    """A burst of flat specks drawn by the canvas among the screen's graphics."""
+    ps = {"class": "ParticleSystem", "canvasSpace": True,
+          "main": {"duration": 1.0, "loop": False, "playOnAwake": False, "simulationSpace": 0,
+                   "startLifetime": {"constantMin": lifetime, "constantMax": lifetime},
+                   "startSpeed": {"constantMin": speed * 0.6, "constantMax": speed},
+                   "startSize": {"constantMin": size * 0.7, "constantMax": size},
+                   "startColor": {"colorMin": colour, "colorMax": colour}, "maxParticles": 40},
+          "emission": {"enabled": True, "rateOverTime": {"constantMin": 0, "constantMax": 0},
+                       "bursts": [{"time": 0, "count": {"constantMin": burst, "constantMax": burst}, "cycleCount": 1,
+                                   "repeatInterval": 0.1}]},
+          "shape": {"enabled": True, "shapeType": 1, "radius": 40}}
+    if extra:
+        for k, v in extra.items():
+            ps.setdefault(k, {}).update(v) if isinstance(v, dict) else ps.update({k: v})
+    return node(name, transform, [ps], active=active)
+
+
+def game_over_popup():
+    """The end of a level: the brewed Brewling stands in the scene behind, so
+    the middle of the screen stays clear; a drag anywhere turns it."""
+    p = SAFE + "/Popups/GameOver"
+    win = p + "/WinPivot"
+    lose = p + "/LosePivot"
+    icons = win + "/Icons"
+    counter = p + "/ManaCrystals"
+    bottom = BANNER_CLEAR + 150
+    return screen("GameOver", {
+        "class": "UI_GameOver",
+        "bg": {"ref": p + "/Bg"},
+        "winPivot": {"ref": win},
+        "losePivot": {"ref": lose},
+        "emojiSpeechBubble": {"ref": p + "/EmojiSpeechBubble", "component": "Animator"},
+        "brewlingName": {"ref": win + "/Name", "component": "Text"},
+        "brewlingTribe": {"ref": win + "/Tribe", "component": "Text"},
+        "nextButton": {"ref": win + "/Next", "component": "Button"},
+        "crystals2XRVButton": {"ref": win + "/Double", "component": "Button"},
+        "gemPfx": {"ref": p + "/GemPfx", "component": "ParticleSystem"},
+        "heartPfx": {"ref": p + "/HeartPfx", "component": "ParticleSystem"},
+        "manaCrystals": {"ref": counter},
+        "ingredientIconTemplate": {"ref": icons + "/Icon", "component": "Image"},
+    }, p, [
+        # Under everything else, so the buttons take their taps and the rest turns the Brewling.
+        node("Spin", full(), [image([0, 0, 0, 0]), {"class": "GameOverBrewlingSpin", "rotationSpeed": 360}]),
+        node("Bg", full(), children=[
+            node("TopShade", rect((0, 1), (1, 1), (0, -300), (0, 600)), [image([0.17, 0.12, 0.23, 0.55], raycast=False)]),
+            node("BottomShade", rect((0, 0), (1, 0), (0, BANNER_CLEAR + 260), (0, 560)),
+                 [image([0.17, 0.12, 0.23, 0.55], raycast=False)]),
+        ]),
+        node("WinPivot", full(), children=[
+            label("Title", "Well brewed!", 80, rect((0, 1), (1, 1), (0, -190), (0, 130)), "#FFE08A"),
+            label("Name", "", 96, rect((0, 1), (1, 1), (0, -330), (0, 140)), PAPER),
+            label("Tribe", "", 56, rect((0, 1), (1, 1), (0, -450), (0, 90)), "#D9C8F0"),
+            node("Icons", rect((0.5, 0), (0.5, 0), (0, bottom + 230), (900, 150)), [
+                {"class": "HorizontalLayoutGroup", "spacing": 20, "childAlignment": 4, "childControlWidth": False,
+                 "childControlHeight": False, "childForceExpandWidth": False, "childForceExpandHeight": False},
+            ], [node("Icon", rect(size=(140, 140)), [image("#FFFFFF", raycast=False, preserveAspect=True)],
+                     active=False)]),
+            button("Double", "x2 <sprite=0>", win, p, "ClickedDoubleCrystals",
+                   rect((0.5, 0), (0.5, 0), (-230, bottom), (420, 150)), ORANGE),
+            button("Next", "Next", win, p, "ClickedNextLevel", rect((0.5, 0), (0.5, 0), (230, bottom), (420, 150)),
+                   GREEN, size=64),
+        ]),
+        node("LosePivot", full(), children=[
+            label("Title", "The brew went flat", 80, rect((0, 1), (1, 1), (0, -250), (0, 140)), PAPER),
+            button("Retry", "Try again", lose, p, "ClickedRetry", rect((0.5, 0), (0.5, 0), (0, bottom), (560, 150)),
+                   GREEN),
+        ], active=False),
+        node("ManaCrystals", rect((1, 1), (1, 1), (-200, -110), (340, 110)), [
+            text("<sprite=0>0", 64, PAPER),
+            {"class": "UI_ManacrystalCollected", "text": {"ref": counter, "component": "Text"},
+             "gemsPfx": {"ref": p + "/GemPfx", "component": "ParticleSystem"}},
+        ]),
+        # The crystals leave the middle of the screen and fly into the counter.
+        canvas_particles("GemPfx", centred(0, 0, 10, 10), "#8FD4FF", 10, 56, 500, 3.0,
+                         {"flyIn": {"enabled": True, "target": {"ref": counter, "component": "RectTransform"},
+                                    "delay": 0.4, "duration": 0.6},
+                          "main": {"playOnAwake": True}}, active=False),
+        canvas_particles("HeartPfx", centred(0, 150, 10, 10), "#FF7FB0", 8, 60, 300, 1.2,
+                         {"main": {"gravityModifier": -60}}),
+        node("EmojiSpeechBubble", centred(260, 250, 200, 160), [
+            {"class": "Animator", "controller": "Screen"}, image(PAPER, raycast=False),
+        ], [label("Label", "\u2665", 80, color="#FF7FB0")], active=False),
+    ])
+
+
 POPUPS = ["Settings", "Pause", "GameOver", "Revive", "ReviveCountDown", "ChestReward", "CauldronReward",
           "PurchaseBuilding", "AddMoreIngredients", "IngredientPurchase", "BuildingProcessReward", "Beastiary",
           "RateUs"]
@@ -529,6 +615,7 @@ def game_canvas():
               placeholder("Garden", "UI_Panel", "Garden", children=[garden_pointers()])]
     popup_builders = {"Settings": settings_popup, "Pause": pause_popup, "RateUs": rate_us_popup,
                       "AddMoreIngredients": add_more_popup, "IngredientPurchase": ingredient_purchase_popup,
+                      "GameOver": game_over_popup,
                       "Revive": lambda: placeholder("Revive", "UI_Popup", TITLES["Revive"], "UI_Revive")}
     popups = [popup_builders[n]() if n in popup_builders else placeholder(n, "UI_Popup", TITLES[n]) for n in POPUPS]
     # Reached only through scene wiring, not by the screen controller.
