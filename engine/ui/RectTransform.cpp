@@ -42,8 +42,13 @@ void RectTransform::TakeVisitedFields() const {
         self->SizeChanged();
     }
     if (placement || anchoredField != anchoredSeen) {
+        // An anchored position nobody wrote through the list is the one the
+        // transform has now: a move made since the visit must not be undone.
+        const Vector2 keep = anchoredField != anchoredSeen
+                                 ? anchoredField
+                                 : Vector2(localPosition()) - AnchorReference(solvedParent);
         self->anchoredSeen = anchoredField;
-        self->Reapply(anchoredField);
+        self->Reapply(keep);
     }
     self->fieldsVisited = true; // writes may still follow until the next layout pass
 }

@@ -11,6 +11,7 @@
 
 #include "engine/serial/Resources.h"
 #include "engine/serial/TypeRegistry.h"
+#include "engine/ui/Image.h"
 #include "framework/PlayerData.h"
 #include "framework/PlayerDataUtil.h"
 #include "framework/RoutineHelper.h"
@@ -18,6 +19,7 @@
 #include "garden/sites/GardenShrub.h"
 #include "level/LevelAssets.h"
 #include "level/LevelFunnel.h"
+#include "screens/UI_FadeToBlack.h"
 #include "tests/support/Catalogues.h"
 #include "tests/garden/GardenTestSupport.h"
 #include "tests/support/TestWorld.h"
@@ -188,6 +190,28 @@ TEST_F(GardenControllerTest, WorldSwitchStopsOnlyTheGardensRoutines) {
     tw.Step(20);
     EXPECT_EQ(garden, 0);
     EXPECT_EQ(other, 1);
+}
+
+TEST_F(GardenControllerTest, WorldChangeThroughAFadeEndsWithTheScreenClear) {
+    WriteSeed(0);
+    WriteSeed(1);
+    auto fadeGo = engine::GameObject::Create("FadeToBlack");
+    fadeGo->SetActive(false);
+    auto overlayGo = engine::GameObject::Create("Overlay");
+    overlayGo->transform()->SetParent(fadeGo->transform(), false);
+    auto overlay = overlayGo->AddComponent<engine::Image>();
+    auto fade = fadeGo->AddComponent<UI_FadeToBlack>();
+    fade->fadeOverlay = overlay;
+    fadeGo->SetActive(true);
+
+    auto c = Enabled();
+    int done = 0;
+    UI_FadeToBlack::Fade([] { GardenController::ReloadWorld(1); }, [&] { ++done; });
+    ASSERT_TRUE(tw.StepUntil([&] { return done == 1; }, 200));
+    EXPECT_EQ(PlayerData::WorldIdx(), 1);
+    EXPECT_TRUE(c->gameObject()->activeSelf());
+    EXPECT_FALSE(fadeGo->activeSelf());
+    EXPECT_EQ(overlay->color.a, 0.0f);
 }
 
 TEST_F(GardenControllerTest, StartUpPassThenVisitCatchesUpSinceThePass) {

@@ -6,6 +6,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/serial/Instantiate.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -13,6 +14,7 @@
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenProgressBar.h"
 #include "garden/sites/GardenTargetArrows.h"
+#include "level/LevelAssets.h"
 #include "level/MeshAssets.h"
 #include "tests/garden/GardenTestSupport.h"
 #include "tests/support/Catalogues.h"
@@ -197,4 +199,27 @@ TEST(GardenMarkers, TapLabelAndProgressBar) {
     EXPECT_EQ(barObject->transform()->position(), Vector3(2, 3, 2));
 }
 
+} // namespace
+
+namespace {
+// The shipped bar and label, made under a garden that stands away from the
+// origin, stay over the point they were put at once the canvas has laid out.
+TEST(GardenMarkers, ShippedPanelsStayWhereTheyArePut) {
+    testing_support::TestWorld tw;
+    auto parent = GameObject::Create("Garden");
+    parent->transform()->SetPosition({0, 0, -2000});
+    for (auto field : {&LevelAssets::gardenProgressBar, &LevelAssets::clickArrow}) {
+        engine::GameObject* tmpl = (LevelAssets::Instance()->*field).Get();
+        ASSERT_TRUE(tmpl);
+        auto copy = engine::Instantiate(*tmpl, parent->transform());
+        copy->SetActive(true);
+        const Vector3 at{12, 2.6f, -1990};
+        copy->transform()->SetPosition(at);
+        tw.Step(3);
+        const Vector3 now = copy->transform()->position();
+        EXPECT_NEAR(now.x, at.x, 1e-3f) << tmpl->name();
+        EXPECT_NEAR(now.y, at.y, 1e-3f) << tmpl->name();
+        EXPECT_NEAR(now.z, at.z, 1e-3f) << tmpl->name();
+    }
+}
 } // namespace

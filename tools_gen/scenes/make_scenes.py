@@ -671,7 +671,9 @@ def game_scene():
     background = {"name": "BackgroundController", "components": [{
         "class": "BackgroundController", "backgroundImage": {"ref": CANVAS + "/Backdrop"}}]}
     # Inactive until the garden is shown; the manager's start-up pass finds it.
-    garden = {"name": "GardenController", "active": False, "components": [{
+    # The garden stands far behind the level's table, beyond the cameras' far
+    # plane: neither scene shows through the other, whichever is on show.
+    garden = {"name": "GardenController", "active": False, "position": [0, 0, -2000], "components": [{
         "class": "GardenController", "groundPlane": {"ref": "GardenController/GroundPlane", "component": "Transform"}}],
         "children": [{"name": "GroundPlane", "components": [
             {"class": "MeshFilter", "sharedMesh": "Meshes/Garden/Ground/Ground"},
