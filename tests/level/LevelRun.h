@@ -38,6 +38,8 @@
 #include "level/IngredientBase.h"
 #include "level/Level.h"
 #include "level/LevelTypes.h"
+#include "level/UI_Ingame.h"
+#include "level/WandAnimation.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
 #include "minigames/WaveWand.h"
@@ -56,6 +58,12 @@ struct PointerFrame {
 
 // What the run saw on its way through the level.
 struct Seen {
+    // The steps as a player sees them begin: each group's tray on the table (Ingredient), each stir,
+    // the wave (TapWand) and the in-level panel leaving for the brew (Prize).
+    std::vector<Level::LevelSteps> steps;
+    // After each stir: whether the level counted itself complete, and the wand's pose once it settled.
+    std::vector<bool> completeAfterStir;
+    std::vector<WandAnimation::IngredientPosition> wandPoses;
     int questions = 0;                    // add-more questions answered
     int interstitials = 0;                // "MidLevel_Interstitial" requests
     std::vector<std::string> taken;       // ingredients taken from the tray, by object name
@@ -272,6 +280,7 @@ private:
     }
 
     void Observe() {
+        ObserveSteps();
         // Nothing is taken from the tray while the camera or the tray still moves: a press is aimed
         // at where things show.
         engine::Vector3 now(0.0f);
@@ -281,6 +290,47 @@ private:
         stillFrames = glm::length(now - lastLook) < 1e-4f ? stillFrames + 1 : 0;
         lastLook = now;
         seen.interstitials = world.log.CountContaining("Interstitial.Open: MidLevel_Interstitial");
+    }
+
+    engine::Ref<GroupedIngredients> lastTray;
+    bool wasStirring = false, wasWaving = false, sawPrize = false;
+    int poseCountdown = -1;
+
+    void ObserveSteps() {
+        auto level = Level::current;
+        if (!level) return;
+        auto& steps = seen.steps;
+        if (auto tray = level->groupedIngredients; tray && tray != lastTray && tray->hasBeenStarted) {
+            steps.push_back(Level::LevelSteps::Ingredient);
+            lastTray = tray;
+        }
+        const bool stirring = level->wand && level->wand->enabled();
+        if (stirring && !wasStirring) steps.push_back(Level::LevelSteps::Stir);
+        if (!stirring && wasStirring) {
+            seen.completeAfterStir.push_back(level->isComplete());
+            poseCountdown = 45; // the wand's move takes half a second
+        }
+        wasStirring = stirring;
+        if (poseCountdown >= 0 && poseCountdown-- == 0 && level->wand && level->wandAnimation) {
+            const engine::Vector3 at = level->wand->transform()->position();
+            float best = 1e9f;
+            WandAnimation::IngredientPosition pose{};
+            for (const auto& m : level->wandAnimation->ingredientMoves)
+                if (m.transform && glm::length(m.transform->position() - at) < best) {
+                    best = glm::length(m.transform->position() - at);
+                    pose = m.ingredientPosition;
+                }
+            seen.wandPoses.push_back(pose);
+        }
+        auto wave = level->wand ? level->wand->gameObject()->GetComponent<WaveWand>() : engine::Ref<WaveWand>();
+        const bool waving = wave && wave->enabled();
+        if (waving && !wasWaving) steps.push_back(Level::LevelSteps::TapWand);
+        wasWaving = wasWaving || waving;
+        auto ingame = Panel("Ingame");
+        if (wasWaving && !sawPrize && ingame && !ingame->activeSelf()) {
+            steps.push_back(Level::LevelSteps::Prize);
+            sawPrize = true;
+        }
     }
 
     void Decide() {
