@@ -21,6 +21,7 @@
 #include "garden/GardenPool.h"
 #include "garden/MultiCellPOI.h"
 #include "garden/StaminaBar.h"
+#include "garden/sites/GardenBuilding.h"
 #include "level/LevelAssets.h"
 #include "level/LevelFunnel.h"
 #include "level/MeshAssets.h"
@@ -156,9 +157,9 @@ void GardenBrewling::LoadData(const GardenGrid::BrewlingData& record) {
         const double away = (engine::DateTime::Now() - c->grid.lastUpdateTime()).TotalSeconds();
         const float credit = c->brewlingRegenMultiplier * static_cast<float>(std::max(0.0, away));
         d.stamina = std::clamp(std::max(d.stamina, 0.0f) + credit, 0.0f, c->brewlingMaxStamina);
-        if (auto building = BuildingAt(d.buildingPosition); building && GardenBuildingSeam::getSlotPivot)
-            if (auto pivot = GardenBuildingSeam::getSlotPivot(*building, d.brewlingId)) {
-                transform()->SetParent(pivot, false);
+        if (auto building = BuildingAt(d.buildingPosition))
+            if (auto slot = building->GetSlotPivot(d.brewlingId)) {
+                transform()->SetParent(slot->transform, false);
                 transform()->SetLocalPositionAndRotation(Vector3(0.0f), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
             }
     } else if (d.brewlingState == BrewlingState::ExecutingPOI) {
@@ -249,11 +250,10 @@ void GardenBrewling::ActivateIdleBrewling() {
     auto c = controller();
     if (!c) return;
     const Cell at = brewlingData().position;
-    if (GardenBuildingSeam::getAvailableBuilding)
-        if (auto building = GardenBuildingSeam::getAvailableBuilding(at)) {
-            GoToBuilding(building);
-            return;
-        }
+    if (auto building = c->GetAvailableBuilding(at)) {
+        GoToBuilding(building);
+        return;
+    }
     if (auto site = c->GetAvailablePOI(at)) {
         GoToPOI(site);
         return;
@@ -266,30 +266,34 @@ void GardenBrewling::ActivateIdleBrewling() {
     });
 }
 
-Ref<GardenPOI> GardenBrewling::BuildingAt(Cell cell) {
+Ref<GardenBuilding> GardenBrewling::BuildingAt(Cell cell) {
     auto c = controller();
     auto site = c ? c->GetGardenPOI(cell) : Ref<GardenPOI>{};
-    return site && GardenController::IsPOICellType(site.Get(), CellType::Building) ? site : Ref<GardenPOI>{};
+    auto* building = site ? dynamic_cast<GardenBuilding*>(site.Get()) : nullptr;
+    return building ? Ref<GardenBuilding>(building) : Ref<GardenBuilding>{};
 }
 
 bool GardenBrewling::GoToBuilding(const Ref<GardenPOI>& building) {
-    if (!building || brewlingData().brewlingState == BrewlingState::WalkingToBuilding) return false;
-    if (!GardenBuildingSeam::hasEmptyBrewlingSlot || !GardenBuildingSeam::hasEmptyBrewlingSlot(*building)) return false;
+    auto* target = building ? dynamic_cast<GardenBuilding*>(building.Get()) : nullptr;
+    if (!target || brewlingData().brewlingState == BrewlingState::WalkingToBuilding) return false;
+    if (!target->HasEmptyBrewlingSlot()) return false;
     Ref<GardenBrewling> self(this);
-    const Cell cell = building->baseData().gridPosition;
+    const Ref<GardenBuilding> site(target);
+    const Cell cell = site->baseData().gridPosition;
     return GoToGridPosition(
         cell,
-        [self, building, cell] {
-            if (GardenBuildingSeam::reserveSlot) GardenBuildingSeam::reserveSlot(*building, *self);
+        [self, site, cell] {
+            if (site) site->ReserveSlot(*self);
             auto& d = self->brewlingData();
             d.buildingPosition = cell;
             d.brewlingState = BrewlingState::WalkingToBuilding;
         },
-        [self, building] {
-            if (!self || !building) return;
-            GardenBuildingSeam::Slot slot;
-            if (GardenBuildingSeam::brewlingEnterBuilding) slot = GardenBuildingSeam::brewlingEnterBuilding(*building, *self);
-            self->EnterBuilding(slot);
+        [self, site] {
+            if (!self || !site) return;
+            if (auto slot = site->BrewlingEnterBuilding(*self))
+                self->EnterBuilding(*slot);
+            else
+                self->SetIdle(); // no slot held for it: it looks for other work
         });
 }
 
@@ -452,11 +456,11 @@ void GardenBrewling::CompletedPOI() {
 
 void GardenBrewling::CancelExecutePOI() { RemoveShrubPfx(true); }
 
-void GardenBrewling::EnterBuilding(const GardenBuildingSeam::Slot& slot) {
-    SetAnimation(slot.animationName);
+void GardenBrewling::EnterBuilding(const BuildingMesh::BrewlingSlot& slot) {
+    SetAnimation(BuildingMesh::TriggerName(slot.animationName));
     brewlingData().brewlingState = BrewlingState::InBuilding;
-    if (slot.pivot) {
-        transform()->SetParent(slot.pivot, false);
+    if (slot.transform) {
+        transform()->SetParent(slot.transform, false);
         transform()->SetLocalPositionAndRotation(Vector3(0.0f), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     }
 }
@@ -464,9 +468,7 @@ void GardenBrewling::EnterBuilding(const GardenBuildingSeam::Slot& slot) {
 void GardenBrewling::LeaveBuilding() {
     StopWalk();
     auto c = controller();
-    if (auto building = BuildingAt(brewlingData().buildingPosition);
-        building && GardenBuildingSeam::clearBrewlingSlot)
-        GardenBuildingSeam::clearBrewlingSlot(*building, *this);
+    if (auto building = BuildingAt(brewlingData().buildingPosition)) building->ClearBrewlingSlot(*this);
     if (c && transform()->parent().Get() != c->transform().Get()) transform()->SetParent(c->transform(), true);
 }
 

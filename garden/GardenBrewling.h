@@ -11,14 +11,15 @@
 #include "engine/core/Routine.h"
 #include "engine/math/MathTypes.h"
 #include "garden/BrewlingState.h"
-#include "garden/GardenBuildingSeam.h"
 #include "garden/GardenGrid.h"
+#include "garden/sites/BuildingMesh.h"
 #include "level/IngredientPrizeContribution.h"
 
 namespace engine {
 class Canvas;
 class Rigidbody;
 } // namespace engine
+class GardenBuilding;
 class GardenController;
 class GardenPOI;
 class PooledPS;
@@ -81,7 +82,7 @@ public:
     void ExecutePOI();
     // Puts the body back where it was saved and resumes the site's work (after loading).
     void ResumeExecutePOI();
-    void EnterBuilding(const GardenBuildingSeam::Slot& slot);
+    void EnterBuilding(const BuildingMesh::BrewlingSlot& slot);
     void LeaveBuilding();
     void AddShrubPFX();
     // Ends the clearing effect, if one is running; with true over its particles' lifetime.
@@ -121,7 +122,7 @@ private:
     void MoveBody(engine::Vector3 pos);
     void TurnBody(engine::Quaternion rot);
     void StopWalk();
-    engine::Ref<GardenPOI> BuildingAt(Cell cell);
+    engine::Ref<GardenBuilding> BuildingAt(Cell cell);
     float MaxStamina();
     engine::Routine WalkRoutine(std::vector<Cell> path, Cell target, Callback onComplete);
     engine::Routine FreeCellRoutine(engine::Vector3 from, engine::Vector3 to, float duration, Cell cell,

@@ -810,6 +810,24 @@ Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
     return Nearest(same.empty() ? candidates : same, byGrid);
 }
 
+Ref<GardenBuilding> GardenController::GetAvailableBuilding(Vector2Int gridPos) {
+    if (auto here = GetGardenPOI(gridPos); here && !here->isWalkable()) return {};
+    const auto reachable = GardenGridPathFinding::GetAccessablePositions(gridPos, true);
+    std::vector<Ref<GardenPOI>> candidates;
+    for (int x = 0; x < grid.width; ++x)
+        for (int y = 0; y < grid.height; ++y) {
+            auto* building = dynamic_cast<GardenBuilding*>(GetGardenPOI(x, y).Get());
+            // Resting buildings take only the Brewlings the player sends there.
+            if (building && !building->data.isStaminaRegen && reachable.count(building->baseData().gridPosition) &&
+                building->HasEmptyBrewlingSlot())
+                candidates.push_back(Ref<GardenPOI>(building));
+        }
+    auto nearest = Nearest(candidates, [gridPos](const Ref<GardenPOI>& p) {
+        return GridDistance(p->baseData().gridPosition, gridPos);
+    });
+    return nearest ? Ref<GardenBuilding>(static_cast<GardenBuilding*>(nearest.Get())) : Ref<GardenBuilding>{};
+}
+
 Ref<GardenPOI> GardenController::GetAvailablePOINoPrio(Vector2Int gridPos, engine::Vector2 worldPosInGridScale) {
     const auto reachable = GardenGridPathFinding::GetAccessablePositions(gridPos, true);
     std::vector<Ref<GardenPOI>> candidates;

@@ -172,6 +172,8 @@ public:
     ShrubType GetPOIShrubType(GardenPOI& x) const;
     static bool IsPOICellType(GardenPOI* poi, GardenGrid::CellType cellType);
     engine::Ref<GardenPOI> GetAvailablePOI(engine::Vector2Int gridPos);
+    // The nearest reachable working building with a free slot; resting buildings are never offered.
+    engine::Ref<GardenBuilding> GetAvailableBuilding(engine::Vector2Int gridPos);
     engine::Ref<GardenPOI> GetAvailablePOINoPrio(engine::Vector2Int gridPos, engine::Vector2 worldPosInGridScale);
     engine::Vector2Int GetClosestEmpty(engine::Vector2Int gp);
     engine::Ref<GardenBrewling> GetBrewlingForTapCommand(GardenPOI& tappedPOI);

@@ -18,7 +18,6 @@
 #include "framework/PlayerData.h"
 #include "framework/RayCastUtil.h"
 #include "garden/GardenBrewling.h"
-#include "garden/GardenBuildingSeam.h"
 #include "garden/GardenController.h"
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPOI.h"
@@ -435,11 +434,11 @@ void GardenController::UpdateInputFixed() {
         return;
     }
     if (inputState != InputState::None) return;
-    auto& waiting = GardenBuildingSeam::buildingsToFocusOn;
+    auto& waiting = GardenBuilding::buildingsToFocusOn;
     if (engine::Time::time() - lastFocusTime <= kIdleFocusDelay || waiting.empty() || AnyPopupOpen()) return;
-    std::erase_if(waiting, [](const Ref<GardenPOI>& b) { return !b; });
+    std::erase_if(waiting, [](const Ref<GardenBuilding>& b) { return !b; });
     if (waiting.empty()) return;
     auto first = waiting.front();
-    GardenBuildingSeam::RemoveFromFocusList(first);
+    GardenBuilding::RemoveFromFocusList(*first);
     FocusOnPosition(first->centerPosition());
 }

@@ -22,6 +22,7 @@
 #include "level/LevelAssets.h"
 #include "level/LevelFunnel.h"
 #include "level/MeshAssets.h"
+#include "screens/CanvasController.h"
 #include "screens/FeedbackEffects.h"
 #include "screens/FeedbackManager.h"
 #include "screens/UI_Garden.h"
@@ -349,6 +350,12 @@ std::string GardenPOI::RewardText(int rockReward, int woodReward) {
 
 void GardenPOI::GiveReward(int rockReward, int woodReward) {
     if (rockReward <= 0 && woodReward <= 0) return;
+    if (!controller()) return;
+    AddToStock(rockReward, woodReward);
+    FloatText(RewardText(rockReward, woodReward), centerPosition(), false);
+}
+
+void GardenPOI::AddToStock(int rock, int wood) {
     auto c = controller();
     if (!c) return;
     // Added in 64 bits and held at the int limit, so a long game never wraps the stock round.
@@ -357,15 +364,19 @@ void GardenPOI::GiveReward(int rockReward, int woodReward) {
                                                       std::numeric_limits<int>::min(),
                                                       std::numeric_limits<int>::max()));
     };
-    c->grid.inventory.rocks(add(c->grid.inventory.rocks(), rockReward));
-    c->grid.inventory.wood(add(c->grid.inventory.wood(), woodReward));
+    c->grid.inventory.rocks(add(c->grid.inventory.rocks(), rock));
+    c->grid.inventory.wood(add(c->grid.inventory.wood(), wood));
+}
+
+void GardenPOI::FloatText(const std::string& text, engine::Vector3 position, bool scaleUp) {
+    auto c = controller();
     LevelAssets* assets = LevelAssets::Instance();
     FloatingText* tmpl = assets ? assets->floatingText.Get() : nullptr;
-    if (!tmpl) return;
-    auto go = engine::Instantiate(*tmpl->gameObject(), centerPosition(), tmpl->transform()->rotation(), c->transform());
+    if (!c || !tmpl) return;
+    auto go = engine::Instantiate(*tmpl->gameObject(), position, tmpl->transform()->rotation(), c->transform());
     if (!go) return;
     go->SetActive(true);
-    if (auto text = go->GetComponent<FloatingText>()) text->SetText(RewardText(rockReward, woodReward), false);
+    if (auto t = go->GetComponent<FloatingText>()) t->SetText(text, scaleUp);
 }
 
 void GardenPOI::AddClickArrow(const std::string& text, int buildingType, bool showBuyButton, bool rv, bool greyText) {
@@ -412,7 +423,8 @@ void GardenPOI::RemoveArrow() {
 }
 
 void GardenPOI::ShowExecuteCompleteIntersitial(const std::string& location, Callback onComplete) {
-    if (GardenSiteLinks::rewardPopupOpen && GardenSiteLinks::rewardPopupOpen()) return;
+    using Popups = CanvasController::Popups;
+    if (CanvasController::IsOpen(Popups::BuildingProcessReward) || CanvasController::IsOpen(Popups::ChestReward)) return;
     if (GameManager::isShowingInterstitial()) return;
     if (LevelAssets::CurrentFunnel().shrubRemovedInterstitial) GameManager::ShowInterstitial(location, std::move(onComplete));
 }

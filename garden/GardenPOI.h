@@ -87,6 +87,10 @@ public:
     std::vector<engine::Ref<GardenPOI>> GetMultiCells();
     void ExecuteComplete(GardenBrewling* brewling);
     void GiveReward(int rockReward, int woodReward);
+    // Rock and wood into the garden's stock, through the inventory setters.
+    void AddToStock(int rock, int wood);
+    // The catalogue's floating text at a world point, under the controller.
+    void FloatText(const std::string& text, engine::Vector3 position, bool scaleUp);
     // The text the reward floats: rock first, wood after a line break.
     static std::string RewardText(int rockReward, int woodReward);
     void AddClickArrow(const std::string& text, int buildingType, bool showBuyButton, bool rv, bool greyText);

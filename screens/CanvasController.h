@@ -70,6 +70,13 @@ public:
                                              std::move(onCloseCompleteAction));
     }
 
+    // Whether that popup is on show; false while there is no screen controller (none is made to answer).
+    static bool IsOpen(TPopups p) {
+        auto* self = Singleton::instance.Get();
+        auto go = self ? Find(self->popups, TController::MemberName(p)) : engine::Ref<engine::GameObject>{};
+        return go && go->activeInHierarchy();
+    }
+
     template <typename T> static engine::Ref<T> GetPanel() { return FirstIn<T>(Self()->panels); }
     template <typename T> static engine::Ref<T> GetPopup() { return FirstIn<T>(Self()->popups); }
     template <typename T> static engine::Ref<T> GetOverlay() { return FirstIn<T>(Self()->overlays); }

@@ -28,6 +28,8 @@ void RegisterScreensTypes() {
     BREW_USE_TYPE(CanvasController);
     BREW_USE_TYPE(UI_Panel);
     BREW_USE_TYPE(UI_IngredientPurchase);
+    BREW_USE_TYPE(UI_BuildingProcessReward);
+    BREW_USE_TYPE(UI_PurchaseBuilding);
     BREW_USE_TYPE(PurchasableIngredientElement);
     BREW_USE_TYPE(UI_IngredientsOverview);
     BREW_USE_TYPE(IngredientsOverviewElement);

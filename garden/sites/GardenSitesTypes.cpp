@@ -5,6 +5,9 @@
 void RegisterGardenSitesTypes() {
     BREW_USE_TYPE(GardenShrub);
     BREW_USE_TYPE(HiddenBuilding);
+    BREW_USE_TYPE(GardenBuilding);
+    BREW_USE_TYPE(BuildingMesh);
+    BREW_USE_TYPE(GardenBuildingCanvas);
     BREW_USE_TYPE(GardenFlowerbed);
     BREW_USE_TYPE(GardenManaTree);
     BREW_USE_TYPE(TreeObject);

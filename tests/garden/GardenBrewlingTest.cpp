@@ -10,13 +10,13 @@
 #include "engine/math/Quat.h"
 #include "framework/PlayerData.h"
 #include "framework/RoutineHelper.h"
-#include "garden/GardenBuildingSeam.h"
 #include "garden/StaminaBar.h"
 #include "level/LevelFunnel.h"
 #include "level/MeshAssets.h"
 #include "level/PrizeBody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "tests/garden/GardenBuildingTestSupport.h"
 #include "tests/garden/GardenTestSupport.h"
 #include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
@@ -43,7 +43,6 @@ protected:
     }
     void TearDown() override {
         RoutineHelper::StopAllRoutines();
-        GardenBuildingSeam::getSlotPivot = nullptr;
         GardenController::ResetInstance();
     }
 
@@ -270,43 +269,30 @@ TEST_F(GardenBrewlingTest, ADamagedWorkerRecordIsLoggedAndTheWorldLoadsAround) {
     EXPECT_FALSE(PlayerData::SavedGardenGrid().empty());
 }
 
-// A building with slots, through the building seam: a pivot per slot.
+// A constructed resting building at (4, 4) whose model has one slot; idle
+// Brewlings are never offered it, so only the tests send them there.
 class GardenBrewlingBuildingTest : public GardenBrewlingTest {
 protected:
-    Ref<TestSite> building;
+    BuildingCatalogue catalogue{1};
+    Ref<GardenBuilding> building;
     Ref<engine::Transform> pivot;
-    int reserved = 0, cleared = 0;
 
     void SetUp() override {
         GardenBrewlingTest::SetUp();
-        building = AddSite(c, {4, 4}, CellType::Building);
-        pivot = engine::GameObject::Create("Slot")->transform();
-        pivot->SetParent(building->transform(), false);
-        pivot->SetLocalPosition({0.5f, 0.0f, 0.5f});
-        GardenBuildingSeam::hasEmptyBrewlingSlot = [this](GardenPOI&) { return reserved < 1; };
-        GardenBuildingSeam::reserveSlot = [this](GardenPOI&, GardenBrewling&) { ++reserved; };
-        GardenBuildingSeam::brewlingEnterBuilding = [this](GardenPOI&, GardenBrewling&) {
-            return GardenBuildingSeam::Slot{pivot, "Fishing"};
-        };
-        GardenBuildingSeam::clearBrewlingSlot = [this](GardenPOI&, GardenBrewling&) {
-            ++cleared;
-            --reserved;
-        };
-        GardenBuildingSeam::getSlotPivot = [this](GardenPOI&, int) { return pivot; };
+        catalogue.Row(GardenBuilding::BuildingType::docks).isStaminaRegen = true;
+        catalogue.Install();
+        building = AddConstructedBuilding(c, {4, 4});
+        ASSERT_EQ(building->data.brewlingsInBuilding.size(), 1u);
+        pivot = building->GetSlot(0)->transform;
     }
-    void TearDown() override {
-        GardenBuildingSeam::hasEmptyBrewlingSlot = nullptr;
-        GardenBuildingSeam::reserveSlot = nullptr;
-        GardenBuildingSeam::brewlingEnterBuilding = nullptr;
-        GardenBuildingSeam::clearBrewlingSlot = nullptr;
-        GardenBrewlingTest::TearDown();
-    }
+    GardenBuilding::BrewlingInBuilding& slot() { return building->data.brewlingsInBuilding.front(); }
+    bool SlotHeld() { return slot().isReserved || slot().isFilled; }
 };
 
 TEST_F(GardenBrewlingBuildingTest, AWorkerWalksIntoAFreeSlotRestsThereAndLeavesWhenTaken) {
     auto b = Worker({0, 0});
     ASSERT_TRUE(b->GoToBuilding(building));
-    EXPECT_EQ(reserved, 1);
+    EXPECT_TRUE(slot().isReserved && slot().HoldsBrewling(b->brewlingId()));
     EXPECT_EQ(b->brewlingData().brewlingState, State::WalkingToBuilding);
     EXPECT_EQ(b->brewlingData().buildingPosition, Vector2Int(4, 4));
     EXPECT_FALSE(b->GoToBuilding(building)) << "already on its way";
@@ -315,7 +301,7 @@ TEST_F(GardenBrewlingBuildingTest, AWorkerWalksIntoAFreeSlotRestsThereAndLeavesW
     EXPECT_NEAR(glm::distance(b->transform()->position(), pivot->position()), 0.0f, 1e-4f);
     // Picked up by the player: the slot is freed and the worker is back under the garden.
     b->SetBusy();
-    EXPECT_EQ(cleared, 1);
+    EXPECT_FALSE(SlotHeld());
     EXPECT_EQ(b->transform()->parent(), c->transform());
     EXPECT_EQ(b->brewlingData().brewlingState, State::Busy);
 }
@@ -327,6 +313,7 @@ TEST_F(GardenBrewlingBuildingTest, ALoadedRestingWorkerSitsInItsSlotAndRegainsSt
     record.brewlingState = State::InBuilding;
     record.buildingPosition = {4, 4};
     record.stamina = 50.0f;
+    slot().Enter(5);
     c->grid.brewlings.push_back(record);
     auto b = GardenBrewling::Create(*c, record);
     c->brewlings.push_back(b);
@@ -342,7 +329,7 @@ TEST_F(GardenBrewlingBuildingTest, ALoadedRestingWorkerSitsInItsSlotAndRegainsSt
     b->brewlingData().stamina = 101.0f;
     b->RegenStamina();
     EXPECT_FLOAT_EQ(b->brewlingData().stamina, 100.0f);
-    EXPECT_EQ(cleared, 1);
+    EXPECT_FALSE(SlotHeld());
     EXPECT_EQ(b->transform()->parent(), c->transform());
     EXPECT_NE(b->brewlingData().brewlingState, State::InBuilding);
 }

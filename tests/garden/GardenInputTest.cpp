@@ -20,13 +20,13 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/PlayerData.h"
 #include "framework/RoutineHelper.h"
-#include "garden/GardenBuildingSeam.h"
 #include "garden/GardenSiteLinks.h"
 #include "screens/BrewlingElement.h"
 #include "screens/UI_Garden.h"
 #include "engine/ui/ScrollRect.h"
 #include "garden/GardenUIScaler.h"
 #include "level/LevelAssets.h"
+#include "tests/garden/GardenBuildingTestSupport.h"
 #include "tests/garden/GardenTestSupport.h"
 #include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
@@ -68,9 +68,7 @@ protected:
     }
     void TearDown() override {
         TestSite::tapAction = nullptr;
-        GardenBuildingSeam::hasEmptyBrewlingSlot = nullptr;
-        GardenBuildingSeam::reserveSlot = nullptr;
-        GardenBuildingSeam::buildingsToFocusOn.clear();
+        GardenBuilding::buildingsToFocusOn.clear();
         RoutineHelper::StopAllRoutines();
         GardenController::ResetInstance();
     }
@@ -287,11 +285,10 @@ TEST_F(GardenInputTest, AFocusDuringACarryDropsTheBrewlingFirst) {
 
 TEST_F(GardenInputTest, ATapOnABuildingSendsOneBrewlingPerFrameNearestFirst) {
     World(8, 8);
-    auto building = Touchable({5, 5}, CellType::Building, false);
-    int reserved = 0;
-    GardenBuildingSeam::hasEmptyBrewlingSlot = [&](GardenPOI&) { return reserved < 3; };
-    GardenBuildingSeam::reserveSlot = [&](GardenPOI&, GardenBrewling&) { ++reserved; };
-    TestSite::tapAction = [&](TestSite& site) { return reserved < 3 && &site == building.Get(); };
+    BuildingCatalogue catalogue(3);
+    catalogue.Install();
+    auto building = AddConstructedBuilding(c, {5, 5});
+    building->LoadMesh();
     const Vector2Int cells[] = {{0, 0}, {4, 4}, {1, 7}, {3, 5}, {5, 2}};
     std::vector<Ref<GardenBrewling>> workers;
     for (int i = 0; i < 5; ++i) workers.push_back(Worker(cells[i], i + 1));
@@ -423,20 +420,22 @@ TEST_F(GardenInputTest, LabelsScaleWithTheZoomFromHalfToTwoAndAHalf) {
 
 TEST_F(GardenInputTest, NewBuildingsAreShownOnceEachWhileThePlayerDoesNothing) {
     World(8, 8);
-    auto first = Touchable({1, 1}, CellType::Building, false);
-    auto second = Touchable({5, 6}, CellType::Building, false);
-    GardenBuildingSeam::buildingsToFocusOn = {first, second};
+    BuildingCatalogue catalogue;
+    catalogue.Install();
+    auto first = AddConstructedBuilding(c, {1, 1});
+    auto second = AddConstructedBuilding(c, {5, 6});
+    GardenBuilding::buildingsToFocusOn = {first, second};
     // The world came up 0.67 s ago; nothing was focused yet.
     tw.Step(60);
-    EXPECT_EQ(GardenBuildingSeam::buildingsToFocusOn.size(), 2u) << "not in the first two seconds";
+    EXPECT_EQ(GardenBuilding::buildingsToFocusOn.size(), 2u) << "not in the first two seconds";
     tw.Step(30);
     EXPECT_EQ(c->wantedCamPos, first->centerPosition());
-    EXPECT_EQ(GardenBuildingSeam::buildingsToFocusOn.size(), 1u);
+    EXPECT_EQ(GardenBuilding::buildingsToFocusOn.size(), 1u);
     tw.Step(90);
     EXPECT_EQ(c->wantedCamPos, first->centerPosition()) << "two seconds pass between focuses";
     tw.Step(40);
     EXPECT_EQ(c->wantedCamPos, second->centerPosition());
-    EXPECT_TRUE(GardenBuildingSeam::buildingsToFocusOn.empty());
+    EXPECT_TRUE(GardenBuilding::buildingsToFocusOn.empty());
 }
 
 // ---------------------------------------------------------------- the pose a world loads with
