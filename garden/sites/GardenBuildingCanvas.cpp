@@ -1,11 +1,10 @@
 #include "garden/sites/GardenBuildingCanvas.h"
 
-#include <cstdio>
-
 #include "engine/core/Log.h"
 #include "engine/math/Quat.h"
 #include "engine/render/Camera.h"
 #include "engine/serial/TypeRegistry.h"
+#include "garden/RemainingTime.h"
 
 BREW_REGISTER_COMPONENT(GardenBuildingCanvas)
 
@@ -76,10 +75,8 @@ void GardenBuildingCanvas::ShowCountDown(engine::DateTime end) {
 }
 
 std::string GardenBuildingCanvas::FormatCountdown(engine::TimeSpan remaining) {
-    const std::int64_t whole = remaining.ticks > 0 ? remaining.ticks / engine::TimeSpan::kTicksPerSecond : 0;
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d:%02d", static_cast<int>((whole / 60) % 60), static_cast<int>(whole % 60));
-    return buf;
+    // A cooldown already over reads as nothing left, never as time to go.
+    return RemainingTimeText(remaining.ticks > 0 ? remaining : engine::TimeSpan{});
 }
 
 void GardenBuildingCanvas::UpdateCoundownText() {
