@@ -314,11 +314,16 @@ TEST(PourIngredient, HeldOverTheShippedLiquidTheStreamFillsItThroughThePhysicsAn
 namespace {
 
 TEST(PourIngredient, TheShippedLevelsPourAreaHoldsTheBottleWhereItsStreamLandsInTheCauldron) {
-    PourScene s({-1.1f, 0, -2.6f}); // the tray's left slot
+    PourScene s;
     LayerManager::ApplyLayerCollisions();
-    // The level template's pour area and cauldron pivot, where the level stands them (at the origin).
+    // The level template's tray spot, pour area and cauldron pivot, where the level stands them (at the origin).
     auto* shipped = Templates::Load("Levels/Level_01");
     ASSERT_TRUE(shipped);
+    auto table = shipped->transform()->Find("IngredientAnimation/TablePosition");
+    ASSERT_TRUE(table);
+    const Vector3 slot(table->localPosition().x - 1.1f, 0, table->localPosition().z); // the tray's left slot
+    s.bottle->transform()->SetPosition(slot);
+    s.bottle->rb->SetPosition(slot);
     auto shippedArea = shipped->transform()->Find("PourArea");
     auto shippedPivot = shipped->transform()->Find("CauldronPivot");
     ASSERT_TRUE(shippedArea && shippedPivot);
@@ -340,8 +345,8 @@ TEST(PourIngredient, TheShippedLevelsPourAreaHoldsTheBottleWhereItsStreamLandsIn
     const float before = liquid->wantedVolume;
 
     // Grabbed from the tray and dragged towards the cauldron: the first step carries it in.
-    s.Grab({-1.1f, 0, -2.6f});
-    s.scene.MoveTo({-1.1f, 0, -1.0f}, 10);
+    s.Grab(slot);
+    s.scene.MoveTo(slot + Vector3(0, 0, 1.6f), 10);
     ASSERT_TRUE(s.bottle->canPour) << "the bottle at (" << s.Body().x << ", " << s.Body().y << ", " << s.Body().z
                                    << ") never met the area";
     ASSERT_TRUE(s.scene.tw.StepUntil([&] { return s.bottle->donePouring; }, 60 * 50))
@@ -351,7 +356,7 @@ TEST(PourIngredient, TheShippedLevelsPourAreaHoldsTheBottleWhereItsStreamLandsIn
     const Vector3 at = s.Body();
     const Vector3 c = area->transform()->position();
     EXPECT_LE(glm::length(Vector2(at.x - c.x, at.z - c.z)), capsule->radius() + s.bottle->col->radius() + 1e-3f);
-    s.scene.Release({-1.1f, 0, -1.0f});
+    s.scene.Release(slot + Vector3(0, 0, 1.6f));
 }
 
 } // namespace

@@ -19,10 +19,13 @@ TRAY_KEYS = {"StartPosition": 0, "TablePosition": 1, "ExitPosition": 2}
 WAND_KEYS = {"StartPosition": 0, "CauldronPosition": 1, "ExitPosition": 2, "WavePosition": 3}
 
 # Where things stand in a level, in world units (the camera's start shot looks
-# at the table from (0, 4, -6)). The tray slides in from the right, rests in
-# front of the cauldron and leaves to the left.
+# at the table and the pot from (0, 15, -20), see tools_gen/scenes/make_scenes.py).
+# The tray slides in from the right, rests in front of the cauldron and leaves
+# to the left.
 TABLE_Y = 0.8
-TRAY_Z = -2.6
+# In front of the cauldron, whose belly reaches 3.9 from its centre: the tray and what is played on the
+# table (the cutting board, the mortar, the melting pot) stand clear of it.
+TRAY_Z = -5.4
 TRAY_TARGETS = {"StartPosition": (5.0, TABLE_Y, TRAY_Z), "TablePosition": (0.0, TABLE_Y, TRAY_Z),
                 "ExitPosition": (-5.0, TABLE_Y, TRAY_Z)}
 TRAY_SECONDS = 0.6
@@ -244,7 +247,7 @@ def book():
                        size=(220, 260))
     page["position"] = [0, 0.16, 0]
     page["rotation"] = [90, 0, 0]
-    return {"name": "MagicManual", "position": [-1.9, TABLE_Y - 0.05, -1.6], "rotation": [0, 20, 0],
+    return {"name": "MagicManual", "position": [-3.2, TABLE_Y - 0.05, TRAY_Z + 0.6], "rotation": [0, 20, 0],
             "components": [
                 {"class": "Animator"},
                 {"class": "MagicManual",

@@ -649,10 +649,14 @@ def game_canvas():
     ])
 
 
-SHOTS = [("Start", [0, 4, -6], [30, 0, 0]), ("End", [0, 3, -4], [20, 0, 0]),
-         ("CauldronSmoke", [0, 5, -3], [55, 0, 0]), ("Table", [2.5, 4, -3], [50, 0, 0]),
-         ("Melt", [-2.5, 4, -3], [50, 0, 0]), ("Grating", [2.5, 3.5, -2], [45, 0, 0]),
-         ("Mixing", [0, 6, -2], [70, 0, 0]), ("Garden", [0, 20, -20], [45, 0, 0]), ("Merge", [0, 4.5, -6.5], [32, 0, 0])]
+# The level's table stands in front of a cauldron 6.6 high and nearly 4 in radius (centre z 0.6), the tray
+# at z -5.4; bottles and vials hover up to 11 high over the pot. Each shot keeps in view what its step is
+# played with, clear of the in-level panel's header and instruction boxes.
+SHOTS = [("Start", [0, 15, -20], [33, 0, 0]), ("End", [0, 3, -4], [20, 0, 0]),
+         ("CauldronSmoke", [0, 13, -10], [45, 0, 0]), ("Table", [0, 8.5, -13.5], [42, 0, 0]),
+         ("Melt", [0, 7.5, -15], [20, 0, 0]), ("Grating", [0, 14, -11], [35, 0, 0]),
+         ("Mixing", [0, 15, -8], [58, 0, 0]), ("Garden", [0, 20, -20], [45, 0, 0]),
+         ("Merge", [0, 15.5, -20.5], [33, 0, 0])]
 
 
 def game_scene():
