@@ -418,6 +418,9 @@ void GardenController::UpdateInputFixed() {
                          ? Ref<engine::RectTransform>(engine::RectTransform::Of(screen->scrollRect->transform().Get()))
                          : Ref<engine::RectTransform>{};
         if (!strip) return;
+        // A strip hidden for want of cards misses the canvas's layout pass; its
+        // place is worked out here so a Brewling can still be put back on it.
+        if (!strip->gameObject()->activeInHierarchy()) strip->ApplyLayout();
         auto canvas = strip->GetComponentInParent<engine::Canvas>();
         const bool overlay = !canvas || canvas->renderMode == engine::RenderMode::ScreenSpaceOverlay;
         Vector2 local;

@@ -7,7 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Quat.h"
+#include "engine/render/Camera.h"
 #include "engine/serial/Instantiate.h"
+#include "engine/ui/Canvas.h"
 #include "framework/EditorActions.h"
 #include "framework/GameManager.h"
 #include "framework/HapticFeedback.h"
@@ -263,7 +265,11 @@ Ref<engine::GameObject> PanelFromCatalogue(engine::TemplateRef<> LevelAssets::*f
     engine::GameObject* tmpl = assets ? (assets->*field).Get() : nullptr;
     if (!tmpl) return {};
     auto copy = engine::Instantiate(*tmpl, parent);
-    if (copy) copy->SetActive(true);
+    if (!copy) return {};
+    // A world-space panel is drawn through its camera; one without stays unseen.
+    if (auto canvas = copy->GetComponent<engine::Canvas>(); canvas && !canvas->worldCamera)
+        canvas->worldCamera = engine::Camera::main();
+    copy->SetActive(true);
     return copy;
 }
 // The panel's component of kind T; a copy without one is destroyed again.

@@ -143,7 +143,7 @@ def claim_bubble():
          "tapToCollectRewardImage": {"ref": p + "Collect/Crystal", "component": "Image"},
          "countdownPivot": {"ref": p + "Countdown"},
          "countdownText": {"ref": p + "Countdown/Text", "component": "Text"}}],
-        "children": [{"name": "Content", "transform": rect(pos=(0, 420), size=(340, 180)), "children": [
+        "children": [{"name": "Content", "transform": rect(pos=(0, 330), size=(340, 180)), "children": [
             box("Collect", "#FFF3C4", rect((0, 0), (1, 1)), [
                 box("Crystal", "#FFFFFF", rect((0, 0.5), (0, 0.5), (60, 0), (80, 80)),
                     sprite="Sprites/WorldText/Crystal", preserveAspect=True),

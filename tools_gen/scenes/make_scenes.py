@@ -334,10 +334,6 @@ def placeholder(name, kind, title, cls=None, children=()):
         p = SAFE + "/Panels/" + name
         back = button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
                       GREY)
-        if name == "Garden":
-            # Leaving the garden also puts the garden away, so it stops steering the camera.
-            back["components"][1]["onClickCalls"].append({"target": {"ref": "GardenController"},
-                                                          "method": "ClickedBackToMain"})
         return screen(name, {"class": cls or kind}, p, [
             label("Title", title, 80, rect((0, 1), (1, 1), (0, -200), (0, 140)), PAPER),
             back,
@@ -609,10 +605,135 @@ def garden_pointers():
     ], [pointer])
 
 
+CARD_W, CARD_H = 190, 250
+
+
+def garden_card(strip):
+    """The inactive card the strip copies: a portrait, the name and a "new" tag."""
+    c = strip + "/Content/Card"
+    return node("Card", rect((0, 0.5), (0, 0.5), (0, 0), (CARD_W, CARD_H)), [
+        image(PAPER),
+        {"class": "BrewlingElement", "brewlingName": {"ref": c + "/Name", "component": "Text"},
+         "brewlingImg": {"ref": c + "/Portrait", "component": "Image"}, "newTag": {"ref": c + "/NewTag"}},
+    ], [
+        node("Portrait", centred(0, 25, 170, 170), [image("#FFFFFF", raycast=False, preserveAspect=True)]),
+        label("Name", "", 28, rect((0, 0), (1, 0), (0, 35), (0, 60)), INK),
+        node("NewTag", rect((1, 1), (1, 1), (-30, -20), (90, 44)), [image(ORANGE, raycast=False)],
+             [label("Label", "New!", 28, color=PAPER)]),
+    ], active=False)
+
+
+def garden_panel():
+    """The garden screen. Only its buttons, counters and card strip take
+    touches: presses anywhere else reach the garden under it."""
+    p = SAFE + "/Panels/Garden"
+    strip = p + "/Cards"
+    counter = p + "/Crystals"
+    back = button("Back", "Back", p, p, "ClickedBackToMain",
+                  rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)), GREY,
+                  extra=[{"class": "Animator", "controller": "GardenBack"}])
+    beastiary_tag = node("NewTag", rect((1, 1), (1, 1), (-10, -10), (150, 70)), [image(ORANGE, raycast=False)],
+                         [label("Label", "New!", 40, color=PAPER)], active=False)
+    # The crystals fly from where a reward was paid to the counter, drawn on the canvas.
+    fly_in = node("CrystalFlyIn", centred(0, 0, 10, 10), [{
+        "class": "ParticleSystem", "canvasSpace": True,
+        "main": {"duration": 0.3, "loop": False, "playOnAwake": False,
+                 "startLifetime": {"constantMin": 2, "constantMax": 2},
+                 "startSpeed": {"constantMin": 250, "constantMax": 500},
+                 "startSize": {"constantMin": 40, "constantMax": 60},
+                 "startColor": {"mode": 1, "colorMin": "#5EE6F2", "colorMax": "#FFFFFF"}, "maxParticles": 20},
+        "emission": {"enabled": True, "rateOverTime": {"constantMin": 0, "constantMax": 0},
+                     "bursts": [{"time": 0, "count": {"constantMin": 10, "constantMax": 10}, "cycleCount": 1,
+                                 "repeatInterval": 0.1}]},
+        "shape": {"enabled": True, "shapeType": 1, "radius": 30},
+        "flyIn": {"enabled": True, "target": {"ref": counter, "component": "RectTransform"}, "delay": 0.25,
+                  "duration": 0.45}}])
+    return screen("Garden", {
+        "class": "UI_Garden",
+        "scrollGroup": {"ref": strip + "/Content", "component": "HorizontalLayoutGroup"},
+        "gardenProgressBarTemplate": {"ref": p + "/ProgressBarTemplate", "component": "GardenProgressBar"},
+        "targetArrows": {"ref": p + "/TargetArrows", "component": "GardenTargetArrows"},
+        "brewlingElementTemplate": {"ref": strip + "/Content/Card", "component": "BrewlingElement"},
+        "backButton": {"ref": p + "/Back", "component": "Animator"},
+        "ManaCrystalCollectPfx": {"ref": counter, "component": "UI_ManacrystalCollected"},
+        "increaseWorkerSpeedBtn": {"ref": p + "/SpeedUp", "component": "Button"},
+        "increaseWorkerSpeedBtnTxt": {"ref": p + "/SpeedUp/Label", "component": "Text"},
+        "beastiaryNewTag": {"ref": p + "/Beastiary/NewTag"},
+        "newWorldButton": {"ref": p + "/World"},
+    }, p, [
+        garden_pointers(),
+        # Counters, top left: crystals, then rock and wood.
+        node("CrystalsBack", rect((0, 1), (0, 1), (210, -110), (360, 120)), [image(DIM, raycast=False)]),
+        node("Crystals", rect((0, 1), (0, 1), (210, -110), (360, 120)), [
+            text("<sprite=0>0", 64, PAPER),
+            {"class": "TextDataDisplayer", "values": [3], "formattingText": "<sprite=0>{0}"},
+            {"class": "UI_ManacrystalCollected", "text": {"ref": counter, "component": "Text"},
+             "gemsPfx": {"ref": p + "/CrystalFlyIn", "component": "ParticleSystem"}},
+        ]),
+        node("Stock", rect((0, 1), (0, 1), (210, -300), (360, 220)), [image(DIM, raycast=False)], [
+            node("Text", full(), [text("0<sprite=6>\n0<sprite=2>", 60, PAPER),
+                                  {"class": "GardenInventory", "text": {"ref": p + "/Stock/Text", "component": "Text"}}]),
+        ]),
+        # Buttons, top right: the Beastiary, the other world, the work-speed video.
+        button("Beastiary", "Beastiary", p, p, "ClickedBeastiary", rect((1, 1), (1, 1), (-200, -110), (340, 130)),
+               ORANGE, size=48, children=[beastiary_tag]),
+        button("World", "Other world", p, p, "ClickedToggleWorld", rect((1, 1), (1, 1), (-200, -270), (340, 130)),
+               PURPLE, size=46),
+        button("SpeedUp", "SPEED UP", p, p, "ClickedIncreaseWorkerSpeed",
+               rect((1, 1), (1, 1), (-200, -430), (340, 130)), GREEN, size=46),
+        # The card strip, above the back button: drag a card up into the garden.
+        # Its pivot is its bottom edge: a carried Brewling let go in its lower
+        # three quarters goes back onto the bar.
+        node("Cards", rect((0, 0), (1, 0), (0, BANNER_CLEAR + 180), (-40, CARD_H + 40), (0.5, 0)), [
+            image(DIM),
+            {"class": "RectMask2D"},
+            {"class": "ScrollRect", "content": {"ref": strip + "/Content", "component": "RectTransform"},
+             "horizontal": True, "vertical": False, "movementType": 2},
+            {"class": "BrewlingBar"},
+        ], [
+            node("Content", full(), [{"class": "HorizontalLayoutGroup", "spacing": 16, "childAlignment": 4,
+                                      "childScaleWidth": True,
+                                      "padding": {"left": 20, "right": 20, "top": 20, "bottom": 20}}],
+                 [garden_card(strip)]),
+        ], active=False),
+        node("ProgressBarTemplate", centred(0, 0, 260, 90), [
+            {"class": "GardenProgressBar", "text": {"ref": p + "/ProgressBarTemplate/Caption", "component": "Text"},
+             "fillImage": {"ref": p + "/ProgressBarTemplate/Back/Fill", "component": "Image"}}], [
+            label("Caption", "", 30, rect((0, 0.55), (1, 1)), PAPER),
+            node("Back", rect((0, 0), (1, 0.5)), [image(INK, raycast=False)], [
+                node("Fill", full(4), [image(GREEN, raycast=False, type=1, fillMethod=0, fillOrigin=0,
+                                              fillAmount=0)])]),
+        ], active=False),
+        fly_in,
+        back,
+    ])
+
+
+def garden_back_animator():
+    """The garden's back button pulses while the garden has nothing left to point at."""
+    pulse = {"length": 1.2, "loop": True, "curves": [
+        {"path": "", "property": "localScale.x", "interpolation": "smooth", "keys": [[0, 1], [0.6, 1.08], [1.2, 1]]},
+        {"path": "", "property": "localScale.y", "interpolation": "smooth", "keys": [[0, 1], [0.6, 1.08], [1.2, 1]]},
+    ]}
+    rest = {"length": 0.1, "loop": False, "curves": [
+        {"path": "", "property": "localScale.x", "keys": [[0, 1], [0.1, 1]]},
+        {"path": "", "property": "localScale.y", "keys": [[0, 1], [0.1, 1]]},
+    ]}
+    return {
+        "parameters": [{"name": "NoTasks", "type": "bool"}],
+        "clips": {"Rest": rest, "NoTasks": pulse},
+        "defaultState": "Rest",
+        "states": [
+            {"name": "Rest", "clip": "Rest", "transitions": [{"to": "NoTasks", "conditions": [{"if": "NoTasks"}]}]},
+            {"name": "NoTasks", "clip": "NoTasks", "transitions": [{"to": "Rest", "conditions": [{"ifNot": "NoTasks"}]}]},
+        ],
+    }
+
+
 def game_canvas():
     panels = [main_panel(), ingame_panel(),
               level_select_panel(), placeholder("Skins", "UI_Panel", "Skins", "UI_Skins"),
-              placeholder("Garden", "UI_Panel", "Garden", children=[garden_pointers()])]
+              garden_panel()]
     popup_builders = {"Settings": settings_popup, "Pause": pause_popup, "RateUs": rate_us_popup,
                       "AddMoreIngredients": add_more_popup, "IngredientPurchase": ingredient_purchase_popup,
                       "GameOver": game_over_popup,
@@ -741,3 +862,4 @@ if __name__ == "__main__":
     write("Scenes/Scene1.json", game_scene(), "Scene 1: the game.")
     # Animator files are plain JSON, without comments.
     write("Animators/Screen.json", screen_animator())
+    write("Animators/GardenBack.json", garden_back_animator())

@@ -1,0 +1,314 @@
+// The garden screen of the shipped game scene, played through the real
+// pointer path: the card bar's lift threshold and filters, cards growing in
+// and flying out, the counters, and its buttons.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/serial/Resources.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "framework/PlayerData.h"
+#include "framework/Preloader.h"
+#include "framework/RoutineHelper.h"
+#include "garden/GardenBrewling.h"
+#include "garden/GardenController.h"
+#include "garden/sites/GardenManaTree.h"
+#include "garden/sites/GardenTargetArrows.h"
+#include "level/CurveManager.h"
+#include "screens/BrewlingBar.h"
+#include "screens/BrewlingElement.h"
+#include "screens/CanvasController.h"
+#include "screens/GardenInventory.h"
+#include "screens/UI_Garden.h"
+#include "screens/UI_ManacrystalCollected.h"
+#include "screens/UI_Tutorial.h"
+#include "tests/support/TestWorld.h"
+
+using engine::Input;
+using engine::Ref;
+using engine::Vector2;
+
+namespace {
+
+class GardenScreenTest : public ::testing::Test {
+protected:
+    testing_support::TestWorld tw;
+    Ref<GardenController> garden;
+    Ref<UI_Garden> screen;
+
+    GardenScreenTest() {
+        engine::Resources::Install();
+        engine::Resources::RegisterSceneTemplates();
+        engine::SystemInfo::SetDeviceModel("Desktop");
+        engine::SystemInfo::SetOperatingSystem("Linux");
+        engine::Screen::SetResolution(540, 960);
+    }
+    ~GardenScreenTest() override {
+        Preloader::didPreload = false;
+        engine::SystemInfo::ResetToMachine();
+        RoutineHelper::StopAllRoutines();
+    }
+
+    // Three saved Brewlings, none placed; the first level is behind the player.
+    static void SaveThree() {
+        PlayerData::SavedBrewlings saved;
+        const char* bodies[] = {"Body_Blob", "Body_Bunny", "Body_Drake"};
+        for (int i = 1; i <= 3; ++i) {
+            PlayerData::SavedBrewling b;
+            b.brewlingId = i;
+            b.firstName = "Pip";
+            IngredientPrizeContribution body;
+            body.contributionType = IngredientPrizeContribution::ContributionType::Body;
+            body.bodyId.name = bodies[i - 1];
+            b.contributions.push_back(body);
+            saved.brewlings.push_back(b);
+        }
+        PlayerData::SetSavedBrewlings(saved);
+        PlayerData::SetSelectedLevelIdx(1);
+    }
+
+    // Scene 1 booted, the garden shown the way the main screen shows it.
+    void OpenGarden() {
+        Preloader::didPreload = true;
+        engine::SceneManager::LoadSceneImmediate(1);
+        tw.Step(3);
+        garden = GardenController::Find();
+        ASSERT_TRUE(garden);
+        garden->Show();
+        tw.Step(30);
+        screen = UI_Garden::panel();
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(screen->gameObject()->activeInHierarchy());
+    }
+
+    std::vector<int> CardIds() const {
+        std::vector<int> ids;
+        for (auto& c : screen->brewlingElements)
+            if (c) ids.push_back(c->savedBrewling.brewlingId);
+        return ids;
+    }
+    Ref<BrewlingElement> Card(int id) const {
+        for (auto& c : screen->brewlingElements)
+            if (c && c->savedBrewling.brewlingId == id) return c;
+        return {};
+    }
+    static Vector2 Middle(const Ref<engine::GameObject>& go) {
+        const auto r = engine::RectTransformUtility::ScreenRect(go->GetComponent<engine::RectTransform>().Get(), nullptr);
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+    void Press(Vector2 at) {
+        Input::QueueMouseButton(0, true, at);
+        tw.Step();
+    }
+    void MoveTo(Vector2 from, Vector2 to, int frames = 10) {
+        for (int i = 1; i <= frames; ++i) {
+            Input::QueueMouseMove(from + (to - from) * (static_cast<float>(i) / frames));
+            tw.Step();
+        }
+    }
+    void Release(Vector2 at) {
+        Input::QueueMouseButton(0, false, at);
+        tw.Step(2);
+    }
+    void Tap(const Ref<engine::GameObject>& go) {
+        ASSERT_TRUE(go && go->activeInHierarchy()) << (go ? go->name() : "none");
+        const Vector2 at = Middle(go);
+        Press(at);
+        Release(at);
+    }
+    bool Placed(int id) const {
+        return std::any_of(garden->brewlings.begin(), garden->brewlings.end(),
+                           [id](const Ref<GardenBrewling>& b) { return b && b->brewlingId() == id; });
+    }
+    Ref<engine::GameObject> Child(const std::string& path) const {
+        auto t = screen->transform()->Find(path);
+        return t ? t->gameObject() : Ref<engine::GameObject>{};
+    }
+};
+
+// The canvas is 1920 units high on a 960-pixel screen: 2 units a pixel, so
+// the 300-unit lift is 150 pixels.
+TEST_F(GardenScreenTest, ACardLiftedExactly300UnitsStaysAndOneUnitMorePlacesItsBrewling) {
+    SaveThree();
+    OpenGarden();
+    ASSERT_EQ(CardIds(), (std::vector<int>{1, 2, 3}));
+    EXPECT_FLOAT_EQ(BrewlingElement::CanvasUnitsPerPixel(), 2.0f);
+    auto card = Card(1);
+    const auto rest = card->brewlingImgRt->anchoredPosition();
+    const auto ease = CurveManager::GetCurve("EaseOut");
+    const Vector2 from = Middle(card->gameObject());
+
+    Press(from);
+    MoveTo(from, from + Vector2(0, 150.0f));
+    EXPECT_FALSE(Placed(1)) << "t = 0 is not past the threshold";
+    EXPECT_FLOAT_EQ(card->brewlingImgRt->anchoredPosition().y, rest.y + 300.0f);
+    EXPECT_NEAR(card->brewlingImgRt->localScale().x, ease.Evaluate(0.0f), 1e-4f);
+    Release(from + Vector2(0, 150.0f));
+    EXPECT_EQ(card->brewlingImgRt->anchoredPosition(), rest) << "let go below the threshold: back at rest";
+    EXPECT_NEAR(card->brewlingImgRt->localScale().x, ease.Evaluate(1.0f), 1e-4f);
+
+    Press(from);
+    MoveTo(from, from + Vector2(0, 150.5f));
+    EXPECT_TRUE(Placed(1)) << "one unit more places it where the pointer meets the ground";
+    EXPECT_TRUE(card->disabled);
+    Release(from + Vector2(0, 150.5f));
+    tw.Step(15);
+    EXPECT_FALSE(card) << "the card flew out and is gone";
+    EXPECT_EQ(CardIds(), (std::vector<int>{2, 3}));
+    ASSERT_TRUE(PlayerData::GetSavedBrewling(1));
+    EXPECT_TRUE(PlayerData::GetSavedBrewling(1)->hideNewTag) << "a used card shows no \"new\" tag again";
+}
+
+TEST_F(GardenScreenTest, DownwardOrSidewaysDragsNeverMoveThePortrait) {
+    SaveThree();
+    OpenGarden();
+    auto card = Card(2);
+    const auto rest = card->brewlingImgRt->anchoredPosition();
+    const Vector2 from = Middle(card->gameObject());
+    struct Move {
+        const char* what;
+        Vector2 by;
+    };
+    for (const Move& m : {Move{"down", {0, -120}}, Move{"sideways", {90, 0}}, Move{"down and sideways", {-70, -60}}}) {
+        Press(from);
+        MoveTo(from, from + m.by);
+        EXPECT_EQ(card->brewlingImgRt->anchoredPosition(), rest) << m.what;
+        Release(from + m.by);
+        EXPECT_FALSE(Placed(2)) << m.what;
+    }
+}
+
+TEST_F(GardenScreenTest, CardsComingBackGrowInUnpickableAndTheStripIsSortedById) {
+    SaveThree();
+    OpenGarden();
+    // Two Brewlings go into the garden and come back in the other order.
+    for (int id : {3, 1}) garden->AddBrewling(id, garden->transform()->position());
+    screen->OnEnable();
+    ASSERT_EQ(CardIds(), (std::vector<int>{2}));
+    for (int id : {3, 1})
+        for (auto& b : std::vector<Ref<GardenBrewling>>(garden->brewlings))
+            if (b && b->brewlingId() == id) garden->RemoveBrewling(b);
+    screen->AddMissingBrewlings();
+    EXPECT_EQ(CardIds(), (std::vector<int>{1, 2, 3}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(screen->brewlingElements[i]->transform()->GetSiblingIndex(),
+                  screen->brewlingElements[0]->transform()->GetSiblingIndex() + i)
+            << "the strip shows them by id";
+    auto growing = Card(3);
+    ASSERT_TRUE(growing->disabled);
+    tw.Step();
+    auto bar = screen->scrollRect->gameObject()->GetComponent<BrewlingBar>();
+    ASSERT_TRUE(bar);
+    Press(Middle(growing->gameObject()));
+    EXPECT_FALSE(bar->tryDrag) << "a card growing in is not picked";
+    Release(Middle(growing->gameObject()));
+    tw.Step(15);
+    EXPECT_FALSE(growing->disabled);
+    EXPECT_EQ(growing->transform()->localScale().x, 1.0f);
+    Press(Middle(growing->gameObject()));
+    EXPECT_TRUE(bar->tryDrag) << "grown, it is picked";
+    EXPECT_EQ(bar->draggedElement, growing);
+    Release(Middle(growing->gameObject()));
+}
+
+TEST_F(GardenScreenTest, ABrewlingPlacedInEitherWorldGetsNoCardAndUnreadableTextLosesNothing) {
+    SaveThree();
+    nlohmann::json other = {{"width", 2}, {"height", 2}, {"brewlings", {{{"brewlingId", 2}}}}};
+    PlayerData::SetSavedGardenGrid2(other.dump());
+    OpenGarden();
+    garden->AddBrewling(1, garden->transform()->position());
+    screen->OnEnable();
+    EXPECT_EQ(CardIds(), (std::vector<int>{3})) << "1 is in this world, 2 in the other";
+    screen->AddMissingBrewlings();
+    EXPECT_EQ(CardIds(), (std::vector<int>{3})) << "nor when a worker is dropped back";
+
+    PlayerData::SetSavedGardenGrid2("{\"brewlings\": [{\"brewlingId\": ");
+    screen->OnEnable();
+    EXPECT_EQ(CardIds(), (std::vector<int>{2, 3}));
+    EXPECT_TRUE(tw.log.Contains("the other garden world's saved text does not read"));
+    EXPECT_EQ(PlayerData::SavedGardenGrid2(), "{\"brewlings\": [{\"brewlingId\": ") << "the text itself is kept";
+}
+
+TEST_F(GardenScreenTest, TheSecondWorldBeforeAMergeHidesTheBarAndTheWorldButton) {
+    SaveThree();
+    PlayerData::SetWorldIdx(1);
+    PlayerData::SetHasMergedBrewling(false);
+    OpenGarden();
+    EXPECT_EQ(CardIds().size(), 3u);
+    EXPECT_FALSE(screen->scrollRect->gameObject()->activeSelf());
+    EXPECT_FALSE(screen->newWorldButton->activeSelf());
+    auto hints = CanvasController::GetOverlay<UI_Tutorial>();
+    ASSERT_TRUE(hints);
+    for (auto& t : hints->tutorials)
+        if (t.tutorialId == UI_Tutorial::TutorialID::garden) EXPECT_FALSE(t.tutorial->activeSelf());
+
+    PlayerData::SetHasMergedBrewling(true);
+    screen->OnEnable();
+    EXPECT_TRUE(screen->scrollRect->gameObject()->activeSelf());
+    EXPECT_TRUE(screen->newWorldButton->activeSelf()) << "no gem rock is left";
+    garden->uncollectedGems.push_back(garden->GetGardenPOI(0, 0));
+    screen->OnEnable();
+    EXPECT_FALSE(screen->newWorldButton->activeSelf()) << "hidden while a gem rock exists";
+    PlayerData::SetWorldIdx(0);
+}
+
+TEST_F(GardenScreenTest, CountersFollowTheStockAndTheCrystalsCountUpAfterTheFirstHit) {
+    SaveThree();
+    PlayerData::SetManaCrystals(100);
+    OpenGarden();
+    auto stock = Child("Stock/Text")->GetComponent<engine::Text>();
+    garden->grid.inventory.rocks(7);
+    garden->grid.inventory.wood(12);
+    EXPECT_EQ(stock->text(), "7<sprite=6>\n12<sprite=2>");
+
+    // The tree pays 25 and its crystals fly to the counter.
+    GardenManaTree* tree = nullptr;
+    for (auto& poi : garden->pois)
+        if (auto* t = dynamic_cast<GardenManaTree*>(poi.Get())) tree = t;
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->data.state, GardenManaTree::ManaTreeState::ReadyToClaim);
+    auto counter = screen->ManaCrystalCollectPfx;
+    // The tap goes through the pointer onto the tree.
+    auto cam = engine::Camera::main();
+    const auto s = cam->WorldToScreenPoint(tree->centerPosition() + engine::Vector3(0, 0.5f, 0));
+    Press({s.x, s.y});
+    Release({s.x, s.y});
+    EXPECT_EQ(PlayerData::ManaCrystals(), 125);
+    EXPECT_EQ(counter->text->text(), "<sprite=0>100") << "the old balance while the crystals fly";
+    ASSERT_TRUE(tw.StepUntil([&] { return counter->firstParticleHit; }, 120)) << "the crystals arrive";
+    int frames = 0;
+    while (counter->text->text() != "<sprite=0>125" && frames < 120) {
+        tw.Step();
+        ++frames;
+    }
+    EXPECT_EQ(counter->text->text(), "<sprite=0>125");
+    EXPECT_LE(frames, 40) << "0.65 s after the first hit";
+}
+
+TEST_F(GardenScreenTest, TheButtonsAnswerTapsAndBackLeavesTheGarden) {
+    SaveThree();
+    OpenGarden();
+    Tap(Child("Beastiary"));
+    tw.Step(30);
+    auto beastiary = CanvasController::Instance()->popups[static_cast<int>(CanvasController::Popups::Beastiary)];
+    EXPECT_TRUE(beastiary->activeSelf());
+    CanvasController::ClosePopup(CanvasController::Popups::Beastiary);
+    tw.Step(30);
+    EXPECT_TRUE(screen->backButton->GetBool("NoTasks") || !screen->targetArrows->targetArrows.empty());
+    Tap(Child("Back"));
+    tw.Step(90);
+    EXPECT_FALSE(garden->gameObject()->activeSelf()) << "the garden is put away";
+    EXPECT_FALSE(screen->gameObject()->activeSelf());
+    auto main = CanvasController::Instance()->panels[0];
+    EXPECT_TRUE(main->activeSelf());
+}
+
+} // namespace
