@@ -110,21 +110,9 @@ protected:
     }
     // The screen point whose ray meets the carrying plane (height 1) over this world point.
     Vector2 OverCell(float gx, float gy) const { return Screen(c->grid.worldOffset + Vector3(gx * 2.0f, 1.0f, gy * 2.0f)); }
-    void Press(Vector2 at) {
-        Input::QueueMouseButton(0, true, at);
-        tw.Step();
-    }
-    void MoveTo(Vector2 from, Vector2 to, int frames = 10) {
-        for (int i = 1; i <= frames; ++i) {
-            Input::QueueMouseMove(from + (to - from) * (static_cast<float>(i) / frames));
-            tw.Step();
-        }
-    }
-    void Release(Vector2 at) {
-        Input::QueueMouseButton(0, false, at);
-        tw.Step();
-        tw.Step(); // the first frame without pointer activity lets go
-    }
+    void Press(Vector2 at) { garden_pointer::Press(tw, at); }
+    void MoveTo(Vector2 from, Vector2 to, int frames = 10) { garden_pointer::MoveTo(tw, from, to, frames); }
+    void Release(Vector2 at) { garden_pointer::Release(tw, at); }
     void Carry(const Ref<GardenBrewling>& b, Vector2 to) {
         const Vector2 from = Screen(b->BodyPosition());
         Press(from);

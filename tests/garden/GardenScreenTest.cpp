@@ -30,6 +30,7 @@
 #include "screens/UI_Garden.h"
 #include "screens/UI_ManacrystalCollected.h"
 #include "screens/UI_Tutorial.h"
+#include "tests/garden/GardenTestSupport.h"
 #include "tests/support/TestWorld.h"
 
 using engine::Input;
@@ -104,20 +105,9 @@ protected:
         const auto r = engine::RectTransformUtility::ScreenRect(go->GetComponent<engine::RectTransform>().Get(), nullptr);
         return {r.x + r.width / 2, r.y + r.height / 2};
     }
-    void Press(Vector2 at) {
-        Input::QueueMouseButton(0, true, at);
-        tw.Step();
-    }
-    void MoveTo(Vector2 from, Vector2 to, int frames = 10) {
-        for (int i = 1; i <= frames; ++i) {
-            Input::QueueMouseMove(from + (to - from) * (static_cast<float>(i) / frames));
-            tw.Step();
-        }
-    }
-    void Release(Vector2 at) {
-        Input::QueueMouseButton(0, false, at);
-        tw.Step(2);
-    }
+    void Press(Vector2 at) { garden_pointer::Press(tw, at); }
+    void MoveTo(Vector2 from, Vector2 to, int frames = 10) { garden_pointer::MoveTo(tw, from, to, frames); }
+    void Release(Vector2 at) { garden_pointer::Release(tw, at); }
     void Tap(const Ref<engine::GameObject>& go) {
         ASSERT_TRUE(go && go->activeInHierarchy()) << (go ? go->name() : "none");
         const Vector2 at = Middle(go);

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/GardenPOI.h"
+#include "tests/support/TestWorld.h"
 
 // A site that keeps no record of its own and counts completions; its own tap
 // action is whatever the test gives it.
@@ -74,3 +76,22 @@ inline engine::Ref<GardenBrewling> AddBrewling(const engine::Ref<GardenControlle
     c->brewlings.push_back(b);
     return b;
 }
+
+// The mouse (the finger) pressed, moved in even steps and let go, a frame each.
+namespace garden_pointer {
+inline void Press(testing_support::TestWorld& tw, engine::Vector2 at) {
+    engine::Input::QueueMouseButton(0, true, at);
+    tw.Step();
+}
+inline void MoveTo(testing_support::TestWorld& tw, engine::Vector2 from, engine::Vector2 to, int frames = 10) {
+    for (int i = 1; i <= frames; ++i) {
+        engine::Input::QueueMouseMove(from + (to - from) * (static_cast<float>(i) / frames));
+        tw.Step();
+    }
+}
+inline void Release(testing_support::TestWorld& tw, engine::Vector2 at) {
+    engine::Input::QueueMouseButton(0, false, at);
+    tw.Step();
+    tw.Step(); // the first frame without pointer activity lets go
+}
+} // namespace garden_pointer
