@@ -19,7 +19,7 @@ TRAY_KEYS = {"StartPosition": 0, "TablePosition": 1, "ExitPosition": 2}
 WAND_KEYS = {"StartPosition": 0, "CauldronPosition": 1, "ExitPosition": 2, "WavePosition": 3}
 
 # Where things stand in a level, in world units (the camera's start shot looks
-# at the table and the pot from (0, 15, -20), see tools_gen/scenes/make_scenes.py).
+# at the table and the pot from (0, 16, -27), see tools_gen/scenes/make_scenes.py).
 # The tray slides in from the right, rests in front of the cauldron and leaves
 # to the left.
 TABLE_Y = 0.8

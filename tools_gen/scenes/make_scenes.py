@@ -773,11 +773,11 @@ def game_canvas():
 # The level's table stands in front of a cauldron 6.6 high and nearly 4 in radius (centre z 0.6), the tray
 # at z -5.4; bottles and vials hover up to 11 high over the pot. Each shot keeps in view what its step is
 # played with, clear of the in-level panel's header and instruction boxes.
-SHOTS = [("Start", [0, 15, -20], [33, 0, 0]), ("End", [0, 3, -4], [20, 0, 0]),
-         ("CauldronSmoke", [0, 13, -10], [45, 0, 0]), ("Table", [0, 8.5, -13.5], [42, 0, 0]),
-         ("Melt", [0, 7.5, -15], [20, 0, 0]), ("Grating", [0, 14, -11], [35, 0, 0]),
+SHOTS = [("Start", [0, 16, -27], [24, 0, 0]), ("End", [0, 3, -4], [20, 0, 0]),
+         ("CauldronSmoke", [0, 13, -10], [45, 0, 0]), ("Table", [0, 9, -15.5], [38, 0, 0]),
+         ("Melt", [0, 7.5, -15], [20, 0, 0]), ("Grating", [0, 16, -14], [35, 0, 0]),
          ("Mixing", [0, 15, -8], [58, 0, 0]), ("Garden", [0, 20, -20], [45, 0, 0]),
-         ("Merge", [0, 15.5, -20.5], [33, 0, 0])]
+         ("Merge", [0, 16.5, -27.5], [24, 0, 0])]
 
 
 def game_scene():
