@@ -42,6 +42,9 @@ void RegisterScreensTypes() {
     BREW_USE_TYPE(GardenInventory);
     BREW_USE_TYPE(UI_GameOver);
     BREW_USE_TYPE(GameOverBrewlingSpin);
+    BREW_USE_TYPE(UI_CauldronReward);
+    BREW_USE_TYPE(UI_Beastiary);
+    BREW_USE_TYPE(BeastiaryElement);
     BREW_USE_TYPE(UI_Popup);
     BREW_USE_TYPE(UI_Overlay);
     BREW_USE_TYPE(CameraPositions);

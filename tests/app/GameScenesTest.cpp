@@ -40,6 +40,8 @@
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_FadeToBlack.h"
+#include "screens/BeastiaryElement.h"
+#include "screens/UI_Beastiary.h"
 #include "screens/UI_GameOver.h"
 #include "screens/UI_LevelSelect.h"
 #include "screens/UI_Main.h"
@@ -458,6 +460,43 @@ TEST_F(GameScenes, AFinishedLevelEndsInThePopupWithTheNewBrewlingAndNextOpensThe
         600))
         << world.log.Dump();
     EXPECT_TRUE(GardenController::Find()->gameObject()->activeSelf());
+}
+
+} // namespace
+
+namespace {
+
+// The collection from the main screen by touch: a Brewling brewed and not yet
+// seen carries the new tag, and closing the popup takes the tag away.
+TEST_F(GameScenes, TheBeastiaryOpensByTouchShowsTheNewSpeciesAndItsCloseClearsTheTag) {
+    BootToMain();
+    PlayerData::SetSelectedLevelIdx(1); // the collection button shows from the second level
+    auto level = Level::current;
+    ASSERT_TRUE(level);
+    for (const auto& groupName : LevelAssets::ingredientGroupNames())
+        if (const auto* group = LevelAssets::GetIngredientGroup(groupName); group && !group->ingredients.empty())
+            level->addedIngredients.push_back(group->ingredients.front().name);
+    level->CreatePrize();
+    CanvasController::ClosePanel(CanvasController::Panels::Main);
+    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
+    CanvasController::Open(CanvasController::Panels::Main);
+    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
+    auto main = Panel("Main")->GetComponent<UI_Main>();
+    ASSERT_TRUE(main->beastiaryNewTag->activeInHierarchy()) << "a species not seen yet";
+
+    Tap(main->beastiaryButton);
+    auto popup = Popup("Beastiary");
+    ASSERT_TRUE(world.StepUntil([&] { return popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                120));
+    auto beastiary = popup->GetComponent<UI_Beastiary>();
+    ASSERT_FALSE(beastiary->brewlingsCollected.empty()) << world.log.Dump();
+    auto first = beastiary->elements.front();
+    EXPECT_TRUE(first->newTag->activeSelf());
+    EXPECT_TRUE(first->brewling) << "the miniature";
+
+    Tap(popup->transform()->Find("Card")->Find("Close")->gameObject());
+    ASSERT_TRUE(world.StepUntil([&] { return !popup->activeInHierarchy(); }, 120));
+    EXPECT_FALSE(main->beastiaryNewTag->activeInHierarchy()) << "seen now";
 }
 
 } // namespace

@@ -410,6 +410,9 @@ def body_template(name, level2):
 
 def brewling_meshes():
     """The Brewling meshes (Meshes/Brewlings) and the material they share."""
+    write("Materials/BeastiaryBlack", {"asset": "Material", "shader": "Unlit/Color",
+                                       "properties": {"_Color": [0.05, 0.04, 0.08, 1]}},
+          "The silhouette of a species not brewed yet. Written by tools_gen/level_data/make_level_data.py.")
     shutil.rmtree(os.path.join(ROOT, brewling_models.MESH_DIR), ignore_errors=True)
     anchors = brewling_models.write_meshes(ROOT)
     brewling_models.write_tools(ROOT, anchors)
@@ -498,6 +501,8 @@ def meshes():
         "prizeBodyTypes": bodies,
         "prizeColors": palettes,
         "prizeFeatures": features,
+        # Locked species in the collection show as silhouettes of this.
+        "beastiaryBlack": "Materials/BeastiaryBlack",
         "shrubs": shrubs,
         "bluePrints": blueprints,
         "buildings": buildings,

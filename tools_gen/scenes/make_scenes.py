@@ -482,6 +482,81 @@ def game_over_popup():
     ])
 
 
+def beastiary_popup():
+    # The collection: page buttons by ingredient count over a scroll view of
+    # recycled cards; the card template is hidden once the cards are made.
+    p = SAFE + "/Popups/Beastiary"
+    card_path = p + "/Card"
+    pages = p + "/PageSelect"
+    scroll = card_path + "/Scroll"
+    content = scroll + "/Viewport/Content"
+    entry = content + "/Entry"
+    slots = entry + "/Ingredients"
+
+    def page_button(n, x):
+        b = button(str(n), str(n), pages, p, "ClickedSetPage%d" % n, centred(x, 0, 160, 120), INK, size=60)
+        b["components"][1]["colors"] = {"normalColor": "#FFFFFF", "selectedColor": "#F0A040"}
+        return b
+
+    return screen("Beastiary", {
+        "class": "UI_Beastiary",
+        "content": {"ref": content, "component": "RectTransform"},
+        "elementTemplate": {"ref": entry, "component": "BeastiaryElement"},
+    }, p, [
+        node("Dim", full(), [image(DIM)]),
+        # Clear of the banner along the bottom edge.
+        node("Card", centred(0, 150, 1000, 1400), [image(PAPER)], [
+            label("Title", "Beastiary", 80, rect((0, 1), (1, 1), (0, -80), (0, 130)), PURPLE),
+            node("Scroll", rect((0, 0), (1, 1), (0, -120), (-50, -400)), [
+                image([0, 0, 0, 0.06]),
+                {"class": "ScrollRect", "content": {"ref": content, "component": "RectTransform"},
+                 "viewport": {"ref": scroll + "/Viewport", "component": "RectTransform"}, "horizontal": False},
+            ], [
+                node("Viewport", full(), [{"class": "RectMask2D"}], [
+                    # Laid out from its top-left corner, the way the cards are placed.
+                    node("Content", rect((0, 1), (1, 1), (0, 0), (0, 1100), (0, 1)), children=[
+                        node("Entry", rect((0, 1), (0, 1), (0, 0), (300, 300)), [
+                            image(PURPLE, raycast=False),
+                            {"class": "BeastiaryElement", "img": {"ref": entry, "component": "Image"},
+                             "ingredients": [{"ref": slots + "/Slot%d" % i, "component": "Image"} for i in range(6)],
+                             "newTag": {"ref": entry + "/NewTag"},
+                             "brewlingName": {"ref": entry + "/Name", "component": "Text"}},
+                        ], [
+                            node("Ingredients", rect((0, 1), (1, 1), (0, -35), (-20, 60)), [
+                                {"class": "HorizontalLayoutGroup", "spacing": 4, "childAlignment": 4,
+                                 "childControlWidth": False, "childControlHeight": False,
+                                 "childForceExpandWidth": False, "childForceExpandHeight": False},
+                            ], [node("Slot%d" % i, rect(size=(46, 46)),
+                                     [image("#FFFFFF", raycast=False, preserveAspect=True)], active=False)
+                                for i in range(6)]),
+                            label("Name", "???", 34, rect((0, 0), (1, 0), (0, 30), (-10, 56)), PAPER),
+                            node("NewTag", rect((1, 1), (1, 1), (-50, -20), (110, 50)), [image(ORANGE, raycast=False)],
+                                 [label("Label", "New!", 30, color=PAPER)], active=False),
+                        ], active=False),
+                    ]),
+                ]),
+            ]),
+            close_button(card_path, p),
+        ]),
+        # Above the cards: one button per ingredient count.
+        node("PageSelect", centred(0, 620, 800, 130), children=[
+            page_button(n, -285 + 190 * i) for i, n in enumerate(range(2, 6))]),
+    ])
+
+
+def cauldron_reward_popup():
+    # The new cauldron turns slowly on its pivot inside the card; collect puts it in the level.
+    p = SAFE + "/Popups/CauldronReward"
+    card_path = p + "/Card"
+    return screen("CauldronReward", {
+        "class": "UI_CauldronReward",
+        "cauldronPivot": {"ref": card_path + "/CauldronPivot", "component": "RectTransform"},
+    }, p, card(p, "New cauldron!", [
+        dict(node("CauldronPivot", centred(0, -150, 10, 10)), scale=220, rotation=[12, 25, 0]),
+        button("Collect", "Collect", card_path, p, "ClickedCollect", centred(0, -330, 560, 150), GREEN),
+    ], height=1000))
+
+
 POPUPS = ["Settings", "Pause", "GameOver", "Revive", "ReviveCountDown", "ChestReward", "CauldronReward",
           "PurchaseBuilding", "AddMoreIngredients", "IngredientPurchase", "BuildingProcessReward", "Beastiary",
           "RateUs"]
@@ -736,7 +811,8 @@ def game_canvas():
               garden_panel()]
     popup_builders = {"Settings": settings_popup, "Pause": pause_popup, "RateUs": rate_us_popup,
                       "AddMoreIngredients": add_more_popup, "IngredientPurchase": ingredient_purchase_popup,
-                      "GameOver": game_over_popup,
+                      "GameOver": game_over_popup, "Beastiary": beastiary_popup,
+                      "CauldronReward": cauldron_reward_popup,
                       "Revive": lambda: placeholder("Revive", "UI_Popup", TITLES["Revive"], "UI_Revive")}
     popups = [popup_builders[n]() if n in popup_builders else placeholder(n, "UI_Popup", TITLES[n]) for n in POPUPS]
     # Reached only through scene wiring, not by the screen controller.
