@@ -126,11 +126,12 @@ void MeshAssets::CheckContent() const {
 }
 
 PrizeBody* MeshAssets::GetPrizeBody(const std::string& bodyName) {
-    engine::Log::Error("GetBody: " + bodyName);
     MeshAssets* self = Instance();
     if (!self) return nullptr;
     for (const auto& body : self->prizeBodyTypes)
         if (body.name() == bodyName) return body.Get();
+    // Only a miss is worth a line: the collection and the garden look bodies up every frame they lay out.
+    engine::Log::Error("GetBody: " + bodyName + " is not in the mesh catalogue");
     return nullptr;
 }
 

@@ -123,7 +123,7 @@ public:
     void Init() override;
     void OnValueChanged() override {}
 
-    // Logs every request ("GetBody: " and the name); null on a miss.
+    // Null on a miss, which is logged ("GetBody: " and the name).
     static PrizeBody* GetPrizeBody(const std::string& bodyName);
     static const PrizeColorList* GetPrizeColor(const std::string& colorName);
     static PrizeFeature* GetPrizeFeatures(PrizeFeatureLocation featureLocation, PrizeFeatureTheme theme);

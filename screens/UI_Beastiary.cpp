@@ -104,8 +104,9 @@ void UI_Beastiary::SetupPage(int ingredientCount) {
         engine::Log::Error("UI_Beastiary: the catalogue has " + std::to_string(groups) +
                            " ingredient groups, not body, colour and feature; the page stays empty");
     } else {
-        for (const auto& g : assets->ingredientGroups)
-            groupCounts.push_back(static_cast<int>(g.ingredients.size()));
+        // Body, colour and feature: a further group (the merge level's Brewlings) names no species part.
+        for (size_t g = 0; g < 3; ++g)
+            groupCounts.push_back(static_cast<int>(assets->ingredientGroups[g].ingredients.size()));
         if (page <= 2) groupCounts = {groupCounts[0], groupCounts[2]};
         for (const auto& name : LevelAssets::ingredientNames())
             if (PlayerData::IsIngredientUnlocked(name)) unlockedIngredients.push_back(name);
@@ -120,7 +121,8 @@ void UI_Beastiary::SetupPage(int ingredientCount) {
                 // A six-ingredient set drops its third ingredient.
                 const std::string& name = combination.values[static_cast<size_t>(n == 6 && j >= 2 ? j + 1 : j)];
                 const auto* group = LevelAssets::GetIngredientGroupFromIngredient(name);
-                if (!group) {
+                const bool speciesPart = group && group >= &assets->ingredientGroups[0] && group <= &assets->ingredientGroups[2];
+                if (!speciesPart) {
                     engine::Log::Error("UI_Beastiary: a brewed set names \"" + name +
                                        "\", which no ingredient group holds; it is left out");
                     known = false;
@@ -222,7 +224,8 @@ int UI_Beastiary::ScrollRow() const {
 }
 
 void UI_Beastiary::LateUpdate() {
-    if (ScrollRow() != currentScrollIdx) SetElementPositions();
+    const float w = content ? content->rect().width : 0.0f;
+    if (ScrollRow() != currentScrollIdx || w != laidOutWidth) SetElementPositions();
 }
 
 void UI_Beastiary::SetElementPositions() {
@@ -240,6 +243,7 @@ void UI_Beastiary::SetElementPositions() {
     currentScrollIdx = r;
 
     const float w = content ? content->rect().width : 0.0f;
+    laidOutWidth = w;
     const float pitchX = elementSize.x + spacing, pitchY = elementSize.y + spacing;
     for (size_t i = 0; i < elements.size(); ++i) {
         auto& card = elements[i];
@@ -305,7 +309,7 @@ void UI_Beastiary::QueueHasShownAsNew(const std::vector<std::string>& ingredient
 UI_Beastiary::Entry UI_Beastiary::Entry::GetEntry(const std::vector<int>& id) {
     Entry entry;
     const LevelAssets* assets = LevelAssets::Instance();
-    const int groups = assets ? static_cast<int>(assets->ingredientGroups.size()) : 0;
+    const int groups = assets ? std::min(3, static_cast<int>(assets->ingredientGroups.size())) : 0;
     std::vector<IngredientPrizeContribution> contributions;
     for (size_t i = 0; i < id.size() && groups > 0; ++i) {
         int g = i == 0 ? 0 : (i == 1 && id.size() == 2 ? 2 : std::min(static_cast<int>(i), groups - 1));

@@ -76,5 +76,7 @@ public:
 private:
     // The count that bounds tuple position i.
     int Bound(size_t i) const;
+    // The content width the cards were laid out for: the first layout pass can come after the opening.
+    float laidOutWidth = -1;
     void RecordShownAsNew();
 };

@@ -65,8 +65,11 @@ struct GameScenes : ::testing::Test {
         SystemInfo::SetDeviceModel("Desktop");
         SystemInfo::SetOperatingSystem("Linux");
         SystemInfo::SetGraphicsShaderLevel(30);
+        // Each test starts from its own empty saved data, also in memory.
+        PlayerData::ResetCachedRecords();
     }
     ~GameScenes() override {
+        PlayerData::ResetCachedRecords();
         Preloader::didPreload = false;
         SystemInfo::ResetToMachine();
     }
@@ -473,9 +476,11 @@ TEST_F(GameScenes, TheBeastiaryOpensByTouchShowsTheNewSpeciesAndItsCloseClearsTh
     PlayerData::SetSelectedLevelIdx(1); // the collection button shows from the second level
     auto level = Level::current;
     ASSERT_TRUE(level);
-    for (const auto& groupName : LevelAssets::ingredientGroupNames())
-        if (const auto* group = LevelAssets::GetIngredientGroup(groupName); group && !group->ingredients.empty())
-            level->addedIngredients.push_back(group->ingredients.front().name);
+    // A body, a colour and a feature: the first of each of those groups.
+    const auto& groups = LevelAssets::Instance()->ingredientGroups;
+    ASSERT_GE(groups.size(), 3u);
+    for (size_t g = 0; g < 3; ++g)
+        level->addedIngredients.push_back(groups[g].ingredients.front().name);
     level->CreatePrize();
     CanvasController::ClosePanel(CanvasController::Panels::Main);
     ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
