@@ -20,6 +20,7 @@ void IngredientBase::VisitFields(engine::FieldVisitor& v) {
     v("isPurchasable", isPurchasable);
     v("isUnlockWithRV", isUnlockWithRV);
     v("crystalPurchasePrice", crystalPurchasePrice);
+    v("icon", icon);
     v("prizeContribution", prizeContribution);
     v("ingredientTextureId", ingredientTextureId);
     v("bubbleEffect", bubbleEffect);

@@ -116,6 +116,8 @@ void BeastiaryElement::PrepBrewling(const UI_Beastiary::Entry& entry) {
         brewling = beastiary ? beastiary->GetPooledBody(bodyName, transform()) : engine::Ref<PrizeBody>();
         if (!brewling) return;
         brewling->gameObject()->SetName(bodyName);
+        // Drawn first among the card's children, so the icons, name and tag stay on top of it.
+        brewling->transform()->SetSiblingIndex(0);
         const int layer = engine::LayerMask::NameToLayer("Beastiary");
         if (layer >= 0) {
             brewling->gameObject()->SetLayer(layer);

@@ -30,6 +30,8 @@ import brewling_models  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "garden"))
 import garden_models  # noqa: E402
 import wand_models  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mesh"))
+import ingredient_icons  # noqa: E402
 
 import level_scene
 
@@ -285,6 +287,7 @@ RIGS = {
 
 def ingredients():
     clean("Ingredients")
+    icons = ingredient_icons.write_icons(ROOT, INGREDIENTS, TEXTURES, write)
     for name, (mini, contribution, rarity) in INGREDIENTS.items():
         if contribution is None:
             says = "no contribution of its own (it brings a saved Brewling)"
@@ -296,6 +299,10 @@ def ingredients():
             mini, says, name, rarity, name)
         rig = RIGS.get(mini)
         template = rig(name, mini, contribution, rarity) if rig else {"name": name}
+        # The icon the screens show for it: on its ingredient behaviour, the component naming its liquid look.
+        for component in template.get("components", []):
+            if "ingredientTextureId" in component:
+                component["icon"] = icons[name]
         write("Ingredients/" + name, template, comment)
 
 

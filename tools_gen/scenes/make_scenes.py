@@ -502,12 +502,14 @@ def beastiary_popup():
         "class": "UI_Beastiary",
         "content": {"ref": content, "component": "RectTransform"},
         "elementTemplate": {"ref": entry, "component": "BeastiaryElement"},
+        # Three cards and their gaps fit the card's width.
+        "elementSize": [280, 300], "spacing": 40,
     }, p, [
         node("Dim", full(), [image(DIM)]),
         # Clear of the banner along the bottom edge.
-        node("Card", centred(0, 150, 1000, 1400), [image(PAPER)], [
+        node("Card", centred(0, 150, 1060, 1400), [image(PAPER)], [
             label("Title", "Beastiary", 80, rect((0, 1), (1, 1), (0, -80), (0, 130)), PURPLE),
-            node("Scroll", rect((0, 0), (1, 1), (0, -120), (-50, -400)), [
+            node("Scroll", rect((0, 0), (1, 1), (0, -120), (-40, -400)), [
                 image([0, 0, 0, 0.06]),
                 {"class": "ScrollRect", "content": {"ref": content, "component": "RectTransform"},
                  "viewport": {"ref": scroll + "/Viewport", "component": "RectTransform"}, "horizontal": False},
@@ -515,7 +517,7 @@ def beastiary_popup():
                 node("Viewport", full(), [{"class": "RectMask2D"}], [
                     # Laid out from its top-left corner, the way the cards are placed.
                     node("Content", rect((0, 1), (1, 1), (0, 0), (0, 1100), (0, 1)), children=[
-                        node("Entry", rect((0, 1), (0, 1), (0, 0), (300, 300)), [
+                        node("Entry", rect((0, 1), (0, 1), (0, 0), (280, 300)), [
                             image(PURPLE, raycast=False),
                             {"class": "BeastiaryElement", "img": {"ref": entry, "component": "Image"},
                              "ingredients": [{"ref": slots + "/Slot%d" % i, "component": "Image"} for i in range(6)],
