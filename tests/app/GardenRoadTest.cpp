@@ -1,7 +1,6 @@
-// The garden's cleared sites played by touch in the real executable, headless:
-// a world saved with a shrub, an overgrown site and the flowerbed ready, two
-// Brewlings in the clearing, a third on its card and the camera on all three
-// sites, then the road script of a card drag, taps and clock jumps. Checked through the world it saved and its pictures.
+// The garden played by touch in the real executable, headless, from road
+// scripts of taps, drags and clock jumps; checked through the world it saved
+// and the pictures it took.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,6 +22,7 @@ using app_run::Region;
 using Cell = std::pair<int, int>;
 constexpr Cell kShrub{3, 8}, kOvergrown{6, 5}, kFlowerbed{2, 2};
 constexpr long long kTicksPerSecond = 10'000'000;
+constexpr std::array<int, 3> kMeadow{124, 196, 90}, kPurple{91, 60, 136};
 
 nlohmann::json* CellAt(nlohmann::json& world, Cell c) {
     for (auto& column : world["grid"])
@@ -77,6 +77,9 @@ void SeedRoadWorld(const std::string& dataDir) {
     engine::SaveStore::Close();
 }
 
+// A world saved with a shrub, an overgrown site and the flowerbed ready, two
+// Brewlings in the clearing and a third on its card: the card is dragged into
+// the garden and taps send the Brewlings to work.
 TEST(GardenRoad, ACardDragAndTapsClearAShrubAndAnOvergrownSiteAndTendTheFlowerbed) {
     const std::string work = app_run::TempPath("road-garden-sites");
     const std::string data = work + "/data";
@@ -108,7 +111,6 @@ TEST(GardenRoad, ACardDragAndTapsClearAShrubAndAnOvergrownSiteAndTendTheFlowerbe
     const int stock = world["inventory"]["_rocks"].get<int>() + world["inventory"]["_wood"].get<int>();
     EXPECT_GT(stock, 0) << "the clearing paid into the saved stock";
 
-    constexpr std::array<int, 3> kMeadow{124, 196, 90}, kPurple{91, 60, 136};
     for (const char* shot : {"garden.png", "garden working.png", "garden worked.png"}) {
         auto img = engine::ReadPng(work + "/" + shot);
         ASSERT_TRUE(img) << shot;
@@ -117,6 +119,35 @@ TEST(GardenRoad, ACardDragAndTapsClearAShrubAndAnOvergrownSiteAndTendTheFlowerbe
     auto left = engine::ReadPng(work + "/garden left.png");
     ASSERT_TRUE(left);
     EXPECT_EQ(CheckRegion(*left, {20, 300, 520, 440, kPurple}), "") << "back on the main panel";
+    std::filesystem::remove_all(work);
+}
+
+// A first run with the debug menu: SuperCheat unlocks the garden button, and
+// the garden shows the seeded world with the cheat's stock, not a blank screen.
+TEST(GardenRoad, AfterSuperCheatTheGardenButtonShowsTheSeededWorld) {
+    const std::string work = app_run::TempPath("road-garden-supercheat");
+    const std::string data = work + "/data";
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(data);
+    std::string errors;
+    ASSERT_EQ(app_run::RunApp({"--headless", "--developer", "--ad-seconds", "0", "--clock", "2026-12-18 12:00:00",
+                               "--data-dir", data, "--input",
+                               std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/roads/garden_supercheat.txt"},
+                              &errors, work),
+              0)
+        << errors;
+    const auto text = app_run::SavedString(data, "PlayerData:gardenGrid");
+    ASSERT_TRUE(text);
+    const auto world = nlohmann::json::parse(*text);
+    EXPECT_EQ(world["width"], 12) << "the seeded first world";
+    EXPECT_EQ(world["inventory"]["_rocks"], 99999);
+    EXPECT_EQ(world["inventory"]["_wood"], 99999);
+    auto garden = engine::ReadPng(work + "/garden.png");
+    ASSERT_TRUE(garden);
+    EXPECT_EQ(CheckRegion(*garden, {100, 450, 500, 580, kMeadow}), "") << "the meadow ground";
+    auto main = engine::ReadPng(work + "/main.png");
+    ASSERT_TRUE(main);
+    EXPECT_EQ(CheckRegion(*main, {20, 300, 520, 440, kPurple}), "") << "back on the main panel";
     std::filesystem::remove_all(work);
 }
 
