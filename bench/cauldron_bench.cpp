@@ -30,7 +30,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "framework/GameTypes.h"
 #include "level/LevelAssets.h"
-#include "minigames/LevelStepSeams.h"
+#include "level/Level.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
 #include "minigames/VertexMeshAtPositions.h"
@@ -45,6 +45,7 @@ struct Cauldron {
     Ref<Camera> cam;
     Ref<MoveSpoon> spoon;
     Ref<Liquid> liquid;
+    Ref<Level> level;
 };
 
 Cauldron Build(int pieces) {
@@ -67,7 +68,12 @@ Cauldron Build(int pieces) {
     c.liquid->waterLevelMin = c.liquid->waterLevelMax = 0;
     surface->SetActive(true);
     c.liquid->AddVolume(0.5f);
-    LevelStepSeams::liquid = [l = c.liquid] { return l; };
+    // The level in play holds the liquid; its object stays off, so it builds nothing of its own.
+    auto levelObject = GameObject::Create("Level");
+    levelObject->SetActive(false);
+    c.level = levelObject->AddComponent<Level>();
+    c.level->liquid = c.liquid;
+    Level::current = c.level;
 
     std::vector<Ref<Transform>> floating;
     auto* tpl = LevelAssets::GetIngredient("FrogEgg");
@@ -131,7 +137,7 @@ void BM_CauldronFrame(benchmark::State& state) {
     state.counters["floating"] = pieces;
     Input::QueueReleaseAll();
     MoveSpoon::ClearRegistry();
-    LevelStepSeams::Clear();
+    Level::current = {};
     World::Get().Reset();
     SaveStore::Close();
     std::error_code ec;

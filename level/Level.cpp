@@ -115,6 +115,15 @@ bool Level::isComplete() const {
     return currentIngredientIdx >= (group ? group->ingredientsToAddCount : 1);
 }
 
+engine::Ref<engine::Transform> Level::WandTarget(WandKey key) const {
+    auto* t = wandAnimation ? TargetOf(*wandAnimation, key) : nullptr;
+    return t ? engine::Ref<engine::Transform>(t) : engine::Ref<engine::Transform>();
+}
+
+void Level::MoveWand(const engine::Ref<engine::Rigidbody>& body, WandKey key) const {
+    if (wandAnimation && body) wandAnimation->Move(body, key, {});
+}
+
 bool Level::HasEveryMoveKey() const {
     bool ok = true;
     auto need = [&](bool present, const char* animator, const char* key) {

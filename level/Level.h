@@ -16,6 +16,7 @@
 #include "level/IngredientGroupId.h"
 #include "level/IngredientTextureId.h"
 #include "level/LevelAssets.h"
+#include "level/WandAnimation.h"
 
 class BubbleObject;
 class Cauldron;
@@ -105,6 +106,11 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Start() override;
+
+    // The target of the wand animator's move for a key; none without one.
+    engine::Ref<engine::Transform> WandTarget(WandAnimation::IngredientPosition key) const;
+    // Moves a wand body through the wand animator to a keyed pose, with no callback.
+    void MoveWand(const engine::Ref<engine::Rigidbody>& body, WandAnimation::IngredientPosition key) const;
 
     // Every move key the chain waits on, for both animators; false (with a log
     // line naming each missing key) when the level could not be played through.

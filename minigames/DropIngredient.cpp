@@ -12,7 +12,8 @@
 #include "engine/serial/TypeRegistry.h"
 #include "framework/RoutineHelper.h"
 #include "level/Cauldron.h"
-#include "minigames/LevelStepSeams.h"
+#include "level/Level.h"
+#include "minigames/Liquid.h"
 #include "minigames/MinigameSupport.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
@@ -30,7 +31,7 @@ constexpr float kRebuildPause = 0.05f;
 
 // The body's horizontal offset from the liquid's centre; zero without a liquid.
 engine::Vector3 OffsetFromLiquid(const engine::Vector3& p) {
-    auto liquid = LevelStepSeams::CurrentLiquid();
+    auto liquid = Level::current ? Level::current->liquid : engine::Ref<Liquid>();
     if (!liquid) return {p.x, 0, p.z};
     const engine::Vector3 c = liquid->transform()->position();
     return {p.x - c.x, 0, p.z - c.z};

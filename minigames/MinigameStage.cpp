@@ -6,6 +6,7 @@
 #include "level/IngredientAnimation.h"
 #include "level/IngredientBase.h"
 #include "level/Level.h"
+#include "minigames/Liquid.h"
 #include "minigames/MinigameSupport.h"
 #include "minigames/MoveSpoon.h"
 #include "screens/CanvasController.h"
@@ -36,7 +37,7 @@ float MinigameStage::TableMoveDuration() {
 }
 
 Vector3 MinigameStage::CauldronPivot() {
-    return links.cauldronPivot ? links.cauldronPivot() : Vector3(0.0f);
+    return MinigameSupport::CauldronCentre();
 }
 
 float MinigameStage::IngredientOverCauldronY() {
@@ -46,7 +47,8 @@ float MinigameStage::IngredientOverCauldronY() {
 }
 
 Vector3 MinigameStage::LiquidPosition() {
-    return links.liquidPosition ? links.liquidPosition() : CauldronPivot();
+    auto level = Level::current;
+    return level && level->liquid ? level->liquid->transform()->position() : CauldronPivot();
 }
 
 bool MinigameStage::IsBrewlingMergeLevel() {
@@ -58,13 +60,11 @@ engine::Ref<engine::Transform> MinigameStage::LevelTransform() {
 }
 
 void MinigameStage::MoveOutIngredientGroup(std::function<void()> done) {
-    if (links.moveOutIngredientGroup) return links.moveOutIngredientGroup(std::move(done));
     if (Level::current) return Level::current->MoveOutIngredientGroup(std::move(done));
     if (done) done();
 }
 
 void MinigameStage::MoveInIngredientGroup(std::function<void()> done) {
-    if (links.moveInIngredientGroup) return links.moveInIngredientGroup(std::move(done));
     if (Level::current) return Level::current->MoveInIngredientGroup(std::move(done));
     if (done) done();
 }

@@ -59,14 +59,4 @@ public:
     // What a rig lacks, for IngredientBase::RigProblem (which the catalogue's
     // start-up check logs): "" when every part is wired.
     static std::string Missing(std::initializer_list<Part> parts);
-
-    // Stand-ins for the level's pieces until the level holds them; tests and
-    // the level fill them.
-    struct Links {
-        std::function<engine::Vector3()> cauldronPivot;
-        std::function<engine::Vector3()> liquidPosition;
-        std::function<void(std::function<void()>)> moveOutIngredientGroup;
-        std::function<void(std::function<void()>)> moveInIngredientGroup;
-    };
-    inline static Links links;
 };

@@ -30,13 +30,13 @@ bool MinigameSupport::PointerOnGround(engine::Camera* cam, engine::Vector3& hit)
 }
 
 float MinigameSupport::DropHeight() {
-    if (auto c = cauldron ? cauldron() : engine::Ref<Cauldron>()) return c->ingredientOverCauldronY;
+    if (auto level = Level::current; level && level->cauldron) return level->cauldron->ingredientOverCauldronY;
     return 9; // the cauldron's own default
 }
 
 engine::Vector3 MinigameSupport::CauldronCentre() {
-    auto pivot = cauldronPivot ? cauldronPivot() : engine::Ref<engine::Transform>();
-    return pivot ? pivot->position() : engine::Vector3(0.0f);
+    auto level = Level::current;
+    return level && level->cauldronPivot ? level->cauldronPivot->position() : engine::Vector3(0.0f);
 }
 
 void MinigameSupport::HideTutorials() {

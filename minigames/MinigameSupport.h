@@ -8,7 +8,6 @@
 #include "engine/math/MathTypes.h"
 #include "engine/render/Camera.h"
 
-class Cauldron;
 namespace engine {
 class GameObject;
 }
@@ -29,14 +28,9 @@ struct MinigameSupport {
     static void ReportMiniLevelStart();
     // Where the pointer's ray (through cam, or the main camera) meets the ground plane y = 0.
     static bool PointerOnGround(engine::Camera* cam, engine::Vector3& hit);
-    // The height grabbed ingredients hover at over the table and the cauldron.
+    // The height grabbed ingredients hover at over the table and the cauldron (the level's cauldron's).
     static float DropHeight();
     static void HideTutorials();
-    // The cauldron's centre on the ground; the origin without a level.
+    // The level's cauldron pivot; the origin without a level.
     static engine::Vector3 CauldronCentre();
-
-    // Stand-ins for the level's cauldron and cauldron pivot until the level
-    // holds them; empty reads as none.
-    inline static std::function<engine::Ref<Cauldron>()> cauldron;
-    inline static std::function<engine::Ref<engine::Transform>()> cauldronPivot;
 };

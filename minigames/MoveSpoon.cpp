@@ -15,7 +15,9 @@
 #include "level/Level.h"
 #include "level/MeshAssets.h"
 #include "level/UI_Ingame.h"
-#include "minigames/LevelStepSeams.h"
+#include "level/GroupedIngredients.h"
+#include "level/Level.h"
+#include "minigames/Liquid.h"
 #include "minigames/Liquid.h"
 #include "minigames/Ripples.h"
 #include "minigames/SetPSColors.h"
@@ -101,7 +103,7 @@ void MoveSpoon::FixedUpdate() {
             progress += engine::Magnitude(d) / kStirDistance;
             if (ingame) ingame->wantedFill = progress;
             SetObjectInCauldronScale(progress);
-            if (auto liquid = LevelStepSeams::CurrentLiquid()) liquid->SetStirProgress(progress);
+            if (auto level = Level::current; level && level->liquid) level->liquid->SetStirProgress(progress);
             if (progress >= 1) FinishStir();
             const auto parent = transform()->parent();
             const engine::Vector3 p = parent ? parent->position() : engine::Vector3(0.0f);
@@ -157,17 +159,20 @@ void MoveSpoon::FinishStir() {
     ToggleAllPsEmission(false);
 
     const int rtLayer = engine::LayerMask::NameToLayer("RT");
-    for (auto& ingredient : LevelStepSeams::TrayIngredients()) {
-        if (!ingredient) continue;
-        for (auto& ps : ingredient->GetComponentsInChildren<engine::ParticleSystem>(true))
-            if (ps && ps->gameObject()->layer() == rtLayer)
-                ps->Stop(false, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
-    }
+    // The continuation may have ended the level's life: everything below asks it afresh.
+    auto level = Level::current;
+    if (level && level->groupedIngredients)
+        for (auto& ingredient : level->groupedIngredients->ingredients) {
+            if (!ingredient) continue;
+            for (auto& ps : ingredient->GetComponentsInChildren<engine::ParticleSystem>(true))
+                if (ps && ps->gameObject()->layer() == rtLayer)
+                    ps->Stop(false, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+        }
 
-    if (LevelStepSeams::IsComplete()) {
-        LevelStepSeams::MoveWand(WandAnimation::IngredientPosition::WavePosition);
+    if (level && level->isComplete()) {
+        level->MoveWand(rb, WandAnimation::IngredientPosition::WavePosition);
     } else {
-        LevelStepSeams::MoveWand(WandAnimation::IngredientPosition::ExitPosition);
+        if (level) level->MoveWand(rb, WandAnimation::IngredientPosition::ExitPosition);
         if (ingame) ingame->SetInstructionText("Add feature");
     }
 }

@@ -16,12 +16,12 @@
 #include "framework/RoutineHelper.h"
 #include "level/BubbleObject.h"
 #include "level/Cauldron.h"
+#include "level/Level.h"
 #include "level/LevelAssets.h"
 #include "level/MagicManual.h"
 #include "level/MeshAssets.h"
 #include "level/UI_Ingame.h"
 #include "level/WandMagic.h"
-#include "minigames/LevelStepSeams.h"
 #include "minigames/Liquid.h"
 #include "screens/CanvasController.h"
 #include "screens/FeedbackManager.h"
@@ -80,7 +80,7 @@ void WaveWand::StartWave(std::function<void()> complete) {
     onComplete = std::move(complete);
     rb = GetComponent<engine::Rigidbody>();
 
-    if (auto pose = LevelStepSeams::WandPose(WandKey::WavePosition)) {
+    if (auto pose = Level::current ? Level::current->WandTarget(WandKey::WavePosition) : engine::Ref<engine::Transform>()) {
         startPos = wantedPos = pose->position();
         wantedRot = pose->rotation();
     } else {
@@ -109,7 +109,7 @@ void WaveWand::StartWave(std::function<void()> complete) {
 }
 
 void WaveWand::SetPSColorsToMatchCauldron(engine::GameObject& g) {
-    auto cauldron = LevelStepSeams::CurrentCauldron();
+    auto cauldron = Level::current ? Level::current->cauldron : engine::Ref<Cauldron>();
     if (!cauldron) return;
     for (auto& ps : g.GetComponentsInChildren<engine::ParticleSystem>(true)) ps->main.startColor.SetColor(cauldron->vfxColor);
 }
@@ -156,7 +156,7 @@ void WaveWand::FixedUpdate() {
         lastPress = pointer;
         const float x = engine::Clamp(wantedPos.x + d.x - startPos.x, -maxRadiusX, maxRadiusX);
         float y = engine::Clamp(wantedPos.y + d.y - startPos.y, -maxRadiusY, maxRadiusY);
-        if (auto cauldron = LevelStepSeams::CurrentCauldron()) {
+        if (auto cauldron = Level::current ? Level::current->cauldron : engine::Ref<Cauldron>()) {
             const float floor = cauldron->GetTapY(x / maxRadiusY);
             if (startPos.y + y < floor) y = floor - startPos.y;
         }
@@ -184,7 +184,7 @@ void WaveWand::Update() {
     currentProgressActual = engine::Lerp(ReadWaveProgress(), currentProgressWanted, 0.5f);
     WriteWaveProgress(currentProgressActual);
     SetCauldronFX();
-    if (auto cauldron = LevelStepSeams::CurrentCauldron()) cauldron->UpdateGlow(currentProgressActual);
+    if (auto level = Level::current; level && level->cauldron) level->cauldron->UpdateGlow(currentProgressActual);
     if (currentProgressActual > 1) {
         SetEnabled(false);
         engine::Ref<WaveWand> self(this);
@@ -194,7 +194,7 @@ void WaveWand::Update() {
             if (auto gm = GameManager::Instance()) gm->MiniLevelCompleted();
             if (self->onComplete) self->onComplete();
             if (!self) return;
-            LevelStepSeams::MoveWand(WandKey::ExitPosition);
+            if (auto level = Level::current) level->MoveWand(self->rb, WandKey::ExitPosition);
             self->SetMagicEmission(false);
         });
     }
@@ -210,17 +210,19 @@ void WaveWand::TapCauldron() {
     if (progress < 2) {
         auto* meshes = MeshAssets::Instance();
         const auto& tpl = progress == 0 ? meshes->wandBubbles_firstTap : meshes->wandBubbles_secondTap;
-        auto liquid = LevelStepSeams::CurrentLiquid();
+        auto level = Level::current;
+        auto liquid = level ? level->liquid : engine::Ref<Liquid>();
         if (tpl && liquid) {
             auto bubbles = engine::Instantiate(*tpl.Get(), liquid->transform());
             if (auto b = bubbles->GetComponent<BubbleObject>()) {
                 b->SetColours(liquid->GetCurrentColor());
             }
-            LevelStepSeams::SetWandBubbles(progress, bubbles->GetComponentInChildren<engine::ParticleSystem>(true));
+            (progress == 0 ? level->wandBubblesFirstTap : level->wandBubblesSecondTap) =
+                bubbles->GetComponentInChildren<engine::ParticleSystem>(true);
         }
     }
     if (auto t = Tutorials()) t->HideTutorials();
-    if (auto manual = LevelStepSeams::CurrentMagicManual()) manual->Tap(progress);
+    if (auto level = Level::current; level && level->magicManual) level->magicManual->Tap(progress);
     ++progress;
     PlayWandSparks();
 }

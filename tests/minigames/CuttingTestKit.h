@@ -60,7 +60,7 @@ struct Kitchen {
         auto cauldron = engine::GameObject::Create("Cauldron");
         cauldron->transform()->SetPosition(engine::Vector3(8, 0, 4));
         cauldron->AddComponent<Cauldron>();
-        MinigameSupport::cauldronPivot = [pivot = cauldron->transform()] { return pivot; };
+        levelComponent->cauldronPivot = cauldron->transform();
         // The liquid's surface in the pot, which the floating ray finds and nothing bumps into.
         auto surface = engine::GameObject::Create("LiquidSurface");
         surface->SetLayer(engine::LayerMask::NameToLayer("NoCollision"));
@@ -78,7 +78,6 @@ struct Kitchen {
     }
     ~Kitchen() {
         Level::current = {};
-        MinigameSupport::cauldronPivot = nullptr;
         CuttingIngredient::cutPieces.clear();
         MoveSpoon::objectsInCauldron.clear();
         MoveSpoon::toDelete.clear();

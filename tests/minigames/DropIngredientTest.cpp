@@ -30,7 +30,7 @@ protected:
 
     void SetUp() override {
         cauldron = GameObject::Create("Cauldron")->AddComponent<Cauldron>();
-        MinigameSupport::cauldron = [this] { return cauldron; };
+        scene.level->cauldron = cauldron;
         slot = GameObject::Create("Slot");
         slot->transform()->SetPosition({2, 1, -6});
     }

@@ -13,6 +13,7 @@
 #include "level/IngredientBase.h"
 #include "level/Level.h"
 #include "level/UI_Ingame.h"
+#include "minigames/Liquid.h"
 
 namespace minigame_rig {
 
@@ -22,6 +23,8 @@ struct IngredientStage {
     engine::Ref<UI_Ingame> ingame;
 
     IngredientStage() {
+        // A cauldron scene made first keeps its liquid in the stage's level.
+        auto liquid = Level::current ? Level::current->liquid : engine::Ref<Liquid>();
         // The manager's start-up loads a level of its own, which becomes the current
         // level; it comes first so the stage's level is the one in play.
         testing_support::StartGameManagerWithItsLevelOff();
@@ -29,6 +32,7 @@ struct IngredientStage {
         auto levelObject = engine::GameObject::Create("Level");
         levelObject->SetActive(false);
         level = levelObject->AddComponent<Level>();
+        level->liquid = liquid;
         auto animObject = engine::GameObject::Create("IngredientAnimation");
         moves = animObject->AddComponent<IngredientAnimation>();
         auto exitTarget = engine::GameObject::Create("ExitTarget");

@@ -25,8 +25,10 @@
 #include "framework/RayCastUtil.h"
 #include "framework/RoutineHelper.h"
 #include "level/CurveManager.h"
+#include "level/GroupedIngredients.h"
 #include "level/IngredientAnimation.h"
 #include "level/Level.h"
+#include "minigames/Liquid.h"
 #include "minigames/MinigameStage.h"
 #include "minigames/MoveSpoon.h"
 #include "minigames/VertexMeshAtPositions.h"
@@ -71,6 +73,8 @@ protected:
 
         auto levelObject = engine::GameObject::Create("Level");
         level = levelObject->AddComponent<Level>();
+        // Only its fields are read: switched off, it never puts a cauldron of its own on the pivot.
+        level->SetEnabled(false);
         level->ingredientGroups.push_back({IngredientGroupId{"Bodies"}, 1});
         auto table = engine::GameObject::Create("TableSpot");
         table->transform()->SetPosition(kTable);
@@ -88,18 +92,20 @@ protected:
         level->ingredientAnimation = anim;
         Level::current = level;
 
-        auto& links = MinigameStage::links;
-        links.cauldronPivot = [] { return kCauldron; };
-        links.liquidPosition = [] { return kLiquid; };
-        // The tray slides with the table move's timing.
-        links.moveOutIngredientGroup = [this](std::function<void()> done) {
-            ++trayOut;
-            RoutineHelper::DelayedCall(0.5f, std::move(done));
-        };
-        links.moveInIngredientGroup = [this](std::function<void()> done) {
-            ++trayIn;
-            RoutineHelper::DelayedCall(0.5f, std::move(done));
-        };
+        auto pivot = engine::GameObject::Create("CauldronPivot");
+        pivot->transform()->SetPosition(kCauldron);
+        level->cauldronPivot = pivot->transform();
+        // Only the liquid's place is read: its object stays switched off.
+        auto liquidObject = engine::GameObject::Create("Liquid");
+        liquidObject->SetActive(false);
+        liquidObject->transform()->SetPosition(kLiquid);
+        level->liquid = liquidObject->AddComponent<Liquid>();
+        // The tray the minigames slide away and back, with the table move's timing; switched off, it
+        // takes no touches.
+        auto trayObject = engine::GameObject::Create("Tray");
+        trayObject->SetActive(false);
+        trayObject->transform()->SetPosition(kTable);
+        level->groupedIngredients = trayObject->AddComponent<GroupedIngredients>();
         MoveSpoon::ClearRegistry();
         // The liquid's surface collider, on the layer the floating ray looks at.
         auto surface = engine::GameObject::Create("LiquidSurface");
@@ -116,7 +122,6 @@ protected:
         LevelAssets::Instance()->waterPfxMultiPos = engine::TemplateRef<>(splashTemplate);
     }
     void TearDown() override {
-        MinigameStage::links = {};
         LevelAssets::Instance()->waterPfxMultiPos = shippedSplash;
         MoveSpoon::ClearRegistry();
         Level::current = {};
@@ -163,7 +168,10 @@ protected:
     testing_support::TestWorld tw{1.0f / 32.0f};
     engine::Ref<Level> level;
     engine::Ref<engine::GameObject> trayslot;
-    int trayOut = 0, trayIn = 0;
+    // The tray has slid back off the table.
+    bool TrayOut() const {
+        return level->groupedIngredients && level->groupedIngredients->transform()->position().z < kTable.z - 4;
+    }
     // The cauldron contents registry the stirring step empties.
     std::vector<engine::Ref<engine::GameObject>>& inCauldron = MoveSpoon::objectsInCauldron;
     std::vector<engine::Ref<engine::GameObject>>& toDelete = MoveSpoon::toDelete;

@@ -183,7 +183,7 @@ TEST_F(MortarTest, TheWholeRunEndsOnTheTrayAndLeavesOnlyWhatMissedTheLiquid) {
     auto pestle = mortar->pestle->gameObject();
     auto bowl = mortar->bowlRb->gameObject();
     GrabAndWait();
-    EXPECT_EQ(trayOut, 1);
+    EXPECT_TRUE(TrayOut());
     EXPECT_TRUE(bowl->activeSelf()) << "the bowl shows from the grab on";
     // Hold with a stirring finger until the crushing is done.
     Press(OverBowl());
@@ -198,7 +198,7 @@ TEST_F(MortarTest, TheWholeRunEndsOnTheTrayAndLeavesOnlyWhatMissedTheLiquid) {
     EXPECT_GT(loose.size(), 1u) << "the pestle broke the whole ingredient into chunks";
     ASSERT_TRUE(tw.StepUntil([&] { return completed == 1; }, 60 * 32)) << tw.log.Dump();
     EXPECT_EQ(released, 0);
-    EXPECT_EQ(trayIn, 1);
+    EXPECT_FALSE(TrayOut()) << "the tray is back on the table";
     EXPECT_TRUE(mortar->isDone);
     EXPECT_EQ(set->transform()->parent().Get(), trayslot->transform().Get()) << "back in its tray slot";
     EXPECT_FALSE(set->GetComponent<Collider>()->enabled()) << "an ended ingredient takes no more taps";

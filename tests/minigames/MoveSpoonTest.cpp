@@ -21,8 +21,11 @@ protected:
     Ref<GameObject> cauldron, wandObject;
     Ref<MoveSpoon> spoon;
     int completions = 0;
-    std::vector<WandAnimation::IngredientPosition> wandMoves;
-    bool levelComplete = false;
+    // The level's last group, whose count the stir's continuation may reach.
+    void SetLevelComplete(bool complete) {
+        scene.level->ingredientGroups = {{IngredientGroupId{"Bodies"}, 1}};
+        scene.level->currentIngredientIdx = complete ? 1 : 0;
+    }
 
     void SetUp() override {
         cauldron = GameObject::Create("CauldronPivot");
@@ -36,8 +39,9 @@ protected:
         spoon = wandObject->AddComponent<MoveSpoon>();
         spoon->liquidTransform = scene.liquid->transform();
         wandObject->SetActive(true);
-        LevelStepSeams::isComplete = [this] { return levelComplete; };
-        LevelStepSeams::moveWand = [this](WandAnimation::IngredientPosition p) { wandMoves.push_back(p); };
+        scene.AddWandPoses({{WandAnimation::IngredientPosition::ExitPosition, {6, 6, 0}},
+                            {WandAnimation::IngredientPosition::WavePosition, {0, 8, -2}}});
+        SetLevelComplete(false);
         scene.tw.Step();
     }
 
@@ -98,11 +102,10 @@ TEST_F(MoveSpoonTest, AFullStirEndsWithZeroScalesTheMixShownAndTheRegistryEmptie
     auto effect = GameObject::Create("Splash");
     MoveSpoon::toDelete.push_back(effect);
     Vector3 frogScaleAtEnd{-1};
-    LevelStepSeams::isComplete = [&] {
+    spoon->StartStir([&] {
+        ++completions;
         if (frog) frogScaleAtEnd = frog->transform()->localScale();
-        return false;
-    };
-    Start();
+    });
     Stir(12); // 72 units: the last step overshoots
     EXPECT_EQ(completions, 1);
     EXPECT_GT(spoon->progress, 1.0f);
@@ -114,18 +117,16 @@ TEST_F(MoveSpoonTest, AFullStirEndsWithZeroScalesTheMixShownAndTheRegistryEmptie
     EXPECT_TRUE(MoveSpoon::toDelete.empty());
     auto* m = scene.liquid->mat.get();
     EXPECT_EQ(m->GetColor("_Color"), m->GetColor("_ColorG")) << "the shown colour is exactly the mix";
-    ASSERT_EQ(wandMoves.size(), 1u);
-    EXPECT_EQ(wandMoves[0], WandAnimation::IngredientPosition::ExitPosition);
+    EXPECT_EQ(scene.PoseReached(spoon->rb), WandAnimation::IngredientPosition::ExitPosition);
 }
 
 TEST_F(MoveSpoonTest, TheWandGoesToItsWavePoseWhenTheLevelIsComplete) {
-    levelComplete = true;
+    SetLevelComplete(true);
     Start();
     spoon->progress = 0.99f;
     Stir(1);
     EXPECT_EQ(completions, 1);
-    ASSERT_EQ(wandMoves.size(), 1u);
-    EXPECT_EQ(wandMoves[0], WandAnimation::IngredientPosition::WavePosition);
+    EXPECT_EQ(scene.PoseReached(spoon->rb), WandAnimation::IngredientPosition::WavePosition);
 }
 
 TEST_F(MoveSpoonTest, DestroyedAndLateEntriesDoNotStopTheStir) {
@@ -176,10 +177,14 @@ TEST_F(MoveSpoonTest, RipplesOutliveTheirHostAndFadeOutOnTheirOwn) {
     ps->Play();
     scene.tw.Step(10);
     Start();
+    // Without a level in play the ripples go to the scene's root (the scene's level stays switched off,
+    // which would switch them off too).
+    Level::current = {};
     spoon->FinishStir();
     scene.tw.Step();
     EXPECT_FALSE(host);
     ASSERT_TRUE(ripple);
+    EXPECT_FALSE(ripple->transform()->parent());
     EXPECT_EQ(ps->main.stopAction, ParticleSystemStopAction::Destroy);
     EXPECT_FALSE(ps->main.loop);
     EXPECT_FALSE(ps->isEmitting());
@@ -193,7 +198,7 @@ TEST(ShippedStirringWand, StirsTheShippedLiquidAndCarriesTheSavedWandModel) {
     auto liquid = rig->GetComponentInChildren<Liquid>();
     auto spoon = rig->GetComponentInChildren<MoveSpoon>();
     ASSERT_TRUE(liquid && spoon);
-    LevelStepSeams::liquid = [liquid] { return liquid; };
+    scene.level->liquid = liquid;
     ASSERT_TRUE(liquid->mat) << "the surface carries the liquid's material";
     EXPECT_EQ(spoon->liquidTransform, liquid->transform());
     ASSERT_TRUE(spoon->wand) << "the saved wand level's model";

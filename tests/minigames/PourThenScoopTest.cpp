@@ -26,10 +26,7 @@ TEST(PourThenScoop, AFixtureLevelOfOneBottleAndOneVialPlaysThroughWithTheFinger)
     minigame_rig::IngredientStage stage;
     LayerManager::ApplyLayerCollisions();
     auto pivot = GameObject::Create("CauldronPivot");
-    struct Unseam {
-        ~Unseam() { MinigameSupport::cauldronPivot = nullptr; }
-    } unseam;
-    MinigameSupport::cauldronPivot = [p = pivot->transform()] { return p; };
+    stage.level->cauldronPivot = pivot->transform();
     auto rig = Instantiate(TemplateRef<>("Tests/Minigames/CauldronRig"));
     ASSERT_TRUE(rig);
     rig->SetActive(true);

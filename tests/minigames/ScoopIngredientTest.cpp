@@ -32,11 +32,10 @@ struct ScoopScene {
     ScoopScene() {
         pivot = GameObject::Create("CauldronPivot");
         pivot->transform()->SetPosition({0.5f, 0, 0.5f});
-        MinigameSupport::cauldronPivot = [p = pivot->transform()] { return p; };
+        stage.level->cauldronPivot = pivot->transform();
         vial = stage.Place<ScoopIngredient>("EmeraldMoss", {4, 0, -6});
         scene.tw.Step();
     }
-    ~ScoopScene() { MinigameSupport::cauldronPivot = nullptr; }
 
     void Grab() {
         scene.Press({4, 0, -5}, 0);

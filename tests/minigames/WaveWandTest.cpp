@@ -21,22 +21,17 @@ class WaveWandTest : public ::testing::Test {
 protected:
     minigame_rig::CauldronScene scene;
     Ref<Cauldron> cauldron;
-    Ref<GameObject> wandObject, pose;
-    std::vector<int> bubbleStrikes;
-    std::vector<WandAnimation::IngredientPosition> wandMoves;
+    Ref<GameObject> wandObject;
+    // The bubble effects the strikes left in the liquid.
+    int Bubbles() const { return static_cast<int>(scene.liquid->transform()->childCount()); }
     int completions = 0;
 
     void SetUp() override {
         auto c = GameObject::Create("Cauldron");
         cauldron = c->AddComponent<Cauldron>();
-        pose = GameObject::Create("WavePose");
-        pose->transform()->SetPosition({0, 8, -2});
-        MinigameSupport::cauldron = [this] { return cauldron; };
-        LevelStepSeams::wandPose = [this](WandAnimation::IngredientPosition p) {
-            return p == WandAnimation::IngredientPosition::WavePosition ? pose->transform() : Ref<Transform>{};
-        };
-        LevelStepSeams::setWandBubbles = [this](int strike, Ref<ParticleSystem>) { bubbleStrikes.push_back(strike); };
-        LevelStepSeams::moveWand = [this](WandAnimation::IngredientPosition p) { wandMoves.push_back(p); };
+        scene.level->cauldron = cauldron;
+        scene.AddWandPoses({{WandAnimation::IngredientPosition::WavePosition, {0, 8, -2}},
+                            {WandAnimation::IngredientPosition::ExitPosition, {6, 6, 0}}});
     }
 
     Ref<WaveWand> Wand(bool withMagic, bool withWaveProgress) {
@@ -86,9 +81,9 @@ TEST_F(WaveWandTest, AStillHoldSettlesTheSpeedAndStrikesThreeTimes) {
     ASSERT_TRUE(scene.tw.StepUntil([&] { return completions > 0; }, 600));
     EXPECT_EQ(wave->progress, 3);
     EXPECT_FALSE(wave->enabled());
-    EXPECT_EQ(bubbleStrikes, (std::vector<int>{0, 1})) << "bubbles on the first two strikes only";
-    ASSERT_EQ(wandMoves.size(), 1u);
-    EXPECT_EQ(wandMoves[0], WandAnimation::IngredientPosition::ExitPosition);
+    EXPECT_EQ(Bubbles(), 2) << "bubbles on the first two strikes only";
+    EXPECT_TRUE(scene.level->wandBubblesFirstTap && scene.level->wandBubblesSecondTap) << "kept by the level";
+    EXPECT_EQ(scene.PoseReached(wave->rb), WandAnimation::IngredientPosition::ExitPosition);
     scene.tw.Step(30);
     EXPECT_EQ(completions, 1);
 }
@@ -99,7 +94,7 @@ TEST_F(WaveWandTest, AJumpPastTwoMarksStrikesTwiceInOneFrame) {
     wave->currentProgressWanted = 1.4f; // the next frame's wave sits at 0.7
     scene.tw.Step();
     EXPECT_EQ(wave->progress, 2);
-    EXPECT_EQ(bubbleStrikes, (std::vector<int>{0, 1}));
+    EXPECT_EQ(Bubbles(), 2);
     EXPECT_EQ(completions, 0);
 }
 
