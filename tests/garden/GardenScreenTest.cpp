@@ -28,6 +28,8 @@
 #include "screens/CanvasController.h"
 #include "screens/GardenInventory.h"
 #include "screens/UI_Garden.h"
+#include "screens/UI_FadeToBlack.h"
+#include "engine/ui/EventSystem.h"
 #include "screens/UI_ManacrystalCollected.h"
 #include "screens/UI_Tutorial.h"
 #include "tests/garden/GardenTestSupport.h"
@@ -299,6 +301,11 @@ TEST_F(GardenScreenTest, TheButtonsAnswerTapsAndBackLeavesTheGarden) {
     EXPECT_FALSE(screen->gameObject()->activeSelf());
     auto main = CanvasController::Instance()->panels[0];
     EXPECT_TRUE(main->activeSelf());
+    // And the level behind the main panel plays again.
+    tw.Step(30);
+    Tap(main->transform()->Find("Play")->gameObject());
+    tw.Step(30);
+    EXPECT_TRUE(CanvasController::Instance()->panels[1]->activeSelf()) << "the in-level panel";
 }
 
 } // namespace
