@@ -45,12 +45,11 @@ protected:
             magic->AddComponent<WandMagic>();
             magic->AddComponent<ParticleSystem>();
         }
-        if (withWaveProgress) {
-            auto ctrl = std::make_shared<AnimatorController>();
-            ctrl->parameters.push_back({WaveWand::kWaveProgress});
-            controllers.push_back(ctrl);
-            wandObject->AddComponent<Animator>(ctrl);
-        }
+        // An animator of the wand's own, with or without the parameter the wave drives.
+        auto ctrl = std::make_shared<AnimatorController>();
+        if (withWaveProgress) ctrl->parameters.push_back({WaveWand::kWaveProgress});
+        controllers.push_back(ctrl);
+        wandObject->AddComponent<Animator>(ctrl);
         auto wave = wandObject->AddComponent<WaveWand>();
         wave->StartWave([this] { ++completions; });
         return wave;
@@ -59,6 +58,27 @@ protected:
 };
 
 } // namespace
+
+// A wand without an animator gets one with the catalogue's wave controller, which the wave drives.
+TEST_F(WaveWandTest, AWandWithoutAnAnimatorWavesThroughTheCataloguesController) {
+    wandObject = GameObject::Create("Wand");
+    wandObject->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto pivot = GameObject::Create("WandPivot");
+    pivot->transform()->SetParent(wandObject->transform(), false);
+    auto wave = wandObject->AddComponent<WaveWand>();
+    wave->StartWave([this] { ++completions; });
+    auto anim = wandObject->GetComponent<Animator>();
+    ASSERT_TRUE(anim && anim->HasParameter(WaveWand::kWaveProgress));
+    EXPECT_FALSE(scene.tw.log.Contains("\"WaveProgress\"")) << "nothing is missing";
+    const Vector3 rest = pivot->transform()->localEulerAngles();
+    scene.Press({0, 8, -2});
+    scene.tw.Step(20);
+    EXPECT_GT(anim->GetFloat(WaveWand::kWaveProgress), 0.0f);
+    EXPECT_NE(pivot->transform()->localEulerAngles(), rest) << "the clip swings the pivot";
+    ASSERT_TRUE(scene.tw.StepUntil([&] { return completions == 1; }, 600));
+    EXPECT_EQ(wave->progress, 3);
+    scene.Release({0, 8, -2});
+}
 
 TEST_F(WaveWandTest, AStillHoldSettlesTheSpeedAndStrikesThreeTimes) {
     auto wave = Wand(true, true);

@@ -381,6 +381,7 @@ def level_assets():
         "SelectedLevelFunnelId": SELECTED_FUNNEL,
         "funnelDataList": [{"funnelName": n, "funnel": {"asset": "LevelFunnels/" + n}} for n in FUNNELS],
         "groupedIngredientsPrefab": "Level/GroupedIngredients",
+        "waveWandAnimController": "WaveWand",
         "lockCanvas": "Level/Badges/LockCanvas",
         "rarityCanvas": "Level/Badges/RarityCanvas",
         "newTagCanvas": "Level/Badges/NewTagCanvas",

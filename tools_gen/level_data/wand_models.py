@@ -123,6 +123,39 @@ def write_meshes():
     write_liquid()
     write_test_rig()
     write_splashes()
+    write_wave_controller()
+
+
+# The tapping step's wave, driven by "WaveProgress" from 0 to 1: the wand pivot lifts back and
+# strikes forward three times, each strike landing on a mark the step counts (a third, two thirds, all).
+WAVE_STRIKES = (1.0 / 3, 2.0 / 3, 1.0)
+WAVE_LIFT, WAVE_STRIKE = -30.0, 18.0
+
+
+def wave_controller():
+    keys, last = [[0, 0]], 0.0
+    for mark in WAVE_STRIKES:
+        keys.append([round(last + (mark - last) * 0.6, 4), WAVE_LIFT])
+        keys.append([round(mark, 4), WAVE_STRIKE])
+        last = mark
+    dip = [[0, 0]] + [[round(m, 4), -0.25] for m in WAVE_STRIKES]
+    return {
+        "parameters": [{"name": "WaveProgress", "type": "float", "default": 0}],
+        "clips": {"Wave": {"length": 1, "loop": False, "curves": [
+            {"path": "WandPivot", "property": "localRotation.x", "keys": keys},
+            {"path": "WandPivot", "property": "localPosition.y", "keys": dip},
+        ]}},
+        "defaultState": "Wave",
+        "states": [{"name": "Wave", "clip": "Wave", "timeParameter": "WaveProgress"}],
+    }
+
+
+def write_wave_controller():
+    """Resources/Animators/WaveWand.json, the catalogue's waveWandAnimController."""
+    full = ROOT / "Animators" / "WaveWand.json"
+    os.makedirs(full.parent, exist_ok=True)
+    with open(full, "w") as f:
+        f.write(json.dumps(wave_controller(), indent=2) + "\n")
 
 
 def wand_template(level):
