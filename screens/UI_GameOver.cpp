@@ -10,6 +10,7 @@
 #include "engine/platform/Publisher.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
+#include "framework/BackgroundController.h"
 #include "framework/EditorActions.h"
 #include "framework/GameManager.h"
 #include "framework/GameSettings.h"
@@ -54,6 +55,8 @@ static bool RewardedVideoOffered() {
 }
 
 void UI_GameOver::OnEnable() {
+    // The brewed Brewling stands in the scene behind the popup: the opaque backdrop steps aside for it.
+    BackgroundController::SetSceneShown(GetInstanceID(), true);
     StartRoutine(EnableUI());
     handOverStarted = false;
     nextStarted = false;
@@ -68,6 +71,11 @@ void UI_GameOver::OnEnable() {
         crystals2XRVButton->gameObject()->SetActive(LevelAssets::CurrentFunnel().doubleCrystalsOnGameOverRV);
         RefreshDoubleButton();
     }
+}
+
+void UI_GameOver::OnDisable() {
+    UI_Popup::OnDisable();
+    BackgroundController::SetSceneShown(GetInstanceID(), false);
 }
 
 void UI_GameOver::RefreshDoubleButton() {

@@ -36,6 +36,7 @@ public:
     void Awake() override;
     // Prepares the popup and starts the reveal; the open animation waits for it.
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     engine::Routine EnableUI();

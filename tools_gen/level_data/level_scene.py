@@ -285,7 +285,8 @@ def level_layout():
         wand_models.liquid_node("Liquid"),
         wand_models.stirring_wand_node("CauldronPivot/Liquid", "Wand", "CauldronPivot"),
     ]}
-    prize = {"name": "PrizeAnim", "position": [0, 2.4, 0.6], "rotation": [0, 180, 0],
+    # The brewed Brewling stands over the brew, on the cauldron's rim height, where the end shot sees it.
+    prize = {"name": "PrizeAnim", "position": [CAULDRON_AT[0], 6.7, CAULDRON_AT[2]], "rotation": [0, 180, 0],
              "components": [{"class": "Animator"}],
              "children": [mesh_node("Stand", "PrizeStand", "Materials/Level/Wood", position=(0, -0.1, 0))]}
     pour_area = {"name": "PourArea", "layer": "PourArea", "position": list(POUR_AREA_AT), "components": [

@@ -441,15 +441,16 @@ def game_over_popup():
         # Under everything else, so the buttons take their taps and the rest turns the Brewling.
         node("Spin", full(), [image([0, 0, 0, 0]), {"class": "GameOverBrewlingSpin", "rotationSpeed": 360}]),
         node("Bg", full(), children=[
-            node("TopShade", rect((0, 1), (1, 1), (0, -300), (0, 600)), [image([0.17, 0.12, 0.23, 0.55], raycast=False)]),
-            node("BottomShade", rect((0, 0), (1, 0), (0, BANNER_CLEAR + 260), (0, 560)),
+            node("TopShade", rect((0, 1), (1, 1), (0, -330), (0, 660)), [image([0.17, 0.12, 0.23, 0.55], raycast=False)]),
+            node("BottomShade", rect((0, 0), (1, 0), (0, BANNER_CLEAR + 150), (0, 300)),
                  [image([0.17, 0.12, 0.23, 0.55], raycast=False)]),
         ]),
         node("WinPivot", full(), children=[
             label("Title", "Well brewed!", 80, rect((0, 1), (1, 1), (0, -190), (0, 130)), "#FFE08A"),
             label("Name", "", 96, rect((0, 1), (1, 1), (0, -330), (0, 140)), PAPER),
             label("Tribe", "", 56, rect((0, 1), (1, 1), (0, -450), (0, 90)), "#D9C8F0"),
-            node("Icons", rect((0.5, 0), (0.5, 0), (0, bottom + 230), (900, 150)), [
+            # Under the names, clear of the Brewling in the middle of the screen.
+            node("Icons", rect((0.5, 1), (0.5, 1), (0, -570), (900, 130)), [
                 {"class": "HorizontalLayoutGroup", "spacing": 20, "childAlignment": 4, "childControlWidth": False,
                  "childControlHeight": False, "childForceExpandWidth": False, "childForceExpandHeight": False},
             ], [node("Icon", rect(size=(140, 140)), [image("#FFFFFF", raycast=False, preserveAspect=True)],
@@ -851,7 +852,8 @@ def game_canvas():
 # The level's table stands in front of a cauldron 6.6 high and nearly 4 in radius (centre z 0.6), the tray
 # at z -5.4; bottles and vials hover up to 11 high over the pot. Each shot keeps in view what its step is
 # played with, clear of the in-level panel's header and instruction boxes.
-SHOTS = [("Start", [0, 16, -27], [24, 0, 0]), ("End", [0, 3, -4], [20, 0, 0]),
+# "End" frames the brewed Brewling on its stand in the band the game-over popup leaves clear.
+SHOTS = [("Start", [0, 16, -27], [24, 0, 0]), ("End", [0, 10.5, -19], [1.75, 0, 0]),
          ("CauldronSmoke", [0, 13, -10], [45, 0, 0]), ("Table", [0, 9, -15.5], [38, 0, 0]),
          ("Melt", [0, 7.5, -15], [20, 0, 0]), ("Grating", [0, 16, -14], [35, 0, 0]),
          ("Mixing", [0, 15, -8], [58, 0, 0]), ("Garden", [0, 20, -20], [45, 0, 0]),
