@@ -16,6 +16,7 @@ void UI_BuildingProcessReward::VisitFields(engine::FieldVisitor& v) {
     UI_Popup::VisitFields(v);
     v("ingredientPivot", ingredientPivot);
     v("rarity", rarity);
+    v("unlockedIngredient", unlockedIngredient);
 }
 
 void UI_BuildingProcessReward::Show(const std::string& ingrName) {
@@ -52,6 +53,8 @@ void UI_BuildingProcessReward::OnEnable() {
     for (auto& t : copy->GetComponentsInChildren<engine::Transform>(true))
         if (uiLayer >= 0) t->gameObject()->SetLayer(uiLayer);
     for (auto& rb : copy->GetComponentsInChildren<engine::Rigidbody>(true)) rb->SetIsKinematic(true);
+    // Its minigame is not played here: the copy's own behaviours stay off.
+    for (auto& b : copy->GetComponentsInChildren<IngredientBase>(true)) b->SetEnabled(false);
     if (rarity) {
         rarity->SetActive(true);
         auto group = rarity->transform();

@@ -258,7 +258,11 @@ nlohmann::json SeedWorldWithBrewlings(const std::string& dataDir,
     grid["brewlings"] = placed;
     if (!readyToWork)
         for (auto& column : grid["grid"])
-            for (auto& c : column["column"]) c["isReadyToExecute"] = false;
+            for (auto& c : column["column"]) {
+                c["isReadyToExecute"] = false;
+                // A building not shown yet would draw the camera away from the scripts' points.
+                if (c["cellType"] == 5) c["data"] = R"({"hasFocussed":true})";
+            }
     engine::SaveStore::SetString("PlayerData:gardenGrid", grid.dump());
     engine::SaveStore::SetString("PlayerData:savedBrewlings", nlohmann::json{{"brewlings", saved}}.dump());
     engine::SaveStore::SetInt("PlayerData:selectedLevelIdx", 1);

@@ -311,8 +311,28 @@ def shrub_template(name, index, size):
             + renderer("Shrubs", name)}
 
 
+# Where each building seats its workers (model space, y up) and what they play
+# there: BuildingMesh.SlotAnimations SleepInHammock 0, Run 1, Idle 2, Fishing 3,
+# CatchButterflies 4, GatherShrooms 5.
+BUILDING_SLOTS = {
+    "treeWithSwing": [((0.5, 0.8, -0.4), 2), ((-0.6, 0.1, 0.7), 2)],
+    "rainbowCastle": [((-1.2, 0.1, -2.6), 1), ((0.0, 0.1, -2.6), 1), ((1.2, 0.1, -2.6), 1)],
+    "candyFactory": [((-1.0, 0.1, -1.3), 2), ((1.0, 0.1, -1.3), 2)],
+    "docks": [((-0.3, 0.4, -2.0), 3), ((-0.3, 0.4, 0.4), 3)],
+    "hammock": [((0.0, 0.95, 0.0), 0)],
+    "butterflyField": [((-0.7, 0.1, -0.5), 4), ((0.7, 0.1, 0.5), 4)],
+    "mushroomGarden": [((-0.3, 0.1, -1.2), 5), ((1.1, 0.1, 0.6), 5)],
+}
+
+
 def building_template(name):
-    return {"name": name, "components": renderer("Buildings", name)}
+    slots = BUILDING_SLOTS[name]
+    return {"name": name,
+            "components": renderer("Buildings", name) + [{
+                "class": "BuildingMesh",
+                "brewlingPositions": [{"transform": {"ref": "Slot%d" % i, "component": "Transform"},
+                                       "animationName": anim} for i, (_, anim) in enumerate(slots)]}],
+            "children": [{"name": "Slot%d" % i, "position": list(at)} for i, (at, _) in enumerate(slots)]}
 
 
 def gem_template(name):

@@ -369,6 +369,8 @@ def level_assets():
         "waterPfxSingle": "Effects/Water/WaterPfxSingle",
         "shrubPOI": "Garden/Sites/Shrub",
         "hiddenBuildingPOI": "Garden/Sites/Overgrown",
+        "buildingPOI": "Garden/Sites/Building",
+        "buildingCanvas": "Garden/UI/BuildingCanvas",
         "flowerbedPOI": "Garden/Sites/Flowerbed",
         "multiCellPOI": "Garden/Sites/MultiCell",
         "manaTreePOI": "Garden/Sites/ManaTree",

@@ -808,6 +808,50 @@ def garden_back_animator():
     }
 
 
+def building_reward_popup():
+    """The ingredient a building's claim won: a still 3D copy in the middle, the
+    badge of its rarity under it and the claim button."""
+    p = SAFE + "/Popups/BuildingProcessReward"
+    card_path = p + "/Card"
+    # Ingredient models are a few units across; the pivot scales them to canvas units.
+    pivot = node("IngredientPivot", centred(0, 120, 10, 10))
+    pivot["scale"] = 380
+    badges = [("Common", GREY), ("Rare", "#3D7DD8"), ("Epic", "#9B51E0"), ("Mythical", ORANGE)]
+    return screen("BuildingProcessReward", {
+        "class": "UI_BuildingProcessReward",
+        "ingredientPivot": {"ref": card_path + "/IngredientPivot", "component": "RectTransform"},
+        "rarity": {"ref": card_path + "/Rarity"},
+        # What the popup shows when opened without a claim.
+        "unlockedIngredient": "FoxTuft",
+    }, p, card(p, "New ingredient!", [
+        pivot,
+        node("Rarity", centred(0, -200, 360, 90), children=[
+            node(n, full(), [image(c, raycast=False)], [label("Label", n, 48, color=PAPER)], active=False)
+            for n, c in badges]),
+        button("Claim", "Claim", card_path, p, "Claim", centred(0, -380, 560, 150), GREEN, size=64),
+    ], height=1100))
+
+
+def purchase_building_popup():
+    """A building's price in rock and wood, with build and cancel."""
+    p = SAFE + "/Popups/PurchaseBuilding"
+    card_path = p + "/Card"
+    return screen("PurchaseBuilding", {
+        "class": "UI_PurchaseBuilding",
+        "rockPrice": {"ref": card_path + "/Rock/Price", "component": "Text"},
+        "woodPrice": {"ref": card_path + "/Wood/Price", "component": "Text"},
+    }, p, card(p, "Build", [
+        node("Rock", centred(0, 150, 600, 110), children=[
+            label("Name", "Rock", 56, rect((0, 0), (0.6, 1)), GREY),
+            label("Price", "0", 64, rect((0.6, 0), (1, 1)))]),
+        node("Wood", centred(0, 20, 600, 110), children=[
+            label("Name", "Wood", 56, rect((0, 0), (0.6, 1)), "#8A5A2B"),
+            label("Price", "0", 64, rect((0.6, 0), (1, 1)))]),
+        button("Confirm", "Build", card_path, p, "ClickedPurchase", centred(0, -160, 600, 150), GREEN),
+        button("Cancel", "Cancel", card_path, p, "ClickedCancel", centred(0, -330, 600, 130), GREY, size=48),
+    ], height=900))
+
+
 def game_canvas():
     panels = [main_panel(), ingame_panel(),
               level_select_panel(), placeholder("Skins", "UI_Panel", "Skins", "UI_Skins"),
@@ -816,6 +860,7 @@ def game_canvas():
                       "AddMoreIngredients": add_more_popup, "IngredientPurchase": ingredient_purchase_popup,
                       "GameOver": game_over_popup, "Beastiary": beastiary_popup,
                       "CauldronReward": cauldron_reward_popup,
+                      "BuildingProcessReward": building_reward_popup, "PurchaseBuilding": purchase_building_popup,
                       "Revive": lambda: placeholder("Revive", "UI_Popup", TITLES["Revive"], "UI_Revive")}
     popups = [popup_builders[n]() if n in popup_builders else placeholder(n, "UI_Popup", TITLES[n]) for n in POPUPS]
     # Reached only through scene wiring, not by the screen controller.

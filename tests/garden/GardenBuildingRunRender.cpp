@@ -1,0 +1,216 @@
+// A seeded building played in the game's own scenes, drawn headless: the
+// player opens the garden, buys the building with a tap, a Brewling builds it
+// and works a slot, and a tap claims the reward, whose popup shows the won
+// ingredient standing still until the Claim button closes it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/math/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Publisher.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/serial/Resources.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
+#include "framework/FrameworkTypes.h"
+#include "framework/PlayerData.h"
+#include "framework/Preloader.h"
+#include "garden/GardenBrewling.h"
+#include "garden/GardenController.h"
+#include "garden/sites/GardenBuilding.h"
+#include "garden/sites/GardenBuildingCanvas.h"
+#include "level/IngredientBase.h"
+#include "level/LevelAssets.h"
+#include "level/LevelTypes.h"
+#include "screens/CanvasController.h"
+#include "screens/ScreensTypes.h"
+#include "screens/UI_BuildingProcessReward.h"
+#include "tests/engine/render/RenderTestSupport.h"
+
+using namespace engine;
+
+namespace render_test {
+namespace {
+
+const DateTime kStart = DateTime::FromDate(2026, 12, 18, 12, 0, 0);
+
+class GardenBuildingRun : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        Resources::Install();
+        RegisterFrameworkTypes();
+        RegisterLevelTypes();
+        RegisterScreensTypes();
+        Resources::RegisterSceneTemplates();
+        SystemInfo::SetDeviceModel("Desktop");
+        SystemInfo::SetOperatingSystem("Linux");
+        SystemInfo::SetGraphicsShaderLevel(30);
+        tw.SetWallClock(kStart);
+    }
+    void TearDown() override {
+        Preloader::didPreload = false;
+        SystemInfo::ResetToMachine();
+        RenderTest::TearDown();
+    }
+
+    // Frames with the wall clock running along, closing any advert that comes up.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            tw.AdvanceWallClock(TimeSpan::FromTicks(TimeSpan::kTicksPerSecond / 60));
+            tw.Step();
+            if (Publisher::Get().isShowingAd()) Publisher::Get().RequestCloseAd();
+        }
+    }
+    template <typename Pred> bool FramesUntil(Pred&& pred, int max) {
+        for (int i = 0; i < max; ++i) {
+            if (pred()) return true;
+            Frames(1);
+        }
+        return pred();
+    }
+    // A finger down and up at a screen point, then a frame without touches.
+    void TapAt(Vector2 at) {
+        Input::QueueMouseButton(0, true, at);
+        Frames(1);
+        Input::QueueMouseButton(0, false, at);
+        Frames(2);
+    }
+    void TapScreen(const Ref<GameObject>& target) {
+        ASSERT_TRUE(target);
+        auto controller = CanvasController::Instance();
+        const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+        const Rect r = RectTransformUtility::ScreenRect(target->GetComponent<RectTransform>().Get(), cam);
+        TapAt({r.x + r.width / 2, r.y + r.height / 2});
+    }
+    void TapSite(GardenPOI& site) {
+        const Vector3 s = Camera::main()->WorldToScreenPoint(site.centerPosition() + Vector3(0, 0.3f, 0));
+        TapAt({s.x, s.y});
+    }
+    Ref<GameObject> Named(const std::vector<Ref<GameObject>>& list, const std::string& name) {
+        for (const auto& go : list)
+            if (go && go->name() == name) return go;
+        return {};
+    }
+};
+
+TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
+    PlayerData::SetSelectedLevelIdx(1); // past the first level: the garden button shows
+    PlayerData::SavedBrewling worker;
+    IngredientPrizeContribution body;
+    body.contributionType = IngredientPrizeContribution::ContributionType::Body;
+    body.bodyId.name = "Body_Blob";
+    worker.contributions.push_back(body);
+    const int workerId = PlayerData::SaveBrewling(worker);
+
+    SceneManager::LoadSceneImmediate(0);
+    ASSERT_TRUE(tw.StepUntil([] { return SceneManager::GetActiveScene()->buildIndex() == 1; }, 400)) << tw.log.Dump();
+    Frames(5);
+    auto main = Named(CanvasController::Instance()->panels, "Main");
+    ASSERT_TRUE(main);
+    TapScreen(main->transform()->Find("Garden")->gameObject());
+    auto garden = GardenController::Find();
+    ASSERT_TRUE(FramesUntil([&] { return garden->gameObject()->activeInHierarchy(); }, 300)) << tw.log.Dump();
+
+    // The seeded first world has a tree with a swing at (3, 4), not bought yet.
+    auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
+    ASSERT_TRUE(building) << "the seed's building";
+    EXPECT_FALSE(building->data.purchased);
+    EXPECT_TRUE(building->clickArrow) << "its buy label";
+    garden->grid.inventory.rocks(50);
+    garden->grid.inventory.wood(50);
+    auto brewling = garden->AddBrewling(workerId, garden->grid.GridPosToWorld(1, 1));
+    ASSERT_TRUE(brewling);
+    Frames(200); // the camera settles on the building waiting to be shown
+
+    TapSite(*building);
+    ASSERT_TRUE(building->data.purchased) << tw.log.Dump();
+    EXPECT_EQ(garden->grid.inventory.rocks(), 40);
+    EXPECT_EQ(garden->grid.inventory.wood(), 30);
+    ASSERT_TRUE(FramesUntil([&] { return building->baseData().isExecuting; }, 900)) << "a Brewling came to build it";
+    EXPECT_TRUE(building->buildingCanvas->rvSkip->activeSelf());
+
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(61));
+    ASSERT_TRUE(FramesUntil([&] { return building->data.constructed; }, 60));
+    ASSERT_TRUE(building->buildingMesh);
+    ASSERT_FALSE(building->data.brewlingsInBuilding.empty());
+    const auto working = [&] {
+        for (const auto& s : building->data.brewlingsInBuilding)
+            if (s.state == GardenBuilding::ProcessState::Processing) return true;
+        return false;
+    };
+    ASSERT_TRUE(FramesUntil(working, 900)) << "the builder takes a slot of its own accord";
+    EXPECT_EQ(brewling->brewlingData().brewlingState, BrewlingState::InBuilding);
+
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(170));
+    Frames(2);
+    ASSERT_EQ(building->data.brewlingsInBuilding.front().state, GardenBuilding::ProcessState::ReadyToClaim);
+    EXPECT_TRUE(building->hasArrow);
+
+    // A claim wins the building's ingredient or, on a lost draw, rock and wood;
+    // until the ingredient comes, the slot cools down, the Brewling works again
+    // and the player claims once more.
+    Random::InitState(20261218);
+    // The shipped ingredients are not marked as loot yet; the tree's are, for this run.
+    for (const char* name : {"FoxTuft", "Butterfly"})
+        if (auto* tmpl = LevelAssets::GetIngredient(name)) tmpl->GetComponent<IngredientBase>()->isUnlockable = true;
+    auto popupGo = Named(CanvasController::Instance()->popups, "BuildingProcessReward");
+    ASSERT_TRUE(popupGo);
+    int claims = 0;
+    for (; claims < 12 && !popupGo->activeInHierarchy(); ++claims) {
+        if (claims > 0) {
+            tw.AdvanceWallClock(TimeSpan::FromSeconds(31));
+            ASSERT_TRUE(FramesUntil(working, 900)) << "claim " << claims;
+            tw.AdvanceWallClock(TimeSpan::FromSeconds(170));
+            Frames(2);
+        }
+        ASSERT_TRUE(building->hasArrow) << "claim " << claims;
+        const int rocks = garden->grid.inventory.rocks();
+        TapSite(*building);
+        FramesUntil([&] { return popupGo->activeInHierarchy() || garden->grid.inventory.rocks() != rocks; }, 300);
+        EXPECT_TRUE(building->data.brewlingsInBuilding.front().isDelayed() ||
+                    building->data.brewlingsInBuilding.back().isDelayed())
+            << "a claim was made";
+    }
+    ASSERT_TRUE(popupGo->activeInHierarchy()) << claims << " claims\n" << tw.log.Dump();
+    auto popup = popupGo->GetComponent<UI_BuildingProcessReward>();
+    ASSERT_TRUE(popup->currenRewardIngredient);
+    EXPECT_TRUE(PlayerData::IsIngredientUnlocked(popup->unlockedIngredient));
+    for (auto& rb : popup->currenRewardIngredient->GetComponentsInChildren<Rigidbody>(true))
+        EXPECT_TRUE(rb->isKinematic()) << rb->gameObject()->name();
+    Frames(40); // the open clip plays out
+    const Vector3 before = popup->currenRewardIngredient->transform()->position();
+    Frames(60);
+    EXPECT_LT(glm::distance(popup->currenRewardIngredient->transform()->position(), before), 1e-3f)
+        << "the ingredient stands still";
+
+    // The picture: the card's paper round a drawn ingredient, the green Claim button below.
+    const std::string shot = (std::filesystem::temp_directory_path() / "brewlings-building-reward-popup.png").string();
+    ASSERT_TRUE(ScreenCapture::CaptureScreenshot(shot));
+    int paper = 0, green = 0, other = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x) {
+            const Color32 p = ScreenPixel(x, y);
+            if (ColorNear(p, Color(0.957f, 0.922f, 0.851f, 1), 20)) ++paper;
+            else if (ColorNear(p, Color(0.247f, 0.62f, 0.353f, 1), 24)) ++green;
+            else if (y > kHeight / 2 && y < kHeight * 3 / 4) ++other;
+        }
+    EXPECT_GT(paper, kWidth * kHeight / 10) << "the card";
+    EXPECT_GT(green, 200) << "the Claim button";
+    EXPECT_GT(other, 100) << "the ingredient drawn over the card";
+
+    TapScreen(Ref<GameObject>(popupGo->transform()->Find("Card")->Find("Claim")->gameObject()));
+    ASSERT_TRUE(FramesUntil([&] { return !popupGo->activeInHierarchy(); }, 120));
+    EXPECT_FALSE(popup->currenRewardIngredient) << "the copy goes with the popup";
+    EXPECT_FALSE(building->hasArrow) << "nothing waits to be claimed";
+}
+
+} // namespace
+} // namespace render_test
