@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Scene.h"
@@ -103,21 +104,26 @@ protected:
 
 TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
     PlayerData::SetSelectedLevelIdx(1); // past the first level: the garden button shows
+
+    SceneManager::LoadSceneImmediate(0);
+    ASSERT_TRUE(tw.StepUntil([] { return SceneManager::GetActiveScene()->buildIndex() == 1; }, 400)) << tw.log.Dump();
+    Frames(5);
+    // A Brewling of the player's, saved once the game has read its saved ones.
     PlayerData::SavedBrewling worker;
     IngredientPrizeContribution body;
     body.contributionType = IngredientPrizeContribution::ContributionType::Body;
     body.bodyId.name = "Body_Blob";
     worker.contributions.push_back(body);
     const int workerId = PlayerData::SaveBrewling(worker);
-
-    SceneManager::LoadSceneImmediate(0);
-    ASSERT_TRUE(tw.StepUntil([] { return SceneManager::GetActiveScene()->buildIndex() == 1; }, 400)) << tw.log.Dump();
-    Frames(5);
     auto main = Named(CanvasController::Instance()->panels, "Main");
     ASSERT_TRUE(main);
     TapScreen(main->transform()->Find("Garden")->gameObject());
     auto garden = GardenController::Find();
-    ASSERT_TRUE(FramesUntil([&] { return garden->gameObject()->activeInHierarchy(); }, 300)) << tw.log.Dump();
+    auto gardenPanel = Named(CanvasController::Instance()->panels, "Garden");
+    ASSERT_TRUE(FramesUntil([&] { return garden->gameObject()->activeInHierarchy() && gardenPanel->activeInHierarchy(); },
+                            300))
+        << tw.log.Dump();
+    Frames(60); // the fade that brought the garden in ends
 
     // The seeded first world has a tree with a swing at (3, 4), not bought yet.
     auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
@@ -126,15 +132,33 @@ TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
     EXPECT_TRUE(building->clickArrow) << "its buy label";
     garden->grid.inventory.rocks(50);
     garden->grid.inventory.wood(50);
-    auto brewling = garden->AddBrewling(workerId, garden->grid.GridPosToWorld(1, 1));
+    // The camera shows the building waiting to be shown, clear of the screen's buttons.
+    const auto centred = [&] {
+        const Vector3 at = Camera::main()->WorldToScreenPoint(building->centerPosition());
+        return std::abs(at.x - kWidth / 2.0f) < kWidth / 6.0f && std::abs(at.y - kHeight / 2.0f) < kHeight / 8.0f;
+    };
+    ASSERT_TRUE(FramesUntil(centred, 900));
+    Frames(30);
+    // A Brewling of the player's in the garden: placed as a card dragged in
+    // places it, and put down on the ground at once (the card drag is not what
+    // this run is about).
+    auto brewling = garden->AddBrewling(workerId, building->centerPosition() + Vector3(-4, 0, -4));
     ASSERT_TRUE(brewling);
-    Frames(200); // the camera settles on the building waiting to be shown
+    garden->grabbedBrewling = {};
+    garden->inputState = GardenController::InputState::None;
+    brewling->DropBrewling();
+    Frames(5);
+    ASSERT_TRUE(brewling);
 
     TapSite(*building);
     ASSERT_TRUE(building->data.purchased) << tw.log.Dump();
     EXPECT_EQ(garden->grid.inventory.rocks(), 40);
     EXPECT_EQ(garden->grid.inventory.wood(), 30);
-    ASSERT_TRUE(FramesUntil([&] { return building->baseData().isExecuting; }, 900)) << "a Brewling came to build it";
+    ASSERT_TRUE(FramesUntil([&] {
+        return building && building->baseData().isExecuting; }, 900))
+        << "a Brewling came to build it; it is in state " << static_cast<int>(brewling->brewlingData().brewlingState)
+        << " at (" << brewling->brewlingData().position.x << ", " << brewling->brewlingData().position.y << ")\n"
+        << tw.log.Dump();
     EXPECT_TRUE(building->buildingCanvas->rvSkip->activeSelf());
 
     tw.AdvanceWallClock(TimeSpan::FromSeconds(61));
