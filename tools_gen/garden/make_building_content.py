@@ -9,25 +9,16 @@ tools_gen/level_data/make_level_data.py (through garden_models.py).
 
 Run from anywhere: python3 tools_gen/garden/make_building_content.py
 """
-import json
-import os
 import pathlib
 import sys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from make_garden_content import PANEL_SCALE, ROOT, label, rect  # noqa: E402
+import make_garden_content as content  # noqa: E402
+from make_garden_content import PANEL_SCALE, label, rect  # noqa: E402
 
-HEADER = "Written by tools_gen/garden/make_building_content.py; edit that and run it again."
-
-
-def write(path, data, comment):
-    full = os.path.join(ROOT, path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        for line in (comment + "\n" + HEADER).split("\n"):
-            f.write("// " + line + "\n")
-        json.dump(data, f, indent=1)
-        f.write("\n")
+# The garden content's writer, naming this script in what it writes.
+content.HEADER = "Written by tools_gen/garden/make_building_content.py; edit that and run it again."
+write = content.write
 
 # The bubble's parts sit this far over the point the building puts it at, in pixels.
 LIFT = 120
