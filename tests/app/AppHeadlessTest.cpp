@@ -357,4 +357,56 @@ TEST(AppTest, GardenBrewlingsClearShrubsOfTheSeededWorldAndTheStockGrows) {
     std::filesystem::remove_all(work);
 }
 
+// The garden screen played by touch in the app: the cards of the saved
+// Brewlings not yet placed, one dragged up into the garden, the ripe tree
+// collected into the crystal counter, and Back.
+TEST(AppTest, GardenScreenCardsPlaceABrewlingAndTheTreeFillsTheCrystalCounter) {
+    const std::string work = TempPath("garden-screen");
+    const std::string dataDir = work + "/data";
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    const std::string store = dataDir + "/" + engine::SaveStore::fileName;
+    nlohmann::json grid;
+    ASSERT_NO_FATAL_FAILURE(grid = SeedWorldWithBrewlings(
+                                dataDir, {{"Body_Blob", {2, 1}}, {"Body_Bunny", {0, 3}}, {"Body_Drake", {5, 2}}}, false));
+    // Saved, but in neither world: each has a card.
+    grid["brewlings"] = nlohmann::json::array();
+    ASSERT_TRUE(engine::SaveStore::Open(store));
+    engine::SaveStore::SetString("PlayerData:gardenGrid", grid.dump());
+    engine::SaveStore::SetInt("PlayerData:manaCrystals", 0);
+    ASSERT_TRUE(engine::SaveStore::Save());
+    engine::SaveStore::Close();
+
+    std::string errors;
+    ASSERT_EQ(RunApp({"--headless", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
+                      std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/garden_screen_cards.txt"},
+                     &errors, work),
+              0)
+        << errors;
+
+    ASSERT_TRUE(engine::SaveStore::Open(store));
+    const auto after = nlohmann::json::parse(engine::SaveStore::GetString("PlayerData:gardenGrid"));
+    const auto saved = nlohmann::json::parse(engine::SaveStore::GetString("PlayerData:savedBrewlings"));
+    const int crystals = engine::SaveStore::GetInt("PlayerData:manaCrystals", -1);
+    engine::SaveStore::Close();
+    ASSERT_EQ(after["brewlings"].size(), 1u) << "the dragged card's Brewling is in the garden";
+    EXPECT_EQ(after["brewlings"][0]["brewlingId"].get<int>(), 1);
+    EXPECT_TRUE(saved["brewlings"][0]["hideNewTag"].get<bool>()) << "its card's \"new\" tag is used up";
+    EXPECT_EQ(crystals, 25) << "the tree's first level pays 25";
+
+    // The cards: the paper of the first card's name strip, then the strip's own shade where it was.
+    const app_run::Region firstCardName{124, 642, 210, 666, {0xF4, 0xEB, 0xD9}};
+    auto cards = engine::ReadPng(work + "/garden cards.png");
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(app_run::CheckRegion(*cards, firstCardName, 0.6), "");
+    auto placed = engine::ReadPng(work + "/garden placed.png");
+    ASSERT_TRUE(placed);
+    EXPECT_NE(app_run::CheckRegion(*placed, firstCardName, 0.6), "") << "the first card has flown out";
+    // The other two close up round the middle of the strip.
+    EXPECT_EQ(app_run::CheckRegion(*placed, {176, 642, 262, 666, {0xF4, 0xEB, 0xD9}}, 0.6), "");
+    for (const char* shot : {"garden collected.png", "garden left.png"})
+        EXPECT_TRUE(engine::ReadPng(work + "/" + shot)) << shot;
+    std::filesystem::remove_all(work);
+}
+
 } // namespace
