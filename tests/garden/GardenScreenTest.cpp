@@ -308,4 +308,24 @@ TEST_F(GardenScreenTest, TheButtonsAnswerTapsAndBackLeavesTheGarden) {
     EXPECT_TRUE(CanvasController::Instance()->panels[1]->activeSelf()) << "the in-level panel";
 }
 
+TEST_F(GardenScreenTest, TheSpeedUpCaptionCountsDownAndWithoutBrewlingsThereIsNoStripOrTag) {
+    PlayerData::SetSavedBrewlings({});
+    PlayerData::SetSelectedLevelIdx(1);
+    OpenGarden();
+    EXPECT_FALSE(screen->scrollRect->gameObject()->activeSelf()) << "no cards: no strip";
+    EXPECT_FALSE(screen->beastiaryNewTag->activeSelf()) << "nothing new to show";
+
+    garden->grid.increasedWorkSpeed = true;
+    garden->grid.increaseWorkSpeedTime = engine::DateTime::Now() + engine::TimeSpan::FromSeconds(90);
+    screen->UpdatedWorkerSpeed(true);
+    EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "01:30");
+    EXPECT_FALSE(screen->increaseWorkerSpeedBtn->interactable()) << "no second boost while one runs";
+    tw.AdvanceWallClock(engine::TimeSpan::FromSeconds(25));
+    tw.Step();
+    EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "01:05");
+    garden->grid.increasedWorkSpeed = false;
+    screen->UpdatedWorkerSpeed(false);
+    EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "SPEED UP");
+}
+
 } // namespace
