@@ -30,6 +30,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "framework/GameTypes.h"
 #include "level/LevelAssets.h"
+#include "bench/GameBenchWorld.h"
 #include "level/Level.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
@@ -112,14 +113,7 @@ Cauldron Build(int pieces) {
 }
 
 void BM_CauldronFrame(benchmark::State& state) {
-    // Saved values the wand reads go to a folder of the bench's own, not the working folder.
-    std::string dir = (std::filesystem::temp_directory_path() / "brew_bench_cauldronXXXXXX").string();
-    if (!mkdtemp(dir.data())) dir = std::filesystem::temp_directory_path().string();
-    Application::SetPersistentDataPath(dir);
-    Install(RegisterGameTypes);
-    Resources::Install();
-    World::Get().Reset();
-    World::Get().SetFixedFrameDelta(1.0f / 60.0f);
+    GameBenchWorld world("cauldron");
     const int pieces = static_cast<int>(state.range(0));
     Cauldron c = Build(pieces);
     Input::QueueMouseButton(0, true, {540, 960});
@@ -138,10 +132,6 @@ void BM_CauldronFrame(benchmark::State& state) {
     Input::QueueReleaseAll();
     MoveSpoon::ClearRegistry();
     Level::current = {};
-    World::Get().Reset();
-    SaveStore::Close();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/KeyValueStore.h"
+#include "bench/GameBenchWorld.h"
 #include "framework/GameManager.h"
 #include "framework/GameTypes.h"
 #include "framework/Preloader.h"
@@ -54,14 +55,8 @@ Level* HeaviestLevel() {
 }
 
 void BM_LevelFrame(benchmark::State& state) {
-    std::string dir = (std::filesystem::temp_directory_path() / "brew_bench_levelXXXXXX").string();
-    if (!mkdtemp(dir.data())) dir = std::filesystem::temp_directory_path().string();
-    Application::SetPersistentDataPath(dir);
-    Install(RegisterGameTypes);
-    Resources::Install();
+    GameBenchWorld world("level");
     Resources::RegisterSceneTemplates();
-    World::Get().Reset();
-    World::Get().SetFixedFrameDelta(1.0f / 60.0f);
     Screen::SetResolution(540, 960);
     // The game scene, through the preloader, as the game boots.
     SceneManager::LoadSceneImmediate(0);
@@ -116,11 +111,7 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["floating"] = bodies;
     Input::QueueReleaseAll();
     MoveSpoon::ClearRegistry();
-    World::Get().Reset();
     Preloader::didPreload = false;
-    SaveStore::Close();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace

@@ -79,7 +79,9 @@ void IngredientBase::MovePosition(const engine::Vector3& position) {
 
 void IngredientBase::Move(IngredientPosition position, std::function<void()> complete) {
     if (!Level::current || !Level::current->ingredientAnimation) {
+        // Nothing to move along: the caller's next step still comes, or its minigame would wait forever.
         engine::Log::Warning("IngredientBase: no level to move \"" + gameObject()->name() + "\" in");
+        if (complete) complete();
         return;
     }
     Level::current->ingredientAnimation->Move(*this, position, std::move(complete));
@@ -89,10 +91,15 @@ void IngredientBase::Move(IngredientPosition position, const engine::Vector3& ov
                           std::function<void()> complete) {
     if (!Level::current || !Level::current->ingredientAnimation) {
         engine::Log::Warning("IngredientBase: no level to move \"" + gameObject()->name() + "\" in");
+        if (complete) complete();
         return;
     }
     if (!rb) rb = GetComponent<engine::Rigidbody>();
-    if (!rb) return;
+    if (!rb) {
+        engine::Log::Warning("IngredientBase: \"" + gameObject()->name() + "\" has no body to move");
+        if (complete) complete();
+        return;
+    }
     Level::current->ingredientAnimation->Move(rb, position, overridePosition, std::move(complete));
 }
 
