@@ -82,7 +82,7 @@ public:
     static void MissionStarted();
     static void MissionComplete();
 
-    void GenericAnalyticsCall(const std::string& location);
+    static void GenericAnalyticsCall(const std::string& location);
     void IngredientAdded(const std::string& ingredientType, int miniMission);
     // The first use of an ingredient is only recorded; later uses are reported.
     void IngredientRepeated(const std::string& ingredientType, int miniMission);

@@ -21,7 +21,6 @@
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPool.h"
 #include "garden/GardenPOI.h"
-#include "garden/GardenSiteLinks.h"
 #include "garden/MultiCellPOI.h"
 #include "garden/sites/GardenShrub.h"
 #include "garden/sites/GardenTargetArrows.h"
@@ -420,7 +419,11 @@ void GardenController::StopGardenRoutines() {
 }
 
 void GardenController::CheckPortal() {
-    if (portalPOI && GardenSiteLinks::checkIfUpgradable) GardenSiteLinks::checkIfUpgradable(*portalPOI);
+    if (auto* portal = dynamic_cast<GardenPortal*>(portalPOI.Get())) portal->CheckIfUpgradable();
+}
+
+void GardenController::CollectedGem(GardenPortal::PortalGems gemType) {
+    if (auto* portal = dynamic_cast<GardenPortal*>(portalPOI.Get())) portal->CollectedGem(gemType);
 }
 
 // ---------------------------------------------------------------- placement

@@ -121,6 +121,8 @@ public:
     void CreateDecoration();
     void AddUncollectedGem(const engine::Ref<GardenPOI>& gem);
     void RemoveUncollectedGem(const engine::Ref<GardenPOI>& gem);
+    // Hands a mined gem to the world's portal; nothing in a world without one.
+    void CollectedGem(GardenPortal::PortalGems gemType);
     int ChestCount() const;
     // Debug: the wood, rock and chests the world still holds, in the log.
     void PrintStats();

@@ -16,7 +16,6 @@
 #include "framework/RoutineHelper.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
-#include "garden/GardenSiteLinks.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenProgressBar.h"
 #include "garden/sites/GardenTargetArrows.h"

@@ -107,6 +107,10 @@ public:
     static std::optional<float> BlueprintTurn(HiddenBuildingKinds::Direction d);
 
 protected:
+    // A template's own footprint, which the controller sizes new cells by.
+    void SetTemplateSize(engine::Vector2Int size) {
+        if (!bound) freshData.size = size;
+    }
     // The running work routine is stopped and forgotten.
     void StopExecuteRoutine();
     // The occupant's clearing effect ends; with fade, over its particles' lifetime.

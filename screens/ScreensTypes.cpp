@@ -30,6 +30,8 @@ void RegisterScreensTypes() {
     BREW_USE_TYPE(UI_IngredientPurchase);
     BREW_USE_TYPE(UI_BuildingProcessReward);
     BREW_USE_TYPE(UI_PurchaseBuilding);
+    BREW_USE_TYPE(UI_ChestReward);
+    BREW_USE_TYPE(OpenDroppedChestTutorial);
     BREW_USE_TYPE(PurchasableIngredientElement);
     BREW_USE_TYPE(UI_IngredientsOverview);
     BREW_USE_TYPE(IngredientsOverviewElement);

@@ -15,6 +15,10 @@ void RegisterGardenSitesTypes() {
     BREW_USE_TYPE(UpgradeObject);
     BREW_USE_TYPE(GardenCauldron);
     BREW_USE_TYPE(Temporary_GardenCauldron);
+    BREW_USE_TYPE(GardenBuriedTreasure);
+    BREW_USE_TYPE(GardenPortal);
+    BREW_USE_TYPE(GardenGemRock);
+    BREW_USE_TYPE(UpgradePortalCanvas);
     BREW_USE_TYPE(GardenProgressBar);
     BREW_USE_TYPE(ArrowObject);
     BREW_USE_TYPE(GardenTargetArrow);

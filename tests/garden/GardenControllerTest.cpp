@@ -15,7 +15,7 @@
 #include "framework/PlayerData.h"
 #include "framework/PlayerDataUtil.h"
 #include "framework/RoutineHelper.h"
-#include "garden/GardenSiteLinks.h"
+#include "garden/sites/GardenPortal.h"
 #include "garden/sites/GardenShrub.h"
 #include "level/LevelAssets.h"
 #include "level/LevelFunnel.h"
@@ -32,6 +32,15 @@ using CellType = GardenGrid::CellType;
 using ShrubType = GardenShrub::ShrubType;
 
 // A site that records what the controller asks of it.
+// A portal that counts the controller's reachability checks.
+class CountingPortal : public GardenPortal {
+public:
+    int* checks = nullptr;
+    void CheckIfUpgradable() override {
+        if (checks) ++*checks;
+    }
+};
+
 class CountingSite : public GardenPOI {
 public:
     inline static int returned = 0;
@@ -88,11 +97,9 @@ protected:
             a.buriedTreasurePOI = ref(CellType::BuriedTreasure);
             testing_support::UseFunnel(a, {}).increaseWorkSpeedRV = true;
         });
-        GardenSiteLinks::checkIfUpgradable = [this](GardenPOI&) { ++portalChecks; };
     }
     void TearDown() override {
         RoutineHelper::StopAllRoutines();
-        GardenSiteLinks::checkIfUpgradable = nullptr;
         assets.reset();
         engine::Resources::SetRoot("");
         GardenController::ResetInstance();
@@ -265,7 +272,8 @@ TEST_F(GardenControllerTest, DamagedOrMissingSavedText) {
 
 TEST_F(GardenControllerTest, PlacingAndRemovingATwoByTwoBuilding) {
     auto c = MakeGarden(8, 8);
-    auto portal = AddSite(c, {7, 7}, CellType::Portal);
+    auto portal = AddSite<CountingPortal>(c, {7, 7}, CellType::Portal);
+    portal->checks = &portalChecks;
     c->portalPOI = portal;
     CountingSite::loadOrder.clear();
     c->AddGardenPOI(c->GetDefaultBaseData({3, 3}, CellType::Building, {2, 2}, 30.0f, ""), true);

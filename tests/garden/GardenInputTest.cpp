@@ -20,7 +20,6 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/PlayerData.h"
 #include "framework/RoutineHelper.h"
-#include "garden/GardenSiteLinks.h"
 #include "screens/BrewlingElement.h"
 #include "screens/UI_Garden.h"
 #include "engine/ui/ScrollRect.h"

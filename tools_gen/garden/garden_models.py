@@ -241,6 +241,94 @@ def _gem(colour):
 GEM_COLOURS = {"Blue": "#2F80ED", "Green": "#27AE60", "Purple": "#9B51E0"}
 
 
+# ---------------------------------------------------------------- chests, portal and gem rock
+
+CHEST_WOOD, CHEST_BAND, GOLD = rgb("#8B5A2B"), rgb("#F2C94C"), rgb("#FFD700")
+RV_WOOD, RV_BAND = rgb("#5B3C88"), rgb("#7FE7FF")
+SOIL, SOIL_DARK = rgb("#6D4C41"), rgb("#4E342E")
+PORTAL_STONE, PORTAL_GLOW, PORTAL_CRACK = rgb("#9AA3B5"), rgb("#A86CFF"), rgb("#4A4F5C")
+CHESTS = ["Chest", "ChestBuried", "ChestRV", "ChestBuriedRV"]
+
+
+def _chest_box(m, wood, band, at_y=0.0):
+    m.box(size=(1.1, 0.55, 0.75), center=(0, at_y + 0.275, 0), color=wood)
+    for x in (-0.38, 0.38):
+        m.box(size=(0.1, 0.57, 0.77), center=(x, at_y + 0.275, 0), color=band)
+    m.box(size=(0.16, 0.2, 0.06), center=(0, at_y + 0.42, -0.39), color=band)
+
+
+def _chest(name):
+    """A plain chest is brown with gold bands, a video chest purple with cyan
+    bands; a buried one is a soil mound with only its lid showing, a dug-up one
+    stands open with gold inside."""
+    m = MeshBuilder()
+    rv = name.endswith("RV")
+    wood, band = (RV_WOOD, RV_BAND) if rv else (CHEST_WOOD, CHEST_BAND)
+    if "Buried" in name:
+        m.blob(radius=0.85, bumps=0.12, seed=5, segments=14, rings=7, center=(0, -0.2, 0), color=SOIL)
+        m.box(size=(1.0, 0.22, 0.7), center=(0, 0.5, 0.05), color=wood)
+        for x in (-0.34, 0.34):
+            m.box(size=(0.1, 0.24, 0.72), center=(x, 0.5, 0.05), color=band)
+        for i, (x, z) in enumerate([(-0.6, -0.45), (0.55, -0.5), (0.7, 0.35)]):
+            m.sphere(radius=0.12, segments=8, rings=4, center=(x, 0.05, z), color=SOIL_DARK)
+    else:
+        _chest_box(m, wood, band)
+        # The lid stands open behind the chest; the gold heap shows it was dug up.
+        m.box(size=(1.1, 0.6, 0.12), center=(0, 0.85, 0.38), color=wood)
+        m.box(size=(1.12, 0.1, 0.14), center=(0, 1.1, 0.38), color=band)
+        for i, (x, z) in enumerate([(-0.25, -0.1), (0.05, 0.05), (0.3, -0.12), (-0.05, -0.2), (0.15, 0.15)]):
+            m.sphere(radius=0.15, segments=8, rings=4, center=(x, 0.58, z), color=GOLD)
+    return m
+
+
+def _portal(repaired):
+    """A stone ring on a plinth, 2 x 2 cells: broken it lies in pieces with a
+    gap at the top; repaired it is whole with a violet glow inside."""
+    m = MeshBuilder()
+    m.box(size=(3.4, 0.3, 1.4), center=(0, 0.15, 0), color=PORTAL_STONE)
+    stones = 14
+    for i in range(stones):
+        a = math.pi * 2 * i / stones
+        if not repaired and i in (3, 4, 10):
+            continue
+        x, y = 1.35 * math.cos(a), 1.75 + 1.35 * math.sin(a)
+        m.box(size=(0.5, 0.5, 0.5), center=(x, y, 0), color=PORTAL_STONE if repaired or i % 3 else PORTAL_CRACK)
+    if repaired:
+        m.cylinder(radius=1.05, height=0.08, segments=20, center=(0, 1.75, 0), color=PORTAL_GLOW)
+    else:
+        for x, z in ((-1.2, -0.9), (1.0, -1.0), (0.2, 0.9)):
+            m.box(size=(0.45, 0.35, 0.45), center=(x, 0.5, z), color=PORTAL_CRACK)
+    return m
+
+
+def _portal_glow():
+    # Only shown while the portal is active: a bright disc and sparks.
+    m = MeshBuilder()
+    m.cylinder(radius=1.15, height=0.12, segments=24, center=(0, 1.75, 0), color=rgb("#E9D7FF"))
+    return m
+
+
+def _gem_rock():
+    m = MeshBuilder()
+    _rock(m, 0.75, 11, color=STONE_DARK)
+    _rock(m, 0.4, 12, at=(0.45, 0, -0.35), color=STONE)
+    return m
+
+
+def treasure_meshes():
+    """Every model of the chests, the portal and the gem rock, by group and name."""
+    out = {("Chests", n): _chest(n) for n in CHESTS}
+    out[("Portal", "PortalBroken")] = _portal(False)
+    out[("Portal", "PortalRepaired")] = _portal(True)
+    out[("Portal", "PortalActive")] = _portal_glow()
+    out[("GemRock", "GemRock")] = _gem_rock()
+    return out
+
+
+def chest_template(name):
+    return {"name": name, "components": renderer("Chests", name)}
+
+
 def _decoration(name):
     m = MeshBuilder()
     rng = random.Random(name)
@@ -301,6 +389,8 @@ def write_meshes(shrubs, buildings, gems, decorations):
         write_glb(str(ROOT / (_mesh_path("Gems", "Gem_" + name) + ".glb")), _gem(GEM_COLOURS[name]), "Gem_" + name)
     for name in decorations:
         write_glb(str(ROOT / (_mesh_path("Decorations", name) + ".glb")), _decoration(name), name)
+    for (group, name), mesh in treasure_meshes().items():
+        write_glb(str(ROOT / (_mesh_path(group, name) + ".glb")), mesh, name)
     write_glb(str(ROOT / (_mesh_path("Ground", "Ground") + ".glb")), _ground(), "Ground")
     _write_material(MATERIAL)
     _write_material("Materials/Garden/Ground", rgb("#7CC45A"), 0.05)

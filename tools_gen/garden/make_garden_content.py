@@ -5,7 +5,9 @@ destroys itself when it has played); the site templates of the shrub, the
 overgrown site, the flowerbed and a secondary cell (Garden/Sites); the
 world-space progress bar, tap label and floating reward text (Garden/UI); and
 the world texts' sprite sheet (Sprites/WorldText: "<sprite=0>" wood, 1 rock,
-2 mana crystal, then the three portal gems and a gift for the pointers).
+2 mana crystal, then the three portal gems and a gift for the pointers); the
+buried chest, portal and gem rock templates with the portal's repair panel and
+the repair and activation bursts, which destroy themselves when played.
 
 Run from anywhere: python3 tools_gen/garden/make_garden_content.py
 """
@@ -235,8 +237,121 @@ def sites():
               "A flowerbed's soil or bloom colour.")
 
 
+# ---------------------------------------------------------------- chests, portal and gem rocks
+
+def model(name, group, mesh, position=(0, 0, 0), active=True, material=None):
+    n = {"name": name, "position": list(position), "components": [
+        {"class": "MeshFilter", "sharedMesh": "Meshes/Garden/" + group + "/" + mesh},
+        {"class": "MeshRenderer", "sharedMaterials": [material or "Materials/Garden/Garden"]}]}
+    if not active:
+        n["active"] = False
+    return n
+
+
+GEMS = ["Blue", "Green", "Purple"]
+GEM_RGBA = {"Blue": [0.18, 0.5, 0.93, 1], "Green": [0.15, 0.68, 0.38, 1], "Purple": [0.61, 0.32, 0.88, 1]}
+# A 2 x 2 site's centre sits one cell-half from its owner cell on both axes.
+PORTAL_CENTRE = (1, 0, 1)
+
+
+def treasure_effects():
+    write("Effects/Garden/RepairPortal",
+          burst("RepairPortal", ([0.6, 0.6, 0.65, 1], [0.95, 0.9, 0.7, 1]), 0.35, 5.0, 40, 0.8),
+          "The dust of a repaired portal; the particle system destroys it when played.")
+    write("Effects/Garden/ActivatePortal",
+          burst("ActivatePortal", ([0.66, 0.42, 1, 1], [0.95, 0.85, 1, 1]), 0.3, 6.0, 60, -0.2),
+          "The violet sparks of a portal that holds all three gems; destroyed when played.")
+
+
+def upgrade_portal_canvas():
+    return {"name": "UpgradePortalCanvas", "scale": PANEL_SCALE, "transform": rect(size=(420, 260)),
+            "components": [
+                {"class": "Canvas", "renderMode": 2},
+                {"class": "UpgradePortalCanvas",
+                 "buyText": {"ref": "Buy/Price", "component": "Text"},
+                 "restoreText": {"ref": "Buy/Restore", "component": "Text"},
+                 "skipText": {"ref": "RV/Label", "component": "Text"},
+                 "buyBtn": {"ref": "Buy"}, "rvBtn": {"ref": "RV"}}],
+            "children": [
+                {"name": "Buy", "transform": rect((0, 0.5), (1, 1), size=(0, -10)),
+                 "components": [{"class": "Image", "color": "#FFFFFF", "raycastTarget": False}],
+                 "children": [label("Restore", "REPAIR", 30, rect((0, 0.55), (1, 1)), "#2B2140", sprites=False),
+                              label("Price", "", 34, rect((0, 0), (1, 0.55)), "#2B2140")]},
+                {"name": "RV", "active": False, "transform": rect((0.15, 0), (0.85, 0.45)),
+                 "components": [{"class": "Image", "color": "#7B61FF", "raycastTarget": False}],
+                 "children": [label("Label", "FREE", 36, rect((0, 0), (1, 1)), sprites=False)]},
+            ]}
+
+
+def gem_progress():
+    """Five slots: purple, green and blue (lit once collected), a frame, and a
+    tick that replaces them once all three are in."""
+    slots = []
+    for i, (name, colour) in enumerate([("Purple", "#9B51E0"), ("Green", "#27AE60"), ("Blue", "#2F80ED")]):
+        slots.append({"name": name, "transform": rect((0.5, 0.5), (0.5, 0.5), ((i - 1) * 110, 0), (90, 90)),
+                      "components": [{"class": "Image", "color": colour, "raycastTarget": False}]})
+    slots.append({"name": "Frame", "transform": rect((0.5, 0.5), (0.5, 0.5), (0, -70), (340, 16)),
+                  "components": [{"class": "Image", "color": "#2B2140", "raycastTarget": False}]})
+    slots.append({"name": "Done", "active": False, "transform": rect((0.5, 0.5), (0.5, 0.5), (0, 0), (300, 100)),
+                  "children": [label("Label", "READY!", 56, rect((0, 0), (1, 1)), "#FFE08A", sprites=False)]})
+    return {"name": "GemProgress", "position": [PORTAL_CENTRE[0], 5.2, PORTAL_CENTRE[2]], "scale": PANEL_SCALE,
+            "transform": rect(size=(400, 200)), "rotation": [45, 0, 0],
+            "components": [{"class": "Canvas", "renderMode": 2}],
+            "children": [{"name": "Slots", "transform": rect((0, 0), (1, 1)), "children": slots}]}
+
+
+def treasure_sites():
+    write("Garden/Sites/BuriedTreasure", {"name": "BuriedTreasure", "layer": "Garden", "components": [
+        {"class": "GardenBuriedTreasure"},
+        {"class": "BoxCollider", "isTrigger": True, "size": [2, 1.5, 2], "center": [0, 0.75, 0]}]},
+        "A buried chest (LevelAssets.buriedTreasurePOI); its models come from the mesh catalogue.")
+    gems = [model("Gem" + g, "Gems", "Gem_" + g, (PORTAL_CENTRE[0] + (i - 1) * 0.9, 3.35, PORTAL_CENTRE[2] - 0.3),
+                  active=False) for i, g in enumerate(GEMS)]
+    write("Garden/Sites/Portal", {"name": "Portal", "layer": "Garden", "components": [
+        {"class": "GardenPortal", "size": [2, 2], "executeDuration": 60, "crystalPrice": 10, "rockPrice": 5,
+         "woodPrice": 5,
+         "gems": [{"ref": "Gem" + g} for g in GEMS],
+         "portalObjBroken": {"ref": "Broken"}, "portalObjUpgraded": {"ref": "Repaired"},
+         "col": {"ref": "", "component": "BoxCollider"},
+         "activatedPortalparts": [{"ref": "Active"}],
+         "objectiveAnim": {"ref": "Objective", "component": "Animator"},
+         "gemProgress": {"ref": "GemProgress"}},
+        {"class": "BoxCollider", "isTrigger": True, "size": [4, 2, 4], "center": [1, 1, 1]}],
+        "children": [
+            model("Broken", "Portal", "PortalBroken", PORTAL_CENTRE, material="Materials/Garden/Portal"),
+            model("Repaired", "Portal", "PortalRepaired", PORTAL_CENTRE, active=False,
+                  material="Materials/Garden/Portal"),
+            model("Active", "Portal", "PortalActive", PORTAL_CENTRE, active=False),
+            {"name": "Objective", "position": [PORTAL_CENTRE[0], 4.2, PORTAL_CENTRE[2]], "active": False,
+             "components": [{"class": "Animator"}],
+             "children": [{"name": "Marker", "scale": 0.5, "components": [
+                 {"class": "MeshFilter", "sharedMesh": "Primitives/Sphere"},
+                 {"class": "MeshRenderer", "sharedMaterials": ["Garden/Flowerbed/FFD54F"]}]}]},
+            gem_progress(),
+        ] + gems},
+        "The world portal (LevelAssets.portalPOI), 2 x 2 cells: broken, repaired and active looks, its three\n"
+        "gems and the gem progress over it.")
+    write("Garden/Sites/GemRock", {"name": "GemRock", "layer": "Garden", "components": [
+        {"class": "GardenGemRock", "size": [1, 1], "executeDuration": 350,
+         "breakFX": [{"ref": "Break" + g, "component": "ParticleSystem"} for g in GEMS],
+         "col": {"ref": "", "component": "BoxCollider"}},
+        {"class": "BoxCollider", "isTrigger": True, "size": [2, 2, 2], "center": [0, 1, 0]}],
+        "children": [model("Rock", "GemRock", "GemRock")]
+        + [dict(burst("Break" + g, ([0.5, 0.5, 0.52, 1], GEM_RGBA[g]), 0.25, 4.5, 26, 1.2), active=False)
+           for g in GEMS]},
+        "A gem rock (LevelAssets.portalGemPOI): the rock, the gem model from the mesh catalogue on it, and\n"
+        "one break burst per gem, which outlives the rock and destroys itself when played.")
+    write("Garden/UI/UpgradePortalCanvas", upgrade_portal_canvas(),
+          "The portal's repair panel and a mined gem rock's video panel (LevelAssets.upgradePortalRVCanvas).")
+    write("Materials/Garden/Portal", {"asset": "Material", "shader": "Standard",
+                                      "properties": {"_Color": [1, 1, 1, 1], "_Glossiness": 0.15, "_Metallic": 0}},
+          "The portal's stone: tinted red-brown in the second world.")
+
+
 if __name__ == "__main__":
     effects()
     world_text_sheet()
     panels()
     sites()
+    treasure_effects()
+    treasure_sites()

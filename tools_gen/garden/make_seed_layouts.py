@@ -2,7 +2,8 @@
 """Writes the seed layouts of the two garden worlds, Resources/initGridLayout0.json
 and initGridLayout1.json, in the saved-world form the game reads. A world starts
 overgrown: shrubs everywhere but a clearing round the camera's ground point, with
-one site of every kind placed on it. Sites keep their own records empty, which
+one site of every kind placed on it, and the portal's three gem rocks among
+the shrubs. Sites keep their own records empty, which
 reads as each site's defaults, except the shrubs: each names its kind (meadow
 kinds in the first world, snow kinds in the second), and a few leave a buried
 chest or a decoration when cleared.""" 
@@ -44,6 +45,11 @@ def shrub(x, y, kinds):
     return cell(x, y, SHRUB, data=json.dumps(record, separators=(",", ":")), ready=True, duration=duration)
 
 
+def gem(kind):
+    """A gem rock of one portal gem (0 blue, 1 green, 2 purple), ready to mine."""
+    return {"ready": True, "data": json.dumps({"gemType": kind}, separators=(",", ":"))}
+
+
 def world(width, height, sites, clearing, kinds):
     cols = [[cell(x, y) for y in range(height)] for x in range(width)]
     cx, cy, r = clearing
@@ -74,7 +80,9 @@ LAYOUTS = {
         (3, 4, BUILDING, (2, 2), {}),
         (1, 5, MANATREE, (1, 1), {"completed": True}),
         (9, 9, PORTAL, (2, 2), {"completed": True}),
-        (8, 2, GEM, (1, 1), {}),
+        (8, 2, GEM, (1, 1), gem(0)),
+        (1, 9, GEM, (1, 1), gem(1)),
+        (10, 4, GEM, (1, 1), gem(2)),
     ], (3, 3, 4.5), MEADOW),
     1: world(12, 12, [
         (4, 4, CAULDRON, (2, 2), {"completed": True}),
@@ -82,7 +90,9 @@ LAYOUTS = {
         (6, 2, CHEST, (1, 1), {"ready": True, "duration": 2.0}),
         (1, 6, HIDDEN, (2, 2), {"ready": True, "duration": 30.0}),
         (9, 9, PORTAL, (2, 2), {"completed": True}),
-        (7, 6, GEM, (1, 1), {}),
+        (7, 6, GEM, (1, 1), gem(0)),
+        (10, 3, GEM, (1, 1), gem(1)),
+        (3, 10, GEM, (1, 1), gem(2)),
         (5, 7, MANATREE, (1, 1), {"completed": True}),
     ], (4, 4, 4.5), SNOW),
 }

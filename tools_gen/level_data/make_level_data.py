@@ -377,6 +377,10 @@ def level_assets():
         "cauldronPOI": "Garden/Sites/Cauldron",
         "manatreeClaimCanvas": "Garden/UI/ManaTreeClaim",
         "clickUpgrade": "Garden/UI/UpgradePanel",
+        "buriedTreasurePOI": "Garden/Sites/BuriedTreasure",
+        "portalPOI": "Garden/Sites/Portal",
+        "portalGemPOI": "Garden/Sites/GemRock",
+        "upgradePortalRVCanvas": "Garden/UI/UpgradePortalCanvas",
         "gardenProgressBar": "Garden/UI/ProgressBar",
         "clickArrow": "Garden/UI/TapLabel",
         "floatingText": "Garden/UI/FloatingText",
@@ -490,7 +494,7 @@ def meshes():
     chests = {}
     for field, name in (("claimableChest", "Chest"), ("claimableChestBuried", "ChestBuried"),
                         ("claimableChestRV", "ChestRV"), ("claimableChestBuriedRV", "ChestBuriedRV")):
-        write("Models/Chests/" + name, {"name": name})
+        write("Models/Chests/" + name, garden_models.chest_template(name))
         chests[field] = "Models/Chests/" + name
     palettes = [{"colorName": n, "colors": [{"location": i, "color": c} for i, c in enumerate(cols)]}
                 for n, cols in PALETTES.items()]
@@ -504,8 +508,8 @@ def meshes():
         "breakShrub_Rock": "Effects/Garden/BreakShrub_Rock",
         "noLootChestPfx": "Effects/Puff",
         "buyBuildingPfx": "Effects/Sparkle",
-        "repairPortalPfx": "Effects/Sparkle",
-        "activatePortalPfx": "Effects/Sparkle",
+        "repairPortalPfx": "Effects/Garden/RepairPortal",
+        "activatePortalPfx": "Effects/Garden/ActivatePortal",
         "cauldrons": cauldrons,
         "wands": wands,
         "prizeBodyTypes": bodies,

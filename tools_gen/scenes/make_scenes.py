@@ -560,6 +560,60 @@ def cauldron_reward_popup():
     ], height=1000))
 
 
+RARITY_BADGES = [("Common", "#8C8496"), ("Rare", "#2F80ED"), ("Epic", "#9B51E0"), ("Mythical", "#E08A2E")]
+
+
+def chest_reward_popup():
+    """The chest opening: a flat chest whose lid lifts ("Opening Chest" of the
+    ChestReward animator), the prizes as 3D copies over their pivots, the
+    rarity badge of the prize, and the collect and main menu buttons."""
+    p = SAFE + "/Popups/ChestReward"
+    card_path = p + "/Card"
+    chest = card_path + "/Chest"
+    prizes = card_path + "/Prizes"
+    badges = card_path + "/Rarity"
+    pivots = []
+    for i, x in enumerate((0, -250, 250)):
+        pivot = node("Pivot%d" % i, centred(x, 0, 10, 10))
+        # Models under the screen canvas stand in its units: one unit of an
+        # ingredient's model is this many reference pixels across.
+        pivot["scale"] = 260
+        pivots.append(pivot)
+    return screen("ChestReward", {
+        "class": "UI_ChestReward",
+        "chestAnimator": {"ref": chest, "component": "Animator"},
+        "rewardPivots": [{"ref": prizes + "/Pivot%d" % i, "component": "RectTransform"} for i in range(3)],
+        "openButton": {"ref": card_path + "/Open"},
+        "collectButton": {"ref": card_path + "/Collect"},
+        "mainMenuButton": {"ref": card_path + "/MainMenu"},
+        "rarity": {"ref": badges},
+    }, p, card(p, "Chest", [
+        node("Rarity", centred(0, 420, 400, 90), children=[
+            node(n, full(), [image(c, raycast=False)], [label("Label", n.upper(), 48, color=PAPER)], active=False)
+            for n, c in RARITY_BADGES], active=False),
+        node("Chest", centred(0, -80, 420, 300), [{"class": "Animator", "controller": "ChestReward"}], [
+            node("Body", centred(0, -60, 380, 180), [image("#8B5A2B", raycast=False)], [
+                node("Band", centred(0, 0, 60, 180), [image("#F2C94C", raycast=False)])]),
+            node("Lid", centred(0, 60, 400, 80), [image("#A0522D", raycast=False)]),
+        ]),
+        node("Prizes", centred(0, 200, 800, 300), children=pivots),
+        button("Open", "Open", card_path, p, "ClickOpenChest", centred(0, -380, 600, 150), GREEN),
+        button("Collect", "Collect", card_path, p, "ClickedCollect", centred(0, -330, 600, 150), GREEN,
+               active=False),
+        button("MainMenu", "Main menu", card_path, p, "MainMenu", centred(0, -500, 600, 120), GREY, size=48,
+               active=False),
+    ], height=1300))
+
+
+def chest_animator():
+    opening = {"length": 0.5, "loop": False, "curves": [
+        {"path": "Lid", "property": "localPosition.y", "interpolation": "smooth", "keys": [[0, 60], [0.5, 170]]},
+        {"path": "Lid", "property": "localScale.y", "interpolation": "smooth", "keys": [[0, 1], [0.5, 0.45]]},
+    ]}
+    return {"clips": {"Opening Chest": opening}, "defaultState": "Idle",
+            "states": [{"name": "Idle"}, {"name": "Opening Chest", "clip": "Opening Chest"}]}
+
+
 POPUPS = ["Settings", "Pause", "GameOver", "Revive", "ReviveCountDown", "ChestReward", "CauldronReward",
           "PurchaseBuilding", "AddMoreIngredients", "IngredientPurchase", "BuildingProcessReward", "Beastiary",
           "RateUs"]
@@ -861,6 +915,7 @@ def game_canvas():
                       "GameOver": game_over_popup, "Beastiary": beastiary_popup,
                       "CauldronReward": cauldron_reward_popup,
                       "BuildingProcessReward": building_reward_popup, "PurchaseBuilding": purchase_building_popup,
+                      "ChestReward": chest_reward_popup,
                       "Revive": lambda: placeholder("Revive", "UI_Popup", TITLES["Revive"], "UI_Revive")}
     popups = [popup_builders[n]() if n in popup_builders else placeholder(n, "UI_Popup", TITLES[n]) for n in POPUPS]
     # Reached only through scene wiring, not by the screen controller.
@@ -988,3 +1043,4 @@ if __name__ == "__main__":
     # Animator files are plain JSON, without comments.
     write("Animators/Screen.json", screen_animator())
     write("Animators/GardenBack.json", garden_back_animator())
+    write("Animators/ChestReward.json", chest_animator())

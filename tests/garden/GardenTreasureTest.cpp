@@ -1,0 +1,219 @@
+// Buried chests from digging to the reward, and the chest reward popup's queue
+// with the way each of its buttons closes it.
+#include "tests/garden/GardenTreasureSupport.h"
+
+using namespace treasure_test;
+
+namespace {
+
+class GardenTreasureTest : public TreasureFixture {
+protected:
+    void SetUp() override { Build(); }
+    bool LabelOn(const Ref<GardenBuriedTreasure>& chest) { return static_cast<bool>(chest->clickArrow); }
+    std::string ChestModel(const Ref<GardenBuriedTreasure>& chest) {
+        return chest->chestObj ? chest->chestObj->name() : std::string("none");
+    }
+};
+
+TEST_F(GardenTreasureTest, ADugChestWithLootLeftUnlocksQueuesAndShowsTheFirstLockedIngredient) {
+    garden->AddBuriedTreasurePOI({2, 2}, true);
+    auto chest = ChestAt({2, 2});
+    ASSERT_TRUE(chest);
+    EXPECT_TRUE(chest->baseData().isReadyToExecute);
+    EXPECT_EQ(chest->baseData().executeDuration, 2.0f);
+    EXPECT_NE(ChestModel(chest).find("ChestBuried"), std::string::npos);
+    EXPECT_FALSE(LabelOn(chest));
+
+    chest->ExecuteComplete(nullptr);
+    EXPECT_TRUE(chest->data.isReadyForClaiming);
+    EXPECT_EQ(ChestModel(chest).rfind("Chest", 0), 0u);
+    EXPECT_EQ(ChestModel(chest).find("Buried"), std::string::npos);
+    ASSERT_TRUE(LabelOn(chest));
+    EXPECT_EQ(chest->clickArrow->GetComponent<ArrowObject>()->title->text(), "TAP TO REVEAL");
+
+    const int crystals = PlayerData::ManaCrystals();
+    chest->TapAction();
+    tw.Step();
+    EXPECT_TRUE(PlayerData::IsIngredientUnlocked("Loot0"));
+    EXPECT_FALSE(PlayerData::IsIngredientUnlocked("Loot1"));
+    EXPECT_TRUE(tw.log.Contains("Show Unlock: Loot0"));
+    EXPECT_EQ(PlayerData::ManaCrystals(), crystals);
+    EXPECT_EQ(garden->grid.GetCell(2, 2)->cellType, CellType::Empty);
+    EXPECT_FALSE(garden->GetGardenPOI({2, 2}));
+
+    ASSERT_TRUE(popup->gameObject()->activeSelf());
+    ASSERT_EQ(popup->unlockPrize.size(), 1u);
+    EXPECT_EQ(popup->unlockPrize[0].name, "Loot0");
+    EXPECT_FALSE(popup->collectButton->activeSelf()) << "the buttons wait for the prizes";
+    Reveal();
+    ASSERT_EQ(popup->rewardPivots[0]->childCount(), 1);
+    auto prize = popup->rewardPivots[0]->GetChild(0)->gameObject();
+    EXPECT_EQ(prize->layer(), 5);
+    EXPECT_TRUE(popup->collectButton->activeSelf());
+    EXPECT_TRUE(popup->mainMenuButton->activeSelf());
+    EXPECT_TRUE(popup->rarity->activeSelf());
+    EXPECT_TRUE(popup->rarity->transform()->GetChild(0)->gameObject()->activeSelf()) << "a common prize";
+}
+
+TEST_F(GardenTreasureTest, AChestWithNoLootLeftPaysTenCrystalsAndSaysSo) {
+    for (auto& i : loot) PlayerData::UnlockIngredient(i->gameObject()->name(), false, -1);
+    auto chest = DugChest({3, 3});
+    const int crystals = PlayerData::ManaCrystals();
+    chest->TapAction();
+    EXPECT_EQ(PlayerData::ManaCrystals(), crystals + 10);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    auto texts = garden->GetComponentsInChildren<FloatingText>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text->text(), "<sprite=2>10");
+}
+
+TEST_F(GardenTreasureTest, AVideoChestPaysAHundredOnlyWhenTheVideoIsWatched) {
+    struct Case {
+        bool watched;
+        int paid;
+        bool stays;
+    };
+    for (const Case& k : {Case{false, 0, true}, Case{true, 100, false}}) {
+        SCOPED_TRACE(k.watched ? "watched" : "skipped");
+        auto chest = DugChest({4, 4}, true);
+        EXPECT_NE(ChestModel(chest).find("ChestRV"), std::string::npos);
+        const int crystals = PlayerData::ManaCrystals();
+        engine::Publisher::Get().ScriptRewardedResult(k.watched);
+        chest->TapAction();
+        tw.Step(3);
+        EXPECT_EQ(PlayerData::ManaCrystals(), crystals + k.paid);
+        EXPECT_EQ(static_cast<bool>(garden->GetGardenPOI({4, 4})), k.stays);
+        EXPECT_FALSE(popup->gameObject()->activeSelf()) << "crystals, not the popup";
+        EXPECT_FALSE(PlayerData::IsIngredientUnlocked("Loot0"));
+        if (k.stays) garden->RemoveGardenPOI({4, 4});
+        tw.Step();
+    }
+}
+
+TEST_F(GardenTreasureTest, ADamagedOrReloadedChestShowsWhatItsRecordSays) {
+    DugChest({1, 1});
+    // Reloaded: the open model, the pointer and the label again.
+    garden->SaveEverything(false);
+    garden->SetupGridObjs();
+    auto chest = ChestAt({1, 1});
+    ASSERT_TRUE(chest);
+    EXPECT_TRUE(chest->data.isReadyForClaiming);
+    EXPECT_EQ(ChestModel(chest).find("Buried"), std::string::npos);
+    EXPECT_TRUE(LabelOn(chest));
+    EXPECT_TRUE(chest->hasArrow);
+    tw.Step();
+
+    garden->grid.GetCell(1, 1)->data = "{not json";
+    garden->SetupGridObjs();
+    chest = ChestAt({1, 1});
+    ASSERT_TRUE(chest);
+    EXPECT_TRUE(tw.log.Contains("GardenBuriedTreasure at (1, 1)"));
+    EXPECT_FALSE(chest->data.isReadyForClaiming);
+    EXPECT_NE(ChestModel(chest).find("ChestBuried"), std::string::npos);
+    EXPECT_FALSE(LabelOn(chest));
+}
+
+class GardenTreasureWithoutOpenModelTest : public GardenTreasureTest {
+protected:
+    void SetUp() override {
+        withOpenChestModel = false;
+        Build();
+    }
+};
+
+TEST_F(GardenTreasureWithoutOpenModelTest, ADugChestKeepsItsBuriedModelAndNoLabelButStillOpens) {
+    auto chest = DugChest({2, 5});
+    EXPECT_TRUE(chest->data.isReadyForClaiming);
+    EXPECT_NE(ChestModel(chest).find("ChestBuried"), std::string::npos);
+    EXPECT_FALSE(LabelOn(chest));
+    // A reload takes the same guard, not a copy of the missing model.
+    garden->SaveEverything(false);
+    garden->SetupGridObjs();
+    chest = ChestAt({2, 5});
+    ASSERT_TRUE(chest);
+    EXPECT_NE(ChestModel(chest).find("ChestBuried"), std::string::npos);
+    EXPECT_FALSE(LabelOn(chest));
+    chest->TapAction();
+    EXPECT_TRUE(popup->gameObject()->activeSelf());
+}
+
+// ---------------------------------------------------------------- the popup's queue
+
+class ChestPopupTest : public TreasureFixture {
+protected:
+    int mainSteps = 0;
+    void SetUp() override {}
+    void Queue(const std::string& name) { popup->QueueReward({{name}}, {}, 0); }
+    bool RateUsShown() const { return rateUs->activeSelf(); }
+};
+
+TEST_F(ChestPopupTest, RewardsWaitTheirTurnAndTheCloseFollowUpRunsAfterTheLast) {
+    struct Case {
+        const char* name;
+        bool interstitial;
+        bool ramHorns;
+        bool mainMenu;
+    };
+    const Case cases[] = {
+        {"collect", false, false, false},
+        {"collect after the interstitial", true, false, false},
+        {"main menu", false, false, true},
+        {"main menu after the interstitial", true, false, true},
+        {"ram horns collect", true, true, false},
+        {"ram horns main menu", true, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        chestInterstitial = k.interstitial;
+        Build();
+        if (k.ramHorns) loot[1]->prizeContribution.featureId.theme = PrizeFeatureTheme::RamHorns;
+        auto gardenObject = garden->gameObject();
+        Queue("Loot0");
+        ASSERT_TRUE(popup->gameObject()->activeSelf());
+        Queue("Loot1");
+        EXPECT_EQ(popup->queuedRewards.size(), 1u) << "the second waits while the first is on show";
+        EXPECT_EQ(popup->showRateUs, k.ramHorns) << "the newer reward's rule decides";
+        ASSERT_EQ(popup->unlockPrize[0].name, "Loot0");
+        Reveal();
+
+        const int interstitials = engine::Publisher::Get().counts().interstitials;
+        if (k.mainMenu)
+            popup->MainMenu();
+        else
+            popup->ClickedCollect();
+        tw.StepUntil([&] { return !engine::Publisher::Get().isShowingAd(); }, 200);
+        tw.Step(2);
+        EXPECT_EQ(engine::Publisher::Get().counts().interstitials,
+                  interstitials + (k.interstitial && !k.ramHorns ? 1 : 0));
+        ASSERT_TRUE(popup->gameObject()->activeSelf()) << "the queued reward opens when the close completes";
+        EXPECT_EQ(popup->unlockPrize[0].name, "Loot1");
+        EXPECT_TRUE(popup->queuedRewards.empty());
+        EXPECT_FALSE(RateUsShown()) << "nothing follows before the last reward";
+        EXPECT_TRUE(gardenObject->activeSelf() || !k.mainMenu) << "the main screen waits too";
+        Reveal();
+
+        popup->ClickedCollect();
+        tw.StepUntil([&] { return !engine::Publisher::Get().isShowingAd(); }, 200);
+        tw.Step(2);
+        EXPECT_FALSE(popup->gameObject()->activeSelf());
+        EXPECT_EQ(RateUsShown(), k.ramHorns);
+        if (k.mainMenu) EXPECT_FALSE(gardenObject->activeSelf()) << "the main-menu step ran at the end";
+        TearDown();
+        engine::Destroy(garden->gameObject());
+        popup->gameObject()->SetActive(false);
+        rateUs->SetActive(false);
+        chestModels.clear();
+        gemModels.clear();
+        loot.clear();
+        PlayerData::SetDidRate(false);
+    }
+}
+
+TEST_F(ChestPopupTest, AnEmptyPrizeIsNeverQueued) {
+    Build();
+    popup->QueueReward({}, {}, 0);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    EXPECT_TRUE(popup->queuedRewards.empty());
+}
+
+} // namespace
