@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Routine.h"
+#include "engine/serial/Json.h"
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
 #include "garden/sites/HiddenBuildingKinds.h"
@@ -91,6 +93,19 @@ public:
     void AddToStock(int rock, int wood);
     // The catalogue's floating text at a world point, under the controller.
     void FloatText(const std::string& text, engine::Vector3 position, bool scaleUp);
+    // A site's payload read from its cell: an empty text gives the record's
+    // defaults; a text that does not read logs a line naming the site, its cell
+    // and what is shown instead, and gives the defaults too.
+    template <typename T>
+    static T ReadCellRecord(const GardenGrid::CellData& cell, const std::string& site, const std::string& instead) {
+        T read{};
+        if (!cell.data.empty() && !engine::FromJson(cell.data, read, site)) {
+            engine::Log::Error(site + " at (" + std::to_string(cell.gridPosition.x) + ", " +
+                               std::to_string(cell.gridPosition.y) + "): the saved record does not read; " + instead);
+            read = T{};
+        }
+        return read;
+    }
     // The text the reward floats: rock first, wood after a line break.
     static std::string RewardText(int rockReward, int woodReward);
     void AddClickArrow(const std::string& text, int buildingType, bool showBuyButton, bool rv, bool greyText);

@@ -4,7 +4,6 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
 #include "engine/platform/Publisher.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Json.h"
@@ -18,19 +17,12 @@
 #include "level/MeshAssets.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_ChestReward.h"
+#include "screens/UI_Garden.h"
 #include "screens/UI_ManacrystalCollected.h"
 
 BREW_REGISTER_COMPONENT(GardenBuriedTreasure)
 
 using engine::Ref;
-
-namespace {
-// The crystal counter on show: the garden screen's, the only one active while the garden is.
-Ref<UI_ManacrystalCollected> CrystalCounter() {
-    auto found = engine::World::Get().FindObjectsOfType<UI_ManacrystalCollected>(false);
-    return found.empty() ? Ref<UI_ManacrystalCollected>{} : found.front();
-}
-} // namespace
 
 void GardenBuriedTreasure::Awake() {
     GardenPOI::Awake();
@@ -50,14 +42,7 @@ void GardenBuriedTreasure::Update() {
 }
 
 void GardenBuriedTreasure::LoadCellData(GardenGrid::CellData& cell) {
-    GardenBuriedTreasureCellData read;
-    if (!cell.data.empty() && !engine::FromJson(cell.data, read, "GardenBuriedTreasureCellData")) {
-        engine::Log::Error("GardenBuriedTreasure at (" + std::to_string(cell.gridPosition.x) + ", " +
-                           std::to_string(cell.gridPosition.y) + "): the saved record does not read; a plain buried "
-                           "chest is shown");
-        read = GardenBuriedTreasureCellData{};
-    }
-    data = read;
+    data = ReadCellRecord<GardenBuriedTreasureCellData>(cell, "GardenBuriedTreasure", "a plain buried chest is shown");
     if (data.isReadyForClaiming)
         SetClaimableChestMesh();
     else
@@ -133,7 +118,7 @@ void GardenBuriedTreasure::ClaimReward() {
             if (c) c->RemoveGardenPOI(cell);
             HapticFeedback::Success();
             PlayerData::SetManaCrystals(PlayerData::ManaCrystals() + amount);
-            if (auto counter = CrystalCounter()) counter->PlayCollectionEffect(amount, at);
+            if (auto counter = UI_Garden::CrystalCounter()) counter->PlayCollectionEffect(amount, at);
         });
         return;
     }

@@ -76,13 +76,8 @@ void GardenGemRock::OnDisable() {
 void GardenGemRock::LoadCellData(GardenGrid::CellData& cell) {
     const std::string where =
         "GardenGemRock at (" + std::to_string(cell.gridPosition.x) + ", " + std::to_string(cell.gridPosition.y) + ")";
-    GemRockData read;
     // An empty payload is a rock of the first gem, as a fresh record is.
-    if (!cell.data.empty() && !engine::FromJson(cell.data, read, "GemRockData")) {
-        engine::Log::Error(where + ": the saved record does not read; it holds the first gem");
-        read = GemRockData{};
-    }
-    data = read;
+    data = ReadCellRecord<GemRockData>(cell, "GardenGemRock", "it holds the first gem");
     if (gemObj) engine::Destroy(gemObj);
     gemObj = {};
     if (GemIndex() < 0) {

@@ -79,13 +79,7 @@ void GardenPortal::OnDisable() {
 }
 
 void GardenPortal::LoadCellData(GardenGrid::CellData& cell) {
-    GardenPortalData read;
-    if (!cell.data.empty() && !engine::FromJson(cell.data, read, "GardenPortalData")) {
-        engine::Log::Error("GardenPortal at (" + std::to_string(cell.gridPosition.x) + ", " +
-                           std::to_string(cell.gridPosition.y) + "): the saved record does not read; a new broken "
-                           "portal is shown");
-        read = GardenPortalData{};
-    }
+    const auto read = ReadCellRecord<GardenPortalData>(cell, "GardenPortal", "a new broken portal is shown");
     // A damaged record may name a gem twice or one that does not exist.
     GardenPortalData clean = read;
     clean.collectedGems.clear();
