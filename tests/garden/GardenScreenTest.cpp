@@ -243,6 +243,10 @@ TEST_F(GardenScreenTest, TheSecondWorldBeforeAMergeHidesTheBarAndTheWorldButton)
         if (t.tutorialId == UI_Tutorial::TutorialID::garden) EXPECT_FALSE(t.tutorial->activeSelf());
 
     PlayerData::SetHasMergedBrewling(true);
+    // The seeded world's gem rocks mined.
+    for (auto rock : std::vector(garden->uncollectedGems))
+        if (rock) garden->RemoveGardenPOI(rock->baseData().gridPosition);
+    tw.Step();
     screen->OnEnable();
     EXPECT_TRUE(screen->scrollRect->gameObject()->activeSelf());
     EXPECT_TRUE(screen->newWorldButton->activeSelf()) << "no gem rock is left";
