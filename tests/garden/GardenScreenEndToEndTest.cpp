@@ -119,8 +119,14 @@ TEST(GardenScreenEndToEnd, ThreeBrewedBrewlingsArePlacedWorkAndAreMergedInTheCau
         },
         60 * 120));
 
-    // To the second world, and the cauldron tapped there.
+    // To the second world, and the cauldron tapped there. The world button
+    // shows once the seeded world's gem rocks are mined and the screen is opened again.
     garden_pointer::Release(world, {10, 10});
+    for (auto rock : std::vector(garden->uncollectedGems))
+        if (rock) garden->RemoveGardenPOI(rock->baseData().gridPosition);
+    world.Step();
+    CanvasController::Open(CanvasController::Panels::Garden);
+    world.Step(30);
     run.TapUi(gardenPanel->transform()->Find("World")->gameObject());
     ASSERT_TRUE(world.StepUntil([] { return PlayerData::WorldIdx() == 1; }, 300));
     world.Step(60);
