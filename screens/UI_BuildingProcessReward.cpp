@@ -44,8 +44,10 @@ void UI_BuildingProcessReward::OnEnable() {
         Close();
         return;
     }
+    if (copyObject) engine::DestroyImmediate(copyObject);
     auto copy = engine::Instantiate(*tmpl, ingredientPivot);
     if (!copy) return;
+    copyObject = copy;
     currenRewardIngredient = copy->GetComponent<IngredientBase>();
     // A picture, not a body: nothing of it may fall or be pushed, and all of
     // it draws with the canvas.
@@ -70,6 +72,7 @@ void UI_BuildingProcessReward::OnEnable() {
 
 void UI_BuildingProcessReward::OnDisable() {
     UI_Popup::OnDisable();
-    if (currenRewardIngredient) engine::DestroyImmediate(currenRewardIngredient->gameObject());
+    if (copyObject) engine::DestroyImmediate(copyObject);
+    copyObject = {};
     currenRewardIngredient = {};
 }

@@ -26,4 +26,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Claim() { Close(); }
+
+private:
+    // The whole copy, which the popup owns whatever components it carries.
+    engine::Ref<engine::GameObject> copyObject;
 };

@@ -29,6 +29,8 @@
 #include "screens/CanvasController.h"
 #include "screens/FeedbackEffects.h"
 #include "screens/UI_BuildingProcessReward.h"
+#include "screens/UI_PurchaseBuilding.h"
+#include "engine/physics/Rigidbody.h"
 #include "tests/garden/GardenBuildingTestSupport.h"
 #include "tests/garden/GardenTestSupport.h"
 #include "tests/support/Catalogues.h"
@@ -679,6 +681,121 @@ TEST_F(GardenBuildingTest, OnlyUnboughtBuildingsNotShownYetWaitToBeShown) {
         EXPECT_TRUE(GardenBuilding::buildingsToFocusOn.empty());
         EXPECT_TRUE(b->data.hasFocussed);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The reward popup with its four badges, opened for ingredients of set rarities.
+class GardenBuildingRewardPopupTest : public GardenBuildingRewardTest {
+protected:
+    Ref<engine::GameObject> badges;
+    void SetUp() override {
+        GardenBuildingRewardTest::SetUp();
+        // Copies of the ingredient templates carry their behaviour only when its class is known.
+        engine::TypeRegistry::RegisterComponent<testing_support::StandInIngredient>("StandInIngredient");
+        badges = Part(popup->gameObject(), "Rarity");
+        for (const char* n : {"Common", "Rare", "Epic", "Mythical"}) Part(badges, n)->SetActive(false);
+        popup->rarity = badges;
+        assets.reset();
+        assets = std::make_unique<testing_support::CatalogueOverride<LevelAssets>>([](LevelAssets& a) {
+            auto moth = testing_support::AddIngredient(a, "Moth");
+            moth->prizeContribution.rarity = BrewlingRarity::Rare;
+            auto wing = testing_support::AddIngredient(a, "DragonWing");
+            wing->prizeContribution.rarity = BrewlingRarity::Epic;
+            // A part that would fall if it were left to physics.
+            auto body = engine::GameObject::Create("Body");
+            body->transform()->SetParent(wing->transform(), false);
+            auto inner = engine::GameObject::Create("Inner");
+            inner->transform()->SetParent(body->transform(), false);
+            inner->AddComponent<engine::Rigidbody>()->SetIsKinematic(false);
+            wing->rb = wing->gameObject()->AddComponent<engine::Rigidbody>();
+            wing->rb->SetIsKinematic(false);
+        });
+    }
+    std::string ShownBadges() {
+        std::string s;
+        for (int i = 0; i < badges->transform()->childCount(); ++i)
+            if (badges->transform()->GetChild(i)->gameObject()->activeSelf()) s += badges->transform()->GetChild(i)->gameObject()->name();
+        return s;
+    }
+};
+
+TEST_F(GardenBuildingRewardPopupTest, OpenedTwiceItShowsOnlyTheSecondIngredientWithItsOneBadgeStandingStill) {
+    UI_BuildingProcessReward::Show("Moth");
+    tw.Step();
+    EXPECT_EQ(ShownBadges(), "Rare");
+    UI_BuildingProcessReward::Show("DragonWing");
+    tw.Step();
+    ASSERT_TRUE(popup->gameObject()->activeSelf());
+    ASSERT_EQ(popup->ingredientPivot->childCount(), 1) << "the first copy went when the popup was hidden";
+    EXPECT_EQ(popup->currenRewardIngredient->gameObject()->name().rfind("DragonWing", 0), 0u);
+    EXPECT_EQ(ShownBadges(), "Epic");
+    auto copy = popup->currenRewardIngredient->gameObject();
+    for (auto& rb : copy->GetComponentsInChildren<engine::Rigidbody>(true)) EXPECT_TRUE(rb->isKinematic());
+    const auto before = copy->transform()->Find("Body")->Find("Inner")->position();
+    tw.Step(60);
+    EXPECT_LT(glm::distance(copy->transform()->Find("Body")->Find("Inner")->position(), before), 1e-4f);
+    popup->Claim();
+    tw.Step(2);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(popup->ingredientPivot->childCount(), 0);
+}
+
+TEST_F(GardenBuildingRewardPopupTest, AnIngredientTheCatalogueDoesNotKnowIsLoggedAndThePopupCloses) {
+    UI_BuildingProcessReward::Show("Nowhere");
+    tw.Step(2);
+    EXPECT_TRUE(tw.log.Contains("no ingredient \"Nowhere\""));
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(popup->ingredientPivot->childCount(), 0);
+}
+
+// The purchase popup pays the building's price and only then confirms.
+TEST_F(GardenBuildingTest, ThePurchasePopupConfirmsOnlyAfterPayingAndCancelsOnRequest) {
+    engine::TypeRegistry::RegisterComponent<CanvasController>("CanvasController");
+    auto screens = engine::GameObject::Create("Canvas");
+    auto controller = screens->AddComponent<CanvasController>();
+    auto go = Part(screens, "PurchaseBuilding");
+    auto popup = go->AddComponent<UI_PurchaseBuilding>();
+    popup->rockPrice = Part(go, "Rock")->AddComponent<engine::Text>();
+    popup->woodPrice = Part(go, "Wood")->AddComponent<engine::Text>();
+    controller->popups.push_back(go);
+    go->SetActive(false);
+    auto b = Built({1, 1}, Kind::treeWithSwing);
+    struct Row {
+        int rocks, wood;
+        bool pays;
+    } rows[] = {{9, 20, false}, {10, 20, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rocks);
+        tw.log.Clear();
+        Stock(row.rocks, row.wood);
+        int confirmed = 0, cancelled = 0;
+        UI_PurchaseBuilding::TryPurchaseBuilding(b->buildingMesh, [&] { ++confirmed; }, [&] { ++cancelled; });
+        tw.Step();
+        ASSERT_TRUE(go->activeSelf());
+        EXPECT_EQ(popup->rockPrice->text(), "10");
+        EXPECT_EQ(popup->woodPrice->text(), "20");
+        popup->ClickedPurchase();
+        tw.Step(2);
+        EXPECT_EQ(confirmed, row.pays ? 1 : 0);
+        EXPECT_EQ(cancelled, 0);
+        EXPECT_EQ(c->grid.inventory.rocks(), row.pays ? 0 : row.rocks);
+        EXPECT_EQ(c->grid.inventory.wood(), row.pays ? 0 : row.wood);
+        EXPECT_EQ(tw.log.Contains("Cant afford"), !row.pays);
+        EXPECT_FALSE(go->activeSelf());
+    }
+    int cancelled = 0;
+    UI_PurchaseBuilding::TryPurchaseBuilding(b->buildingMesh, nullptr, [&] { ++cancelled; });
+    tw.Step();
+    go->GetComponent<UI_PurchaseBuilding>()->ClickedCancel();
+    tw.Step(2);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(go->activeSelf());
+    UI_PurchaseBuilding::onConfirm = nullptr;
+    UI_PurchaseBuilding::onCancel = nullptr;
+    UI_PurchaseBuilding::building = {};
 }
 
 } // namespace
