@@ -411,6 +411,16 @@ TEST_F(GameScenes, PlayOpensTheInLevelPanelAndTheQuestionAnswersByTouch) {
     EXPECT_TRUE(dots->dots[0]->current->gameObject()->activeSelf());
 
     ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+    // Once the panel has opened, the whole row is on screen, the first level's dot included.
+    auto controller = CanvasController::Instance();
+    const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+    for (size_t i = 0; i < dots->dots.size(); ++i) {
+        ASSERT_TRUE(dots->dots[i]->gameObject()->activeInHierarchy()) << "dot " << i;
+        const Rect r = RectTransformUtility::ScreenRect(dots->dots[i]->rt.Get(), cam);
+        EXPECT_GT(r.width, 0) << "dot " << i;
+        EXPECT_GE(r.x, 0) << "dot " << i;
+        EXPECT_LE(r.x + r.width, static_cast<float>(engine::Screen::width())) << "dot " << i;
+    }
     for (const char* button : {"Confirm", "Cancel"}) {
         int confirmed = 0, cancelled = 0;
         UI_AddMoreIngredients::AskIfMoreIngredients([&] { ++confirmed; }, [&] { ++cancelled; });

@@ -275,7 +275,7 @@ def ingame_panel():
     }, p, [
         node("InstructionBox", rect((0, 1), (1, 1), (0, -330), (-160, 150)), [image(DIM, raycast=False)],
              [label("Text", "", 70, color=PAPER)]),
-        node("LevelDots", rect((0.5, 1), (0.5, 1), (-280, -150), (560, 80)), [{
+        node("LevelDots", rect((0.5, 1), (0.5, 1), (0, -150), (560, 80)), [{
             "class": "MainProgressDots",
             "group": {"ref": dots, "component": "RectTransform"},
             "fill": {"ref": dots + "/Line/Fill", "component": "Image"},
