@@ -4,12 +4,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/GameObject.h"
+#include "engine/render/GltfImport.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/Renderer.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Resources.h"
 #include "framework/FrameworkTypes.h"
+#include "level/Cauldron.h"
 #include "level/LevelTypes.h"
 #include "level/WandMagic.h"
+#include "minigames/Liquid.h"
 #include "minigames/MinigameTypes.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
@@ -94,6 +100,63 @@ TEST_F(MinigameModels, WandsShowTheirTipsAndCarryTheirMagic) {
         EXPECT_GT(c.matching, 100) << path << " tip";
         auto wand = Instantiate(TemplateRef<>(path));
         EXPECT_TRUE(wand->GetComponentInChildren<WandMagic>(true)) << path;
+    }
+}
+
+// The brew's surface is a disc of one size at every height: each shipped cauldron holds it, at
+// every fill, inside its walls (from the level's start, table and stirring shots), and the
+// stirring shot sees it over the rim even when the pot holds the least.
+TEST_F(MinigameModels, EachCauldronHoldsItsBrewInsideItsWallsAtEveryFill) {
+    const Color magenta(1, 0, 1, 1);
+    auto isBrew = [](const Color32& p) { return p.r > 200 && p.b > 200 && p.g < 60; };
+    struct Shot {
+        const char* name;
+        Vector3 position, target;
+    };
+    const Shot shots[] = {{"start", {0, 16, -27}, {0, 3, 0.6f}},
+                          {"table", {0, 9, -15.5f}, {0, 2, 0.6f}},
+                          {"low side", {0, 0.2f, -14}, {0, 2, 0.6f}},
+                          {"stirring", {0, 15, -8}, {0, 4, 0.6f}}};
+    for (int level = 0; level < 3; ++level) {
+        const std::string path = "Models/Cauldrons/Cauldron_" + std::to_string(level);
+        for (const float volume : {0.0f, 0.5f, 1.0f})
+            for (const Shot& shot : shots) {
+                const std::string what = path + " at volume " + std::to_string(volume) + ", " + shot.name;
+                // The pot alone marks where its walls cover the screen.
+                FreshScene();
+                MakeCamera(shot.position, shot.target, Color(0, 1, 0, 1));
+                AddSun({40, 30, 0});
+                auto pot = Instantiate(TemplateRef<>(path));
+                ASSERT_TRUE(pot) << what << tw.log.Dump();
+                auto cauldron = pot->GetComponent<Cauldron>();
+                ASSERT_TRUE(cauldron) << what;
+                tw.Step();
+                std::vector<bool> covered(static_cast<size_t>(kWidth * kHeight));
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x) {
+                        const Color32 p = ScreenPixel(x, y);
+                        covered[static_cast<size_t>(y * kWidth + x)] = !(p.g > 250 && p.r < 5 && p.b < 5);
+                    }
+
+                auto surface = GameObject::Create("Liquid");
+                surface->AddComponent<MeshFilter>()->SetSharedMesh(LoadMeshResource("Meshes/Cauldrons/LiquidSurface"));
+                surface->AddComponent<MeshRenderer>()->SetSharedMaterial(Unlit(magenta));
+                auto liquid = surface->AddComponent<Liquid>();
+                liquid->waterLevelMin = cauldron->waterMin;
+                liquid->waterLevelMax = cauldron->waterMax;
+                liquid->wantedVolume = liquid->currentVolume = volume;
+                liquid->Update();
+                tw.Step();
+                int shown = 0, outside = 0;
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x) {
+                        if (!isBrew(ScreenPixel(x, y))) continue;
+                        ++shown;
+                        if (!covered[static_cast<size_t>(y * kWidth + x)]) ++outside;
+                    }
+                EXPECT_EQ(outside, 0) << what << ": the brew shows outside the pot";
+                if (std::string(shot.name) == "stirring") EXPECT_GT(shown, 1000) << what;
+            }
     }
 }
 

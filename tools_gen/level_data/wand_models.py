@@ -4,7 +4,9 @@ Wands lie along +z from their pivot, the handle behind (-z) and the tip in
 front; every wand carries its magic effect at the tip on a child with the
 `WandMagic` marker, which the tapping step finds and tints to the cauldron.
 Cauldrons stand on y = 0 and hold a liquid of radius 3 between the heights
-0.55 and 6 (the level's liquid surface is a unit disc scaled by 6).
+WATER_MIN and WATER_MAX (the level's liquid surface is a unit disc scaled by
+6), where the inside wall is wider than the surface: lower down the pot
+narrows and the disc would stick out through its sides.
 
 Meshes go to Resources/Meshes/Wands and Resources/Meshes/Cauldrons as .glb
 with vertex colours, read through one Standard material each.
@@ -26,6 +28,9 @@ from gltf_writer import MeshBuilder, write_glb  # noqa: E402
 ROOT = pathlib.Path(__file__).resolve().parents[2] / "Resources"
 COUNT = 3
 TIP_Z = 3.4
+# The cauldron's water bounds: a brew that starts here also shows over the rim in the stirring shot.
+WATER_MIN = 2.0
+WATER_MAX = 6.0
 
 
 def _rgb(hex_colour, a=1.0):
