@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +24,7 @@ constexpr std::array<int, 3> kNight{43, 30, 58};
 constexpr std::array<int, 3> kOrange{224, 138, 46};
 constexpr std::array<int, 3> kGreen{63, 158, 90};
 constexpr std::array<int, 3> kBanner{53, 53, 66};
+constexpr std::array<int, 3> kMeadow{124, 199, 96};
 
 // One replay: a fresh working folder with the data folder inside it.
 struct Road {
@@ -69,6 +72,84 @@ long long TicksOf(int year, int month, int day, int h, int m, int s) {
     };
     const long long days = daysFromCivil(year, month, day) - daysFromCivil(1, 1, 1);
     return (days * 86400 + h * 3600 + m * 60 + s) * kTicksPerSecond;
+}
+
+
+// A saved Brewling placed in the first world: its id, body, cell and stamina.
+struct Worker {
+    int id;
+    std::string body;
+    int x, y;
+    float stamina;
+};
+
+// The start-up pass of a first run seeds and saves the first world; then the
+// workers are saved as the player's Brewlings and placed on their cells, and
+// the garden button is unlocked (the second level is selected).
+void SeedWorkers(Road& road, const std::vector<Worker>& workers, const std::string& clock) {
+    ASSERT_EQ(road.Run({"--frames", "200", "--clock", clock}, ""), 0) << road.errors;
+    engine::KeyValueStore store;
+    ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+    auto grid = nlohmann::json::parse(store.GetString("PlayerData:gardenGrid"), nullptr, false);
+    ASSERT_TRUE(grid.is_object()) << road.name << ": the start-up pass saved no world";
+    nlohmann::json saved = nlohmann::json::array(), placed = nlohmann::json::array();
+    for (const Worker& w : workers) {
+        saved.push_back({{"brewlingId", w.id},
+                         {"firstName", "Pip"},
+                         {"contributions", {{{"contributionType", 0}, {"bodyId", {{"name", w.body}}}}}}});
+        placed.push_back({{"brewlingId", w.id}, {"position", {{"x", w.x}, {"y", w.y}}}, {"stamina", w.stamina}});
+    }
+    grid["brewlings"] = placed;
+    store.SetString("PlayerData:gardenGrid", grid.dump());
+    store.SetString("PlayerData:savedBrewlings", nlohmann::json{{"brewlings", saved}}.dump());
+    store.SetInt("PlayerData:selectedLevelIdx", 1);
+    ASSERT_TRUE(store.Save());
+    store.Close();
+}
+
+// The first world as its saved record.
+nlohmann::json SavedWorld(const Road& road, const std::string& step) {
+    const auto text = app_run::SavedString(road.data, "PlayerData:gardenGrid");
+    EXPECT_TRUE(text) << road.name << ", " << step << ": no saved world";
+    auto world = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    EXPECT_TRUE(world.is_object()) << road.name << ", " << step << ": the saved world is not JSON";
+    return world.is_object() ? world : nlohmann::json::object();
+}
+
+const nlohmann::json* CellAt(const nlohmann::json& world, int x, int y) {
+    for (const auto& column : world["grid"])
+        for (const auto& c : column["column"])
+            if (c["gridPosition"]["x"] == x && c["gridPosition"]["y"] == y) return &c;
+    return nullptr;
+}
+
+std::map<int, float> StaminaById(const nlohmann::json& world) {
+    std::map<int, float> out;
+    for (const auto& b : world["brewlings"]) out[b["brewlingId"].get<int>()] = b["stamina"].get<float>();
+    return out;
+}
+
+int CellsOfType(const nlohmann::json& world, int type) {
+    int n = 0;
+    for (const auto& column : world["grid"])
+        for (const auto& c : column["column"]) n += c["cellType"].get<int>() == type;
+    return n;
+}
+
+// Work under way in a saved world: the cell, its worker, and how far it is.
+struct WorkUnderWay {
+    int x, y, worker, cellType;
+    long long start, end;
+    float progress;
+};
+std::vector<WorkUnderWay> Working(const nlohmann::json& world) {
+    std::vector<WorkUnderWay> out;
+    for (const auto& column : world["grid"])
+        for (const auto& c : column["column"])
+            if (c["isExecuting"].get<bool>())
+                out.push_back({c["gridPosition"]["x"], c["gridPosition"]["y"], c["executingBrewlingId"],
+                               c["cellType"], c["executeStartTick"], c["executeEndTick"], c["savedProgress"]});
+    return out;
 }
 
 } // namespace
@@ -160,4 +241,89 @@ TEST(Replay, ADamagedSavedWorldIsKeptAsideAndReplaced) {
     ASSERT_TRUE(world);
     EXPECT_FALSE(nlohmann::json::parse(*world, nullptr, false).is_discarded())
         << "damaged-world: a usable world replaces it";
+}
+
+// Time away: three Brewlings at work when the game quits; the wall clock is
+// put back an hour (nothing is lost or undone), then runs on an hour past the
+// last save, and the start-up pass catches the work up, each worker spending
+// at most its stamina.
+TEST(Replay, TimeAwayCatchesUpWorkWithinStaminaAndAClockPutBackBreaksNothing) {
+    Road road("time-away");
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(
+        road, {{1, "Body_Blob", 3, 1, 100.0f}, {2, "Body_Bunny", 1, 3, 2.0f}, {3, "Body_Drake", 5, 3, 100.0f}},
+        "2026-12-18 12:00:00"));
+
+    // Quit with everyone at work.
+    ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "time_away.txt"), 0) << road.errors;
+    road.Expect(road.Picture("at-work.png"), "at work: the meadow", {400, 300, 530, 560, kMeadow});
+    const auto quit = SavedWorld(road, "quit at work");
+    const auto atWork = Working(quit);
+    ASSERT_EQ(atWork.size(), 3u) << "time-away, quit at work: each Brewling at a site of its own";
+    const auto staminaAtQuit = StaminaById(quit);
+    const int shrubsAtQuit = CellsOfType(quit, 1);
+
+    // The clock put back an hour: the same work under way, as far along, the
+    // same stamina; the catch-up says so once.
+    ASSERT_EQ(road.Run({"--frames", "240", "--clock", "2026-12-18 11:10:00"}, ""), 0) << road.errors;
+    EXPECT_NE(road.errors.find("is before the last update"), std::string::npos) << "time-away, clock put back";
+    const auto back = SavedWorld(road, "clock put back");
+    const auto stillAtWork = Working(back);
+    ASSERT_EQ(stillAtWork.size(), atWork.size()) << "time-away, clock put back: no work dropped";
+    for (size_t i = 0; i < atWork.size(); ++i) {
+        EXPECT_EQ(stillAtWork[i].worker, atWork[i].worker);
+        EXPECT_NEAR(stillAtWork[i].progress, atWork[i].progress, 0.01f)
+            << "time-away, clock put back: the work at (" << atWork[i].x << ", " << atWork[i].y << ") kept its progress";
+        EXPECT_LE(stillAtWork[i].start, TicksOf(2026, 12, 18, 11, 10, 10)) << "no work starts in the future";
+    }
+    EXPECT_EQ(StaminaById(back), staminaAtQuit) << "time-away, clock put back: no stamina spent or credited";
+    EXPECT_EQ(CellsOfType(back, 1), shrubsAtQuit);
+    EXPECT_EQ(back["inventory"], quit["inventory"]);
+
+    // An hour past the last save: each site's work finishes if its worker's
+    // stamina covers what was left, else it goes as far as the stamina does.
+    ASSERT_EQ(road.Run({"--frames", "240", "--clock", "2026-12-18 12:10:00"}, ""), 0) << road.errors;
+    const auto later = SavedWorld(road, "an hour later");
+    const long long lastSave = back["lastUpdateTick"].get<long long>();
+    auto stamina = StaminaById(later);
+    int finished = 0, stopped = 0;
+    for (const auto& w : stillAtWork) {
+        const std::string where = "time-away, an hour later: (" + std::to_string(w.x) + ", " + std::to_string(w.y) + ")";
+        const float had = StaminaById(back)[w.worker];
+        const float left = static_cast<float>(w.end - lastSave) / kTicksPerSecond;
+        const auto* cell = CellAt(later, w.x, w.y);
+        ASSERT_TRUE(cell) << where;
+        EXPECT_FALSE((*cell)["isExecuting"].get<bool>()) << where << ": the work was caught up";
+        if (had >= left) {
+            ++finished;
+            EXPECT_NE((*cell)["cellType"].get<int>(), w.cellType) << where << ": the site was cleared";
+            EXPECT_NEAR(stamina[w.worker], had - left, 0.05f) << where << ": the worker spent what was left";
+        } else {
+            ++stopped;
+            EXPECT_EQ((*cell)["cellType"].get<int>(), w.cellType) << where << ": the site still stands";
+            EXPECT_EQ(stamina[w.worker], 0.0f) << where << ": the worker spent all its stamina";
+            const float total = static_cast<float>(w.end - w.start) / kTicksPerSecond;
+            EXPECT_NEAR((*cell)["savedProgress"].get<float>(), 1.0f - (left - had) / total, 0.01f)
+                << where << ": as far as the stamina went";
+        }
+    }
+    EXPECT_EQ(finished, 2) << "time-away, an hour later: the two rested workers finished their sites";
+    EXPECT_EQ(stopped, 1) << "time-away, an hour later: the tired one stopped part-way";
+    const auto& stock = later["inventory"];
+    EXPECT_GT(stock["_wood"].get<int>() + stock["_rocks"].get<int>(), 0) << "time-away: the cleared sites paid";
+    const long long now = TicksOf(2026, 12, 18, 12, 10, 0);
+    EXPECT_GE(later["lastUpdateTick"].get<long long>(), now);
+    EXPECT_LE(later["lastUpdateTick"].get<long long>(), now + 10 * kTicksPerSecond);
+
+    // And the garden shows again, its cleared sites still gone.
+    ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:11:00"}, "garden_again.txt"), 0) << road.errors;
+    road.Expect(road.Picture("garden-again.png"), "garden again: the meadow", {400, 300, 530, 560, kMeadow});
+    const auto again = SavedWorld(road, "garden again");
+    for (const auto& w : stillAtWork) {
+        const auto* before = CellAt(later, w.x, w.y);
+        const auto* shown = CellAt(again, w.x, w.y);
+        if (before && shown && (*before)["cellType"].get<int>() != w.cellType) {
+            EXPECT_EQ((*shown)["cellType"], (*before)["cellType"]) << "time-away: cleared stays cleared";
+        }
+    }
+    EXPECT_EQ(StaminaById(again), stamina) << "time-away, garden again: stamina is spent only when catching up";
 }
