@@ -80,6 +80,7 @@ struct WorkUnderWay {
     int x, y, worker, cellType;
     long long start, end;
     float progress;
+    std::string site; // the site's own record
 };
 std::vector<WorkUnderWay> Working(const nlohmann::json& world) {
     std::vector<WorkUnderWay> out;
@@ -87,7 +88,7 @@ std::vector<WorkUnderWay> Working(const nlohmann::json& world) {
         for (const auto& c : column["column"])
             if (c["isExecuting"].get<bool>())
                 out.push_back({c["gridPosition"]["x"], c["gridPosition"]["y"], c["executingBrewlingId"],
-                               c["cellType"], c["executeStartTick"], c["executeEndTick"], c["savedProgress"]});
+                               c["cellType"], c["executeStartTick"], c["executeEndTick"], c["savedProgress"], c["data"]});
     return out;
 }
 
@@ -234,11 +235,14 @@ TEST(Replay, TimeAwayCatchesUpWorkWithinStaminaAndAClockPutBackBreaksNothing) {
         EXPECT_FALSE((*cell)["isExecuting"].get<bool>()) << where << ": the work was caught up";
         if (had >= left) {
             ++finished;
-            EXPECT_NE((*cell)["cellType"].get<int>(), w.cellType) << where << ": the site was cleared";
+            // A shrub leaves its cell; an overgrown site loses one of its growths.
+            EXPECT_TRUE((*cell)["cellType"].get<int>() != w.cellType || (*cell)["data"].get<std::string>() != w.site)
+                << where << ": the site's work was done";
             EXPECT_NEAR(stamina[w.worker], had - left, 0.05f) << where << ": the worker spent what was left";
         } else {
             ++stopped;
             EXPECT_EQ((*cell)["cellType"].get<int>(), w.cellType) << where << ": the site still stands";
+            EXPECT_EQ((*cell)["data"].get<std::string>(), w.site) << where;
             EXPECT_EQ(stamina[w.worker], 0.0f) << where << ": the worker spent all its stamina";
             const float total = static_cast<float>(w.end - w.start) / kTicksPerSecond;
             EXPECT_NEAR((*cell)["savedProgress"].get<float>(), 1.0f - (left - had) / total, 0.01f)

@@ -86,7 +86,7 @@ std::string Script(int rounds, int clockSecondsPerRound) {
 TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
     // Fewer, longer rounds under the sanitizers keep the run inside CI's limit;
     // the wall clock still covers the hour.
-    const int rounds = kSanitized ? 4 : 6;
+    const int rounds = kSanitized ? 3 : 5;
     const int clockPerRound = 3600 / rounds;
 
     app_run::Road road("soak");

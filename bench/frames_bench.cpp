@@ -1,0 +1,186 @@
+// Frames of the shipped game, as the executable runs it headless at 540 x 960
+// (Mesa's software renderer without a GPU): the main panel, the first level
+// with its tray in, and the first garden world with 50 Brewlings at work.
+// Each iteration is one frame. Besides the real time of a frame (its
+// inverse is the headless frame rate) each reports cpu_ms, the frame without
+// its drawing phase: the game's own work, which a phone's GPU would not share.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/WallClock.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/install/Install.h"
+#include "engine/platform/PlatformOptions.h"
+#include "engine/render/Graphics.h"
+#include "engine/serial/Resources.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/AdOverlay.h"
+#include "framework/GameTypes.h"
+#include "garden/GardenBrewling.h"
+#include "garden/GardenController.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kDataDir = (std::filesystem::temp_directory_path() / "brewlings-bench-frames").string();
+constexpr int kWorkers = 50;
+
+// The time a frame spends in its drawing phase, taken from the frame's
+// system trace: each system call runs until the next one starts.
+struct PhaseClock {
+    double drawSeconds = 0;
+    bool inDraw = false;
+    Clock::time_point mark;
+    void Install() {
+        engine::World::Get().SetSystemTrace([this](const char* phase, const engine::EngineSystem&) {
+            const auto now = Clock::now();
+            if (inDraw) drawSeconds += std::chrono::duration<double>(now - mark).count();
+            inDraw = std::string(phase) == "Draw";
+            mark = now;
+        });
+    }
+    // One frame: its whole time and its drawing time, in seconds.
+    std::pair<double, double> Frame() {
+        drawSeconds = 0;
+        inDraw = false;
+        const auto start = Clock::now();
+        engine::World::Get().Step();
+        const auto end = Clock::now();
+        if (inDraw) drawSeconds += std::chrono::duration<double>(end - mark).count();
+        inDraw = false;
+        engine::WallClock::AdvanceSeconds(engine::Time::unscaledDeltaTime());
+        return {std::chrono::duration<double>(end - start).count(), drawSeconds};
+    }
+    void Steps(int frames) {
+        for (int i = 0; i < frames; ++i) Frame();
+    }
+};
+PhaseClock phases;
+
+void Tap(float x, float y) {
+    engine::Input::QueueMouseButton(0, true, {x, y});
+    phases.Frame();
+    engine::Input::QueueMouseButton(0, false, {x, y});
+    phases.Frame();
+}
+
+// The game booted once for every benchmark: 50 saved Brewlings and the garden
+// button unlocked, then the preloader and the main panel.
+void Boot() {
+    static bool booted = false;
+    if (booted) return;
+    booted = true;
+    std::filesystem::remove_all(kDataDir);
+    std::filesystem::create_directories(kDataDir);
+    {
+        engine::KeyValueStore store;
+        store.Open(kDataDir + "/savedata.db");
+        nlohmann::json saved = nlohmann::json::array();
+        const char* bodies[] = {"Body_Blob", "Body_Bunny", "Body_Drake", "Body_Sprout"};
+        for (int i = 1; i <= kWorkers; ++i)
+            saved.push_back({{"brewlingId", i},
+                             {"firstName", "Pip"},
+                             {"contributions", {{{"contributionType", 0}, {"bodyId", {{"name", bodies[i % 4]}}}}}}});
+        store.SetString("PlayerData:savedBrewlings", nlohmann::json{{"brewlings", saved}}.dump());
+        store.SetInt("PlayerData:selectedLevelIdx", 1);
+        store.Save();
+        store.Close();
+    }
+    engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
+    engine::Install(RegisterGameTypes);
+    engine::Resources::RegisterSceneTemplates();
+    engine::CanvasAdPresenter::Install();
+    std::string error;
+    engine::ApplyPlatformOptions(std::vector<std::string>{"--ad-seconds", "0"}, &error);
+    engine::Application::SetPlaying(true);
+    engine::Application::SetPersistentDataPath(kDataDir);
+    engine::WallClock::Set(engine::DateTime::FromDate(2026, 12, 18, 12));
+    engine::GraphicsOptions options;
+    options.backend = engine::GraphicsBackend::Headless;
+    engine::Graphics::Initialize(options);
+    engine::World::Get().SetFixedFrameDelta(1.0f / 60.0f);
+    phases.Install();
+    engine::SceneManager::LoadSceneImmediate(0);
+    phases.Steps(240);
+}
+
+void Measure(benchmark::State& state) {
+    double cpu = 0, drawing = 0;
+    for (auto _ : state) {
+        const auto [whole, draw] = phases.Frame();
+        state.SetIterationTime(whole);
+        cpu += whole - draw;
+        drawing += draw;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = 1000.0 * cpu / n;
+    state.counters["draw_ms"] = 1000.0 * drawing / n;
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+}
+
+void BM_MainPanelFrame(benchmark::State& state) {
+    Boot();
+    Measure(state);
+}
+BENCHMARK(BM_MainPanelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The first level after Play: the tray in, the liquid and the wand live.
+void BM_LevelFrame(benchmark::State& state) {
+    Boot();
+    Tap(270, 405); // Play
+    phases.Steps(150);
+    Measure(state);
+    Tap(270, 238); // the level's Back
+    phases.Steps(60);
+}
+BENCHMARK(BM_LevelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The first world with 50 Brewlings dropped in, walking to work and working.
+void BM_GardenFrame50Workers(benchmark::State& state) {
+    Boot();
+    Tap(185, 230); // the main panel's garden button
+    phases.Steps(90);
+    auto garden = GardenController::Current();
+    if (!garden) {
+        state.SkipWithError("the garden did not open");
+        return;
+    }
+    int placed = 0;
+    for (int x = 0; x < garden->grid.width && placed < kWorkers; ++x)
+        for (int y = 0; y < garden->grid.height && placed < kWorkers; ++y)
+            if (garden->IsEmptyCell(x, y) && garden->AddBrewling(placed + 1, garden->grid.GridPosToWorld({x, y})))
+                ++placed;
+    // A few seconds in, so every worker is on its way or at work.
+    phases.Steps(300);
+    Measure(state);
+    state.counters["workers"] = static_cast<double>(garden->brewlings.size());
+    Tap(270, 238); // the garden's Back
+    phases.Steps(60);
+}
+BENCHMARK(BM_GardenFrame50Workers)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    engine::World::Get().SendApplicationQuit();
+    engine::World::Get().Reset();
+    engine::SaveStore::Close();
+    engine::Graphics::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(kDataDir, ec);
+    return 0;
+}
