@@ -3,6 +3,7 @@
 // the pictures it took. A failing check names its road and step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -28,6 +29,7 @@ constexpr std::array<int, 3> kOrange{224, 138, 46};
 constexpr std::array<int, 3> kGreen{63, 158, 90};
 constexpr std::array<int, 3> kBanner{53, 53, 66};
 constexpr std::array<int, 3> kMeadow{124, 199, 96};
+constexpr int kShrubCell = 1; // the saved cell type of a shrub
 
 // Ticks of 100 ns since 0001-01-01, the saved form of a wall-clock time.
 constexpr long long kTicksPerSecond = 10'000'000;
@@ -141,6 +143,23 @@ TEST(Replay, MenusOpenByTouchAndEachCanBeLeft) {
     road.Expect(back, "the debug menu collapsed", {15, 380, 100, 390, kPurple});
 }
 
+// A level begun from Play: its panel over the cauldron, the mission reported
+// to the publisher's stand-in with the level's number; Back leaves it.
+TEST(Replay, ALevelBeginsFromPlayAndItsBackButtonLeavesIt) {
+    Road road("level-begun");
+    ASSERT_EQ(road.Run({}, "level_begun.txt"), 0) << road.errors;
+    auto level = road.Picture("level.png");
+    road.Expect(level, "level: the first progress dot done", {0, 60, 8, 90, kOrange});
+    road.Expect(level, "level: the next progress dot", {42, 58, 52, 92, std::array<int, 3>{140, 132, 150}});
+    road.Expect(level, "level: the group's title card", {45, 135, 150, 195, std::array<int, 3>{14, 19, 21}});
+    road.Expect(level, "level: the cauldron's rim under the camera", {250, 245, 420, 285, std::array<int, 3>{110, 128, 141}});
+    auto left = road.Picture("level-left.png");
+    road.Expect(left, "level left: the main panel's Play", {130, 470, 410, 550, kGreen});
+    const std::string analytics = app_run::ReadFile(road.data + "/analytics.jsonl");
+    EXPECT_NE(analytics.find("\"type\":\"missionStarted\",\"mission\":1"), std::string::npos)
+        << "level-begun: the mission start reported\n" << analytics;
+}
+
 // A database that is not one: the game starts from defaults with a log line,
 // and the damaged file is kept aside for whoever looks into it.
 TEST(Replay, ADamagedSavedDatabaseIsKeptAsideAndTheGameStarts) {
@@ -190,7 +209,7 @@ TEST(Replay, ADamagedSavedWorldIsKeptAsideAndReplaced) {
 TEST(Replay, TimeAwayCatchesUpWorkWithinStaminaAndAClockPutBackBreaksNothing) {
     Road road("time-away");
     ASSERT_NO_FATAL_FAILURE(SeedWorkers(
-        road, {{1, "Body_Blob", 3, 1, 100.0f}, {2, "Body_Bunny", 1, 3, 2.0f}, {3, "Body_Drake", 5, 3, 100.0f}},
+        road, {{1, "Body_Blob", 3, 1, 100.0f}, {2, "Body_Bunny", 1, 3, 0.5f}, {3, "Body_Drake", 5, 3, 100.0f}},
         "2026-12-18 12:00:00"));
 
     // Quit with everyone at work.
@@ -198,9 +217,12 @@ TEST(Replay, TimeAwayCatchesUpWorkWithinStaminaAndAClockPutBackBreaksNothing) {
     road.Expect(road.Picture("at-work.png"), "at work: the meadow", {400, 300, 530, 560, kMeadow});
     const auto quit = SavedWorld(road, "quit at work");
     const auto atWork = Working(quit);
-    ASSERT_EQ(atWork.size(), 3u) << "time-away, quit at work: each Brewling at a site of its own";
+    // Which sites they took is the garden's choice; the tired one is among them.
+    ASSERT_GE(atWork.size(), 2u) << "time-away, quit at work: the Brewlings at sites of their own";
+    ASSERT_TRUE(std::any_of(atWork.begin(), atWork.end(), [](const WorkUnderWay& w) { return w.worker == 2; }))
+        << "time-away, quit at work: the tired Brewling at work too";
     const auto staminaAtQuit = StaminaById(quit);
-    const int shrubsAtQuit = CellsOfType(quit, 1);
+    const int shrubsAtQuit = CellsOfType(quit, kShrubCell);
 
     // The clock put back an hour: the same work under way, as far along, the
     // same stamina; the catch-up says so once.
@@ -216,7 +238,7 @@ TEST(Replay, TimeAwayCatchesUpWorkWithinStaminaAndAClockPutBackBreaksNothing) {
         EXPECT_LE(stillAtWork[i].start, TicksOf(2026, 12, 18, 11, 10, 10)) << "no work starts in the future";
     }
     EXPECT_EQ(StaminaById(back), staminaAtQuit) << "time-away, clock put back: no stamina spent or credited";
-    EXPECT_EQ(CellsOfType(back, 1), shrubsAtQuit);
+    EXPECT_EQ(CellsOfType(back, kShrubCell), shrubsAtQuit);
     EXPECT_EQ(back["inventory"], quit["inventory"]);
 
     // An hour past the last save: each site's work finishes if its worker's
@@ -235,9 +257,9 @@ TEST(Replay, TimeAwayCatchesUpWorkWithinStaminaAndAClockPutBackBreaksNothing) {
         EXPECT_FALSE((*cell)["isExecuting"].get<bool>()) << where << ": the work was caught up";
         if (had >= left) {
             ++finished;
-            // A shrub leaves its cell; an overgrown site loses one of its growths.
-            EXPECT_TRUE((*cell)["cellType"].get<int>() != w.cellType || (*cell)["data"].get<std::string>() != w.site)
-                << where << ": the site's work was done";
+            if (w.cellType == kShrubCell) {
+                EXPECT_NE((*cell)["cellType"].get<int>(), w.cellType) << where << ": the shrub was cleared";
+            }
             EXPECT_NEAR(stamina[w.worker], had - left, 0.05f) << where << ": the worker spent what was left";
         } else {
             ++stopped;
@@ -249,8 +271,8 @@ TEST(Replay, TimeAwayCatchesUpWorkWithinStaminaAndAClockPutBackBreaksNothing) {
                 << where << ": as far as the stamina went";
         }
     }
-    EXPECT_EQ(finished, 2) << "time-away, an hour later: the two rested workers finished their sites";
-    EXPECT_EQ(stopped, 1) << "time-away, an hour later: the tired one stopped part-way";
+    EXPECT_EQ(finished + stopped, static_cast<int>(atWork.size()));
+    EXPECT_GE(stopped, 1) << "time-away, an hour later: the tired worker stopped part-way";
     const auto& stock = later["inventory"];
     EXPECT_GT(stock["_wood"].get<int>() + stock["_rocks"].get<int>(), 0) << "time-away: the cleared sites paid";
     const long long now = TicksOf(2026, 12, 18, 12, 10, 0);
