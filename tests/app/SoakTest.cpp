@@ -72,7 +72,7 @@ std::string Script(int rounds, int clockSecondsPerRound) {
     for (int r = 0; r < rounds; ++r) {
         const int f = kFirstRound + r * kRoundFrames;
         s << "frame " << f << " tap 270 405\n"            // Play
-          << "frame " << f + 110 << " tap 270 238\n"      // the level's Back
+          << "frame " << f + 110 << " tap 480 885\n"      // the level's Back, top right
           << "frame " << f + 160 << " tap 185 230\n"      // the main panel's garden button
           << "frame " << f + 240 << " clock +" << clockSecondsPerRound << "\n"
           << "frame " << f + 300 << " tap 270 238\n";     // the garden's Back
