@@ -164,7 +164,7 @@ void BM_GardenFrame50Workers(benchmark::State& state) {
     // A few seconds in, so every worker is on its way or at work.
     phases.Steps(300);
     Measure(state);
-    state.counters["workers"] = static_cast<double>(garden->brewlings.size());
+    state.counters["workers"] = static_cast<double>(engine::World::Get().FindObjectsOfType<GardenBrewling>().size());
     Tap(270, 238); // the garden's Back
     phases.Steps(60);
 }

@@ -101,6 +101,21 @@ inline std::optional<std::string> SavedString(const std::string& dataDir, const 
     return value;
 }
 
+// Copies the pictures in `folder` to the folder $BREW_REPLAY_PICTURES names,
+// if it names one, as "<prefix>-<picture>": the README's screenshots come
+// from there.
+inline void KeepPictures(const std::string& folder, const std::string& prefix) {
+    const char* keep = std::getenv("BREW_REPLAY_PICTURES");
+    if (!keep || !*keep) return;
+    std::error_code ec;
+    std::filesystem::create_directories(keep, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".png")
+            std::filesystem::copy_file(entry.path(),
+                                       std::filesystem::path(keep) / (prefix + "-" + entry.path().filename().string()),
+                                       std::filesystem::copy_options::overwrite_existing, ec);
+}
+
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});

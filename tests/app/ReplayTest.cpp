@@ -151,8 +151,9 @@ TEST(Replay, ALevelBeginsFromPlayAndItsBackButtonLeavesIt) {
     auto level = road.Picture("level.png");
     road.Expect(level, "level: the first progress dot done", {0, 60, 8, 90, kOrange});
     road.Expect(level, "level: the next progress dot", {42, 58, 52, 92, std::array<int, 3>{140, 132, 150}});
-    road.Expect(level, "level: the group's title card", {45, 135, 150, 195, std::array<int, 3>{14, 19, 21}});
-    road.Expect(level, "level: the cauldron's rim under the camera", {250, 245, 420, 285, std::array<int, 3>{110, 128, 141}});
+    road.Expect(level, "level: the group's title card", {45, 135, 150, 195, std::array<int, 3>{36, 24, 54}});
+    road.Expect(level, "level: the cauldron in view", {130, 390, 230, 440, std::array<int, 3>{30, 41, 48}});
+    road.Expect(level, "level: the backdrop beside it", {10, 250, 80, 550, kPurple});
     auto left = road.Picture("level-left.png");
     road.Expect(left, "level left: the main panel's Play", {130, 470, 410, 550, kGreen});
     const std::string analytics = app_run::ReadFile(road.data + "/analytics.jsonl");

@@ -3,7 +3,6 @@
 // Brewlings a garden road starts with.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,18 +24,9 @@ struct Road {
         std::filesystem::remove_all(work);
         std::filesystem::create_directories(data);
     }
-    // The pictures a road took are kept, as "<road>-<picture>", in the folder
-    // $BREW_REPLAY_PICTURES names (the README's screenshots come from there).
+    // The pictures a road took can be kept (KeepPictures).
     ~Road() {
-        if (const char* keep = std::getenv("BREW_REPLAY_PICTURES"); keep && *keep) {
-            std::error_code ec;
-            std::filesystem::create_directories(keep, ec);
-            for (const auto& entry : std::filesystem::directory_iterator(work, ec))
-                if (entry.path().extension() == ".png")
-                    std::filesystem::copy_file(entry.path(),
-                                               std::filesystem::path(keep) / (name + "-" + entry.path().filename().string()),
-                                               std::filesystem::copy_options::overwrite_existing, ec);
-        }
+        KeepPictures(work, name);
         std::filesystem::remove_all(work);
     }
 
