@@ -161,6 +161,29 @@ TEST(Replay, ALevelBeginsFromPlayAndItsBackButtonLeavesIt) {
         << "level-begun: the mission start reported\n" << analytics;
 }
 
+// The Beastiary from the main panel once a level is behind the player: its
+// card with the species still to find, and its cross back to the panel.
+TEST(Replay, TheBeastiaryOpensFromTheMainPanelAndItsCrossClosesIt) {
+    Road road("beastiary");
+    {
+        engine::KeyValueStore store;
+        ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+        store.SetInt("PlayerData:selectedLevelIdx", 1);
+        ASSERT_TRUE(store.Save());
+        store.Close();
+    }
+    ASSERT_EQ(road.Run({}, "beastiary.txt"), 0) << road.errors;
+    auto open = road.Picture("beastiary.png");
+    const std::array<int, 3> paper{244, 235, 217};
+    road.Expect(open, "beastiary: its card", {10, 60, 150, 130, paper});
+    road.Expect(open, "beastiary: its close cross", {470, 70, 520, 120, kOrange});
+    road.Expect(open, "beastiary: a species card", {42, 262, 70, 300, kPurple});
+    road.Expect(open, "beastiary: the card's foot", {20, 720, 520, 745, paper});
+    auto closed = road.Picture("beastiary-closed.png");
+    road.Expect(closed, "beastiary closed: the main panel's Play", {130, 470, 410, 550, kGreen});
+    road.Expect(closed, "beastiary closed: the panel's background", {20, 300, 520, 440, kPurple});
+}
+
 // A database that is not one: the game starts from defaults with a log line,
 // and the damaged file is kept aside for whoever looks into it.
 TEST(Replay, ADamagedSavedDatabaseIsKeptAsideAndTheGameStarts) {
