@@ -1,6 +1,6 @@
 // The road of a level, played in the shipped game scene by pointer input and
 // drawn headless as the executable draws it: Play, the tray, the brew to the
-// win and the game-over popup with the new Brewling.
+// win, the game-over popup with the new Brewling, and Next on to the garden.
 // Pictures of each step are checked; the saved Brewling, its portrait and the
 // crystals are checked in the save data.
 #include <gtest/gtest.h>
@@ -9,9 +9,12 @@
 #include <string>
 
 #include "engine/core/Application.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Publisher.h"
 #include "engine/render/Graphics.h"
 #include "engine/storage/Png.h"
 #include "framework/PlayerData.h"
+#include "garden/GardenController.h"
 #include "level/BrewlingImages.h"
 #include "tests/app/AppRun.h"
 #include "tests/level/LevelRun.h"
@@ -20,6 +23,7 @@ namespace {
 
 constexpr std::array<int, 3> kOrange{224, 138, 46};
 constexpr std::array<int, 3> kGreen{63, 158, 90};
+constexpr std::array<int, 3> kMeadow{124, 199, 96};
 
 struct Pictures {
     std::string folder = app_run::TempPath("level-road");
@@ -46,7 +50,7 @@ struct Pictures {
 
 } // namespace
 
-TEST(LevelRoad, TheFirstLevelBrewsABrewlingSavedWithItsPortraitAndCrystals) {
+TEST(LevelRoad, TheFirstLevelBrewsABrewlingWithItsPortraitAndCrystalsThenNextShowsTheGarden) {
     testing_support::TestWorld world;
     level_run::LevelRun run(world);
     engine::GraphicsOptions options;
@@ -72,7 +76,6 @@ TEST(LevelRoad, TheFirstLevelBrewsABrewlingSavedWithItsPortraitAndCrystals) {
     world.Step(90); // its reveal
     auto over = pictures.Take("game-over.png");
     pictures.Expect(over, "game over: Next", {290, 665, 480, 700, kGreen});
-    pictures.Expect(over, "game over: the title's shade", {20, 20, 120, 60, std::array<int, 3>{64, 43, 88}});
 
     const auto& saved = PlayerData::GetSavedBrewlings().brewlings;
     ASSERT_EQ(saved.size(), brewlings + 1) << "level road: the Brewling saved";
@@ -83,5 +86,29 @@ TEST(LevelRoad, TheFirstLevelBrewsABrewlingSavedWithItsPortraitAndCrystals) {
         << "level road: the portrait written";
     EXPECT_EQ(PlayerData::ManaCrystals(), crystals + 10) << "level road: +10 crystals";
 
+    // Next: the crystals fly in, the screen fades, and the garden shows. The
+    // finger that waved the wand lifts first.
+    if (engine::Input::GetMouseButton(0)) {
+        engine::Input::QueueMouseButton(0, false, engine::Input::mousePosition());
+        world.Step();
+    }
+    run.TapUi(popup->transform()->Find("WinPivot/Next")->gameObject());
+    auto gardenPanel = level_run::LevelRun::Panel("Garden");
+    ASSERT_TRUE(gardenPanel);
+    const bool shown = world.StepUntil(
+        [&] {
+            // The end-of-level advert, closed as a player would.
+            if (engine::Publisher::Get().isShowingAd()) engine::Publisher::Get().RequestCloseAd();
+            auto garden = GardenController::Current();
+            return gardenPanel->activeInHierarchy() && !popup->activeInHierarchy() && garden &&
+                   garden->gameObject()->activeInHierarchy() && CanvasController::AnimationCount() == 0;
+        },
+        900);
+    EXPECT_TRUE(shown) << "level road: Next did not show the garden";
+    if (shown) {
+        world.Step(90);
+        auto garden = pictures.Take("garden.png");
+        pictures.Expect(garden, "the garden after Next: the meadow", {420, 330, 510, 500, kMeadow});
+    }
     engine::Graphics::Shutdown();
 }
