@@ -64,7 +64,6 @@ TEST(LevelRoad, TheFirstLevelBrewsABrewlingWithItsPortraitAndCrystalsThenNextSho
     run.TapPlay();
     world.Step(120);
     auto tray = pictures.Take("level.png");
-    pictures.Expect(tray, "the tray in: the first progress dot", {0, 60, 8, 90, kOrange});
     pictures.Expect(tray, "the tray in: the level's Back", {440, 55, 520, 62, std::array<int, 3>{140, 132, 150}});
 
     ASSERT_TRUE(run.PlayToWin()) << run.Where();

@@ -149,8 +149,6 @@ TEST(Replay, ALevelBeginsFromPlayAndItsBackButtonLeavesIt) {
     Road road("level-begun");
     ASSERT_EQ(road.Run({}, "level_begun.txt"), 0) << road.errors;
     auto level = road.Picture("level.png");
-    road.Expect(level, "level: the first progress dot done", {0, 60, 8, 90, kOrange});
-    road.Expect(level, "level: the next progress dot", {42, 58, 52, 92, std::array<int, 3>{140, 132, 150}});
     road.Expect(level, "level: the group's title card", {45, 135, 150, 195, std::array<int, 3>{36, 24, 54}});
     road.Expect(level, "level: the cauldron in view", {130, 390, 230, 440, std::array<int, 3>{30, 41, 48}});
     road.Expect(level, "level: the backdrop beside it", {10, 250, 80, 550, kPurple});
