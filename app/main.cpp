@@ -1,6 +1,7 @@
 // The game's executable. Without arguments it opens the game window and runs
 // until it is closed; --headless runs the same frame loop drawing offscreen.
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/math/Random.h"
 #include "engine/install/Install.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/render/Graphics.h"
@@ -44,6 +46,7 @@ void Usage() {
                  "  --quality L        start at graphics quality level L (0 highest .. 3)\n"
                  "  --data-dir DIR     keep saved data in DIR\n"
                  "  --developer        show the debug menu (it edits saved data)\n"
+                 "  --seed N           seed the game's random draws with N (headless runs use 1 unless told)\n"
                  "%s"
                  "An option's value may also follow it as --option=VALUE.\n",
                  engine::PlatformOptionsUsage());
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     std::string inputScript, inputText;
     std::string dataDir;
     std::optional<engine::DateTime> clock;
+    std::optional<std::uint32_t> seed;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
         bool hasValue = false;
@@ -107,7 +111,8 @@ int main(int argc, char** argv) {
                 hasValue = true;
             }
         const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--input" ||
-                                name == "--quality" || name == "--data-dir" || name == "--clock";
+                                name == "--quality" || name == "--data-dir" || name == "--clock" ||
+                                name == "--seed";
         if (takesValue && !hasValue) {
             if (i + 1 >= args.size()) return BadOption(name, "needs a value");
             value = args[++i];
@@ -141,6 +146,11 @@ int main(int argc, char** argv) {
             clock = engine::DateTime::Parse(value);
             if (!clock)
                 return BadOption(name, "needs a date and time as \"YYYY-MM-DD hh:mm:ss\", not " + Quoted(value));
+        } else if (name == "--seed") {
+            std::uint32_t n = 0;
+            if (!ParseWhole(value, n))
+                return BadOption(name, "needs a whole number from 0 to 4294967295, not " + Quoted(value));
+            seed = n;
         } else if (name == "--developer") {
             DebugMenuBase::SetDeveloperMode(true);
         } else if (name == "--help" || name == "-h") {
@@ -152,6 +162,8 @@ int main(int argc, char** argv) {
     }
     if (quality >= 0) engine::QualitySettings::SetQualityLevel(quality);
     if (clock) engine::WallClock::Set(*clock);
+    // Headless runs replay scripts, so their draws repeat from run to run too.
+    if (seed || headless) engine::Random::InitState(seed.value_or(1));
     engine::Application::SetPersistentDataPath(engine::ChooseDataFolder(dataDir));
     // One copy of the game per data folder: a second one would run on values
     // it can never save.

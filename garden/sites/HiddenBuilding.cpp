@@ -1,6 +1,6 @@
 #include "garden/sites/HiddenBuilding.h"
 
-#include <random>
+#include "engine/math/Random.h"
 
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -29,10 +29,6 @@ GardenGrid::CellData* RecordAt(GardenPOI& owner, engine::Vector2Int cell) {
     if (!c) return cell == owner.baseData().gridPosition ? &owner.baseData() : nullptr;
     auto site = c->GetGardenPOI(cell);
     return site ? &site->baseData() : nullptr;
-}
-std::mt19937& Draws() {
-    static std::mt19937 rng{std::random_device{}()};
-    return rng;
 }
 // A template's footprint: the size its site records carry, read from the
 // template's cell record when it has one; 1 by 1 otherwise.
@@ -138,7 +134,7 @@ void HiddenBuilding::LoadMesh() {
             }
             if (!drawn[k]) {
                 const ShrubType kinds[] = {ShrubType::TallGrass, ShrubType::Trunk_01, ShrubType::Trunk_02};
-                const ShrubType kind = kinds[std::uniform_int_distribution<int>(0, 2)(Draws())];
+                const ShrubType kind = kinds[engine::Random::Range(0, 3)];
                 data.shrubTypes[k] = kind;
                 if (record && c) record->executeDuration = c->GetShrubExecuteDuration(kind);
             }

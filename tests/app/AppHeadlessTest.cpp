@@ -190,6 +190,8 @@ TEST(AppTest, BadArgumentsAreRefusedBeforeAnythingStarts) {
          "brewlings: --clock: needs a date and time as \"YYYY-MM-DD hh:mm:ss\", not \"2026-02-30 08:00:00\""},
         {{"--clock=tomorrow"}, "brewlings: --clock: needs a date and time"},
         {{"--clock"}, "brewlings: --clock: needs a value"},
+        {{"--seed", "-1"}, "brewlings: --seed: needs a whole number from 0 to 4294967295, not \"-1\""},
+        {{"--seed=4294967296"}, "brewlings: --seed: needs a whole number"},
         {{"--bad\x1b[2J"}, "brewlings: --bad\\x1b[2J: unknown option"},
     };
     for (const auto& c : cases) {

@@ -21,78 +21,7 @@ using app_run::CheckRegion;
 using app_run::Region;
 using app_run::Road;
 using app_run::SeedWorkers;
-
-// The screens' own colours.
-constexpr std::array<int, 3> kPurple{91, 60, 136};
-constexpr std::array<int, 3> kNight{43, 30, 58};
-constexpr std::array<int, 3> kOrange{224, 138, 46};
-constexpr std::array<int, 3> kGreen{63, 158, 90};
-constexpr std::array<int, 3> kBanner{53, 53, 66};
-constexpr std::array<int, 3> kMeadow{124, 199, 96};
-constexpr int kShrubCell = 1; // the saved cell type of a shrub
-
-// Ticks of 100 ns since 0001-01-01, the saved form of a wall-clock time.
-constexpr long long kTicksPerSecond = 10'000'000;
-long long TicksOf(int year, int month, int day, int h, int m, int s) {
-    // Days from 0001-01-01 to the date, proleptic Gregorian.
-    auto daysFromCivil = [](int y, unsigned mo, unsigned d) {
-        y -= mo <= 2;
-        const int era = (y >= 0 ? y : y - 399) / 400;
-        const unsigned yoe = static_cast<unsigned>(y - era * 400);
-        const unsigned doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-        return era * 146097 + static_cast<int>(doe) - 719468; // days since 1970-01-01
-    };
-    const long long days = daysFromCivil(year, month, day) - daysFromCivil(1, 1, 1);
-    return (days * 86400 + h * 3600 + m * 60 + s) * kTicksPerSecond;
-}
-
-
-// The first world as its saved record.
-nlohmann::json SavedWorld(const Road& road, const std::string& step) {
-    const auto text = app_run::SavedString(road.data, "PlayerData:gardenGrid");
-    EXPECT_TRUE(text) << road.name << ", " << step << ": no saved world";
-    auto world = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    EXPECT_TRUE(world.is_object()) << road.name << ", " << step << ": the saved world is not JSON";
-    return world.is_object() ? world : nlohmann::json::object();
-}
-
-const nlohmann::json* CellAt(const nlohmann::json& world, int x, int y) {
-    for (const auto& column : world["grid"])
-        for (const auto& c : column["column"])
-            if (c["gridPosition"]["x"] == x && c["gridPosition"]["y"] == y) return &c;
-    return nullptr;
-}
-
-std::map<int, float> StaminaById(const nlohmann::json& world) {
-    std::map<int, float> out;
-    for (const auto& b : world["brewlings"]) out[b["brewlingId"].get<int>()] = b["stamina"].get<float>();
-    return out;
-}
-
-int CellsOfType(const nlohmann::json& world, int type) {
-    int n = 0;
-    for (const auto& column : world["grid"])
-        for (const auto& c : column["column"]) n += c["cellType"].get<int>() == type;
-    return n;
-}
-
-// Work under way in a saved world: the cell, its worker, and how far it is.
-struct WorkUnderWay {
-    int x, y, worker, cellType;
-    long long start, end;
-    float progress;
-    std::string site; // the site's own record
-};
-std::vector<WorkUnderWay> Working(const nlohmann::json& world) {
-    std::vector<WorkUnderWay> out;
-    for (const auto& column : world["grid"])
-        for (const auto& c : column["column"])
-            if (c["isExecuting"].get<bool>())
-                out.push_back({c["gridPosition"]["x"], c["gridPosition"]["y"], c["executingBrewlingId"],
-                               c["cellType"], c["executeStartTick"], c["executeEndTick"], c["savedProgress"], c["data"]});
-    return out;
-}
+using namespace app_run;
 
 } // namespace
 

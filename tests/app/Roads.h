@@ -3,7 +3,10 @@
 // Brewlings a garden road starts with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,79 @@ inline void SeedWorkers(Road& road, const std::vector<Worker>& workers, const st
     store.SetInt("PlayerData:selectedLevelIdx", 1);
     ASSERT_TRUE(store.Save());
     store.Close();
+}
+
+// What the roads read back: colours, clock ticks and the saved world.
+// The screens' own colours.
+inline constexpr std::array<int, 3> kPurple{91, 60, 136};
+inline constexpr std::array<int, 3> kNight{43, 30, 58};
+inline constexpr std::array<int, 3> kOrange{224, 138, 46};
+inline constexpr std::array<int, 3> kGreen{63, 158, 90};
+inline constexpr std::array<int, 3> kBanner{53, 53, 66};
+inline constexpr std::array<int, 3> kMeadow{124, 199, 96};
+inline constexpr int kShrubCell = 1; // the saved cell type of a shrub
+
+// Ticks of 100 ns since 0001-01-01, the saved form of a wall-clock time.
+inline constexpr long long kTicksPerSecond = 10'000'000;
+inline long long TicksOf(int year, int month, int day, int h, int m, int s) {
+    // Days from 0001-01-01 to the date, proleptic Gregorian.
+    auto daysFromCivil = [](int y, unsigned mo, unsigned d) {
+        y -= mo <= 2;
+        const int era = (y >= 0 ? y : y - 399) / 400;
+        const unsigned yoe = static_cast<unsigned>(y - era * 400);
+        const unsigned doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + static_cast<int>(doe) - 719468; // days since 1970-01-01
+    };
+    const long long days = daysFromCivil(year, month, day) - daysFromCivil(1, 1, 1);
+    return (days * 86400 + h * 3600 + m * 60 + s) * kTicksPerSecond;
+}
+
+
+// The first world as its saved record.
+inline nlohmann::json SavedWorld(const Road& road, const std::string& step) {
+    const auto text = app_run::SavedString(road.data, "PlayerData:gardenGrid");
+    EXPECT_TRUE(text) << road.name << ", " << step << ": no saved world";
+    auto world = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    EXPECT_TRUE(world.is_object()) << road.name << ", " << step << ": the saved world is not JSON";
+    return world.is_object() ? world : nlohmann::json::object();
+}
+
+inline const nlohmann::json* CellAt(const nlohmann::json& world, int x, int y) {
+    for (const auto& column : world["grid"])
+        for (const auto& c : column["column"])
+            if (c["gridPosition"]["x"] == x && c["gridPosition"]["y"] == y) return &c;
+    return nullptr;
+}
+
+inline std::map<int, float> StaminaById(const nlohmann::json& world) {
+    std::map<int, float> out;
+    for (const auto& b : world["brewlings"]) out[b["brewlingId"].get<int>()] = b["stamina"].get<float>();
+    return out;
+}
+
+inline int CellsOfType(const nlohmann::json& world, int type) {
+    int n = 0;
+    for (const auto& column : world["grid"])
+        for (const auto& c : column["column"]) n += c["cellType"].get<int>() == type;
+    return n;
+}
+
+// Work under way in a saved world: the cell, its worker, and how far it is.
+struct WorkUnderWay {
+    int x, y, worker, cellType;
+    long long start, end;
+    float progress;
+    std::string site; // the site's own record
+};
+inline std::vector<WorkUnderWay> Working(const nlohmann::json& world) {
+    std::vector<WorkUnderWay> out;
+    for (const auto& column : world["grid"])
+        for (const auto& c : column["column"])
+            if (c["isExecuting"].get<bool>())
+                out.push_back({c["gridPosition"]["x"], c["gridPosition"]["y"], c["executingBrewlingId"],
+                               c["cellType"], c["executeStartTick"], c["executeEndTick"], c["savedProgress"], c["data"]});
+    return out;
 }
 
 } // namespace app_run
