@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "framework/PlayerData.h"
 #include "garden/sites/ShrubObject.h"
 #include "level/ColorStyles.h"
+#include "level/GroupedIngredients.h"
+#include "level/IngredientBase.h"
 #include "level/CurveManager.h"
 #include "level/IngredientGroupId.h"
 #include "level/IngredientPrizeContribution.h"
@@ -287,6 +290,40 @@ TEST_F(LevelAssetsTest, LootWalksTheTiersInOrderSkippingWhatIsUnlocked) {
         testing_support::AddIngredient(a, "G");
     });
     EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(5)), (V{"G"}));
+}
+
+// The shipped chests pay ingredients: their loot is locked on the tray until a
+// chest wins it, the first chest wins the first tier's first ingredient, and
+// every minigame keeps a free ingredient so each level can be played at once.
+TEST_F(LevelAssetsTest, TheShippedChestLootIsLockedUntilWonAndEveryMinigameKeepsAFreeOne) {
+    ASSERT_TRUE(LevelAssets::Instance()) << tw.log.Dump();
+    using V = std::vector<std::string>;
+    const V loot = {"EmberPepper", "AmethystShard", "Lizard", "Butterfly", "MushroomCap",
+                    "DragonScale", "Mandrake",    "SunWax"};
+    V inTiers;
+    for (const auto& tier : LevelAssets::Instance()->ingredientLootTable)
+        for (const auto& id : tier.ingredients) inTiers.push_back(id.name);
+    EXPECT_EQ(inTiers, loot) << "the tiers, in the order chests unlock them";
+
+    std::map<std::string, int> freeOfKind;
+    for (const auto& g : LevelAssets::Instance()->ingredientGroups)
+        for (const auto& id : g.ingredients) {
+            const bool isLoot = std::find(loot.begin(), loot.end(), id.name) != loot.end();
+            EXPECT_EQ(PlayerData::IsIngredientUnlocked(id.name), !isLoot) << id.name;
+            auto* tmpl = LevelAssets::GetIngredient(id.name);
+            ASSERT_TRUE(tmpl) << id.name;
+            auto ingredient = tmpl->GetComponent<IngredientBase>();
+            ASSERT_TRUE(ingredient) << id.name;
+            freeOfKind[GroupedIngredients::KindOf(*ingredient)] += isLoot ? 0 : 1;
+        }
+    ASSERT_EQ(freeOfKind.size(), 8u) << "seven minigames and the merge level's Brewlings";
+    for (const auto& [kind, free] : freeOfKind) EXPECT_GE(free, 1) << kind << " keeps a free ingredient";
+
+    EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(1)), V{"EmberPepper"}) << "a fresh player's first chest";
+    for (const auto& name : V{"EmberPepper", "AmethystShard", "Lizard"}) PlayerData::UnlockIngredient(name, false, -1);
+    EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(1)), V{"Butterfly"}) << "then the second tier";
+    EXPECT_FALSE(PlayerData::IsIngredientUnlocked("Butterfly"));
+    EXPECT_TRUE(PlayerData::IsIngredientUnlocked("Lizard")) << "won, so free on the tray";
 }
 
 TEST_F(LevelAssetsTest, AGroupIdNamingNoGroupRepairsItselfToTheFirstGroup) {

@@ -48,12 +48,14 @@ struct Case {
     std::deque<bool> answers;
     // The liquid's volume after the win, less the volume it started with.
     float added;
+    // Chest loot the player has already won, so the tray offers it.
+    std::vector<std::string> won = {};
 };
 
 TEST(MinigamesInALevel, EachKindIsPlayedByTheFingerFromPlayToTheWin) {
     const std::vector<Case> cases = {
         {"a cut body and a melted feature", 0, "Level_01", {"MoonMushroom", "BatWing"}, {}, 0},
-        {"a grated body and a grated feature", 0, "Level_01", {"DragonScale", "RamHorn"}, {}, 0},
+        {"a grated body and a grated feature", 0, "Level_01", {"DragonScale", "RamHorn"}, {}, 0, {"DragonScale"}},
         {"a poured and a scooped colour", 1, "Level_02", {"FrogEgg", "SapphireSyrup", "EmeraldMoss"}, {true}, 0.25f},
         {"a crushed colour, then no more", 1, "Level_02", {"FrogEgg", "RubyDust"}, {false}, 0},
     };
@@ -66,6 +68,7 @@ TEST(MinigamesInALevel, EachKindIsPlayedByTheFingerFromPlayToTheWin) {
         FollowPlan(run, c.ingredients);
         run.answers = c.answers;
         ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+        for (const auto& name : c.won) PlayerData::UnlockIngredient(name, false, -1);
         auto level = Level::current;
         ASSERT_TRUE(level && level->liquid);
         const float volume = level->liquid->wantedVolume;

@@ -130,9 +130,13 @@ GROUPS = {
     "Brewlings": ["TestBrewlingIngredient"],
 }
 
-# Chest tiers, in the order chests unlock them.
-LOOT_TIERS = [["EmberPepper", "AmethystShard", "Lizard"], ["Butterfly", "MushroomCap", "RamHorn"],
+# Chest tiers, in the order chests unlock them. Their ingredients are locked on
+# the tray until a chest wins them; every other ingredient is free from the
+# start, and each minigame keeps at least one free ingredient (RamHorn for
+# grating) so every level can be played before any chest is opened.
+LOOT_TIERS = [["EmberPepper", "AmethystShard", "Lizard"], ["Butterfly", "MushroomCap"],
               ["DragonScale", "Mandrake", "SunWax"]]
+LOCKED_UNTIL_WON = {n for tier in LOOT_TIERS for n in tier}
 BUILDING_LOOT = {
     "treeWithSwing": ["FoxTuft", "Butterfly"],
     "rainbowCastle": ["AmethystShard", "RubyDust"],
@@ -242,6 +246,8 @@ def check():
         for n in tier:
             assert n in INGREDIENTS, n
     assert set(BUILDING_LOOT) == set(BUILDING_TYPES)
+    free_kinds = {m for n, (m, _, _) in INGREDIENTS.items() if n not in LOCKED_UNTIL_WON}
+    assert free_kinds == kinds, kinds - free_kinds
     names = sorted(LEVELS)
     assert len(names) >= 10 and names[9] == MERGE_LEVEL
     assert [c for _, c in LEVELS[MERGE_LEVEL][1]] == [1, 1, 1]
@@ -300,9 +306,12 @@ def ingredients():
         rig = RIGS.get(mini)
         template = rig(name, mini, contribution, rarity) if rig else {"name": name}
         # The icon the screens show for it: on its ingredient behaviour, the component naming its liquid look.
+        # A chest's loot stays locked on the tray until the chest is opened.
         for component in template.get("components", []):
             if "ingredientTextureId" in component:
                 component["icon"] = icons[name]
+                if name in LOCKED_UNTIL_WON:
+                    component["isUnlockable"] = True
         write("Ingredients/" + name, template, comment)
 
 
