@@ -411,15 +411,19 @@ TEST_F(GameScenes, PlayOpensTheInLevelPanelAndTheQuestionAnswersByTouch) {
     EXPECT_TRUE(dots->dots[0]->current->gameObject()->activeSelf());
 
     ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
-    // Once the panel has opened, the whole row is on screen, the first level's dot included.
+    // Once the panel has opened, the whole row is on screen, the first level's dot included, and
+    // none of it under the Back button in the corner.
     auto controller = CanvasController::Instance();
     const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+    const Rect back = RectTransformUtility::ScreenRect(
+        ingame->transform()->Find("Back")->gameObject()->GetComponent<RectTransform>().Get(), cam);
     for (size_t i = 0; i < dots->dots.size(); ++i) {
         ASSERT_TRUE(dots->dots[i]->gameObject()->activeInHierarchy()) << "dot " << i;
         const Rect r = RectTransformUtility::ScreenRect(dots->dots[i]->rt.Get(), cam);
         EXPECT_GT(r.width, 0) << "dot " << i;
         EXPECT_GE(r.x, 0) << "dot " << i;
         EXPECT_LE(r.x + r.width, static_cast<float>(engine::Screen::width())) << "dot " << i;
+        EXPECT_LT(r.x + r.width, back.x) << "dot " << i << " clear of Back";
     }
     for (const char* button : {"Confirm", "Cancel"}) {
         int confirmed = 0, cancelled = 0;

@@ -275,7 +275,7 @@ def ingame_panel():
     }, p, [
         node("InstructionBox", rect((0, 1), (1, 1), (0, -330), (-160, 150)), [image(DIM, raycast=False)],
              [label("Text", "", 70, color=PAPER)]),
-        node("LevelDots", rect((0.5, 1), (0.5, 1), (0, -150), (560, 80)), [{
+        node("LevelDots", rect((0.5, 1), (0.5, 1), (0, -150), (480, 80)), [{
             "class": "MainProgressDots",
             "group": {"ref": dots, "component": "RectTransform"},
             "fill": {"ref": dots + "/Line/Fill", "component": "Image"},
@@ -312,7 +312,7 @@ def ingame_panel():
         node("NextPage", rect((1, 0.5), (1, 0.5), (-80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
         node("PrevPage", rect((0, 0.5), (0, 0.5), (80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
         # The way out of a level, in the top corner, clear of the tray, the cauldron and the wand.
-        button("Back", "Back", p, p, "ClickedBack", rect((1, 1), (1, 1), (-120, -150), (200, 110)), GREY, size=44),
+        button("Back", "Back", p, p, "ClickedBack", rect((1, 1), (1, 1), (-110, -150), (180, 110)), GREY, size=44),
     ], extra_components=[{"class": "PlaceholderBack"}])
 
 
