@@ -1,6 +1,137 @@
 // Levels replayed on the executable, one road per kind of minigame: the tray, the minigame, the
 // stirring, the add-more question, both interstitials, the wand, the saved Brewling and the game-over
-// popup's Next to the garden.
+// popup's Next to the garden. The scripts are written by tests/app/scripts/roads/level_road.py.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/storage/KeyValueStore.h"
 #include "tests/app/Roads.h"
+
+namespace {
+using namespace app_run;
+
+// The colours these roads look for, as the headless renderer draws them.
+constexpr std::array<int, 3> kAdvertPanel{23, 21, 35};
+constexpr std::array<int, 3> kAdvertClose{220, 91, 91};
+// The lit brew, stirred nearly through, with each ingredient's liquid look.
+constexpr std::array<int, 3> kBrewFrogEgg{118, 255, 135};
+constexpr std::array<int, 3> kBrewFoxTuft{229, 178, 145};
+
+// A patch of the liquid in the stirring close-up, clear of the wand and of the floating ingredient.
+Region BrewPatch(std::array<int, 3> colour) { return {300, 345, 390, 385, colour}; }
+
+// The adverts stay up until closed by a tap on their Close.
+const std::vector<std::string> kAdvertsWaitForClose{"--ad-seconds", "30"};
+
+int Occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// The analytics lines of one event, in the order they were sent.
+std::vector<nlohmann::json> Events(const Road& road, const std::string& name) {
+    std::vector<nlohmann::json> out;
+    std::istringstream lines(ReadFile(road.data + "/analytics.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        auto e = nlohmann::json::parse(line, nullptr, false);
+        if (e.is_object() && e.value("name", "") == name) out.push_back(e["params"]);
+    }
+    return out;
+}
+
+// The level's steps as its analytics saw them: the ingredients added, and the mini levels completed.
+void ExpectSteps(const Road& road, const std::vector<std::string>& added, const std::vector<std::string>& completed) {
+    std::vector<std::string> a, c;
+    for (const auto& e : Events(road, "ingredientAdded")) a.push_back(e.value("ingredientType", ""));
+    for (const auto& e : Events(road, "miniLevelCompleted")) c.push_back(e.value("miniMissionName", ""));
+    EXPECT_EQ(a, added) << road.name << ": the ingredients added";
+    EXPECT_EQ(c, completed) << road.name << ": the groups and the wand completed";
+}
+
+// A store with the level to play selected and a known stock of crystals.
+void PrepareStore(Road& road, int levelIdx, int crystals) {
+    engine::KeyValueStore store;
+    ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+    store.SetInt("PlayerData:selectedLevelIdx", levelIdx);
+    store.SetInt("PlayerData:manaCrystals", crystals);
+    ASSERT_TRUE(store.Save());
+    store.Close();
+}
+
+int SavedInt(const Road& road, const std::string& key) {
+    engine::KeyValueStore store;
+    if (!store.Open(road.data + "/savedata.db")) return -1;
+    const int value = store.HasKey(key) ? store.GetInt(key, -1) : -1;
+    store.Close();
+    return value;
+}
+
+nlohmann::json SavedJson(const Road& road, const std::string& key) {
+    const auto text = SavedString(road.data, key);
+    auto parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    EXPECT_TRUE(parsed.is_object()) << road.name << ": no readable " << key;
+    return parsed.is_object() ? parsed : nlohmann::json::object();
+}
+
+// How every level road ends: the Brewling brewed from the ingredients taken (in the order taken) saved
+// with a first name and its portrait, the crystals up by 10, each advert shown and closed, the
+// game-over popup pictured and Next showing the garden.
+void ExpectBrewedAndInTheGarden(Road& road, const std::vector<std::string>& taken, int crystalsBefore,
+                                int midLevelAdverts) {
+    const auto brewlings = SavedJson(road, "PlayerData:savedBrewlings")["brewlings"];
+    ASSERT_EQ(brewlings.size(), 1u) << road.name << ", the win: one Brewling saved";
+    const auto& brewling = brewlings[0];
+    EXPECT_FALSE(brewling.value("firstName", "").empty()) << road.name << ", the win: the Brewling has a first name";
+    const int id = brewling.value("brewlingId", -1);
+    EXPECT_TRUE(std::filesystem::exists(road.data + "/brewling_icons/brewling_icon_" + std::to_string(id) + ".png"))
+        << road.name << ", the win: the Brewling's portrait written";
+    const auto combinations = SavedJson(road, "PlayerData:unlockedBrewlingCombination")["combinations"];
+    ASSERT_EQ(combinations.size(), 1u) << road.name << ", the win: its combination recorded";
+    EXPECT_EQ(combinations[0]["values"].get<std::vector<std::string>>(), taken)
+        << road.name << ", the win: brewed from the ingredients taken";
+    EXPECT_EQ(SavedInt(road, "PlayerData:manaCrystals"), crystalsBefore + 10) << road.name << ", the win: +10 crystals";
+
+    const std::string shown = "Publisher: interstitial \"MidLevel_Interstitial\" shown";
+    const std::string closed = "Publisher: interstitial \"MidLevel_Interstitial\" closed";
+    EXPECT_EQ(Occurrences(road.errors, shown), midLevelAdverts) << road.name << ", the adverts in the level";
+    EXPECT_EQ(Occurrences(road.errors, closed), midLevelAdverts) << road.name << ", each closed by its Close";
+    EXPECT_EQ(Occurrences(road.errors, "Publisher: interstitial \"EndOfLevel_Interstitial\" closed"), 1)
+        << road.name << ", Next: the end-of-level advert closed";
+
+    auto popup = road.Picture("game-over.png");
+    road.Expect(popup, "game-over popup: Next", {290, 665, 480, 700, kGreen});
+    road.Expect(popup, "game-over popup: the backdrop beside the Brewling", {420, 330, 510, 500, kPurple});
+    auto garden = road.Picture("garden.png");
+    road.Expect(garden, "Next: the garden's meadow", {420, 330, 510, 500, kMeadow});
+}
+
+} // namespace
+
+// The first level by the finger: a frog egg and a fox tuft taken from their trays with a press and a
+// small drag and dropped into the cauldron, each stirred in until the brew takes its colour; the
+// group-end adverts closed, the wand waved, the brew's advert closed; the game-over popup, and Next on
+// to the garden.
+TEST(LevelReplay, DropInIngredientsBrewTheFirstLevelToItsBrewlingAndNextShowsTheGarden) {
+    Road road("level-dropin");
+    ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 0, 25));
+    ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_dropin.txt"), 0) << road.errors;
+
+    road.Expect(road.Picture("stirred-egg.png"), "the frog egg stirred in: the brew turns green",
+                BrewPatch(kBrewFrogEgg));
+    road.Expect(road.Picture("stirred-tuft.png"), "the fox tuft stirred in: the brew turns orange",
+                BrewPatch(kBrewFoxTuft));
+    auto advert = road.Picture("advert.png");
+    road.Expect(advert, "the group-end advert: its panel", {20, 620, 520, 800, kAdvertPanel});
+    road.Expect(advert, "the group-end advert: its Close", {382, 60, 402, 80, kAdvertClose});
+
+    ExpectSteps(road, {"FrogEgg", "FoxTuft"}, {"Bodies", "Features", "tap wand"});
+    // Two groups and the brew: an advert after each.
+    ExpectBrewedAndInTheGarden(road, {"FrogEgg", "FoxTuft"}, 25, 3);
+}

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Writes the level roads' input scripts (tests/app/scripts/roads/level_*.txt).
+
+A level road is played by the finger on the headless executable, which steps
+1/60 s a frame and draws the same random numbers each run, so a script of
+timed pointer lines replays the same level every time. This file keeps the
+gestures a player makes in a level in one place: a tray slot taken by a press
+and a small drag, the drop into the cauldron, the stir round the liquid, the
+add-more question answered, an advert closed, the wand waved, the game-over
+popup's Next, and one gesture per kind of minigame. Each road is a function
+that strings them together with the waits the game's animations need.
+
+Run it from anywhere to write every road's script next to it:
+
+    python3 tests/app/scripts/roads/level_road.py
+
+Positions are on the 540 x 960 screen with y up (0 at the bottom).
+"""
+
+import math
+import os
+import textwrap
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Where things show on the screen, y up.
+PLAY = (270, 405)            # the main panel's Play
+LEVEL_BACK = (480, 885)      # the in-level Back, top right
+AD_CLOSE = (400, 916)       # the advert stand-in's Close, top right, above the level's Back
+LIQUID_FROM_TRAY = (240, 620)  # the cauldron's mouth seen from the tray
+LIQUID_CLOSE_UP = (270, 560)   # the liquid's middle in the stirring close-up
+ASK_MORE = (390, 395)        # the add-more question's "more"
+ASK_ENOUGH = (150, 395)      # the add-more question's "enough"
+NEXT = (385, 277)            # the game-over popup's Next
+
+# Where each ingredient lies on its group's tray, seen from the tray camera:
+# a point of the ingredient a press meets.
+ON_TRAY = {
+    # Bodies
+    "FrogEgg": (270, 280),
+    # Features
+    "FoxTuft": (215, 280),
+    "BatWing": (270, 300),
+    "RamHorn": (320, 305),
+}
+
+
+class Script:
+    """A script under construction: lines kept in frame order, and the frame
+    the next gesture may start on (`now`)."""
+
+    def __init__(self, name, about):
+        self.name = name
+        self.about = about
+        self.lines = []
+        self.now = 0
+
+    # The plain lines.
+    def line(self, frame, command, *args, note=None):
+        text = f"frame {frame:<5} {command:<10} " + " ".join(str(a) for a in args)
+        if note:
+            text = f"{text:<44} # {note}"
+        self.lines.append((frame, len(self.lines), text.rstrip()))
+
+    def wait(self, frames):
+        """Lets the game animate for `frames` frames before the next gesture."""
+        self.now += frames
+        return self
+
+    def at(self, frame):
+        """The next gesture starts on this frame (never earlier than the last)."""
+        assert frame >= self.now, (self.name, frame, self.now)
+        self.now = frame
+        return self
+
+    def tap(self, point, note=None):
+        self.line(self.now, "tap", *point, note=note)
+        self.now += 2
+        return self
+
+    def screenshot(self, file, note=None):
+        self.line(self.now, "screenshot", file, note=note)
+        self.now += 1
+        return self
+
+    def stroke(self, points, note=None, hold_after=0):
+        """The finger down on the first point, moved one point a frame, held
+        `hold_after` frames at the last, then lifted there."""
+        x, y = points[0]
+        self.line(self.now, "press", round(x), round(y), note=note)
+        for x, y in points[1:]:
+            self.now += 1
+            self.line(self.now, "move", round(x), round(y))
+        self.now += hold_after + 1
+        x, y = points[-1]
+        self.line(self.now, "release", round(x), round(y))
+        self.now += 1
+        return self
+
+    # The shared pieces of a level.
+    def play(self):
+        """Play on the main panel once the preloader has handed over."""
+        return self.at(200).tap(PLAY, note="Play").wait(100)
+
+    @staticmethod
+    def take_from_tray(ingredient):
+        """The finger's way as it takes an ingredient from the tray: pressed
+        where it lies and lifted by a small upward drag, so the tray hands it
+        over."""
+        x, y = ON_TRAY[ingredient]
+        return [(x, y + 77 * i / 6) for i in range(7)]
+
+    def drop_in(self, ingredient, note=None):
+        """A drop-in ingredient taken from the tray, carried over the cauldron
+        and let go; then it falls and floats."""
+        lift = self.take_from_tray(ingredient)
+        x, y = lift[-1]
+        tx, ty = LIQUID_FROM_TRAY
+        carry = [(x + (tx - x) * i / 20, y + (ty - y) * i / 20) for i in range(1, 21)]
+        self.stroke([lift[0]] * 2 + lift[1:] + carry, note=note, hold_after=10)
+        return self.wait(40)
+
+    def stir(self, shot=None, turns=12, radius=80, note="stir round the liquid"):
+        """Circles round the liquid in the close-up, twelve moves a turn,
+        until the brew is mixed; the camera then goes back to the table. A
+        `shot` is taken near the end of the mixing, the brew in close-up."""
+        cx, cy = LIQUID_CLOSE_UP
+        if shot:
+            self.line(self.now + 80, "screenshot", shot, note="the brew nearly mixed")
+        steps = round(turns * 12)
+        points = [(cx + radius * math.cos(i * math.tau / 12), cy + radius * math.sin(i * math.tau / 12))
+                  for i in range(steps + 1)]
+        return self.stroke(points, note=note)
+
+    def answer(self, more):
+        """The add-more question answered by one of its buttons."""
+        if more:
+            return self.tap(ASK_MORE, note="add more: yes")
+        return self.tap(ASK_ENOUGH, note="add more: no, that is enough")
+
+    def close_advert(self, shot=None, note="close the advert"):
+        if shot:
+            self.screenshot(shot, note="the advert stand-in")
+        return self.tap(AD_CLOSE, note=note)
+
+    def wave_wand(self, frames=220, note="wave the wand over the cauldron"):
+        """The finger held over the cauldron and swayed from side to side."""
+        cx, cy = LIQUID_CLOSE_UP
+        points = [(cx + (29 if (i // 5) % 2 == 0 else -29), cy + 96) for i in range(frames)]
+        return self.stroke(points, note=note)
+
+    def next_to_garden(self):
+        return self.tap(NEXT, note="the game-over popup's Next")
+
+    # The minigames, each from the tray slot its ingredient lies in.
+    def mortar(self, ingredient, hold=200, note="mortar: tap, then hold to pound"):
+        self.tap(ON_TRAY[ingredient], note=note).wait(90)
+        return self.stroke([LIQUID_CLOSE_UP] * 2, hold_after=hold, note="pound")
+
+    def melt(self, ingredient, hold=300, note="melting pot: tap, then hold it low over the burner"):
+        self.tap(ON_TRAY[ingredient], note=note).wait(90)
+        cx, cy = 270, 480
+        down = [(cx, cy - 10 * i) for i in range(20)]
+        return self.stroke(down, hold_after=hold, note="hold the pot low")
+
+    def grate(self, ingredient, frames=200, note="grater: tap, then rub from side to side"):
+        self.tap(ON_TRAY[ingredient], note=note).wait(90)
+        rub = []
+        for i in range(frames):
+            k = i % 16
+            rub.append((270 + ((k if k < 8 else 16 - k) - 4) * 34, 480))
+        return self.stroke(rub, note="rub")
+
+    def text(self):
+        head = ["# " + l for l in textwrap.wrap(self.about, 100)] + ["#",
+                "# Generated by tests/app/scripts/roads/level_road.py; edit that file and run",
+                "# `python3 tests/app/scripts/roads/level_road.py` to write this again.",
+                "# Headless runs step 1/60 s a frame; positions are on the 540 x 960 screen, y up."]
+        body = [t for _, _, t in sorted(self.lines)]
+        return "\n".join(head + body) + "\n"
+
+
+# The roads: one script each.
+def level_dropin():
+    s = Script("level_dropin", "The first level by the finger: two drop-in ingredients (a body, then a feature), "
+                               "each stirred in; the group-end adverts closed; the wand waved; the game-over "
+                               "popup's Next to the garden.")
+    s.play()
+    s.at(330).drop_in("FrogEgg", note="the frog egg from the tray into the cauldron")
+    s.at(480).stir(shot="stirred-egg.png")
+    s.at(660).close_advert(shot="advert.png", note="close the group-end advert")
+    s.at(720).drop_in("FoxTuft", note="the fox tuft from the tray into the cauldron")
+    s.at(870).stir(shot="stirred-tuft.png")
+    s.at(1020).close_advert(note="close the group-end advert")
+    s.at(1090).wave_wand()
+    s.at(1500).close_advert(note="close the advert after the brew")
+    s.at(1830).screenshot("game-over.png", note="the game-over popup with the new Brewling")
+    s.next_to_garden()
+    s.at(2030).close_advert(note="close the end-of-level advert")
+    s.wait(120).screenshot("garden.png", note="the garden after Next")
+    return s
+
+
+ROADS = [level_dropin]
+
+
+def main():
+    for road in ROADS:
+        s = road()
+        with open(os.path.join(HERE, s.name + ".txt"), "w") as out:
+            out.write(s.text())
+
+
+if __name__ == "__main__":
+    main()
