@@ -47,9 +47,12 @@ struct Road {
         EXPECT_TRUE(img) << name << ": no picture " << file;
         return img ? *img : engine::ImageRGBA{};
     }
-    void Expect(const engine::ImageRGBA& img, const std::string& step, const Region& r) {
+    // A shaded object (a lit body, not a flat panel) passes with a smaller share of pixels
+    // within a wider tolerance.
+    void Expect(const engine::ImageRGBA& img, const std::string& step, const Region& r, double share = 0.8,
+                int tolerance = 24) {
         if (img.pixels.empty()) return;
-        const std::string wrong = CheckRegion(img, r);
+        const std::string wrong = CheckRegion(img, r, share, tolerance);
         EXPECT_EQ(wrong, "") << name << ", " << step;
     }
 };
