@@ -32,6 +32,10 @@ LIQUID_CLOSE_UP = (270, 560)   # the liquid's middle in the stirring close-up
 ASK_MORE = (390, 395)        # the add-more question's "more"
 ASK_ENOUGH = (150, 395)      # the add-more question's "enough"
 NEXT = (385, 277)            # the game-over popup's Next
+GARDEN = (185, 230)          # the main panel's garden button
+# The merge level, seen from the shot the garden's cauldron starts it in.
+MERGE_CAULDRON = (270, 495)  # the second world's merge cauldron, once the camera has come to it
+LIQUID_FROM_MERGE_TRAY = (270, 550)  # the scene cauldron's mouth seen from the merge tray
 
 # Where each ingredient lies on its group's tray, seen from the tray camera:
 # a point of the ingredient a press meets.
@@ -42,6 +46,10 @@ ON_TRAY = {
     "FoxTuft": (215, 280),
     "BatWing": (270, 300),
     "RamHorn": (320, 305),
+    # The merge level's tray: its first slot. The tray keeps the saved order and
+    # leaves out the Brewlings already stirred in, so the first slot holds the
+    # next Brewling in turn.
+    "Brewling": (225, 280),
 }
 
 
@@ -110,25 +118,29 @@ class Script:
         x, y = ON_TRAY[ingredient]
         return [(x, y + 77 * i / 6) for i in range(7)]
 
-    def drop_in(self, ingredient, note=None):
+    def drop_in(self, ingredient, note=None, into=LIQUID_FROM_TRAY):
         """A drop-in ingredient taken from the tray, carried over the cauldron
         and let go; then it falls and floats."""
         lift = self.take_from_tray(ingredient)
         x, y = lift[-1]
-        tx, ty = LIQUID_FROM_TRAY
+        tx, ty = into
         carry = [(x + (tx - x) * i / 20, y + (ty - y) * i / 20) for i in range(1, 21)]
         self.stroke([lift[0]] * 2 + lift[1:] + carry, note=note, hold_after=10)
         return self.wait(40)
 
-    def stir(self, shot=None, turns=12, radius=80, note="stir round the liquid"):
-        """Circles round the liquid in the close-up, twelve moves a turn,
+    def stir(self, shot=None, turns=12, radius=80, note="stir round the liquid", flat=1.0, moves=12,
+             centre=LIQUID_CLOSE_UP):
+        """Circles round the liquid in the close-up, `moves` moves a turn,
         until the brew is mixed; the camera then goes back to the table. A
-        `shot` is taken near the end of the mixing, the brew in close-up."""
-        cx, cy = LIQUID_CLOSE_UP
+        `shot` is taken near the end of the mixing, the brew in close-up.
+        The stir counts the way the finger covers on the liquid's plane, so
+        wider, faster turns (fewer moves, flattened to the liquid seen
+        aslant by `flat`) mix in fewer frames."""
+        cx, cy = centre
         if shot:
             self.line(self.now + 80, "screenshot", shot, note="the brew nearly mixed")
-        steps = round(turns * 12)
-        points = [(cx + radius * math.cos(i * math.tau / 12), cy + radius * math.sin(i * math.tau / 12))
+        steps = round(turns * moves)
+        points = [(cx + radius * math.cos(i * math.tau / moves), cy + flat * radius * math.sin(i * math.tau / moves))
                   for i in range(steps + 1)]
         return self.stroke(points, note=note)
 
@@ -201,7 +213,32 @@ def level_dropin():
     return s
 
 
-ROADS = [level_dropin]
+def merge_cauldron():
+    s = Script("merge_cauldron", "The merge level from the garden's merge cauldron, on the second world, with "
+                                 "four first-tier Brewlings saved and placed in both worlds: the cauldron tapped, "
+                                 "then in each of the level's three groups the tray's first Brewling dropped in "
+                                 "and stirred by wide fast turns; the wand held until its three taps are done; "
+                                 "the game-over popup's Next back to the garden. The adverts close by themselves "
+                                 "(--ad-seconds 0).")
+    s.at(200).tap(GARDEN, note="the main panel's garden button: the second world, its cauldron in view")
+    s.at(330).screenshot("cauldron.png", note="the cauldron with its invitation")
+    s.at(340).tap(MERGE_CAULDRON, note="the merge cauldron")
+    s.at(415).screenshot("tray.png", note="the merge level: four Brewlings on the tray")
+    for start, which in ((420, "first"), (700, "second"), (980, "third")):
+        if which == "third":
+            s.at(975).screenshot("tray-last.png", note="two left on the tray: the first two were stirred in")
+        s.at(start).drop_in("Brewling", note=f"the {which} Brewling from the tray into the cauldron",
+                            into=LIQUID_FROM_MERGE_TRAY)
+        s.at(start + 140).stir(turns=9, radius=150, flat=0.4, moves=8, centre=(270, 570))
+    s.at(1225).screenshot("wand.png", note="the wand step")
+    s.at(1230).wave_wand(frames=200, note="the wand held over the cauldron")
+    s.at(1890).screenshot("popup.png", note="the game-over popup with the fused Brewling")
+    s.at(1900).next_to_garden()
+    s.at(2110).screenshot("garden-after.png", note="back in the second world")
+    return s
+
+
+ROADS = [level_dropin, merge_cauldron]
 
 
 def main():
