@@ -242,7 +242,10 @@ void GardenController::OnEnable() {
 void GardenController::OnDisable() {
     BackgroundController::SetSceneShown(GetInstanceID(), false);
     StopGardenRoutines();
-    // The workers' effects waited on the routines just stopped to go home.
+    // The workers still at a shrub give their effects back first, so none comes back twice when
+    // they are switched off after the garden; the rest waited on the routines just stopped.
+    for (auto& b : brewlings)
+        if (b) b->RemoveShrubPfx(false);
     GardenPool::ReturnAllClearShrubPfx();
     if (auto game = RunningGameManager()) game->ExitIdleGame();
     SaveEverything(true);

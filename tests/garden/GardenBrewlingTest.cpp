@@ -10,6 +10,7 @@
 #include "engine/math/Quat.h"
 #include "framework/PlayerData.h"
 #include "framework/RoutineHelper.h"
+#include "garden/GardenPool.h"
 #include "garden/StaminaBar.h"
 #include "level/LevelFunnel.h"
 #include "level/MeshAssets.h"
@@ -44,6 +45,7 @@ protected:
     void TearDown() override {
         RoutineHelper::StopAllRoutines();
         GardenController::ResetInstance();
+        GardenPool::ResetInstance();
     }
 
     // A worker made the way a loaded world makes it, standing on `cell`.
@@ -470,6 +472,36 @@ TEST(StaminaBarTest, FaceFollowsTheStaminaAndTheFillWhileRecharging) {
     bar->SetProgress(0.9f, false);
     EXPECT_FALSE(bar->smilies[0]->gameObject()->activeSelf());
     EXPECT_FALSE(bar->smilies[1]->gameObject()->activeSelf());
+}
+
+} // namespace
+
+namespace {
+
+// The clearing effect of a worker at a shrub goes home once when the garden is switched off (as
+// the merge cauldron's tap does), whoever notices first: the garden or the worker.
+TEST_F(GardenBrewlingTest, SwitchingTheGardenOffReturnsAClearingEffectOnce) {
+    auto dust = engine::GameObject::Create("Dust");
+    dust->SetActive(false);
+    dust->AddComponent<PooledPS>();
+    GardenPool::ResetInstance();
+    auto poolObject = engine::GameObject::Create("GardenPool");
+    poolObject->SetActive(false);
+    poolObject->AddComponent<GardenPool>()->clearShrubPfx = dust->GetComponent<PooledPS>();
+    poolObject->SetActive(true);
+    auto pool = GardenPool::Instance();
+    ASSERT_TRUE(pool && pool->clearShrubsPfxs);
+
+    Site({1, 0});
+    auto b = Worker({0, 0}, 1, State::WalkingToPOI);
+    b->brewlingData().poiPosition = {1, 0};
+    b->ExecutePOI();
+    ASSERT_EQ(pool->clearShrubsPfxs->usedObjects.size(), 1u) << "the worker clears with an effect";
+
+    tw.log.Clear();
+    c->gameObject()->SetActive(false);
+    EXPECT_FALSE(tw.log.Contains("Returned object")) << tw.log.Dump();
+    EXPECT_TRUE(pool->clearShrubsPfxs->usedObjects.empty());
 }
 
 } // namespace
