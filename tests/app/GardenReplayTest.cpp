@@ -1,5 +1,208 @@
 // The garden's own roads replayed on the executable: a building bought, built, worked and claimed,
-// the mana tree, the flowerbed and the work-speed boost, and what waits after time away.
+// the mana tree, the flowerbed, and what waits after time away.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/storage/KeyValueStore.h"
 #include "tests/app/Roads.h"
+
+namespace {
+using namespace app_run;
+
+constexpr int kBedCell = 2, kBuildingCell = 5, kTreeCell = 7;
+// The seeded first world's sites these roads use.
+constexpr int kBuildingX = 3, kBuildingY = 4, kTreeX = 1, kTreeY = 5, kBedX = 2, kBedY = 2;
+const std::string kStart = "2026-12-18 12:00:00", kOpen = "2026-12-18 12:10:00";
+const long long kOpenTicks = TicksOf(2026, 12, 18, 12, 10, 0);
+
+// The saved first world of a road's data folder, edited and saved again; the
+// portal's first-visit show is marked as seen so that the camera stays put.
+void EditWorld(Road& road, const std::function<void(nlohmann::json&)>& edit) {
+    engine::KeyValueStore store;
+    ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+    auto world = nlohmann::json::parse(store.GetString("PlayerData:gardenGrid"), nullptr, false);
+    ASSERT_TRUE(world.is_object()) << road.name << ": no saved world to prepare";
+    edit(world);
+    store.SetString("PlayerData:gardenGrid", world.dump());
+    store.SetInt("PlayerData:hasFocusedPortal0", 1);
+    ASSERT_TRUE(store.Save());
+    store.Close();
+}
+
+nlohmann::json& Cell(nlohmann::json& world, int x, int y) {
+    for (auto& column : world["grid"])
+        for (auto& c : column["column"])
+            if (c["gridPosition"]["x"] == x && c["gridPosition"]["y"] == y) return c;
+    static nlohmann::json none;
+    ADD_FAILURE() << "no cell (" << x << ", " << y << ") in the saved world";
+    return none = nlohmann::json::object();
+}
+
+// Nothing is ready for work but what a road makes ready, and unless a road
+// tends it the flowerbed (which readies itself every few seconds) is taken
+// out: the Brewlings go only where the road sends them.
+void Quiet(nlohmann::json& world, bool keepFlowerbed = false) {
+    for (auto& column : world["grid"])
+        for (auto& c : column["column"]) {
+            c["isReadyToExecute"] = false;
+            if (c["cellType"] == kBedCell && !keepFlowerbed) {
+                c["cellType"] = 0;
+                c["data"] = "";
+            }
+        }
+}
+
+// The camera looks at a ground point (in world units from the grid's corner)
+// from 24 units back along the garden shot's 45-degree view: the scripts' taps
+// are placed for this pose.
+void LookAt(nlohmann::json& world, float x, float z) {
+    const auto& o = world["worldOffset"];
+    const float back = 24.0f * std::sqrt(0.5f);
+    world["hasCameraPos"] = true;
+    world["cameraPos"] = {{"x", o["x"].get<float>() + x}, {"y", o["y"]}, {"z", o["z"].get<float>() + z}};
+    world["cameraOffset"] = {{"x", 0}, {"y", back}, {"z", -back}};
+}
+
+// A site's own record, read from its cell.
+nlohmann::json SiteData(const nlohmann::json& world, int x, int y) {
+    const auto* cell = CellAt(world, x, y);
+    if (!cell) return nlohmann::json::object();
+    auto data = nlohmann::json::parse((*cell)["data"].get<std::string>(), nullptr, false);
+    return data.is_object() ? data : nlohmann::json::object();
+}
+
+int SavedInt(const Road& road, const std::string& key) {
+    engine::KeyValueStore store;
+    if (!store.Open(road.data + "/savedata.db")) return -1;
+    const int value = store.GetInt(key, -1);
+    store.Close();
+    return value;
+}
+
+// The screens' and sites' own colours.
+constexpr std::array<int, 3> kWhite{250, 250, 250}, kPaper{244, 235, 217}, kCollect{255, 213, 79},
+    kSkip{123, 97, 255}, kBar{43, 33, 64}, kCountdown{59, 66, 70}, kGreyed{190, 227, 176}, kTreeCollect{255, 243, 196};
+
+} // namespace
+
+// The tree with a swing, not bought yet: a tap buys it, a Brewling builds it,
+// both Brewlings work its slots, and two taps claim them: the first wins the
+// building's ingredient (its popup, left by Claim), the second rock and wood.
+TEST(GardenReplay, ABuildingIsBoughtBuiltWorkedAndClaimedByTaps) {
+    Road road("garden-building");
+    ASSERT_NO_FATAL_FAILURE(
+        SeedWorkers(road, {{1, "Body_Blob", 4, 2, 100.0f}, {2, "Body_Bunny", 5, 3, 100.0f}}, kStart));
+    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [](nlohmann::json& world) {
+        Quiet(world);
+        world["inventory"] = {{"_rocks", 50}, {"_wood", 50}};
+        LookAt(world, 7, 9); // the building's footprint centre
+    }));
+    ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_building.txt"), 0) << road.errors;
+
+    road.Expect(road.Picture("unbought.png"), "unbought: its buy button under the price", {218, 422, 322, 442, kWhite});
+    road.Expect(road.Picture("building.png"), "under construction: the video skip", {228, 360, 300, 380, kSkip});
+    road.Expect(road.Picture("working.png"), "at work: the progress bar", {212, 382, 244, 394, kBar});
+    road.Expect(road.Picture("ready.png"), "ready: the collect prompt", {206, 356, 218, 394, kCollect});
+    auto reward = road.Picture("reward.png");
+    road.Expect(reward, "the reward popup: its card", {60, 540, 140, 640, kPaper});
+    road.Expect(reward, "the reward popup: its Claim button", {160, 652, 380, 688, kGreen});
+    road.Expect(road.Picture("claimed.png"), "claimed: the cooldown countdown", {205, 352, 250, 395, kCountdown});
+
+    const auto world = SavedWorld(road, "claimed");
+    const auto building = SiteData(world, kBuildingX, kBuildingY);
+    EXPECT_TRUE(building.value("purchased", false)) << "garden-building, claimed: bought";
+    EXPECT_TRUE(building.value("constructed", false)) << "garden-building, claimed: built";
+    ASSERT_EQ(building["brewlingsInBuilding"].size(), 2u) << building.dump();
+    for (const auto& slot : building["brewlingsInBuilding"]) {
+        // Worked to the end, claimed, and cooling down until a while after the claims.
+        EXPECT_EQ(slot["state"], 0) << "garden-building, claimed: " << slot.dump();
+        EXPECT_FALSE(slot["isFilled"].get<bool>()) << slot.dump();
+        EXPECT_GT(slot["delayedUntilTick"].get<long long>(), kOpenTicks + 172 * kTicksPerSecond) << slot.dump();
+    }
+    // Paid 10 rock and 20 wood; the second claim paid 2 of each, the first the ingredient.
+    EXPECT_EQ(world["inventory"]["_rocks"], 42) << "garden-building, claimed: the price and one claim's rock";
+    EXPECT_EQ(world["inventory"]["_wood"], 32) << "garden-building, claimed: the price and one claim's wood";
+    const auto unlocked = SavedString(road.data, "PlayerData:unlockedIngredients");
+    EXPECT_NE(unlocked.value_or("").find("\"Butterfly\""), std::string::npos)
+        << "garden-building, claimed: the won ingredient unlocked: " << unlocked.value_or("none");
+}
+
+// The mana tree, ripe, and exactly the rock and wood its next level costs: a
+// tap collects the first level's crystals, a tap while it ripens buys the next
+// level, and once ripe again a tap collects that level's crystals.
+TEST(GardenReplay, TheManaTreeIsCollectedAndLevelledUpByTaps) {
+    Road road("garden-tree");
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {}, kStart));
+    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [](nlohmann::json& world) {
+        Quiet(world);
+        auto tree = nlohmann::json::parse(Cell(world, kTreeX, kTreeY)["data"].get<std::string>(), nullptr, false);
+        ASSERT_EQ(Cell(world, kTreeX, kTreeY)["cellType"], kTreeCell) << "the seed's mana tree moved";
+        ASSERT_EQ(tree.value("state", -1), 2) << "the seed's tree starts ripe";
+        world["inventory"] = {{"_rocks", 10}, {"_wood", 15}};
+        // The unbought building has been shown once, so the camera stays on the tree.
+        auto& building = Cell(world, kBuildingX, kBuildingY);
+        ASSERT_EQ(building["cellType"], kBuildingCell) << "the seed's building moved";
+        building["data"] = nlohmann::json{{"buildingType", 0}, {"hasFocussed", true}}.dump();
+        LookAt(world, 2, 10); // the tree's cell centre
+    }));
+    ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_tree.txt"), 0) << road.errors;
+
+    road.Expect(road.Picture("ripening.png"), "ripening: the buy button, affordable", {204, 426, 220, 444, kWhite});
+    road.Expect(road.Picture("levelled.png"), "levelled up: the next price out of reach", {204, 426, 220, 444, kGreyed});
+    road.Expect(road.Picture("ripe.png"), "ripe again: the collect prompt", {300, 355, 340, 372, kTreeCollect});
+
+    const auto world = SavedWorld(road, "collected");
+    const auto tree = SiteData(world, kTreeX, kTreeY);
+    EXPECT_EQ(tree.value("treeLevel", -1), 1) << "garden-tree, collected: one level up: " << tree.dump();
+    EXPECT_EQ(tree.value("state", -1), 1) << "garden-tree, collected: ripening again: " << tree.dump();
+    // Collected a moment after the jump; the ripening takes its ten seconds from there.
+    const long long started = tree.value("startProcessTick", 0LL);
+    EXPECT_GT(started, kOpenTicks + 11 * kTicksPerSecond) << tree.dump();
+    EXPECT_EQ(tree.value("endProcessTick", 0LL) - started, 10 * kTicksPerSecond) << tree.dump();
+    EXPECT_EQ(SavedInt(road, "PlayerData:manaCrystals"), 25 + 40) << "garden-tree: a first-level and a second-level crop";
+    EXPECT_EQ(world["inventory"]["_rocks"], 0) << "garden-tree: the level paid for";
+    EXPECT_EQ(world["inventory"]["_wood"], 0) << "garden-tree: the level paid for";
+}
+
+// The flowerbed regrown and ready, a Brewling beside it with nothing else to
+// do: it tends the bed, and once tended the bed regrows from then on.
+TEST(GardenReplay, AReadyFlowerbedIsTendedAndRegrows) {
+    Road road("garden-flowerbed");
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {{1, "Body_Blob", 3, 2, 100.0f}}, kStart));
+    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [](nlohmann::json& world) {
+        Quiet(world, true);
+        auto& bed = Cell(world, kBedX, kBedY);
+        ASSERT_EQ(bed["cellType"], kBedCell) << "the seed's flowerbed moved";
+        bed["isReadyToExecute"] = true;
+        bed["data"] = nlohmann::json{{"isProcessing", false},
+                                     {"isProcessingComplete", true},
+                                     {"startProcessTick", kOpenTicks - 60 * kTicksPerSecond},
+                                     {"endProcessTick", kOpenTicks - 50 * kTicksPerSecond}}
+                          .dump();
+        auto& building = Cell(world, kBuildingX, kBuildingY);
+        building["data"] = nlohmann::json{{"buildingType", 0}, {"hasFocussed", true}}.dump();
+        LookAt(world, 4, 4); // the bed's cell centre
+    }));
+    ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_flowerbed.txt"), 0) << road.errors;
+
+    road.Expect(road.Picture("tending.png"), "tending: the progress bar over the bed", {240, 398, 330, 408, kBar});
+    road.Expect(road.Picture("tended.png"), "tended: the bar gone", {240, 398, 330, 408, kMeadow});
+
+    const auto world = SavedWorld(road, "tended");
+    const auto* cell = CellAt(world, kBedX, kBedY);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE((*cell)["isExecuting"].get<bool>()) << "garden-flowerbed, tended: the work is done";
+    EXPECT_FALSE((*cell)["isReadyToExecute"].get<bool>()) << "garden-flowerbed, tended: not ready while it regrows";
+    const auto bed = SiteData(world, kBedX, kBedY);
+    EXPECT_TRUE(bed.value("isProcessing", false)) << "garden-flowerbed, tended: regrowing: " << bed.dump();
+    // Tended after the jump, and regrowing for its ten seconds from then.
+    const long long started = bed.value("startProcessTick", 0LL);
+    EXPECT_GT(started, kOpenTicks + 11 * kTicksPerSecond) << bed.dump();
+    EXPECT_EQ(bed.value("endProcessTick", 0LL) - started, 10 * kTicksPerSecond) << bed.dump();
+    EXPECT_EQ(world["brewlings"].size(), 1u);
+}
