@@ -2,6 +2,7 @@
 // the mana tree, the flowerbed, and what waits after time away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -205,4 +206,60 @@ TEST(GardenReplay, AReadyFlowerbedIsTendedAndRegrows) {
     EXPECT_GT(started, kOpenTicks + 11 * kTicksPerSecond) << bed.dump();
     EXPECT_EQ(bed.value("endProcessTick", 0LL) - started, 10 * kTicksPerSecond) << bed.dump();
     EXPECT_EQ(world["brewlings"].size(), 1u);
+}
+
+// Time away: the game quits with both slots of a built building at work and
+// the mana tree part-way through its ripening; started again once both have
+// run out, the garden shows the slots ready to claim and the tree ripe, each
+// with its collect prompt, and saves them so.
+TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
+    Road road("garden-time-away-sites");
+    ASSERT_NO_FATAL_FAILURE(
+        SeedWorkers(road, {{1, "Body_Blob", 4, 2, 100.0f}, {2, "Body_Bunny", 5, 3, 100.0f}}, kStart));
+    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [](nlohmann::json& world) {
+        Quiet(world);
+        // Bought and built before: the model and its slots are made on load.
+        for (int dx = 0; dx < 2; ++dx)
+            for (int dy = 0; dy < 2; ++dy) Cell(world, kBuildingX + dx, kBuildingY + dy)["isExecuteCompleted"] = true;
+        Cell(world, kBuildingX, kBuildingY)["data"] =
+            nlohmann::json{{"buildingType", 0}, {"constructed", true}, {"purchased", true}, {"hasFocussed", true}}.dump();
+        LookAt(world, 7, 9);
+    }));
+
+    // Quit with both at work and the tree ripening.
+    ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_time_away_sites.txt"), 0) << road.errors;
+    auto atWork = road.Picture("at-work.png");
+    road.Expect(atWork, "at work: the building's progress bar", {212, 382, 244, 394, kBar});
+    road.Expect(atWork, "at work: the tree's countdown", {80, 349, 120, 356, kCountdown});
+    const auto quit = SavedWorld(road, "quit at work");
+    const auto slotsAtQuit = SiteData(quit, kBuildingX, kBuildingY)["brewlingsInBuilding"];
+    ASSERT_EQ(slotsAtQuit.size(), 2u) << "garden-time-away-sites, quit at work: the slots were made";
+    long long lastEnd = 0;
+    for (const auto& slot : slotsAtQuit) {
+        ASSERT_EQ(slot["state"], 1) << "garden-time-away-sites, quit at work: " << slot.dump();
+        EXPECT_LT(slot["savedProgress"].get<float>(), 0.1f) << slot.dump();
+        lastEnd = std::max(lastEnd, slot["enteredTick"].get<long long>() +
+                                        static_cast<long long>(slot["processDuration"].get<float>()) * kTicksPerSecond);
+    }
+    const auto treeAtQuit = SiteData(quit, kTreeX, kTreeY);
+    ASSERT_EQ(treeAtQuit.value("state", -1), 1) << "garden-time-away-sites, quit: the tree ripening: " << treeAtQuit.dump();
+    lastEnd = std::max(lastEnd, treeAtQuit.value("endProcessTick", 0LL));
+    EXPECT_GT(treeAtQuit.value("endProcessTick", 0LL), quit["lastUpdateTick"].get<long long>())
+        << "garden-time-away-sites, quit: the tree part-way";
+
+    // Ten minutes on, past both ends.
+    ASSERT_GT(TicksOf(2026, 12, 18, 12, 20, 0), lastEnd);
+    ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:20:00"}, "garden_time_away_sites_again.txt"), 0) << road.errors;
+    auto ready = road.Picture("ready.png");
+    road.Expect(ready, "again: the building's collect prompt", {206, 356, 218, 394, kCollect});
+    road.Expect(ready, "again: the tree's collect prompt", {50, 322, 120, 338, kTreeCollect});
+    const auto again = SavedWorld(road, "again");
+    for (const auto& slot : SiteData(again, kBuildingX, kBuildingY)["brewlingsInBuilding"]) {
+        EXPECT_EQ(slot["state"], 2) << "garden-time-away-sites, again: the slot ready to claim: " << slot.dump();
+        EXPECT_FALSE(slot["isFilled"].get<bool>()) << "garden-time-away-sites, again: its Brewling let go";
+    }
+    const auto tree = SiteData(again, kTreeX, kTreeY);
+    EXPECT_EQ(tree.value("state", -1), 2) << "garden-time-away-sites, again: the tree ripe: " << tree.dump();
+    EXPECT_EQ(tree.value("endProcessTick", 0LL), treeAtQuit.value("endProcessTick", 0LL)) << "ripe on its own clock";
+    EXPECT_EQ(again["inventory"], quit["inventory"]) << "garden-time-away-sites, again: nothing claimed by itself";
 }
