@@ -24,21 +24,16 @@ const long long kOpenTicks = TicksOf(2026, 12, 18, 12, 10, 0);
 // The saved first world of a road's data folder, edited and saved again; the
 // portal's first-visit show is marked as seen so that the camera stays put.
 void EditWorld(Road& road, const std::function<void(nlohmann::json&)>& edit) {
+    ASSERT_NO_FATAL_FAILURE(EditSaved(road, "PlayerData:gardenGrid", edit));
     engine::KeyValueStore store;
     ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
-    auto world = nlohmann::json::parse(store.GetString("PlayerData:gardenGrid"), nullptr, false);
-    ASSERT_TRUE(world.is_object()) << road.name << ": no saved world to prepare";
-    edit(world);
-    store.SetString("PlayerData:gardenGrid", world.dump());
     store.SetInt("PlayerData:hasFocusedPortal0", 1);
     ASSERT_TRUE(store.Save());
     store.Close();
 }
 
 nlohmann::json& Cell(nlohmann::json& world, int x, int y) {
-    for (auto& column : world["grid"])
-        for (auto& c : column["column"])
-            if (c["gridPosition"]["x"] == x && c["gridPosition"]["y"] == y) return c;
+    if (auto* c = MutableCell(world, x, y)) return *c;
     static nlohmann::json none;
     ADD_FAILURE() << "no cell (" << x << ", " << y << ") in the saved world";
     return none = nlohmann::json::object();
@@ -56,33 +51,6 @@ void Quiet(nlohmann::json& world, bool keepFlowerbed = false) {
                 c["data"] = "";
             }
         }
-}
-
-// The camera looks at a ground point (in world units from the grid's corner)
-// from 24 units back along the garden shot's 45-degree view: the scripts' taps
-// are placed for this pose.
-void LookAt(nlohmann::json& world, float x, float z) {
-    const auto& o = world["worldOffset"];
-    const float back = 24.0f * std::sqrt(0.5f);
-    world["hasCameraPos"] = true;
-    world["cameraPos"] = {{"x", o["x"].get<float>() + x}, {"y", o["y"]}, {"z", o["z"].get<float>() + z}};
-    world["cameraOffset"] = {{"x", 0}, {"y", back}, {"z", -back}};
-}
-
-// A site's own record, read from its cell.
-nlohmann::json SiteData(const nlohmann::json& world, int x, int y) {
-    const auto* cell = CellAt(world, x, y);
-    if (!cell) return nlohmann::json::object();
-    auto data = nlohmann::json::parse((*cell)["data"].get<std::string>(), nullptr, false);
-    return data.is_object() ? data : nlohmann::json::object();
-}
-
-int SavedInt(const Road& road, const std::string& key) {
-    engine::KeyValueStore store;
-    if (!store.Open(road.data + "/savedata.db")) return -1;
-    const int value = store.GetInt(key, -1);
-    store.Close();
-    return value;
 }
 
 // The screens' and sites' own colours.
@@ -115,7 +83,7 @@ TEST(GardenReplay, ABuildingIsBoughtBuiltWorkedAndClaimedByTaps) {
     road.Expect(road.Picture("claimed.png"), "claimed: the cooldown countdown", {205, 352, 250, 395, kCountdown});
 
     const auto world = SavedWorld(road, "claimed");
-    const auto building = SiteData(world, kBuildingX, kBuildingY);
+    const auto building = SiteRecord(world, kBuildingX, kBuildingY);
     EXPECT_TRUE(building.value("purchased", false)) << "garden-building, claimed: bought";
     EXPECT_TRUE(building.value("constructed", false)) << "garden-building, claimed: built";
     ASSERT_EQ(building["brewlingsInBuilding"].size(), 2u) << building.dump();
@@ -158,7 +126,7 @@ TEST(GardenReplay, TheManaTreeIsCollectedAndLevelledUpByTaps) {
     road.Expect(road.Picture("ripe.png"), "ripe again: the collect prompt", {300, 355, 340, 372, kTreeCollect});
 
     const auto world = SavedWorld(road, "collected");
-    const auto tree = SiteData(world, kTreeX, kTreeY);
+    const auto tree = SiteRecord(world, kTreeX, kTreeY);
     EXPECT_EQ(tree.value("treeLevel", -1), 1) << "garden-tree, collected: one level up: " << tree.dump();
     EXPECT_EQ(tree.value("state", -1), 1) << "garden-tree, collected: ripening again: " << tree.dump();
     // Collected a moment after the jump; the ripening takes its ten seconds from there.
@@ -199,7 +167,7 @@ TEST(GardenReplay, AReadyFlowerbedIsTendedAndRegrows) {
     ASSERT_TRUE(cell);
     EXPECT_FALSE((*cell)["isExecuting"].get<bool>()) << "garden-flowerbed, tended: the work is done";
     EXPECT_FALSE((*cell)["isReadyToExecute"].get<bool>()) << "garden-flowerbed, tended: not ready while it regrows";
-    const auto bed = SiteData(world, kBedX, kBedY);
+    const auto bed = SiteRecord(world, kBedX, kBedY);
     EXPECT_TRUE(bed.value("isProcessing", false)) << "garden-flowerbed, tended: regrowing: " << bed.dump();
     // Tended after the jump, and regrowing for its ten seconds from then.
     const long long started = bed.value("startProcessTick", 0LL);
@@ -232,7 +200,7 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
     road.Expect(atWork, "at work: the building's progress bar", {212, 382, 244, 394, kBar});
     road.Expect(atWork, "at work: the tree's countdown", {80, 349, 120, 356, kCountdown});
     const auto quit = SavedWorld(road, "quit at work");
-    const auto slotsAtQuit = SiteData(quit, kBuildingX, kBuildingY)["brewlingsInBuilding"];
+    const auto slotsAtQuit = SiteRecord(quit, kBuildingX, kBuildingY)["brewlingsInBuilding"];
     ASSERT_EQ(slotsAtQuit.size(), 2u) << "garden-time-away-sites, quit at work: the slots were made";
     long long lastEnd = 0;
     for (const auto& slot : slotsAtQuit) {
@@ -241,7 +209,7 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
         lastEnd = std::max(lastEnd, slot["enteredTick"].get<long long>() +
                                         static_cast<long long>(slot["processDuration"].get<float>()) * kTicksPerSecond);
     }
-    const auto treeAtQuit = SiteData(quit, kTreeX, kTreeY);
+    const auto treeAtQuit = SiteRecord(quit, kTreeX, kTreeY);
     ASSERT_EQ(treeAtQuit.value("state", -1), 1) << "garden-time-away-sites, quit: the tree ripening: " << treeAtQuit.dump();
     lastEnd = std::max(lastEnd, treeAtQuit.value("endProcessTick", 0LL));
     EXPECT_GT(treeAtQuit.value("endProcessTick", 0LL), quit["lastUpdateTick"].get<long long>())
@@ -254,11 +222,11 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
     road.Expect(ready, "again: the building's collect prompt", {206, 356, 218, 394, kCollect});
     road.Expect(ready, "again: the tree's collect prompt", {50, 322, 120, 338, kTreeCollect});
     const auto again = SavedWorld(road, "again");
-    for (const auto& slot : SiteData(again, kBuildingX, kBuildingY)["brewlingsInBuilding"]) {
+    for (const auto& slot : SiteRecord(again, kBuildingX, kBuildingY)["brewlingsInBuilding"]) {
         EXPECT_EQ(slot["state"], 2) << "garden-time-away-sites, again: the slot ready to claim: " << slot.dump();
         EXPECT_FALSE(slot["isFilled"].get<bool>()) << "garden-time-away-sites, again: its Brewling let go";
     }
-    const auto tree = SiteData(again, kTreeX, kTreeY);
+    const auto tree = SiteRecord(again, kTreeX, kTreeY);
     EXPECT_EQ(tree.value("state", -1), 2) << "garden-time-away-sites, again: the tree ripe: " << tree.dump();
     EXPECT_EQ(tree.value("endProcessTick", 0LL), treeAtQuit.value("endProcessTick", 0LL)) << "ripe on its own clock";
     EXPECT_EQ(again["inventory"], quit["inventory"]) << "garden-time-away-sites, again: nothing claimed by itself";

@@ -65,14 +65,6 @@ void PrepareStore(Road& road, int levelIdx, int crystals) {
     store.Close();
 }
 
-int SavedInt(const Road& road, const std::string& key) {
-    engine::KeyValueStore store;
-    if (!store.Open(road.data + "/savedata.db")) return -1;
-    const int value = store.HasKey(key) ? store.GetInt(key, -1) : -1;
-    store.Close();
-    return value;
-}
-
 nlohmann::json SavedJson(const Road& road, const std::string& key) {
     const auto text = SavedString(road.data, key);
     auto parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();

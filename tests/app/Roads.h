@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -160,6 +162,53 @@ inline std::vector<WorkUnderWay> Working(const nlohmann::json& world) {
                 out.push_back({c["gridPosition"]["x"], c["gridPosition"]["y"], c["executingBrewlingId"],
                                c["cellType"], c["executeStartTick"], c["executeEndTick"], c["savedProgress"], c["data"]});
     return out;
+}
+
+// A prepared data folder: a saved text read as JSON, edited and saved again;
+// a saved whole number (-1 when there is none).
+inline void EditSaved(Road& road, const std::string& key, const std::function<void(nlohmann::json&)>& edit) {
+    engine::KeyValueStore store;
+    ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+    auto value = nlohmann::json::parse(store.GetString(key, "{}"), nullptr, false);
+    ASSERT_TRUE(value.is_object()) << road.name << ": " << key << " is not JSON";
+    edit(value);
+    store.SetString(key, value.dump());
+    ASSERT_TRUE(store.Save());
+    store.Close();
+}
+inline int SavedInt(const Road& road, const std::string& key) {
+    engine::KeyValueStore store;
+    if (!store.Open(road.data + "/savedata.db")) return -1;
+    const int value = store.GetInt(key, -1);
+    store.Close();
+    return value;
+}
+
+// A cell of a world being prepared, or null.
+inline nlohmann::json* MutableCell(nlohmann::json& world, int x, int y) {
+    for (auto& column : world["grid"])
+        for (auto& c : column["column"])
+            if (c["gridPosition"]["x"] == x && c["gridPosition"]["y"] == y) return &c;
+    return nullptr;
+}
+
+// A site's own record, read from its cell's data (empty when it has none).
+inline nlohmann::json SiteRecord(const nlohmann::json& world, int x, int y) {
+    const auto* cell = CellAt(world, x, y);
+    if (!cell) return nlohmann::json::object();
+    auto record = nlohmann::json::parse((*cell)["data"].get<std::string>(), nullptr, false);
+    return record.is_object() ? record : nlohmann::json::object();
+}
+
+// The saved camera looks at a ground point (world units from the grid's
+// corner) from `back` units along the garden shot's 45-degree view: a
+// script's taps are placed for that pose.
+inline void LookAt(nlohmann::json& world, float x, float z, float back = 24.0f) {
+    const auto& o = world["worldOffset"];
+    const float along = back * std::sqrt(0.5f);
+    world["hasCameraPos"] = true;
+    world["cameraPos"] = {{"x", o["x"].get<float>() + x}, {"y", o["y"]}, {"z", o["z"].get<float>() + z}};
+    world["cameraOffset"] = {{"x", 0}, {"y", along}, {"z", -along}};
 }
 
 } // namespace app_run
