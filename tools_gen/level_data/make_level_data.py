@@ -171,6 +171,9 @@ FUNNELS = {
     "Short": ["Level_01", "Level_03", "Level_05"],
 }
 SELECTED_FUNNEL = "Main"
+# Switches a funnel turns on over the level funnel's defaults. The selected funnel
+# offers the garden's work-speed video, so its button shows on the garden screen.
+FUNNEL_SWITCHES = {"Main": {"increaseWorkSpeedRV": True}}
 SEGMENTS = ["Segment_Shelf", "Segment_Table"]
 SEQUENCES = {"Sequence_Intro": ["Segment_Table", "Segment_Shelf"]}
 
@@ -350,7 +353,9 @@ def levels():
             {"class": "LevelSequence", "saveName": name, "levelSegmentNames": parts}]})
     clean("LevelFunnels")
     for name, order in FUNNELS.items():
-        write("LevelFunnels/" + name, {"class": "LevelFunnel", "levels": [{"obj": "Levels/" + n} for n in order]})
+        funnel = {"class": "LevelFunnel", "levels": [{"obj": "Levels/" + n} for n in order]}
+        funnel.update(FUNNEL_SWITCHES.get(name, {}))
+        write("LevelFunnels/" + name, funnel)
     write("Level/GameController", {"name": "GameController", "components": [{"class": "GameController"}]})
 
 
