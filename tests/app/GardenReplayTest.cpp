@@ -1,5 +1,5 @@
 // The garden's own roads replayed on the executable: a building bought, built, worked and claimed,
-// the mana tree, the flowerbed, and what waits after time away.
+// the mana tree, the flowerbed, what waits after time away, and the work-speed boost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,11 @@ void Quiet(nlohmann::json& world, bool keepFlowerbed = false) {
 // The screens' and sites' own colours.
 constexpr std::array<int, 3> kWhite{250, 250, 250}, kPaper{244, 235, 217}, kCollect{255, 213, 79},
     kSkip{123, 97, 255}, kBar{43, 33, 64}, kCountdown{59, 66, 70}, kGreyed{190, 227, 176}, kTreeCollect{255, 243, 196};
+// The work-speed button greyed while the boost runs, and the boost's golden
+// sparks: a scatter of small specks, so a region round the Brewling holds
+// only a few of them.
+constexpr std::array<int, 3> kGreyedButton{70, 92, 104}, kSparks{255, 225, 120};
+constexpr double kSparkShare = 0.005;
 
 } // namespace
 
@@ -230,4 +235,58 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
     EXPECT_EQ(tree.value("state", -1), 2) << "garden-time-away-sites, again: the tree ripe: " << tree.dump();
     EXPECT_EQ(tree.value("endProcessTick", 0LL), treeAtQuit.value("endProcessTick", 0LL)) << "ripe on its own clock";
     EXPECT_EQ(again["inventory"], quit["inventory"]) << "garden-time-away-sites, again: nothing claimed by itself";
+}
+
+// The work-speed boost bought on the garden screen: a saved Brewling clears
+// the tall grass beside it, twelve seconds of work, the only work in the
+// garden. A tap on SPEED UP plays the work-speed video and the boost starts:
+// the button greys out under its countdown, sparks rise round the Brewling and
+// the clearing is done before twelve seconds of the run have passed, which it
+// could not be at its own speed. The boost is saved as on; its end is not.
+TEST(GardenReplay, TheWorkSpeedBoostIsBoughtAndTheClearingFinishesEarly) {
+    constexpr int kGrassX = 3, kGrassY = 8;
+    constexpr float kClearing = 12.0f;
+    Road road("garden-boost");
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {{1, "Body_Blob", kGrassX, kGrassY - 1, 100.0f}}, kStart));
+    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [&](nlohmann::json& world) {
+        Quiet(world);
+        auto& grass = Cell(world, kGrassX, kGrassY);
+        ASSERT_EQ(grass["cellType"], kShrubCell) << "the seed's tall grass moved";
+        grass["isReadyToExecute"] = true;
+        grass["executeDuration"] = kClearing;
+        // The unbought building has been shown once, so the camera stays on the grass.
+        Cell(world, kBuildingX, kBuildingY)["data"] = nlohmann::json{{"buildingType", 0}, {"hasFocussed", true}}.dump();
+        LookAt(world, 7, 15); // the grass a little left of the screen's centre
+    }));
+    ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_boost.txt"), 0) << road.errors;
+
+    constexpr Region kButton{360, 188, 380, 242, kGreen}, kNearBrewling{195, 440, 260, 515, kSparks};
+    auto working = road.Picture("working.png");
+    road.Expect(working, "working: the SPEED UP button offered", kButton);
+    road.Expect(working, "working: the clearing's progress bar", {180, 368, 280, 378, kBar});
+    if (!working.pixels.empty()) {
+        EXPECT_NE(CheckRegion(working, kNearBrewling, kSparkShare, 48), "") << "garden-boost, working: no sparks yet";
+    }
+    auto boosted = road.Picture("boosted.png");
+    road.Expect(boosted, "boosted: the button greyed under its countdown",
+                {kButton.x0, kButton.y0, kButton.x1, kButton.y1, kGreyedButton});
+    road.Expect(boosted, "boosted: sparks round the Brewling", kNearBrewling, kSparkShare, 48);
+    road.Expect(road.Picture("cleared.png"), "cleared: the bar gone", {240, 368, 280, 378, kMeadow});
+
+    const auto world = SavedWorld(road, "cleared");
+    EXPECT_TRUE(world.value("increasedWorkSpeed", false)) << "garden-boost, cleared: the boost saved as on";
+    const auto* grass = CellAt(world, kGrassX, kGrassY);
+    ASSERT_TRUE(grass) << "garden-boost, cleared: no grass cell";
+    EXPECT_EQ((*grass)["cellType"], 0) << "garden-boost, cleared: the grass cleared";
+    EXPECT_TRUE((*grass)["isExecuteCompleted"].get<bool>()) << "garden-boost, cleared: " << grass->dump();
+    // The whole run, from the garden's opening to the last save, was shorter
+    // than the clearing takes unboosted; the boost moved its start back.
+    const long long clearing = static_cast<long long>(kClearing) * kTicksPerSecond;
+    EXPECT_LT(world["lastUpdateTick"].get<long long>(), kOpenTicks + clearing)
+        << "garden-boost, cleared: the run outlasted the clearing";
+    EXPECT_LT((*grass)["executeStartTick"].get<long long>(), kOpenTicks) << "garden-boost, cleared: " << grass->dump();
+    EXPECT_EQ((*grass)["executeEndTick"].get<long long>() - (*grass)["executeStartTick"].get<long long>(), clearing)
+        << "garden-boost, cleared: the clearing's own length kept";
+    EXPECT_EQ(world["inventory"]["_rocks"], 1) << "garden-boost, cleared: the grass paid its rock";
+    EXPECT_EQ(world["inventory"]["_wood"], 1) << "garden-boost, cleared: the grass paid its wood";
 }
