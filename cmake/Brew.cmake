@@ -36,8 +36,11 @@ function(brew_test name)
   if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests/engine(/|$)")
     target_compile_definitions(${name} PRIVATE BREW_ENGINE_INTERNAL=1)
   endif()
+  # ctest runs many drawing tests at once; the software renderer would give
+  # each of them a thread per core and they would spend their time waiting.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "BREW_RESOURCES=${PROJECT_SOURCE_DIR}/Resources")
+    PROPERTIES ENVIRONMENT "BREW_RESOURCES=${PROJECT_SOURCE_DIR}/Resources"
+    ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:${BREW_TEST_RENDER_THREADS}")
 endfunction()
 
 # brew_bench(name SOURCES ... DEPS ...): one Google Benchmark program.
