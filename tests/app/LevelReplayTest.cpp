@@ -55,16 +55,6 @@ void ExpectSteps(const Road& road, const std::vector<std::string>& added, const 
     EXPECT_EQ(c, completed) << road.name << ": the groups and the wand completed";
 }
 
-// A store with the level to play selected and a known stock of crystals.
-void PrepareStore(Road& road, int levelIdx, int crystals) {
-    engine::KeyValueStore store;
-    ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
-    store.SetInt("PlayerData:selectedLevelIdx", levelIdx);
-    store.SetInt("PlayerData:manaCrystals", crystals);
-    ASSERT_TRUE(store.Save());
-    store.Close();
-}
-
 nlohmann::json SavedJson(const Road& road, const std::string& key) {
     const auto text = SavedString(road.data, key);
     auto parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();

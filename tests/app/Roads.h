@@ -59,6 +59,17 @@ struct Road {
     }
 };
 
+// A store with the level to play selected and a known stock of crystals, so a
+// level's own +10 shows as a difference.
+inline void PrepareStore(Road& road, int levelIdx, int crystals) {
+    engine::KeyValueStore store;
+    ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+    store.SetInt("PlayerData:selectedLevelIdx", levelIdx);
+    store.SetInt("PlayerData:manaCrystals", crystals);
+    ASSERT_TRUE(store.Save());
+    store.Close();
+}
+
 // A saved Brewling placed in the first world: its id, body, cell and stamina.
 struct Worker {
     int id;
