@@ -9,6 +9,7 @@
 #include "engine/render/Light.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
+#include "framework/BackgroundController.h"
 #include "framework/EditorActions.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
@@ -154,6 +155,8 @@ void Level::Awake() {
     if (isBrewlingMergeLevel || !ingredientGroups.empty()) CreateIngredientGroup(ingredientGroupPageIdx);
     if (prizeAnim) prizeAnim->gameObject()->SetActive(false);
 }
+
+void Level::OnDisable() { BackgroundController::SetSceneShown(GetInstanceID(), false); }
 
 void Level::Start() {
     if (auto* w = WandObject()) w->SetActive(false);
@@ -459,6 +462,9 @@ void Level::PrizeStep() {
             });
     });
     RoutineHelper::DelayedCall(0.5f, [] { CameraPositions::LerpPosition(CamPos::CauldronSmoke, 0.8f); });
+    // The in-level panel leaves while the smoke rises and the Brewling appears: the brew itself keeps
+    // the opaque backdrop aside until the game-over popup takes over (and to the level's end).
+    BackgroundController::SetSceneShown(GetInstanceID(), true);
     CanvasController::ClosePanel(CanvasController::Panels::Ingame);
     engine::Ref<Level> self(this);
     RoutineHelper::DelayedCall(3.0f, [self] {

@@ -106,6 +106,7 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Start() override;
+    void OnDisable() override;
 
     // The target of the wand animator's move for a key; none without one.
     engine::Ref<engine::Transform> WandTarget(WandAnimation::IngredientPosition key) const;

@@ -2,11 +2,13 @@
 
 #include "framework/BackgroundController.h"
 
+#include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "level/IngredientBase.h"
+#include "screens/UI_Tutorial.h"
 
 BREW_REGISTER_COMPONENT(UI_Ingame)
 
@@ -52,10 +54,16 @@ void UI_Ingame::Awake() {
 void UI_Ingame::OnDisable() {
     UI_Panel::OnDisable();
     BackgroundController::SetSceneShown(GetInstanceID(), false);
+    // A hint of the level (drag an ingredient, stir, hold the wand) means nothing once its screen has gone,
+    // by Back or to the brew.
+    if (hints) hints->HideTutorials();
 }
 
 void UI_Ingame::OnEnable() {
     UI_Panel::OnEnable();
+    // Looked up without the screen controller, which would make itself where there is none.
+    auto found = engine::World::Get().FindObjectsOfType<UI_Tutorial>(true);
+    hints = found.empty() ? engine::Ref<UI_Tutorial>() : found.front();
     BackgroundController::SetSceneShown(GetInstanceID(), true);
     wantedFill = 0;
 }

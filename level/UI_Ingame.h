@@ -13,6 +13,7 @@
 #include "screens/UI_ElementBase.h"
 
 class IngredientBase;
+class UI_Tutorial;
 
 class UI_Ingame : public UI_Panel {
 public:
@@ -50,4 +51,8 @@ public:
     // The point of rt's plane under the world position, or the screen point when the plane is missed.
     engine::Vector3 WorldToLocalRect(const engine::Vector3& wp, const engine::RectTransform& rt) const;
     void RemoveLocks();
+
+private:
+    // The hints overlay as it was when the panel opened: the level's hints leave with the panel.
+    engine::Ref<UI_Tutorial> hints;
 };

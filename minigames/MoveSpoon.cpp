@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/EditorActions.h"
@@ -188,8 +189,16 @@ void MoveSpoon::ClearPs() {
 
 void MoveSpoon::SetObjectInCauldronScale(float t) {
     const float k = engine::Clamp01(t);
-    for (size_t i = 0; i < _objectsInCauldron.size() && i < startScales.size(); ++i)
-        if (auto& g = _objectsInCauldron[i]) g->transform()->SetLocalScale(engine::Lerp(startScales[i], engine::Vector3(0.0f), k));
+    for (size_t i = 0; i < _objectsInCauldron.size() && i < startScales.size(); ++i) {
+        auto& g = _objectsInCauldron[i];
+        if (!g) continue;
+        // Shrunk to nothing it has dissolved in the brew: its colliders go first, since a shape of no
+        // size has no place in the physics world (which says so in the log).
+        if (k >= 1)
+            for (auto& c : g->GetComponentsInChildren<engine::Collider>(true))
+                if (c) c->SetEnabled(false);
+        g->transform()->SetLocalScale(engine::Lerp(startScales[i], engine::Vector3(0.0f), k));
+    }
 }
 
 void MoveSpoon::DoObjInCauldron(const engine::Ref<engine::GameObject>& g) {

@@ -6,11 +6,13 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Publisher.h"
 #include "engine/storage/DataFiles.h"
+#include "framework/BackgroundController.h"
 #include "framework/PlayerData.h"
 #include "garden/GardenController.h"
 #include "level/BrewlingImages.h"
 #include "level/Level.h"
 #include "screens/UI_GameOver.h"
+#include "screens/UI_Tutorial.h"
 #include "tests/level/LevelRun.h"
 
 namespace {
@@ -21,6 +23,8 @@ TEST(LevelPrizeRun, APlayedLevelEndsInThePopupWithItsBrewlingAndNextShowsTheGard
     ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
     run.TapPlay();
     ASSERT_TRUE(run.PlayToWin()) << run.Where();
+
+    EXPECT_EQ(run.seen.backdropFramesOverTheBrew, 0) << "the smoke and the Brewling show until the popup";
 
     auto level = Level::current;
     ASSERT_TRUE(level);
@@ -36,6 +40,21 @@ TEST(LevelPrizeRun, APlayedLevelEndsInThePopupWithItsBrewlingAndNextShowsTheGard
     ASSERT_TRUE(world.StepUntil([&] { return next->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
                                 180));
     EXPECT_EQ(popup->GetComponent<UI_GameOver>()->brewlingName->text(), saved->firstName);
+    // The hint to turn the Brewling shows with the popup, clear of its buttons.
+    auto tutorials = CanvasController::GetOverlay<UI_Tutorial>();
+    ASSERT_TRUE(tutorials);
+    engine::Ref<engine::GameObject> hint;
+    for (const auto& t : tutorials->tutorials)
+        if (t.tutorialId == UI_Tutorial::TutorialID::RotateBrewling) hint = t.tutorial;
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->activeInHierarchy());
+    auto screenRect = [](const engine::Ref<engine::GameObject>& go) {
+        auto controller = CanvasController::Instance();
+        const engine::Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+        return engine::RectTransformUtility::ScreenRect(go->GetComponent<engine::RectTransform>().Get(), cam);
+    };
+    for (const char* button : {"WinPivot/Next", "WinPivot/Double"})
+        EXPECT_FALSE(screenRect(hint).Overlaps(screenRect(popup->transform()->Find(button)->gameObject()))) << button;
 
     // The finger that waved the wand lifts before it taps.
     if (engine::Input::GetMouseButton(0)) {
@@ -53,6 +72,12 @@ TEST(LevelPrizeRun, APlayedLevelEndsInThePopupWithItsBrewlingAndNextShowsTheGard
         600))
         << world.log.Dump();
     EXPECT_TRUE(GardenController::Find()->gameObject()->activeSelf());
+    EXPECT_FALSE(BackgroundController::Instance->backgroundImage->activeInHierarchy()) << "the garden shows";
+    // With the garden gone too no view of the scene is left (the brewed level said it was one): the
+    // backdrop returns.
+    GardenController::Find()->gameObject()->SetActive(false);
+    world.Step(2);
+    EXPECT_TRUE(BackgroundController::Instance->backgroundImage->activeInHierarchy());
 }
 
 } // namespace

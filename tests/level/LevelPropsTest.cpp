@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/fx/ParticleSystem.h"
+#include "engine/anim/Animator.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/serial/Resources.h"
@@ -169,6 +170,31 @@ TEST_F(LevelPropsTest, RecipeBookLinesForTwoAndThreeGroups) {
     Level::current->currentIngredientGroupIdx = 2;
     b.book->CountDown(1);
     EXPECT_EQ(b.book->feature->text(), "2x Feature");
+}
+
+TEST_F(LevelPropsTest, TheShippedBooksTurnTheirPageByTheirOwnAnimator) {
+    for (int i = 1; i <= 12; ++i) {
+        const std::string path = std::string("Levels/Level_") + (i < 10 ? "0" : "") + std::to_string(i);
+        auto level = Instantiate(TemplateRef<>(path));
+        ASSERT_TRUE(level) << path;
+        auto book = level->GetComponentInChildren<MagicManual>(true);
+        ASSERT_TRUE(book) << path;
+        auto page = book->transform()->Find("Page");
+        ASSERT_TRUE(page) << path;
+        tw.log.Clear();
+        book->TurnPage();
+        auto anim = book->GetComponent<Animator>();
+        ASSERT_TRUE(anim) << path;
+        EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("TurnPage")) << path;
+        EXPECT_FALSE(tw.log.Contains("Animator")) << path << ": " << tw.log.Dump();
+        // Half way the page lies folded on its spine; at the end it is open again.
+        tw.Step(13);
+        EXPECT_LT(page->localScale().x, 0.2f) << path;
+        tw.Step(20);
+        EXPECT_NEAR(page->localScale().x, 1.0f, 1e-3f) << path;
+        Destroy(level);
+        tw.Step();
+    }
 }
 
 TEST_F(LevelPropsTest, TabletLightsTheLineOfTheGroupThatEnded) {

@@ -30,6 +30,7 @@
 #include "engine/serial/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "framework/BackgroundController.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GameManager.h"
 #include "framework/GameState.h"
@@ -67,6 +68,8 @@ struct Seen {
     int questions = 0;                    // add-more questions answered
     int interstitials = 0;                // "MidLevel_Interstitial" requests
     std::vector<std::string> taken;       // ingredients taken from the tray, by object name
+    // Frames on which the opaque backdrop hid the scene after the in-level panel left for the brew.
+    int backdropFramesOverTheBrew = 0;
     bool won = false;
 };
 
@@ -331,6 +334,9 @@ private:
             steps.push_back(Level::LevelSteps::Prize);
             sawPrize = true;
         }
+        if (sawPrize && BackgroundController::Instance && BackgroundController::Instance->backgroundImage &&
+            BackgroundController::Instance->backgroundImage->activeInHierarchy())
+            ++seen.backdropFramesOverTheBrew;
     }
 
     void Decide() {

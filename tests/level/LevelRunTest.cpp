@@ -5,6 +5,7 @@
 #include "framework/PlayerData.h"
 #include "level/Level.h"
 #include "minigames/Liquid.h"
+#include "screens/UI_Tutorial.h"
 #include "tests/level/LevelRun.h"
 
 namespace {
@@ -32,6 +33,38 @@ TEST(LevelRun, TheFirstLevelPlaysFromPlayToTheWin) {
     EXPECT_EQ(PlayerData::LastPlayedLevelIdx(), 0);
     ASSERT_TRUE(level->liquid);
     EXPECT_NE(level->liquid->GetCurrentColor(), water) << "the ingredients coloured the brew";
+    // The shipped content plays without a complaint: every prop has what it is asked to do.
+    EXPECT_EQ(world.log.Count(engine::LogLevel::Warning), 0) << world.log.Dump();
+}
+
+} // namespace
+
+namespace {
+
+// Back in the middle of a level: the main panel shows without the level's hint.
+TEST(LevelRun, BackFromALevelTakesItsHintAlong) {
+    testing_support::TestWorld world;
+    level_run::LevelRun run(world);
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    ASSERT_TRUE(PlayerData::UnlockedIngredients().empty()) << "a new player: the drop-in hint shows";
+    auto tutorials = CanvasController::GetOverlay<UI_Tutorial>();
+    ASSERT_TRUE(tutorials);
+    engine::Ref<engine::GameObject> hint;
+    for (const auto& t : tutorials->tutorials)
+        if (t.tutorialId == UI_Tutorial::TutorialID::dropInIngredient) hint = t.tutorial;
+    ASSERT_TRUE(hint);
+
+    run.TapPlay();
+    ASSERT_TRUE(world.StepUntil([&] { return hint->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                300));
+    auto ingame = run.Panel("Ingame");
+    ASSERT_TRUE(ingame);
+    run.TapUi(ingame->transform()->Find("Back")->gameObject());
+    auto main = run.Panel("Main");
+    ASSERT_TRUE(world.StepUntil([&] { return main->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                300));
+    EXPECT_FALSE(ingame->activeInHierarchy());
+    EXPECT_FALSE(hint->activeInHierarchy()) << "the level's hint left with its screen";
 }
 
 } // namespace

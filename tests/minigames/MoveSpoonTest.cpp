@@ -7,6 +7,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/serial/Instantiate.h"
 #include "level/WandMagic.h"
 #include "tests/minigames/MinigameRig.h"
@@ -99,6 +100,7 @@ TEST_F(MoveSpoonTest, AFullStirEndsWithZeroScalesTheMixShownAndTheRegistryEmptie
     scene.liquid->SetFirstIngredient(red);
     scene.liquid->Mix2ndChannel();
     auto frog = Fallen("Frog", Vector3(2));
+    frog->AddComponent<SphereCollider>()->SetRadius(0.4f);
     auto effect = GameObject::Create("Splash");
     MoveSpoon::toDelete.push_back(effect);
     Vector3 frogScaleAtEnd{-1};
@@ -111,6 +113,8 @@ TEST_F(MoveSpoonTest, AFullStirEndsWithZeroScalesTheMixShownAndTheRegistryEmptie
     EXPECT_GT(spoon->progress, 1.0f);
     EXPECT_FALSE(spoon->enabled());
     EXPECT_EQ(frogScaleAtEnd, Vector3(0)) << "the last step shrinks to exactly zero";
+    EXPECT_FALSE(scene.tw.log.Contains("Frog")) << "what shrank away leaves the physics world quietly\n"
+                                                << scene.tw.log.Dump();
     EXPECT_FALSE(frog) << "destroyed at the end of the frame";
     EXPECT_FALSE(effect);
     EXPECT_TRUE(MoveSpoon::objectsInCauldron.empty());

@@ -40,6 +40,10 @@ POUR_AREA_RADIUS, POUR_AREA_HEIGHT = 1.0, 6.0
 SLOT_SPACING = 1.1
 # The splat particles live on layer 11 ("RT"); only the two cauldron cameras see it.
 RT_MASK = 1 << 11
+# The cameras look straight down on the liquid's disc, turned half round about the vertical, and frame
+# exactly its width, so a pixel of their picture is the pixel of the liquid's splat map below it (the
+# disc has radius 0.5 and UVs 0.5 + x, 0.5 + z; the liquid scales it by 6).
+LIQUID_RADIUS = 0.5 * 6
 SLOTS = 3
 
 RARITY = [("Common", "#B0BEC5"), ("Rare", "#42A5F5"), ("Epic", "#AB47BC"), ("Mythical", "#FFCA28")]
@@ -249,7 +253,7 @@ def book():
     page["rotation"] = [90, 0, 0]
     return {"name": "MagicManual", "position": [-3.2, TABLE_Y - 0.05, TRAY_Z + 0.6], "rotation": [0, 20, 0],
             "components": [
-                {"class": "Animator"},
+                {"class": "Animator", "controller": "MagicManual"},
                 {"class": "MagicManual",
                  "howtoText": {"ref": "MagicManual/Page/HowTo", "component": "Text"},
                  "liquid": {"ref": "MagicManual/Page/Body", "component": "Text"},
@@ -257,6 +261,18 @@ def book():
                  "feature": {"ref": "MagicManual/Page/Feature", "component": "Text"},
                  "chargeUp": {"ref": "MagicManual/Page/ChargeUp"}}],
             "children": [mesh_node("Cover", "Book", "Materials/Level/Wood"), page]}
+
+
+def animators():
+    """The recipe book's animator: at each group's end its page turns over (it folds to its spine and
+    opens again) before the next group's lines show."""
+    turn = {"length": 0.5, "loop": False, "curves": [
+        {"path": "Page", "property": "localScale.x", "interpolation": "smooth",
+         "keys": [[0, 1], [0.25, 0], [0.5, 1]]},
+        {"path": "Page", "property": "localPosition.y", "interpolation": "smooth",
+         "keys": [[0, 0.16], [0.25, 0.4], [0.5, 0.16]]}]}
+    return {"Animators/MagicManual": {"clips": {"TurnPage": turn}, "defaultState": "Idle",
+                                      "states": [{"name": "Idle"}, {"name": "TurnPage", "clip": "TurnPage"}]}}
 
 
 def level_layout():
@@ -272,12 +288,12 @@ def level_layout():
                                                              WAND_SECONDS)}],
                     "children": [{"name": k, "position": list(p)} for k, p in WAND_TARGETS.items()]}
     pivot = {"name": "CauldronPivot", "position": list(CAULDRON_AT), "children": [
-        {"name": "CamRT", "position": [0, 8, 0], "rotation": [90, 0, 0],
-         "components": [{"class": "Camera", "orthographic": True, "orthographicSize": 2.2, "clearFlags": 1,
+        {"name": "CamRT", "position": [0, 8, 0], "rotation": [90, 180, 0],
+         "components": [{"class": "Camera", "orthographic": True, "orthographicSize": LIQUID_RADIUS, "clearFlags": 1,
                          "backgroundColor": [0, 0, 0, 0], "nearClipPlane": 0.1, "farClipPlane": 20,
                          "depth": -5, "cullingMask": RT_MASK, "targetTexture": "RenderTextures/Level/Splat"}]},
-        {"name": "CamRTFluid", "position": [0, 8, 0], "rotation": [90, 0, 0],
-         "components": [{"class": "Camera", "orthographic": True, "orthographicSize": 2.2, "clearFlags": 1,
+        {"name": "CamRTFluid", "position": [0, 8, 0], "rotation": [90, 180, 0],
+         "components": [{"class": "Camera", "orthographic": True, "orthographicSize": LIQUID_RADIUS, "clearFlags": 1,
                          "backgroundColor": [0, 0, 0, 0], "nearClipPlane": 0.1, "farClipPlane": 20,
                          "depth": -5, "cullingMask": RT_MASK, "targetTexture": "RenderTextures/Level/SplatFluid"}]},
         # The liquid's heights are local to the pivot, as the cauldron's water bounds are; the wand's disc

@@ -319,12 +319,13 @@ def ingredients():
 
 
 def level_parts():
-    """The tray, its badges, the props' materials and meshes, the cauldron cameras' targets."""
+    """The tray, its badges, the props' materials and meshes, the cauldron cameras' targets, the book's animator."""
     clean("Level/Badges")
     for path, template in level_scene.badges().items():
         write(path, template)
     write("Level/GroupedIngredients", level_scene.tray(), "The ingredient tray: a row of slots on the table.")
-    for path, asset in list(level_scene.materials().items()) + list(level_scene.render_textures().items()):
+    for path, asset in (list(level_scene.materials().items()) + list(level_scene.render_textures().items()) +
+                        list(level_scene.animators().items())):
         write(path, asset)
     level_scene.write_meshes(ROOT)
 

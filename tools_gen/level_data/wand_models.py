@@ -223,8 +223,11 @@ def write_liquid():
     write_glb(str(ROOT / "Meshes" / "Cauldrons" / "LiquidSurface.glb"), m, "LiquidSurface")
     full = ROOT / "Materials" / "Cauldrons" / "Liquid.json"
     with open(full, "w") as f:
+        # The level's splat camera "CamRT" draws the splat particles into this map, which the liquid
+        # samples in its UVs.
         f.write(json.dumps({"asset": "Material", "shader": "Brew/Liquid",
-                            "properties": {"_Color": [0.31, 0.64, 0.72, 1]}}, indent=2) + "\n")
+                            "properties": {"_Color": [0.31, 0.64, 0.72, 1]},
+                            "textures": {"_Splat": "RenderTextures/Level/Splat"}}, indent=2) + "\n")
 
 
 def liquid_node(name="Liquid"):

@@ -30,6 +30,8 @@ SAFE = CANVAS + "/SafeArea"
 # 800 pixels high. Nothing a player taps may sit lower than this, or an online
 # player cannot reach it.
 BANNER_CLEAR = 380
+# The middle of the game-over popup's row of buttons (150 tall), above the banner.
+GAME_OVER_BUTTONS_Y = BANNER_CLEAR + 150
 
 
 def rect(amin=(0, 0), amax=(1, 1), pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
@@ -422,7 +424,7 @@ def game_over_popup():
     lose = p + "/LosePivot"
     icons = win + "/Icons"
     counter = p + "/ManaCrystals"
-    bottom = BANNER_CLEAR + 150
+    bottom = GAME_OVER_BUTTONS_Y
     return screen("GameOver", {
         "class": "UI_GameOver",
         "bg": {"ref": p + "/Bg"},
@@ -633,8 +635,12 @@ def tutorials_overlay():
              ("WandHold", 8, "Hold the wand")]
     names = ["dropInIngredient", "mix", "tapWand", "garden", "openDroppedChest", "pourLiquid", "mortarAndPestle",
              "RotateBrewling", "WandHold"]
-    children = [node(n, rect((0, 0), (1, 0), (0, 420), (-120, 180)), [image([0, 0, 0, 0.55], raycast=False)],
-                     [label("Label", t, 56, color=PAPER)], active=False) for n, _, t in hints]
+    # The Brewling's hint shows over the game-over popup: it stands just above the popup's buttons, clear
+    # of them; the others sit at the foot of the level's screen.
+    heights = {"RotateBrewling": GAME_OVER_BUTTONS_Y + 75 + 20 + 90}
+    children = [node(n, rect((0, 0), (1, 0), (0, heights.get(n, 420)), (-120, 180)),
+                     [image([0, 0, 0, 0.55], raycast=False)], [label("Label", t, 56, color=PAPER)], active=False)
+                for n, _, t in hints]
     return node("Tutorials", full(), [{
         "class": "UI_Tutorial",
         "tutorials": [{"name": names[i], "tutorialId": i, "tutorial": {"ref": p + "/" + n}}
