@@ -12,7 +12,6 @@
 #include "level/BrewlingImages.h"
 #include "level/Level.h"
 #include "screens/UI_GameOver.h"
-#include "screens/UI_Tutorial.h"
 #include "tests/level/LevelRun.h"
 
 namespace {
@@ -41,20 +40,12 @@ TEST(LevelPrizeRun, APlayedLevelEndsInThePopupWithItsBrewlingAndNextShowsTheGard
                                 180));
     EXPECT_EQ(popup->GetComponent<UI_GameOver>()->brewlingName->text(), saved->firstName);
     // The hint to turn the Brewling shows with the popup, clear of its buttons.
-    auto tutorials = CanvasController::GetOverlay<UI_Tutorial>();
-    ASSERT_TRUE(tutorials);
-    engine::Ref<engine::GameObject> hint;
-    for (const auto& t : tutorials->tutorials)
-        if (t.tutorialId == UI_Tutorial::TutorialID::RotateBrewling) hint = t.tutorial;
+    auto hint = run.Hint(UI_Tutorial::TutorialID::RotateBrewling);
     ASSERT_TRUE(hint);
     EXPECT_TRUE(hint->activeInHierarchy());
-    auto screenRect = [](const engine::Ref<engine::GameObject>& go) {
-        auto controller = CanvasController::Instance();
-        const engine::Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
-        return engine::RectTransformUtility::ScreenRect(go->GetComponent<engine::RectTransform>().Get(), cam);
-    };
     for (const char* button : {"WinPivot/Next", "WinPivot/Double"})
-        EXPECT_FALSE(screenRect(hint).Overlaps(screenRect(popup->transform()->Find(button)->gameObject()))) << button;
+        EXPECT_FALSE(run.ScreenRectOf(hint).Overlaps(run.ScreenRectOf(popup->transform()->Find(button)->gameObject())))
+            << button;
 
     // The finger that waved the wand lifts before it taps.
     if (engine::Input::GetMouseButton(0)) {

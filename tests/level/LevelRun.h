@@ -46,6 +46,7 @@
 #include "minigames/WaveWand.h"
 #include "screens/CanvasController.h"
 #include "screens/ScreensTypes.h"
+#include "screens/UI_Tutorial.h"
 #include "tests/support/TestWorld.h"
 
 namespace level_run {
@@ -116,13 +117,17 @@ public:
         return world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120);
     }
 
+    // Where a canvas object shows on the screen.
+    static engine::Rect ScreenRectOf(const engine::Ref<engine::GameObject>& target) {
+        auto controller = CanvasController::Instance();
+        const engine::Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+        return engine::RectTransformUtility::ScreenRect(target->GetComponent<engine::RectTransform>().Get(), cam);
+    }
+
     // A tap on an on-screen canvas object through the pointer.
     void TapUi(const engine::Ref<engine::GameObject>& target) {
         ASSERT_TRUE(target);
-        auto controller = CanvasController::Instance();
-        const engine::Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
-        const engine::Rect r =
-            engine::RectTransformUtility::ScreenRect(target->GetComponent<engine::RectTransform>().Get(), cam);
+        const engine::Rect r = ScreenRectOf(target);
         const engine::Vector2 middle(r.x + r.width / 2, r.y + r.height / 2);
         engine::Input::QueueMouseButton(0, true, middle);
         world.Step();
@@ -141,6 +146,14 @@ public:
     }
     static engine::Ref<engine::GameObject> Popup(const std::string& name) {
         return Named(CanvasController::Instance()->popups, name);
+    }
+    // The hint of that id on the hints overlay.
+    static engine::Ref<engine::GameObject> Hint(UI_Tutorial::TutorialID id) {
+        auto tutorials = CanvasController::GetOverlay<UI_Tutorial>();
+        if (tutorials)
+            for (const auto& t : tutorials->tutorials)
+                if (t.tutorialId == id) return t.tutorial;
+        return {};
     }
 
     // The main panel's Play, as a player taps it.
@@ -352,10 +365,7 @@ private:
             if (!button) return;
             auto target = button->gameObject();
             auto at = [target] {
-                auto controller = CanvasController::Instance();
-                const engine::Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
-                const engine::Rect r = engine::RectTransformUtility::ScreenRect(
-                    target->GetComponent<engine::RectTransform>().Get(), cam);
+                const engine::Rect r = ScreenRectOf(target);
                 return engine::Vector2(r.x + r.width / 2, r.y + r.height / 2);
             };
             Press(at);

@@ -5,7 +5,6 @@
 #include "framework/PlayerData.h"
 #include "level/Level.h"
 #include "minigames/Liquid.h"
-#include "screens/UI_Tutorial.h"
 #include "tests/level/LevelRun.h"
 
 namespace {
@@ -47,11 +46,7 @@ TEST(LevelRun, BackFromALevelTakesItsHintAlong) {
     level_run::LevelRun run(world);
     ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
     ASSERT_TRUE(PlayerData::UnlockedIngredients().empty()) << "a new player: the drop-in hint shows";
-    auto tutorials = CanvasController::GetOverlay<UI_Tutorial>();
-    ASSERT_TRUE(tutorials);
-    engine::Ref<engine::GameObject> hint;
-    for (const auto& t : tutorials->tutorials)
-        if (t.tutorialId == UI_Tutorial::TutorialID::dropInIngredient) hint = t.tutorial;
+    auto hint = run.Hint(UI_Tutorial::TutorialID::dropInIngredient);
     ASSERT_TRUE(hint);
 
     run.TapPlay();
