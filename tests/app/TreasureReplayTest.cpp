@@ -2,4 +2,303 @@
 // mined, the portal repaired and used, and the world button.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/storage/KeyValueStore.h"
+#include "tests/app/AppRun.h"
 #include "tests/app/Roads.h"
+
+namespace {
+using namespace app_run;
+using nlohmann::json;
+
+constexpr int kEmptyCell = 0, kChestCell = 3, kBuildingCell = 5, kPortalCell = 8, kGemRockCell = 9;
+constexpr const char* kSecondWorld = "PlayerData:gardenGrid2";
+
+// The seeded worlds' sites this road uses (both seed layouts put the portal there).
+constexpr std::pair<int, int> kChest{4, 1}, kDugChest{5, 1}, kPortal{9, 9};
+
+// The screens' and the stand-in models' colours as the pictures show them.
+constexpr std::array<int, 3> kPaper{245, 236, 218};   // the popup's card
+constexpr std::array<int, 3> kSnow{232, 241, 247};    // the second world's ground
+constexpr std::array<int, 3> kSkipPanel{123, 97, 255}; // a gem rock's video panel
+constexpr std::array<int, 3> kWhite{255, 255, 255};
+constexpr std::array<int, 3> kOpenLid{255, 179, 71};   // a dug-up chest's lid
+constexpr std::array<int, 3> kPortalGlow{167, 110, 255}, kPortalLight{231, 218, 255};
+constexpr std::array<int, 3> kGreyStone{154, 166, 189}, kRedStone{63, 35, 40};
+
+json* MutableCell(json& world, int x, int y) {
+    for (auto& column : world["grid"])
+        for (auto& c : column["column"])
+            if (c["gridPosition"]["x"] == x && c["gridPosition"]["y"] == y) return &c;
+    return nullptr;
+}
+
+// Rewrites one saved text of the road's store as JSON.
+void EditSaved(Road& road, const std::string& key, const std::function<void(json&)>& edit) {
+    engine::KeyValueStore store;
+    ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+    auto value = json::parse(store.GetString(key, "{}"), nullptr, false);
+    ASSERT_TRUE(value.is_object()) << road.name << ": " << key << " is not JSON";
+    edit(value);
+    store.SetString(key, value.dump());
+    ASSERT_TRUE(store.Save());
+    store.Close();
+}
+
+void SetInts(Road& road, const std::vector<std::pair<std::string, int>>& values) {
+    engine::KeyValueStore store;
+    ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+    for (const auto& [key, value] : values) store.SetInt(key, value);
+    ASSERT_TRUE(store.Save());
+    store.Close();
+}
+
+int SavedInt(const Road& road, const std::string& key) {
+    engine::KeyValueStore store;
+    if (!store.Open(road.data + "/savedata.db")) return -1;
+    const int value = store.GetInt(key, -1);
+    store.Close();
+    return value;
+}
+
+// Only the sites the road is about wait for a worker, the seed's building has
+// already been shown to the player (so the camera stays put), and the camera
+// looks at a ground point from `back` units along the garden shot's 45-degree view.
+void Prepare(json& world, const std::set<int>& readyTypes, float x, float z, float back) {
+    for (auto& column : world["grid"])
+        for (auto& c : column["column"]) {
+            c["isReadyToExecute"] = readyTypes.count(c["cellType"].get<int>()) > 0;
+            if (c["cellType"] == kBuildingCell) c["data"] = R"({"hasFocussed":true})";
+        }
+    const auto& o = world["worldOffset"];
+    const float along = back * std::sqrt(0.5f);
+    world["hasCameraPos"] = true;
+    world["cameraPos"] = {{"x", o["x"].get<float>() + x}, {"y", o["y"]}, {"z", o["z"].get<float>() + z}};
+    world["cameraOffset"] = {{"x", 0}, {"y", along}, {"z", -along}};
+}
+
+void Clear(json& world, int x, int y) {
+    json* c = MutableCell(world, x, y);
+    ASSERT_TRUE(c) << "no cell (" << x << ", " << y << ")";
+    (*c)["cellType"] = kEmptyCell;
+    (*c)["data"] = "";
+    (*c)["isReadyToExecute"] = false;
+}
+
+json SiteRecord(const json& world, std::pair<int, int> at) {
+    const json* c = CellAt(world, at.first, at.second);
+    if (!c) return json::object();
+    auto record = json::parse((*c)["data"].get<std::string>(), nullptr, false);
+    return record.is_object() ? record : json::object();
+}
+
+std::vector<std::string> UnlockedIngredients(const Road& road) {
+    const auto text = SavedString(road.data, "PlayerData:unlockedIngredients");
+    const auto list = text ? json::parse(*text, nullptr, false) : json();
+    std::vector<std::string> out;
+    if (list.is_object() && list["values"].is_array())
+        for (const auto& v : list["values"]) out.push_back(v.get<std::string>());
+    return out;
+}
+
+// The analytics events of the run's name, in the order they were sent.
+std::vector<std::string> EventsNamed(const Road& road, const std::set<std::string>& names) {
+    std::vector<std::string> out;
+    std::istringstream lines(ReadFile(road.data + "/analytics.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+        const auto event = json::parse(line, nullptr, false);
+        if (event.is_object() && event.value("type", "") == "event" && names.count(event.value("name", "")))
+            out.push_back(event["name"]);
+    }
+    return out;
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+} // namespace
+
+// A chest dug by a Brewling and one dug before the game was closed: each
+// opens by a tap into the chest reward popup with the next locked ingredient
+// of the loot, which is then unlocked for the levels' trays. Collect closes
+// the popup behind the "Collected_Chest" interstitial; Main menu leaves the
+// garden for the main panel. Neither prize is a rating-prompt prize.
+TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndUnlockTheirIngredients) {
+    Road road("garden-chest");
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {{1, "Body_Blob", 2, 1, 100.0f}}, "2026-12-18 12:00:00"));
+    ASSERT_NO_FATAL_FAILURE(EditSaved(road, "PlayerData:gardenGrid", [](json& world) {
+        Prepare(world, {kChestCell}, 8, 4, 20);
+        // A second chest, dug up before the game was last closed.
+        json* dug = MutableCell(world, kDugChest.first, kDugChest.second);
+        ASSERT_TRUE(dug && (*dug)["cellType"] == kEmptyCell) << "the seed's clearing moved";
+        json* buried = MutableCell(world, kChest.first, kChest.second);
+        ASSERT_TRUE(buried && (*buried)["cellType"] == kChestCell) << "the seed's chest moved";
+        json copy = *buried;
+        copy["gridPosition"] = {{"x", kDugChest.first}, {"y", kDugChest.second}};
+        copy["isReadyToExecute"] = false;
+        copy["data"] = R"({"isRV":false,"isReadyForClaiming":true})";
+        *dug = copy;
+    }));
+    ASSERT_TRUE(UnlockedIngredients(road).empty());
+
+    ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "garden_chest.txt"), 0) << road.errors;
+
+    auto digging = road.Picture("chest digging.png");
+    road.Expect(digging, "digging: the meadow around the chests", {60, 600, 480, 660, kMeadow});
+    road.Expect(digging, "digging: the first chest still buried", {258, 500, 282, 512, kMeadow});
+    road.Expect(digging, "digging: the reloaded chest open", {360, 500, 400, 512, kOpenLid});
+    auto dug = road.Picture("chest dug.png");
+    road.Expect(dug, "dug: the first chest's open model", {258, 500, 282, 512, kOpenLid});
+    auto reward = road.Picture("chest reward.png");
+    road.Expect(reward, "popup: its card", {60, 400, 130, 780, kPaper});
+    road.Expect(reward, "popup: the won EmberPepper", {200, 250, 330, 262, {255, 98, 3}});
+    road.Expect(reward, "popup: Collect", {150, 620, 370, 670, kGreen});
+    auto collected = road.Picture("chest collected.png");
+    road.Expect(collected, "collected: the popup closed on the meadow", {60, 300, 480, 420, kMeadow});
+    auto second = road.Picture("chest second.png");
+    road.Expect(second, "second popup: its card", {60, 400, 130, 780, kPaper});
+    road.Expect(second, "second popup: the won AmethystShard", {265, 220, 290, 250, {136, 48, 198}});
+    auto main = road.Picture("chest main.png");
+    road.Expect(main, "main menu: the main panel's Play", {130, 470, 410, 550, kGreen});
+    road.Expect(main, "main menu: no rating prompt over the panel", {20, 300, 520, 440, kPurple});
+
+    // The loot's first two, in the order of its tiers.
+    EXPECT_EQ(UnlockedIngredients(road), (std::vector<std::string>{"EmberPepper", "AmethystShard"}))
+        << "garden-chest: the won ingredients saved as unlocked";
+    EXPECT_EQ(Count(road.errors, "Show Unlock: "), 2) << road.errors;
+    EXPECT_EQ(Count(road.errors, "Interstitial.Open: Collected_Chest"), 2)
+        << "garden-chest: both buttons close behind the interstitial\n" << road.errors;
+    const auto world = SavedWorld(road, "after both chests");
+    for (const auto& at : {kChest, kDugChest}) {
+        const json* c = CellAt(world, at.first, at.second);
+        ASSERT_TRUE(c);
+        EXPECT_EQ((*c)["cellType"], kEmptyCell) << "garden-chest: the chest at (" << at.first << ", " << at.second
+                                                << ") is gone once opened";
+    }
+    EXPECT_LE(SavedInt(road, "PlayerData:manaCrystals"), 0) << "garden-chest: chests with loot left pay no crystals";
+}
+
+// The gems mined, the portal repaired and activated, then used: to the
+// second world and back by the portal, and there and back again by the
+// garden screen's world button.
+TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack) {
+    Road road("garden-portal");
+    // Three Brewlings, each on a cell next to a gem rock (the seed's shrubs on
+    // those cells cleared), and a cleared cell next to the portal.
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(
+        road, {{1, "Body_Blob", 1, 8, 100.0f}, {2, "Body_Bunny", 9, 4, 100.0f}, {3, "Body_Drake", 7, 2, 100.0f}},
+        "2026-12-18 12:00:00"));
+    ASSERT_NO_FATAL_FAILURE(EditSaved(road, "PlayerData:gardenGrid", [](json& world) {
+        for (auto [x, y] : {std::pair{1, 8}, {9, 4}, {9, 8}}) Clear(world, x, y);
+        ASSERT_EQ(CellsOfType(world, kGemRockCell), 3) << "the seed's three gem rocks";
+        const json* portal = CellAt(world, kPortal.first, kPortal.second);
+        ASSERT_TRUE(portal && (*portal)["cellType"] == kPortalCell) << "the seed's portal moved";
+        Prepare(world, {kGemRockCell}, 14, 12, 32);
+        world["inventory"]["_wood"] = 50;
+        world["inventory"]["_rocks"] = 50;
+    }));
+    ASSERT_NO_FATAL_FAILURE(SetInts(road, {{"PlayerData:manaCrystals", 60}}));
+
+    // Mined and repaired.
+    ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "garden_gems.txt"), 0) << road.errors;
+    auto mining = road.Picture("gems mining.png");
+    road.Expect(mining, "mining: the SKIP panel of the rock by the portal", {450, 520, 530, 545, kSkipPanel});
+    road.Expect(mining, "mining: the broken portal's empty arch", {400, 290, 425, 310, kMeadow});
+    road.Expect(mining, "mining: the portal's repair panel", {370, 240, 470, 260, kWhite});
+    auto repaired = road.Picture("portal repaired.png");
+    road.Expect(repaired, "repaired: the portal's glow", {400, 290, 430, 310, kPortalGlow});
+    if (!repaired.pixels.empty())
+        EXPECT_NE(CheckRegion(repaired, {370, 240, 470, 260, kWhite}), "") << "garden-portal, repaired: the repair panel gone";
+    auto active = road.Picture("portal active.png");
+    road.Expect(active, "active: the portal's light, in view", {245, 425, 300, 455, kPortalLight});
+
+    auto first = SavedWorld(road, "gems mined");
+    EXPECT_EQ(CellsOfType(first, kGemRockCell), 0) << "garden-portal, gems mined: the rocks are gone";
+    const auto portal = SiteRecord(first, kPortal);
+    EXPECT_EQ(portal.value("purchased", false), true) << "garden-portal, repaired: " << portal.dump();
+    auto gems = portal.value("collectedGems", std::vector<int>{});
+    EXPECT_EQ(std::set<int>(gems.begin(), gems.end()), (std::set<int>{0, 1, 2})) << portal.dump();
+    EXPECT_EQ(gems.size(), 3u) << "garden-portal: each gem once";
+    EXPECT_EQ(first["inventory"]["_wood"], 45) << "garden-portal, repaired: the wood paid";
+    EXPECT_EQ(first["inventory"]["_rocks"], 45) << "garden-portal, repaired: the rock paid";
+    EXPECT_EQ(SavedInt(road, "PlayerData:manaCrystals"), 50) << "garden-portal, repaired: the crystals paid";
+    EXPECT_EQ(EventsNamed(road, {"Reached_Portal", "Built_Portal", "Activated_Portal"}),
+              (std::vector<std::string>{"Reached_Portal", "Built_Portal", "Activated_Portal"}))
+        << "garden-portal: reached once, repaired, then activated by the third gem";
+
+    // The first trip: the Brewlings are called home, the second world is
+    // seeded and saved, and the player is there. (The portal's introduction,
+    // which this second visit would play, is taken as seen.)
+    ASSERT_NO_FATAL_FAILURE(SetInts(road, {{"PlayerData:hasFocusedPortal0", 1}}));
+    ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:20:00"}, "garden_portal.txt"), 0) << road.errors;
+    auto before = road.Picture("portal before.png");
+    road.Expect(before, "first trip: the active portal in view", {245, 425, 300, 455, kPortalLight});
+    auto fading = road.Picture("portal fading.png");
+    if (!fading.pixels.empty())
+        EXPECT_EQ(CheckRegion(fading, {20, 300, 520, 700, {0, 0, 0}}, 0.8, 40), "")
+            << "garden-portal, first trip: the screen faded to black";
+    auto there = road.Picture("second world.png");
+    road.Expect(there, "first trip: the second world's snow", {60, 600, 480, 660, kSnow});
+    EXPECT_EQ(SavedInt(road, "PlayerData:worldIdx"), 1) << "garden-portal, first trip: in the second world";
+    EXPECT_EQ(SavedInt(road, "PlayerData:hasUsedPortal"), 1);
+    const auto home = SavedWorld(road, "first trip");
+    EXPECT_TRUE(home["brewlings"].empty()) << "garden-portal, first trip: every Brewling called home";
+    EXPECT_EQ(CellsOfType(home, kGemRockCell), 0) << "garden-portal, first trip: the first world kept";
+    const auto secondText = SavedString(road.data, kSecondWorld);
+    ASSERT_TRUE(secondText) << "garden-portal, first trip: the second world saved";
+    auto second = json::parse(*secondText, nullptr, false);
+    ASSERT_TRUE(second.is_object());
+    EXPECT_EQ(CellsOfType(second, kGemRockCell), 3) << "garden-portal, first trip: the second world from its seed";
+    EXPECT_GE(second.value("lastUpdateTick", 0LL), TicksOf(2026, 12, 18, 12, 20, 0));
+    EXPECT_FALSE(SiteRecord(second, kPortal).value("purchased", true)) << "its own portal still broken";
+
+    // The same work done in the second world (its gems mined, its portal
+    // repaired and filled) and a Brewling merged, so its world button shows.
+    const json firstCamera = first["cameraPos"], cameraOffset = first["cameraOffset"];
+    ASSERT_NO_FATAL_FAILURE(EditSaved(road, kSecondWorld, [&](json& world) {
+        for (auto& column : world["grid"])
+            for (auto& c : column["column"])
+                if (c["cellType"] == kGemRockCell) {
+                    c["cellType"] = kEmptyCell;
+                    c["data"] = "";
+                    c["isReadyToExecute"] = false;
+                }
+        json* portal = MutableCell(world, kPortal.first, kPortal.second);
+        ASSERT_TRUE(portal && (*portal)["cellType"] == kPortalCell) << "the second seed's portal moved";
+        (*portal)["data"] = R"({"isAccessible":true,"purchased":true,"collectedGems":[0,1,2]})";
+        world["cameraPos"] = firstCamera;
+        world["cameraOffset"] = cameraOffset;
+        world["hasCameraPos"] = true;
+    }));
+    ASSERT_NO_FATAL_FAILURE(SetInts(road, {{"PlayerData:hasMergedBrewling", 1}, {"PlayerData:hasFocusedPortal1", 1}}));
+
+    ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:30:00"}, "garden_portal_back.txt"), 0) << road.errors;
+    // Which world is on show: its ground below the card strip, and the
+    // portal's stones (the second world tints them dark red).
+    const auto shows = [&](const std::string& picture, const std::string& step, bool second) {
+        auto img = road.Picture(picture);
+        road.Expect(img, step + ": the ground", {140, 797, 420, 808, second ? kSnow : kMeadow});
+        road.Expect(img, step + ": the active portal", {215, 480, 325, 490, second ? kRedStone : kGreyStone});
+    };
+    shows("back before.png", "the second world", true);
+    shows("back first world.png", "back by the portal", false);
+    shows("button second world.png", "there by the world button", true);
+    shows("button first world.png", "back by the world button", false);
+    EXPECT_EQ(SavedInt(road, "PlayerData:worldIdx"), 0) << "garden-portal: back in the first world";
+    EXPECT_EQ(Count(road.errors, "saved world"), 0) << road.errors;
+    const auto finalFirst = SavedWorld(road, "back home");
+    EXPECT_EQ(SiteRecord(finalFirst, kPortal), SiteRecord(first, kPortal)) << "garden-portal: the portal kept";
+}
