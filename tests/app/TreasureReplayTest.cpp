@@ -123,6 +123,16 @@ std::vector<std::string> EventsNamed(const Road& road, const std::set<std::strin
     return out;
 }
 
+// What the pictures of a run must show: a region of known colour per step.
+struct Look {
+    const char* picture;
+    std::string step;
+    Region region;
+};
+void ExpectLooks(Road& road, const std::vector<Look>& looks) {
+    for (const Look& look : looks) road.Expect(road.Picture(look.picture), look.step, look.region);
+}
+
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
@@ -156,24 +166,20 @@ TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndUnlockTheirIngredients)
 
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "garden_chest.txt"), 0) << road.errors;
 
-    auto digging = road.Picture("chest digging.png");
-    road.Expect(digging, "digging: the meadow around the chests", {60, 600, 480, 660, kMeadow});
-    road.Expect(digging, "digging: the first chest still buried", {258, 500, 282, 512, kMeadow});
-    road.Expect(digging, "digging: the reloaded chest open", {360, 500, 400, 512, kOpenLid});
-    auto dug = road.Picture("chest dug.png");
-    road.Expect(dug, "dug: the first chest's open model", {258, 500, 282, 512, kOpenLid});
-    auto reward = road.Picture("chest reward.png");
-    road.Expect(reward, "popup: its card", {60, 400, 130, 780, kPaper});
-    road.Expect(reward, "popup: the won EmberPepper", {200, 250, 330, 262, {255, 98, 3}});
-    road.Expect(reward, "popup: Collect", {150, 620, 370, 670, kGreen});
-    auto collected = road.Picture("chest collected.png");
-    road.Expect(collected, "collected: the popup closed on the meadow", {60, 300, 480, 420, kMeadow});
-    auto second = road.Picture("chest second.png");
-    road.Expect(second, "second popup: its card", {60, 400, 130, 780, kPaper});
-    road.Expect(second, "second popup: the won AmethystShard", {265, 220, 290, 250, {136, 48, 198}});
-    auto main = road.Picture("chest main.png");
-    road.Expect(main, "main menu: the main panel's Play", {130, 470, 410, 550, kGreen});
-    road.Expect(main, "main menu: no rating prompt over the panel", {20, 300, 520, 440, kPurple});
+    ExpectLooks(road, {
+        {"chest digging.png", "digging: the meadow around the chests", {60, 600, 480, 660, kMeadow}},
+        {"chest digging.png", "digging: the first chest still buried", {258, 500, 282, 512, kMeadow}},
+        {"chest digging.png", "digging: the reloaded chest open", {360, 500, 400, 512, kOpenLid}},
+        {"chest dug.png", "dug: the first chest's open model", {258, 500, 282, 512, kOpenLid}},
+        {"chest reward.png", "popup: its card", {60, 400, 130, 780, kPaper}},
+        {"chest reward.png", "popup: the won EmberPepper", {200, 250, 330, 262, {255, 98, 3}}},
+        {"chest reward.png", "popup: Collect", {150, 620, 370, 670, kGreen}},
+        {"chest collected.png", "collected: the popup closed on the meadow", {60, 300, 480, 420, kMeadow}},
+        {"chest second.png", "second popup: its card", {60, 400, 130, 780, kPaper}},
+        {"chest second.png", "second popup: the won AmethystShard", {265, 220, 290, 250, {136, 48, 198}}},
+        {"chest main.png", "main menu: the main panel's Play", {130, 470, 410, 550, kGreen}},
+        {"chest main.png", "main menu: no rating prompt over the panel", {20, 300, 520, 440, kPurple}},
+    });
 
     // The loot's first two, in the order of its tiers.
     EXPECT_EQ(UnlockedIngredients(road), (std::vector<std::string>{"EmberPepper", "AmethystShard"}))
@@ -214,16 +220,18 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
 
     // Mined and repaired.
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "garden_gems.txt"), 0) << road.errors;
-    auto mining = road.Picture("gems mining.png");
-    road.Expect(mining, "mining: the SKIP panel of the rock by the portal", {450, 520, 530, 545, kSkipPanel});
-    road.Expect(mining, "mining: the broken portal's empty arch", {400, 290, 425, 310, kMeadow});
-    road.Expect(mining, "mining: the portal's repair panel", {370, 240, 470, 260, kWhite});
+    ExpectLooks(road, {
+        {"gems mining.png", "mining: the SKIP panel of the rock by the portal", {450, 520, 530, 545, kSkipPanel}},
+        {"gems mining.png", "mining: the broken portal's empty arch", {400, 290, 425, 310, kMeadow}},
+        {"gems mining.png", "mining: the portal's repair panel", {370, 240, 470, 260, kWhite}},
+        {"portal repaired.png", "repaired: the portal's glow", {400, 290, 430, 310, kPortalGlow}},
+        {"portal active.png", "active: the portal's light, in view", {245, 425, 300, 455, kPortalLight}},
+    });
     auto repaired = road.Picture("portal repaired.png");
-    road.Expect(repaired, "repaired: the portal's glow", {400, 290, 430, 310, kPortalGlow});
-    if (!repaired.pixels.empty())
-        EXPECT_NE(CheckRegion(repaired, {370, 240, 470, 260, kWhite}), "") << "garden-portal, repaired: the repair panel gone";
-    auto active = road.Picture("portal active.png");
-    road.Expect(active, "active: the portal's light, in view", {245, 425, 300, 455, kPortalLight});
+    if (!repaired.pixels.empty()) {
+        EXPECT_NE(CheckRegion(repaired, {370, 240, 470, 260, kWhite}), "")
+            << "garden-portal, repaired: the repair panel gone";
+    }
 
     auto first = SavedWorld(road, "gems mined");
     EXPECT_EQ(CellsOfType(first, kGemRockCell), 0) << "garden-portal, gems mined: the rocks are gone";
@@ -244,14 +252,15 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     // which this second visit would play, is taken as seen.)
     ASSERT_NO_FATAL_FAILURE(SetInts(road, {{"PlayerData:hasFocusedPortal0", 1}}));
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:20:00"}, "garden_portal.txt"), 0) << road.errors;
-    auto before = road.Picture("portal before.png");
-    road.Expect(before, "first trip: the active portal in view", {245, 425, 300, 455, kPortalLight});
+    ExpectLooks(road, {
+        {"portal before.png", "first trip: the active portal in view", {245, 425, 300, 455, kPortalLight}},
+        {"second world.png", "first trip: the second world's snow", {60, 600, 480, 660, kSnow}},
+    });
     auto fading = road.Picture("portal fading.png");
-    if (!fading.pixels.empty())
+    if (!fading.pixels.empty()) {
         EXPECT_EQ(CheckRegion(fading, {20, 300, 520, 700, {0, 0, 0}}, 0.8, 40), "")
             << "garden-portal, first trip: the screen faded to black";
-    auto there = road.Picture("second world.png");
-    road.Expect(there, "first trip: the second world's snow", {60, 600, 480, 660, kSnow});
+    }
     EXPECT_EQ(SavedInt(road, "PlayerData:worldIdx"), 1) << "garden-portal, first trip: in the second world";
     EXPECT_EQ(SavedInt(road, "PlayerData:hasUsedPortal"), 1);
     const auto home = SavedWorld(road, "first trip");
