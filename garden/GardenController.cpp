@@ -289,6 +289,9 @@ void GardenController::SetupGridObjs() {
     }
     decorations.clear();
     portalPOI = {};
+    // The old sites go only at the end of the frame; their rocks must not be
+    // counted, nor pointed at, by the world built in their place meanwhile.
+    uncollectedGems.clear();
     ResetPois();
     for (int x = 0; x < grid.width; ++x)
         for (int y = 0; y < grid.height; ++y)

@@ -63,6 +63,9 @@ void GardenGemRock::Awake() {
 }
 
 void GardenGemRock::OnEnable() {
+    // A world reload switches the garden back on before the old world's sites
+    // are gone: a rock on its way out is no longer the player's to mine.
+    if (gameObject()->destroyRequested()) return;
     if (auto c = controller()) c->AddUncollectedGem(Ref<GardenPOI>(this));
 }
 

@@ -256,6 +256,31 @@ TEST_F(GardenScreenTest, TheSecondWorldBeforeAMergeHidesTheBarAndTheWorldButton)
     PlayerData::SetWorldIdx(0);
 }
 
+// The rocks of the world just left go with it: arriving in a world whose gems
+// are all mined shows the world button at once, and the portal there points
+// at no rock of the other world.
+TEST_F(GardenScreenTest, ArrivingInAWorldWithoutGemRocksShowsTheWorldButtonAtOnce) {
+    SaveThree();
+    PlayerData::SetWorldIdx(1);
+    PlayerData::SetHasMergedBrewling(true);
+    OpenGarden();
+    for (auto rock : std::vector(garden->uncollectedGems))
+        if (rock) garden->RemoveGardenPOI(rock->baseData().gridPosition);
+    tw.Step();
+    ASSERT_TRUE(garden->uncollectedGems.empty());
+
+    GardenController::ReloadWorld(0);
+    ASSERT_EQ(garden->uncollectedGems.size(), 3u) << "the first world's seeded rocks, and only they";
+    for (auto& g : garden->uncollectedGems) EXPECT_EQ(g, garden->GetGardenPOI(g->baseData().gridPosition));
+    EXPECT_FALSE(screen->newWorldButton->activeSelf());
+    tw.Step(2);
+
+    GardenController::ReloadWorld(1);
+    EXPECT_TRUE(garden->uncollectedGems.empty()) << "none of the first world's rocks is left listed";
+    EXPECT_TRUE(screen->newWorldButton->activeSelf()) << "shown in the same frame as the world";
+    PlayerData::SetWorldIdx(0);
+}
+
 TEST_F(GardenScreenTest, CountersFollowTheStockAndTheCrystalsCountUpAfterTheFirstHit) {
     SaveThree();
     PlayerData::SetManaCrystals(100);
