@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -36,39 +35,12 @@ constexpr std::array<int, 3> kOpenLid{255, 179, 71};   // a dug-up chest's lid
 constexpr std::array<int, 3> kPortalGlow{167, 110, 255}, kPortalLight{231, 218, 255};
 constexpr std::array<int, 3> kGreyStone{154, 166, 189}, kRedStone{63, 35, 40};
 
-json* MutableCell(json& world, int x, int y) {
-    for (auto& column : world["grid"])
-        for (auto& c : column["column"])
-            if (c["gridPosition"]["x"] == x && c["gridPosition"]["y"] == y) return &c;
-    return nullptr;
-}
-
-// Rewrites one saved text of the road's store as JSON.
-void EditSaved(Road& road, const std::string& key, const std::function<void(json&)>& edit) {
-    engine::KeyValueStore store;
-    ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
-    auto value = json::parse(store.GetString(key, "{}"), nullptr, false);
-    ASSERT_TRUE(value.is_object()) << road.name << ": " << key << " is not JSON";
-    edit(value);
-    store.SetString(key, value.dump());
-    ASSERT_TRUE(store.Save());
-    store.Close();
-}
-
 void SetInts(Road& road, const std::vector<std::pair<std::string, int>>& values) {
     engine::KeyValueStore store;
     ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
     for (const auto& [key, value] : values) store.SetInt(key, value);
     ASSERT_TRUE(store.Save());
     store.Close();
-}
-
-int SavedInt(const Road& road, const std::string& key) {
-    engine::KeyValueStore store;
-    if (!store.Open(road.data + "/savedata.db")) return -1;
-    const int value = store.GetInt(key, -1);
-    store.Close();
-    return value;
 }
 
 // Only the sites the road is about wait for a worker, the seed's building has
@@ -80,11 +52,7 @@ void Prepare(json& world, const std::set<int>& readyTypes, float x, float z, flo
             c["isReadyToExecute"] = readyTypes.count(c["cellType"].get<int>()) > 0;
             if (c["cellType"] == kBuildingCell) c["data"] = R"({"hasFocussed":true})";
         }
-    const auto& o = world["worldOffset"];
-    const float along = back * std::sqrt(0.5f);
-    world["hasCameraPos"] = true;
-    world["cameraPos"] = {{"x", o["x"].get<float>() + x}, {"y", o["y"]}, {"z", o["z"].get<float>() + z}};
-    world["cameraOffset"] = {{"x", 0}, {"y", along}, {"z", -along}};
+    LookAt(world, x, z, back);
 }
 
 void Clear(json& world, int x, int y) {
@@ -93,13 +61,6 @@ void Clear(json& world, int x, int y) {
     (*c)["cellType"] = kEmptyCell;
     (*c)["data"] = "";
     (*c)["isReadyToExecute"] = false;
-}
-
-json SiteRecord(const json& world, std::pair<int, int> at) {
-    const json* c = CellAt(world, at.first, at.second);
-    if (!c) return json::object();
-    auto record = json::parse((*c)["data"].get<std::string>(), nullptr, false);
-    return record.is_object() ? record : json::object();
 }
 
 std::vector<std::string> UnlockedIngredients(const Road& road) {
@@ -235,7 +196,7 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
 
     auto first = SavedWorld(road, "gems mined");
     EXPECT_EQ(CellsOfType(first, kGemRockCell), 0) << "garden-portal, gems mined: the rocks are gone";
-    const auto portal = SiteRecord(first, kPortal);
+    const auto portal = SiteRecord(first, kPortal.first, kPortal.second);
     EXPECT_EQ(portal.value("purchased", false), true) << "garden-portal, repaired: " << portal.dump();
     auto gems = portal.value("collectedGems", std::vector<int>{});
     EXPECT_EQ(std::set<int>(gems.begin(), gems.end()), (std::set<int>{0, 1, 2})) << portal.dump();
@@ -272,7 +233,7 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     ASSERT_TRUE(second.is_object());
     EXPECT_EQ(CellsOfType(second, kGemRockCell), 3) << "garden-portal, first trip: the second world from its seed";
     EXPECT_GE(second.value("lastUpdateTick", 0LL), TicksOf(2026, 12, 18, 12, 20, 0));
-    EXPECT_FALSE(SiteRecord(second, kPortal).value("purchased", true)) << "its own portal still broken";
+    EXPECT_FALSE(SiteRecord(second, kPortal.first, kPortal.second).value("purchased", true)) << "its own portal still broken";
 
     // The same work done in the second world (its gems mined, its portal
     // repaired and filled) and a Brewling merged, so its world button shows.
@@ -309,5 +270,5 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     EXPECT_EQ(SavedInt(road, "PlayerData:worldIdx"), 0) << "garden-portal: back in the first world";
     EXPECT_EQ(Count(road.errors, "saved world"), 0) << road.errors;
     const auto finalFirst = SavedWorld(road, "back home");
-    EXPECT_EQ(SiteRecord(finalFirst, kPortal), SiteRecord(first, kPortal)) << "garden-portal: the portal kept";
+    EXPECT_EQ(SiteRecord(finalFirst, kPortal.first, kPortal.second), SiteRecord(first, kPortal.first, kPortal.second)) << "garden-portal: the portal kept";
 }
