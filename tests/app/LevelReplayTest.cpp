@@ -22,6 +22,10 @@ constexpr std::array<int, 3> kAdvertClose{220, 91, 91};
 // The lit brew, stirred nearly through, with each ingredient's liquid look.
 constexpr std::array<int, 3> kBrewFrogEgg{118, 255, 135};
 constexpr std::array<int, 3> kBrewFoxTuft{229, 178, 145};
+// Ruby dust over the egg's green: a glittering red-brown.
+constexpr std::array<int, 3> kBrewRubyDust{172, 109, 91};
+constexpr std::array<int, 3> kPaper{244, 235, 217};
+constexpr std::array<int, 3> kDoneButton{140, 132, 150};
 
 // A patch of the liquid in the stirring close-up, clear of the wand and of the floating ingredient.
 Region BrewPatch(std::array<int, 3> colour) { return {300, 345, 390, 385, colour}; }
@@ -116,4 +120,25 @@ TEST(LevelReplay, DropInIngredientsBrewTheFirstLevelToItsBrewlingAndNextShowsThe
     ExpectSteps(road, {"FrogEgg", "FoxTuft"}, {"Bodies", "Features", "tap wand"});
     // Two groups and the brew: an advert after each.
     ExpectBrewedAndInTheGarden(road, {"FrogEgg", "FoxTuft"}, 25, 3);
+}
+
+// The second level: a frog egg dropped in, then ruby dust tapped on its tray, pounded by a held finger
+// in the mortar and tipped into the cauldron, and stirred in; the add-more question answered Done, so
+// the group of colours ends after one; the wand, the Brewling and the garden as ever.
+TEST(LevelReplay, RubyDustPoundedInTheMortarColoursTheBrewAndDoneEndsItsGroup) {
+    Road road("level-mortar");
+    ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 1, 0));
+    ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_mortar.txt"), 0) << road.errors;
+
+    road.Expect(road.Picture("stirred-egg.png"), "the frog egg stirred in", BrewPatch(kBrewFrogEgg));
+    road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in: the brew turns red-brown",
+                BrewPatch(kBrewRubyDust));
+    auto question = road.Picture("question.png");
+    road.Expect(question, "the add-more question: its card", {70, 460, 470, 480, kPaper});
+    road.Expect(question, "the add-more question: Add more", {130, 545, 410, 565, kGreen});
+    road.Expect(question, "the add-more question: Done", {130, 635, 410, 650, kDoneButton});
+
+    ExpectSteps(road, {"FrogEgg", "RubyDust"}, {"Bodies", "Colors", "tap wand"});
+    // Done leaves the group of two colours after one: the brew is the egg and the dust.
+    ExpectBrewedAndInTheGarden(road, {"FrogEgg", "RubyDust"}, 0, 3);
 }
