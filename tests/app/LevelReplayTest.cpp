@@ -24,6 +24,8 @@ constexpr std::array<int, 3> kBrewFrogEgg{118, 255, 135};
 constexpr std::array<int, 3> kBrewFoxTuft{229, 178, 145};
 // Ruby dust over the egg's green: a glittering red-brown.
 constexpr std::array<int, 3> kBrewRubyDust{172, 109, 91};
+// The bat wing's slate over that: a dusky mauve.
+constexpr std::array<int, 3> kBrewBatWing{122, 85, 101};
 constexpr std::array<int, 3> kPaper{244, 235, 217};
 constexpr std::array<int, 3> kDoneButton{140, 132, 150};
 
@@ -141,4 +143,21 @@ TEST(LevelReplay, RubyDustPoundedInTheMortarColoursTheBrewAndDoneEndsItsGroup) {
     ExpectSteps(road, {"FrogEgg", "RubyDust"}, {"Bodies", "Colors", "tap wand"});
     // Done leaves the group of two colours after one: the brew is the egg and the dust.
     ExpectBrewedAndInTheGarden(road, {"FrogEgg", "RubyDust"}, 0, 3);
+}
+
+// The third level: a frog egg dropped in, ruby dust pounded, then the bat wing's melting pot tapped,
+// dragged down onto its burner and held there until it has melted, carried over the cauldron and
+// poured; each stirred in, the brew darkening from red-brown to mauve as the wing goes in.
+TEST(LevelReplay, ABatWingMeltedOverTheBurnerPoursIntoTheBrewAndTheLevelIsWon) {
+    Road road("level-melting");
+    ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 2, 40));
+    ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_melting.txt"), 0) << road.errors;
+
+    road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in", BrewPatch(kBrewRubyDust));
+    road.Expect(road.Picture("stirred-wing.png"), "the melted bat wing stirred in: the brew turns mauve",
+                BrewPatch(kBrewBatWing));
+
+    ExpectSteps(road, {"FrogEgg", "RubyDust", "BatWing"}, {"Bodies", "Colors", "Features", "tap wand"});
+    // Three groups of one and the brew: an advert after each.
+    ExpectBrewedAndInTheGarden(road, {"FrogEgg", "RubyDust", "BatWing"}, 40, 4);
 }

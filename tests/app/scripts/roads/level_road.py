@@ -43,6 +43,8 @@ ON_TRAY = {
     # Bodies
     "FrogEgg": (270, 280),
     "MoonMushroom": (205, 320),
+    # Colors
+    "RubyDust": (225, 305),
     # Features
     "FoxTuft": (215, 280),
     "BatWing": (270, 300),
@@ -150,11 +152,13 @@ class Script:
                   for i in range(steps + 1)]
         return self.stroke(points, note=note)
 
-    def answer(self, more):
+    def answer(self, more, shot=None):
         """The add-more question answered by one of its buttons."""
+        if shot:
+            self.screenshot(shot, note="the add-more question")
         if more:
             return self.tap(ASK_MORE, note="add more: yes")
-        return self.tap(ASK_ENOUGH, note="add more: no, that is enough")
+        return self.tap(ASK_ENOUGH, note="add more: no, done")
 
     def close_advert(self, shot=None, note="close the advert"):
         if shot:
@@ -170,16 +174,29 @@ class Script:
     def next_to_garden(self):
         return self.tap(NEXT, note="the game-over popup's Next")
 
+    def brew_to_garden(self):
+        """From the last group's advert closed: the wand waved, the brew's
+        advert closed, the game-over popup pictured, Next, the end-of-level
+        advert closed and the garden pictured."""
+        self.wait(68).wave_wand()
+        self.wait(189).close_advert(note="close the advert after the brew")
+        self.wait(328).screenshot("game-over.png", note="the game-over popup with the new Brewling")
+        self.next_to_garden()
+        self.wait(197).close_advert(note="close the end-of-level advert")
+        return self.wait(120).screenshot("garden.png", note="the garden after Next")
+
     # The minigames, each from the tray slot its ingredient lies in.
     def mortar(self, ingredient, hold=200, note="mortar: tap, then hold to pound"):
-        self.tap(ON_TRAY[ingredient], note=note).wait(90)
-        return self.stroke([LIQUID_CLOSE_UP] * 2, hold_after=hold, note="pound")
+        self.tap(ON_TRAY[ingredient], note=note).wait(140)
+        return self.stroke([LIQUID_CLOSE_UP] * 2, hold_after=hold, note="hold the pestle down")
 
-    def melt(self, ingredient, hold=300, note="melting pot: tap, then hold it low over the burner"):
+    def melt(self, ingredient, shot=None, hold=300, note="melting pot: tap, then hold it low over the burner"):
         self.tap(ON_TRAY[ingredient], note=note).wait(90)
         cx, cy = 270, 480
         down = [(cx, cy - 10 * i) for i in range(20)]
-        return self.stroke(down, hold_after=hold, note="hold the pot low")
+        if shot:
+            self.line(self.now + 120, "screenshot", shot, note="the pot held low over its burner")
+        return self.stroke(down, hold_after=hold, note="drag the pot down onto the burner and hold it there")
 
     def grate(self, ingredient, frames=200, note="grater: tap, then rub from side to side"):
         self.tap(ON_TRAY[ingredient], note=note).wait(90)
@@ -240,24 +257,59 @@ class Script:
         return "\n".join(head + body) + "\n"
 
 
-# The roads: one script each.
-def level_dropin():
-    s = Script("level_dropin", "The first level by the finger: two drop-in ingredients (a body, then a feature), "
-                               "each stirred in; the group-end adverts closed; the wand waved; the game-over "
-                               "popup's Next to the garden.")
+# The roads: one script each. Most levels open the same way: Play, a frog
+# egg from the body tray dropped in and stirred, the group's advert closed.
+def opening(s):
     s.play()
     s.at(330).drop_in("FrogEgg", note="the frog egg from the tray into the cauldron")
     s.at(480).stir(shot="stirred-egg.png")
-    s.at(660).close_advert(shot="advert.png", note="close the group-end advert")
+    return s.at(660).close_advert(shot="advert.png", note="close the group-end advert")
+
+
+# Then, where colours come next: ruby dust from the colour tray, pounded and stirred in.
+def ruby_dust(s):
+    s.at(780).mortar("RubyDust")
+    return s.at(1540).stir(shot="stirred-ruby.png")
+
+
+def level_dropin():
+    s = opening(Script("level_dropin", "The first level by the finger: two drop-in ingredients (a body, then a "
+                                       "feature), each stirred in; the group-end adverts closed; the wand waved; "
+                                       "the game-over popup's Next to the garden."))
     s.at(720).drop_in("FoxTuft", note="the fox tuft from the tray into the cauldron")
     s.at(870).stir(shot="stirred-tuft.png")
-    s.at(1020).close_advert(note="close the group-end advert")
-    s.at(1090).wave_wand()
-    s.at(1500).close_advert(note="close the advert after the brew")
-    s.at(1830).screenshot("game-over.png", note="the game-over popup with the new Brewling")
-    s.next_to_garden()
-    s.at(2030).close_advert(note="close the end-of-level advert")
-    s.wait(120).screenshot("garden.png", note="the garden after Next")
+    s.at(1020).close_advert(note="close the last group's advert")
+    return s.brew_to_garden()
+
+
+def level_mortar():
+    s = ruby_dust(opening(Script("level_mortar", "The second level by the finger: a frog egg dropped in, then ruby "
+                                                 "dust pounded in the mortar and tipped into the cauldron; the "
+                                                 "add-more question answered Done.")))
+    s.at(1700).answer(False, shot="question.png")
+    s.at(1780).close_advert(note="close the last group's advert")
+    return s.brew_to_garden()
+
+
+def level_melting():
+    s = ruby_dust(opening(Script("level_melting", "The third level by the finger: a frog egg dropped in, ruby dust "
+                                                  "pounded in the mortar, then a bat wing melted in its pot over "
+                                                  "the burner and poured into the cauldron.")))
+    s.at(1700).close_advert(note="close the group-end advert")
+    s.at(1780).melt("BatWing")
+    s.at(2510).stir(shot="stirred-wing.png")
+    s.at(2670).close_advert(note="close the last group's advert")
+    return s.brew_to_garden()
+
+
+def level_grating():
+    s = ruby_dust(opening(Script("level_grating", "The fifth level by the finger: a frog egg dropped in; ruby dust "
+                                                  "pounded in the mortar and the add-more question answered Done; a "
+                                                  "ram horn rubbed over the grater, the question answered Add more, "
+                                                  "and a fox tuft dropped in.")))
+    s.at(1700).answer(False)
+    s.at(1780).close_advert(note="close the group-end advert")
+    s.at(1860).grate("RamHorn")
     return s
 
 
@@ -344,7 +396,7 @@ def level_scooping():
     return wand_to_the_garden(s, 1680, 2380)
 
 
-ROADS = [level_dropin, merge_cauldron, level_cutting, level_pouring, level_scooping]
+ROADS = [level_dropin, level_mortar, level_melting, level_grating, merge_cauldron, level_cutting, level_pouring, level_scooping]
 
 
 def main():
