@@ -161,3 +161,20 @@ TEST(LevelReplay, ABatWingMeltedOverTheBurnerPoursIntoTheBrewAndTheLevelIsWon) {
     // Three groups of one and the brew: an advert after each.
     ExpectBrewedAndInTheGarden(road, {"FrogEgg", "RubyDust", "BatWing"}, 40, 4);
 }
+
+// The fifth level: egg and ruby dust (the question answered Done), then a ram horn tapped on the
+// feature tray and rubbed from side to side over the grater until grated away, its flakes stirred in;
+// the question answered Add more, and a fox tuft dropped in as the second feature.
+TEST(LevelReplay, ARamHornGratedAndAnotherFeatureAddedWhenAskedBrewTheFifthLevel) {
+    Road road("level-grating");
+    ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 4, 5));
+    ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_grating.txt"), 0) << road.errors;
+
+    road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in", BrewPatch(kBrewRubyDust));
+    auto question = road.Picture("question.png");
+    road.Expect(question, "the add-more question after the horn: Add more", {130, 545, 410, 565, kGreen});
+
+    ExpectSteps(road, {"FrogEgg", "RubyDust", "RamHorn", "FoxTuft"}, {"Bodies", "Colors", "Features", "tap wand"});
+    // Done ended the colours after one; Add more kept the features open for a second.
+    ExpectBrewedAndInTheGarden(road, {"FrogEgg", "RubyDust", "RamHorn", "FoxTuft"}, 5, 4);
+}

@@ -310,7 +310,12 @@ def level_grating():
     s.at(1700).answer(False)
     s.at(1780).close_advert(note="close the group-end advert")
     s.at(1860).grate("RamHorn")
-    return s
+    s.at(2200).stir(shot="stirred-horn.png")
+    s.at(2360).answer(True, shot="question.png")
+    s.at(2420).drop_in("FoxTuft", note="the fox tuft from the tray into the cauldron")
+    s.at(2570).stir(shot="stirred-tuft.png")
+    s.at(2730).close_advert(note="close the last group's advert")
+    return s.brew_to_garden()
 
 
 def merge_cauldron():
