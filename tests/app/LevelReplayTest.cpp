@@ -174,7 +174,9 @@ TEST(LevelReplay, ARamHornGratedAndAnotherFeatureAddedWhenAskedBrewTheFifthLevel
     auto question = road.Picture("question.png");
     road.Expect(question, "the add-more question after the horn: Add more", {130, 545, 410, 565, kGreen});
 
-    ExpectSteps(road, {"FrogEgg", "RubyDust", "RamHorn", "FoxTuft"}, {"Bodies", "Colors", "Features", "tap wand"});
+    // The level counts a mini level per ingredient: the two features complete theirs in turn.
+    ExpectSteps(road, {"FrogEgg", "RubyDust", "RamHorn", "FoxTuft"},
+                {"Bodies", "Colors", "Features", "Features", "tap wand"});
     // Done ended the colours after one; Add more kept the features open for a second.
     ExpectBrewedAndInTheGarden(road, {"FrogEgg", "RubyDust", "RamHorn", "FoxTuft"}, 5, 4);
 }
