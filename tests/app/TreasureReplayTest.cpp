@@ -184,13 +184,13 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     ExpectLooks(road, {
         {"gems mining.png", "mining: the SKIP panel of the rock by the portal", {450, 520, 530, 545, kSkipPanel}},
         {"gems mining.png", "mining: the broken portal's empty arch", {400, 290, 425, 310, kMeadow}},
-        {"gems mining.png", "mining: the portal's repair panel", {370, 240, 470, 260, kWhite}},
+        {"gems mining.png", "mining: the portal's repair panel, below the SPEED UP button", {370, 252, 470, 266, kWhite}},
         {"portal repaired.png", "repaired: the portal's glow", {400, 290, 430, 310, kPortalGlow}},
         {"portal active.png", "active: the portal's light, in view", {245, 425, 300, 455, kPortalLight}},
     });
     auto repaired = road.Picture("portal repaired.png");
     if (!repaired.pixels.empty()) {
-        EXPECT_NE(CheckRegion(repaired, {370, 240, 470, 260, kWhite}), "")
+        EXPECT_NE(CheckRegion(repaired, {370, 252, 470, 266, kWhite}), "")
             << "garden-portal, repaired: the repair panel gone";
     }
 
