@@ -227,7 +227,9 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
     road.Expect(ready, "again: the building's collect prompt", {206, 356, 218, 394, kCollect});
     road.Expect(ready, "again: the tree's collect prompt", {50, 322, 120, 338, kTreeCollect});
     const auto again = SavedWorld(road, "again");
-    for (const auto& slot : SiteRecord(again, kBuildingX, kBuildingY)["brewlingsInBuilding"]) {
+    // The record is held while its slots are read: a loop over a part of a temporary would outlive it.
+    const auto building = SiteRecord(again, kBuildingX, kBuildingY);
+    for (const auto& slot : building["brewlingsInBuilding"]) {
         EXPECT_EQ(slot["state"], 2) << "garden-time-away-sites, again: the slot ready to claim: " << slot.dump();
         EXPECT_FALSE(slot["isFilled"].get<bool>()) << "garden-time-away-sites, again: its Brewling let go";
     }
