@@ -401,7 +401,8 @@ def level_scooping():
     return wand_to_the_garden(s, 1680, 2380)
 
 
-ROADS = [level_dropin, level_mortar, level_melting, level_grating, merge_cauldron, level_cutting, level_pouring, level_scooping]
+ROADS = [level_dropin, level_mortar, level_melting, level_grating, merge_cauldron,
+         level_cutting, level_pouring, level_scooping]
 
 
 def main():
