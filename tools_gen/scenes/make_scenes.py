@@ -815,8 +815,9 @@ def garden_panel():
         # Buttons, top right: the Beastiary, the other world, the work-speed video.
         button("Beastiary", "Beastiary", p, p, "ClickedBeastiary", rect((1, 1), (1, 1), (-200, -110), (340, 130)),
                ORANGE, size=48, children=[beastiary_tag]),
+        # Dark like the main panel's Levels: it stands over the purple sky.
         button("World", "Other world", p, p, "ClickedToggleWorld", rect((1, 1), (1, 1), (-200, -270), (340, 130)),
-               PURPLE, size=46),
+               INK, size=46),
         button("SpeedUp", "SPEED UP", p, p, "ClickedIncreaseWorkerSpeed",
                rect((1, 1), (1, 1), (-200, -430), (340, 130)), GREEN, size=46),
         # The card strip, above the back button: drag a card up into the garden.
