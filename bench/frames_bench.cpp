@@ -141,32 +141,40 @@ void BM_LevelFrame(benchmark::State& state) {
     Tap(270, 405); // Play
     phases.Steps(150);
     Measure(state);
-    Tap(270, 238); // the level's Back
+    Tap(480, 885); // the level's Back, top right
     phases.Steps(60);
 }
 BENCHMARK(BM_LevelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The first world with 50 Brewlings dropped in, walking to work and working.
+// The library calls a benchmark more than once to size its runs, so the garden
+// is opened and filled only on the first call and left open after it.
 void BM_GardenFrame50Workers(benchmark::State& state) {
     Boot();
-    Tap(185, 230); // the main panel's garden button
-    phases.Steps(90);
+    static bool filled = false;
     auto garden = GardenController::Current();
-    if (!garden) {
-        state.SkipWithError("the garden did not open");
-        return;
+    if (!filled) {
+        filled = true;
+        Tap(185, 230); // the main panel's garden button
+        phases.Steps(90);
+        garden = GardenController::Current();
+        if (!garden) {
+            state.SkipWithError("the garden did not open");
+            return;
+        }
+        int placed = 0;
+        for (int x = 0; x < garden->grid.width && placed < kWorkers; ++x)
+            for (int y = 0; y < garden->grid.height && placed < kWorkers; ++y)
+                if (garden->IsEmptyCell(x, y) && garden->AddBrewling(placed + 1, garden->grid.GridPosToWorld({x, y})))
+                    ++placed;
+        // A few seconds in, so every worker is on its way or at work.
+        phases.Steps(300);
     }
-    int placed = 0;
-    for (int x = 0; x < garden->grid.width && placed < kWorkers; ++x)
-        for (int y = 0; y < garden->grid.height && placed < kWorkers; ++y)
-            if (garden->IsEmptyCell(x, y) && garden->AddBrewling(placed + 1, garden->grid.GridPosToWorld({x, y})))
-                ++placed;
-    // A few seconds in, so every worker is on its way or at work.
-    phases.Steps(300);
     Measure(state);
-    state.counters["workers"] = static_cast<double>(engine::World::Get().FindObjectsOfType<GardenBrewling>().size());
-    Tap(270, 238); // the garden's Back
-    phases.Steps(60);
+    const auto workers = engine::World::Get().FindObjectsOfType<GardenBrewling>().size();
+    state.counters["workers"] = static_cast<double>(workers);
+    // A tap that missed the garden button measures some other screen.
+    if (workers == 0) state.SkipWithError("no Brewling in the garden");
 }
 BENCHMARK(BM_GardenFrame50Workers)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
