@@ -164,10 +164,19 @@ TEST(LevelReplay, ABatWingMeltedOverTheBurnerPoursIntoTheBrewAndTheLevelIsWon) {
 
 // The fifth level: egg and ruby dust (the question answered Done), then a ram horn tapped on the
 // feature tray and rubbed from side to side over the grater until grated away, its flakes stirred in;
-// the question answered Add more, and a fox tuft dropped in as the second feature.
+// the question answered Add more, and a fox tuft dropped in as the second feature. The ram horn is
+// chest loot, locked on a fresh player's tray: this player has already won it from a chest, so the
+// saved list of unlocked ingredients holds it before the game starts.
 TEST(LevelReplay, ARamHornGratedAndAnotherFeatureAddedWhenAskedBrewTheFifthLevel) {
     Road road("level-grating");
     ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 4, 5));
+    {
+        engine::KeyValueStore store;
+        ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+        store.SetString("PlayerData:unlockedIngredients", R"({"values":["RamHorn"]})");
+        ASSERT_TRUE(store.Save());
+        store.Close();
+    }
     ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_grating.txt"), 0) << road.errors;
 
     road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in", BrewPatch(kBrewRubyDust));

@@ -1,5 +1,5 @@
-// The garden's treasure and travel replayed on the executable: a chest dug and opened, the gems
-// mined, the portal repaired and used, and the world button.
+// The garden's treasure and travel replayed on the executable: chests dug and opened (the second
+// one's prize asking for a rating), the gems mined, the portal repaired and used, and the world button.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,11 +27,14 @@ constexpr const char* kSecondWorld = "PlayerData:gardenGrid2";
 constexpr std::pair<int, int> kChest{4, 1}, kDugChest{5, 1}, kPortal{9, 9};
 
 // The screens' and the stand-in models' colours as the pictures show them.
-constexpr std::array<int, 3> kPaper{245, 236, 218};   // the popup's card
-constexpr std::array<int, 3> kSnow{232, 241, 247};    // the second world's ground
-constexpr std::array<int, 3> kSkipPanel{123, 97, 255}; // a gem rock's video panel
+constexpr std::array<int, 3> kPaper{245, 236, 218};      // the popup's card
+constexpr std::array<int, 3> kGreyButton{140, 132, 150}; // a popup's second button
+constexpr std::array<int, 3> kDimmed{36, 24, 54};        // the main panel behind a popup's shade
+constexpr std::array<int, 3> kRamHorn{164, 159, 163};    // the won ram horn's lit grey
+constexpr std::array<int, 3> kSnow{232, 241, 247};       // the second world's ground
+constexpr std::array<int, 3> kSkipPanel{123, 97, 255};   // a gem rock's video panel
 constexpr std::array<int, 3> kWhite{255, 255, 255};
-constexpr std::array<int, 3> kOpenLid{255, 179, 71};   // a dug-up chest's lid
+constexpr std::array<int, 3> kOpenLid{255, 179, 71};     // a dug-up chest's lid
 constexpr std::array<int, 3> kPortalGlow{167, 110, 255}, kPortalLight{231, 218, 255};
 constexpr std::array<int, 3> kGreyStone{154, 166, 189}, kRedStone{63, 35, 40};
 
@@ -89,9 +92,16 @@ struct Look {
     const char* picture;
     std::string step;
     Region region;
+    // A shaded model rather than a flat panel: its light varies across the region.
+    bool shaded = false;
 };
 void ExpectLooks(Road& road, const std::vector<Look>& looks) {
-    for (const Look& look : looks) road.Expect(road.Picture(look.picture), look.step, look.region);
+    for (const Look& look : looks) {
+        if (look.shaded)
+            road.Expect(road.Picture(look.picture), look.step, look.region, 0.8, 40);
+        else
+            road.Expect(road.Picture(look.picture), look.step, look.region);
+    }
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -104,10 +114,14 @@ int Count(const std::string& text, const std::string& what) {
 
 // A chest dug by a Brewling and one dug before the game was closed: each
 // opens by a tap into the chest reward popup with the next locked ingredient
-// of the loot, which is then unlocked for the levels' trays. Collect closes
-// the popup behind the "Collected_Chest" interstitial; Main menu leaves the
-// garden for the main panel. Neither prize is a rating-prompt prize.
-TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndUnlockTheirIngredients) {
+// of the loot, which is then unlocked for the levels' trays. The first prize,
+// EmberPepper, is a plain one: Collect closes the popup behind the
+// "Collected_Chest" interstitial. The second, RamHorn, has ram horns, which
+// ask for a rating: Main menu leaves the garden for the main panel with no
+// interstitial, and the rating popup comes up over it. Rate us shows the
+// platform's rating prompt and the thank-you page and saves that the player
+// has rated; Continue leaves the main panel clear.
+TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndARamHornPrizeEndsInTheRatingPrompt) {
     Road road("garden-chest");
     ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {{1, "Body_Blob", 2, 1, 100.0f}}, "2026-12-18 12:00:00"));
     ASSERT_NO_FATAL_FAILURE(EditSaved(road, "PlayerData:gardenGrid", [](json& world) {
@@ -124,6 +138,7 @@ TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndUnlockTheirIngredients)
         *dug = copy;
     }));
     ASSERT_TRUE(UnlockedIngredients(road).empty());
+    ASSERT_EQ(SavedInt(road, "PlayerData:didRate"), -1) << "a fresh player has not rated";
 
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "garden_chest.txt"), 0) << road.errors;
 
@@ -137,17 +152,29 @@ TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndUnlockTheirIngredients)
         {"chest reward.png", "popup: Collect", {150, 620, 370, 670, kGreen}},
         {"chest collected.png", "collected: the popup closed on the meadow", {60, 300, 480, 420, kMeadow}},
         {"chest second.png", "second popup: its card", {60, 400, 130, 780, kPaper}},
-        {"chest second.png", "second popup: the won AmethystShard", {265, 220, 290, 250, {136, 48, 198}}},
-        {"chest main.png", "main menu: the main panel's Play", {130, 470, 410, 550, kGreen}},
-        {"chest main.png", "main menu: no rating prompt over the panel", {20, 300, 520, 440, kPurple}},
+        {"chest second.png", "second popup: the won RamHorn", {270, 290, 320, 320, kRamHorn}, true},
+        {"chest rating.png", "rating: its card", {60, 270, 130, 690, kPaper}},
+        {"chest rating.png", "rating: Rate us", {130, 475, 410, 535, kGreen}},
+        {"chest rating.png", "rating: No thanks", {130, 580, 410, 630, kGreyButton}},
+        {"chest rating.png", "rating: the main panel's backdrop shaded behind it", {0, 400, 40, 700, kDimmed}},
+        {"chest thanks.png", "rated: the thank-you page's Continue", {130, 530, 410, 580, kGreen}},
+        {"chest thanks.png", "rated: the question's buttons gone", {130, 600, 410, 640, kPaper}},
+        {"chest main.png", "continued: the main panel's Play", {130, 470, 410, 550, kGreen}},
+        {"chest main.png", "continued: no rating popup over the panel", {20, 300, 520, 440, kPurple}},
+        {"chest main.png", "continued: the panel no longer shaded", {0, 400, 40, 700, kPurple}},
     });
 
     // The loot's first two, in the order of its tiers.
-    EXPECT_EQ(UnlockedIngredients(road), (std::vector<std::string>{"EmberPepper", "AmethystShard"}))
+    EXPECT_EQ(UnlockedIngredients(road), (std::vector<std::string>{"EmberPepper", "RamHorn"}))
         << "garden-chest: the won ingredients saved as unlocked";
     EXPECT_EQ(Count(road.errors, "Show Unlock: "), 2) << road.errors;
-    EXPECT_EQ(Count(road.errors, "Interstitial.Open: Collected_Chest"), 2)
-        << "garden-chest: both buttons close behind the interstitial\n" << road.errors;
+    EXPECT_EQ(Count(road.errors, "Interstitial.Open: Collected_Chest"), 1)
+        << "garden-chest: only the plain prize's Collect closes behind the interstitial\n" << road.errors;
+    EXPECT_EQ(Count(road.errors, "Interstitial.Open: "), 1)
+        << "garden-chest: neither the ram horn's Main menu nor Rate us asks for an advert\n" << road.errors;
+    EXPECT_EQ(Count(road.errors, "Rating prompt shown"), 1) << road.errors;
+    EXPECT_EQ(SavedInt(road, "PlayerData:didRate"), 1)
+        << "garden-chest: the rating saved, so it is not asked again";
     const auto world = SavedWorld(road, "after both chests");
     for (const auto& at : {kChest, kDugChest}) {
         const json* c = CellAt(world, at.first, at.second);

@@ -298,8 +298,8 @@ TEST_F(LevelAssetsTest, LootWalksTheTiersInOrderSkippingWhatIsUnlocked) {
 TEST_F(LevelAssetsTest, TheShippedChestLootIsLockedUntilWonAndEveryMinigameKeepsAFreeOne) {
     ASSERT_TRUE(LevelAssets::Instance()) << tw.log.Dump();
     using V = std::vector<std::string>;
-    const V loot = {"EmberPepper", "AmethystShard", "Lizard", "Butterfly", "MushroomCap",
-                    "DragonScale", "Mandrake",    "SunWax"};
+    const V loot = {"EmberPepper", "RamHorn", "Lizard", "Butterfly", "MushroomCap",
+                    "DragonScale", "Mandrake", "SunWax"};
     V inTiers;
     for (const auto& tier : LevelAssets::Instance()->ingredientLootTable)
         for (const auto& id : tier.ingredients) inTiers.push_back(id.name);
@@ -320,7 +320,9 @@ TEST_F(LevelAssetsTest, TheShippedChestLootIsLockedUntilWonAndEveryMinigameKeeps
     for (const auto& [kind, free] : freeOfKind) EXPECT_GE(free, 1) << kind << " keeps a free ingredient";
 
     EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(1)), V{"EmberPepper"}) << "a fresh player's first chest";
-    for (const auto& name : V{"EmberPepper", "AmethystShard", "Lizard"}) PlayerData::UnlockIngredient(name, false, -1);
+    PlayerData::UnlockIngredient("EmberPepper", false, -1);
+    EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(1)), V{"RamHorn"}) << "the second chest: the rating prompt's prize";
+    for (const auto& name : V{"RamHorn", "Lizard"}) PlayerData::UnlockIngredient(name, false, -1);
     EXPECT_EQ(Names(LevelAssets::GetIngredientLoot(1)), V{"Butterfly"}) << "then the second tier";
     EXPECT_FALSE(PlayerData::IsIngredientUnlocked("Butterfly"));
     EXPECT_TRUE(PlayerData::IsIngredientUnlocked("Lizard")) << "won, so free on the tray";

@@ -55,7 +55,8 @@ struct Case {
 TEST(MinigamesInALevel, EachKindIsPlayedByTheFingerFromPlayToTheWin) {
     const std::vector<Case> cases = {
         {"a cut body and a melted feature", 0, "Level_01", {"MoonMushroom", "BatWing"}, {}, 0},
-        {"a grated body and a grated feature", 0, "Level_01", {"DragonScale", "RamHorn"}, {}, 0, {"DragonScale"}},
+        {"a grated body and a grated feature", 0, "Level_01", {"DragonScale", "RamHorn"}, {}, 0,
+         {"DragonScale", "RamHorn"}},
         {"a poured and a scooped colour", 1, "Level_02", {"FrogEgg", "SapphireSyrup", "EmeraldMoss"}, {true}, 0.25f},
         {"a crushed colour, then no more", 1, "Level_02", {"FrogEgg", "RubyDust"}, {false}, 0},
     };

@@ -132,9 +132,10 @@ GROUPS = {
 
 # Chest tiers, in the order chests unlock them. Their ingredients are locked on
 # the tray until a chest wins them; every other ingredient is free from the
-# start, and each minigame keeps at least one free ingredient (RamHorn for
-# grating) so every level can be played before any chest is opened.
-LOOT_TIERS = [["EmberPepper", "AmethystShard", "Lizard"], ["Butterfly", "MushroomCap"],
+# start, and each minigame keeps at least one free ingredient (AmethystShard
+# for grating) so every level can be played before any chest is opened. The
+# second chest wins RamHorn, whose ram horns ask the player for a rating.
+LOOT_TIERS = [["EmberPepper", "RamHorn", "Lizard"], ["Butterfly", "MushroomCap"],
               ["DragonScale", "Mandrake", "SunWax"]]
 LOCKED_UNTIL_WON = {n for tier in LOOT_TIERS for n in tier}
 BUILDING_LOOT = {
@@ -249,8 +250,13 @@ def check():
         for n in tier:
             assert n in INGREDIENTS, n
     assert set(BUILDING_LOOT) == set(BUILDING_TYPES)
+    # Every minigame can be played before any chest: a free ingredient per minigame.
     free_kinds = {m for n, (m, _, _) in INGREDIENTS.items() if n not in LOCKED_UNTIL_WON}
-    assert free_kinds == kinds, kinds - free_kinds
+    assert free_kinds == kinds, ("minigames with every ingredient locked", sorted(kinds - free_kinds))
+    # The chest popup asks for a rating only after a prize with these themes, so the loot must hold one.
+    rating_themes = {"RamHorns", "BlackSpikes"}
+    assert any(INGREDIENTS[n][1][0] == "Feature" and INGREDIENTS[n][1][2] in rating_themes
+               for tier in LOOT_TIERS for n in tier), "no chest prize leads to the rating prompt"
     names = sorted(LEVELS)
     assert len(names) >= 10 and names[9] == MERGE_LEVEL
     assert [c for _, c in LEVELS[MERGE_LEVEL][1]] == [1, 1, 1]
