@@ -1,9 +1,10 @@
 // The soak run: an hour of the wall clock played in one process, the game as
-// the executable runs it (headless drawing, a scripted finger), round after
-// round of a level begun and left and the garden at work. Memory is sampled
-// at the same moment of every round (resident size, live scene objects,
-// pooled objects) and must not grow once the first rounds have filled the
-// caches and pools.
+// the executable runs it (headless drawing, the finger of the level runs),
+// round after round of a level brewed from Play to the game-over popup, Next
+// to the garden at work, and Back to the main panel. Memory is sampled at the
+// same moment of every round (resident size, live scene objects, pooled
+// objects) and must not grow once the first rounds have filled the caches and
+// pools.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,18 +16,19 @@
 #include <vector>
 
 #include "engine/core/Application.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/WallClock.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/platform/PlatformOptions.h"
+#include "engine/platform/Publisher.h"
 #include "engine/render/Graphics.h"
-#include "engine/serial/Resources.h"
-#include "engine/storage/KeyValueStore.h"
-#include "engine/ui/AdOverlay.h"
+#include "framework/GameState.h"
 #include "framework/ObjectPool.h"
+#include "framework/PlayerData.h"
+#include "garden/GardenController.h"
 #include "tests/app/Roads.h"
+#include "tests/level/LevelRun.h"
+#include "tests/minigames/MinigameDrivers.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -60,33 +62,19 @@ Sample Take() {
     return {ResidentKiB(), world.objectCount(), world.FindObjectsOfType<PooledObject>(true).size()};
 }
 
-// One round: Play, the level's tray comes in, Back to the main panel; the
-// garden, its wall clock moved on while the Brewlings work, Back again.
-// Positions are for the 540 x 960 screen, y up.
-constexpr int kFirstRound = 220; // the main panel is up after the preloader
-constexpr int kRoundFrames = 360;
-constexpr int kSampleAt = 350;    // within a round: the main panel again, its fade done
-
-std::string Script(int rounds, int clockSecondsPerRound) {
-    std::ostringstream s;
-    for (int r = 0; r < rounds; ++r) {
-        const int f = kFirstRound + r * kRoundFrames;
-        s << "frame " << f << " tap 270 405\n"            // Play
-          << "frame " << f + 110 << " tap 480 885\n"      // the level's Back, top right
-          << "frame " << f + 160 << " tap 185 230\n"      // the main panel's garden button
-          << "frame " << f + 240 << " clock +" << clockSecondsPerRound << "\n"
-          << "frame " << f + 300 << " tap 270 238\n";     // the garden's Back
-    }
-    s << "frame " << kFirstRound + rounds * kRoundFrames << " move 10 10\n";
-    return s.str();
-}
+// Every round brews the first level again, so the samples compare like with
+// like: the level left loaded behind the main panel is the same each time.
+constexpr int kSettle = 30; // frames on the main panel after its fade, before the sample
 
 } // namespace
 
+// One round: Play, the level brewed by the finger to the game-over popup, Next
+// to the garden, the wall clock moved on while the Brewlings work there, the
+// garden's Back to the main panel, and the sample once the panel has settled.
 TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
     // Fewer, longer rounds under the sanitizers keep the run inside CI's limit;
     // the wall clock still covers the hour.
-    const int rounds = kSanitized ? 3 : 5;
+    const int rounds = kSanitized ? 3 : 4;
     const int clockPerRound = 3600 / rounds;
 
     app_run::Road road("soak");
@@ -97,47 +85,79 @@ TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
                                                  "2026-12-18 12:00:00"));
 
     const auto began = std::chrono::steady_clock::now();
-    testing_support::InstallForTests();
-    engine::Resources::RegisterSceneTemplates();
-    engine::CanvasAdPresenter::Install();
-    std::string platformError;
-    engine::ApplyPlatformOptions(std::vector<std::string>{"--ad-seconds", "0"}, &platformError);
-    ASSERT_EQ(platformError, "");
-    engine::Application::SetPlaying(true);
+    testing_support::TestWorld world;
     engine::Application::SetPersistentDataPath(road.data);
-    engine::WallClock::Set(*engine::DateTime::Parse("2026-12-18 12:10:00"));
-    ASSERT_TRUE(engine::Input::LoadScriptText(Script(rounds, clockPerRound), "soak"));
+    const auto start = *engine::DateTime::Parse("2026-12-18 12:10:00");
+    world.SetWallClock(start);
+    level_run::LevelRun run(world);
+    minigame_drivers::AddAll(run);
     engine::GraphicsOptions options;
     options.backend = engine::GraphicsBackend::Headless;
     ASSERT_TRUE(engine::Graphics::Initialize(options));
+    PlayerData::SetSelectedLevelIdx(0);
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
 
-    auto& world = engine::World::Get();
-    world.SetFixedFrameDelta(1.0f / 60.0f);
-    engine::SceneManager::LoadSceneImmediate(0);
     std::vector<Sample> samples;
-    const int frames = kFirstRound + rounds * kRoundFrames;
-    for (int f = 0; f < frames + 1 && !engine::Input::scriptFinished(); ++f) {
-        world.Step();
-        engine::Input::TakeScriptScreenshots();
-        engine::WallClock::AdvanceSeconds(engine::Time::unscaledDeltaTime());
-        if (f >= kFirstRound && (f - kFirstRound) % kRoundFrames == kSampleAt) samples.push_back(Take());
+    const auto firstFrame = engine::Time::frameCount();
+    auto step = [&](int n) { world.Step(n); };
+    auto until = [&](const char* what, int r, int budget, auto&& done) {
+        for (int i = 0; i < budget; ++i) {
+            // The end-of-level advert, closed as a player would.
+            if (engine::Publisher::Get().isShowingAd()) engine::Publisher::Get().RequestCloseAd();
+            if (done()) return true;
+            step(1);
+        }
+        ADD_FAILURE() << "soak, round " << r << ": " << what << "\n" << run.Where();
+        return false;
+    };
+    auto settled = [] { return CanvasController::AnimationCount() == 0; };
+    for (int r = 1; r <= rounds; ++r) {
+        GameState::didWinLevel = false;
+        run.seen = {};
+        run.TapPlay();
+        const bool won = run.PlayToWin();
+        ASSERT_TRUE(won) << "soak, round " << r << ": the level was not brewed\n" << run.Where();
+        // The win moved the selection on; the next level loads behind the popup at Next.
+        PlayerData::SetSelectedLevelIdx(0);
+        auto popup = level_run::LevelRun::Popup("GameOver");
+        ASSERT_TRUE(popup);
+        auto next = popup->transform()->Find("WinPivot/Next")->gameObject();
+        ASSERT_TRUE(until("the game-over popup", r, 600, [&] { return next->activeInHierarchy() && settled(); }));
+        // The finger that waved the wand lifts before it taps.
+        if (engine::Input::GetMouseButton(0)) {
+            engine::Input::QueueMouseButton(0, false, engine::Input::mousePosition());
+            step(1);
+        }
+        run.TapUi(next);
+        auto gardenPanel = level_run::LevelRun::Panel("Garden");
+        ASSERT_TRUE(gardenPanel);
+        ASSERT_TRUE(until("Next to the garden", r, 900, [&] {
+            auto garden = GardenController::Current();
+            return gardenPanel->activeInHierarchy() && !popup->activeInHierarchy() && garden &&
+                   garden->gameObject()->activeInHierarchy() && settled();
+        }));
+        world.AdvanceWallClock(engine::TimeSpan::FromSeconds(clockPerRound));
+        step(60); // the garden catches its Brewlings' work up
+        run.TapUi(gardenPanel->transform()->Find("Back")->gameObject());
+        auto main = level_run::LevelRun::Panel("Main");
+        ASSERT_TRUE(until("the garden's Back to the main panel", r, 600,
+                          [&] { return main->activeInHierarchy() && !gardenPanel->activeInHierarchy() && settled(); }));
+        step(kSettle);
+        samples.push_back(Take());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const auto wallClockMoved = (engine::DateTime::Now() - *engine::DateTime::Parse("2026-12-18 12:10:00")).TotalSeconds();
-
-    world.SendApplicationQuit();
-    world.Reset();
-    engine::SaveStore::Close();
+    const auto frames = static_cast<long>(engine::Time::frameCount() - firstFrame);
+    const auto wallClockMoved = (engine::DateTime::Now() - start).TotalSeconds();
     engine::Graphics::Shutdown();
 
     std::ostringstream figures;
     for (size_t i = 0; i < samples.size(); ++i)
         figures << "round " << i + 1 << ": " << samples[i].residentKiB / 1024 << " MiB resident, "
                 << samples[i].objects << " objects, " << samples[i].pooled << " pooled\n";
-    std::printf("soak: %d rounds, the wall clock %.0f s on, in %.1f s\n%s", rounds, wallClockMoved, seconds,
-                figures.str().c_str());
+    std::printf("soak: %d rounds, each a level brewed and the garden, the wall clock %.0f s on, %ld frames in %.1f s\n%s",
+                rounds, wallClockMoved, frames, seconds, figures.str().c_str());
 
-    ASSERT_EQ(samples.size(), static_cast<size_t>(rounds)) << "soak: the script ended early";
+    ASSERT_EQ(samples.size(), static_cast<size_t>(rounds)) << "soak: the rounds ended early";
     EXPECT_GE(wallClockMoved, 3600.0) << "soak: an hour of the wall clock";
     // The second round is the baseline: the first fills the caches and pools.
     // The garden changes as it is worked (sites cleared, a chest or a rising
