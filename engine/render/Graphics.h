@@ -80,7 +80,8 @@ public:
     static bool CopyTexture(Texture& source, Texture& target);
 
     // Draws the mesh in the next rendered frame, for cameras that see the layer
-    // (or only the given camera).
+    // (or only the given camera); nowhere when that frame is one the render
+    // system's draw interval leaves undrawn.
     static void DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix,
                          std::shared_ptr<Material> material, int layer, Camera* camera = nullptr,
                          int submesh = 0);

@@ -216,7 +216,12 @@ void RenderSystem::BeginFrame() {
     if (gpu) gpu->PumpEvents();
 }
 
+void RenderSystem::SetDrawInterval(int n) {
+    interval = std::max(1, n);
+}
+
 void RenderSystem::OnWorldReset() {
+    interval = 1;
     queued.clear();
     RenderTexture::SetActive(nullptr);
     RenderSettings::Reset();
@@ -230,7 +235,9 @@ void RenderSystem::ApplySettingsIfChanged() {
 
 void RenderSystem::Draw() {
     ++frames;
-    if (!gpu) {
+    // A mesh queued on a frame that is not drawn goes with that frame, as it
+    // would have been drawn with it: the next drawn frame shows its own.
+    if (!gpu || frames % static_cast<std::uint64_t>(interval) != 0) {
         queued.clear();
         return;
     }

@@ -36,6 +36,13 @@ public:
 
     // Frames rendered so far (drawn or, without a device, skipped).
     std::uint64_t renderedFrames() const { return frames; }
+    // Draws one frame in `interval` (1, the default, draws every one); the
+    // frames in between run the whole loop but reach no pixels (the canvas
+    // builds no draw list for them either), and the last frame drawn stays on
+    // the screen. A long run of the game then pays the software rasterizer
+    // for a part of its frames only. The world's reset goes back to every frame.
+    void SetDrawInterval(int interval);
+    int drawInterval() const { return interval; }
     Vector2Int screenSize() const;
     void SetScreenSize(int width, int height);
     Camera* currentCamera() const { return rendering; }
@@ -83,6 +90,7 @@ private:
     std::vector<Light*> lightList;
     std::uint64_t cameraCounter = 0;
     std::uint64_t frames = 0;
+    int interval = 1;
     Vector2Int defaultScreen{540, 960};
     unsigned appliedQuality = ~0u;
     Camera* rendering = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
@@ -291,6 +292,32 @@ TEST_F(RenderTest, QueuedMeshesLastOneFrameAndOverlaysDrawInPixels) {
     Graphics::RemoveScreenOverlay(handle);
     tw.Step();
     EXPECT_TRUE(ColorNear(ScreenPixel(20, 20), kBlack, 0));
+}
+
+TEST_F(RenderTest, ADrawIntervalDrawsOneFrameInItsCountAndKeepsTheLastOneOnTheScreen) {
+    auto cam = MakeCamera({0, 0, -5}, {0, 0, 0}, kBlack);
+    int overlayRuns = 0;
+    int handle = Graphics::AddScreenOverlay(0, [&](OverlayPass&) { ++overlayRuns; });
+    RenderSystem::Get().SetDrawInterval(3);
+    const auto before = RenderSystem::Get().renderedFrames();
+    tw.Step(9);
+    EXPECT_EQ(overlayRuns, 3);
+    EXPECT_EQ(RenderSystem::Get().renderedFrames(), before + 9) << "every frame still counts";
+
+    // Step to just after a drawn frame, then change the picture on the skipped ones.
+    while (RenderSystem::Get().renderedFrames() % 3 != 0)
+        tw.Step();
+    cam->SetBackgroundColor(kBlue);
+    Graphics::DrawMesh(Mesh::CreatePrimitive(PrimitiveType::Quad), Matrix4x4(1.0f), Unlit(kGreen), 0);
+    tw.Step(2);
+    EXPECT_TRUE(ColorNear(ScreenPixel(kWidth / 2, kHeight / 2), kBlack, 0)) << "the last drawn frame stays";
+    tw.Step();
+    // The mesh was queued for a frame that was not drawn; it must not turn up later.
+    EXPECT_TRUE(ColorNear(ScreenPixel(kWidth / 2, kHeight / 2), kBlue, 2));
+
+    FreshScene();
+    EXPECT_EQ(RenderSystem::Get().drawInterval(), 1) << "a fresh world draws every frame";
+    Graphics::RemoveScreenOverlay(handle);
 }
 
 TEST_F(RenderTest, RestartingGraphicsRemakesWhatTheOldContextHeld) {
