@@ -5,6 +5,10 @@
 // same moment of every round (resident size, live scene objects, pooled
 // objects) and must not grow once the first rounds have filled the caches and
 // pools.
+//
+// Every frame runs the whole loop, but only one in kDrawInterval reaches the
+// software rasterizer: drawing is nearly all of the run's time, and each
+// screen the run passes through still lasts many drawn frames.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,10 +26,13 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Publisher.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "framework/GameState.h"
 #include "framework/ObjectPool.h"
 #include "framework/PlayerData.h"
 #include "garden/GardenController.h"
+#include "screens/BrewlingElement.h"
+#include "screens/UI_Garden.h"
 #include "tests/app/Roads.h"
 #include "tests/level/LevelRun.h"
 #include "tests/minigames/MinigameDrivers.h"
@@ -48,6 +55,7 @@ constexpr bool kSanitized = false;
 struct Sample {
     long residentKiB;
     size_t objects, pooled;
+    size_t cards; // the garden's card bar, left out of `objects`
 };
 
 long ResidentKiB() {
@@ -57,14 +65,34 @@ long ResidentKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+size_t ObjectsBelow(const engine::Transform& t) {
+    size_t n = 1;
+    for (int i = 0; i < t.childCount(); ++i)
+        n += ObjectsBelow(*t.GetChildPtr(i));
+    return n;
+}
+
+// Every win brings the player a Brewling, and until it is placed in the garden
+// the garden's bar keeps a card for it: the player's collection growing, not
+// memory left behind. Those cards are counted apart (that the bar holds no
+// more than one per Brewling is checked while the garden shows).
 Sample Take() {
     auto& world = engine::World::Get();
-    return {ResidentKiB(), world.objectCount(), world.FindObjectsOfType<PooledObject>(true).size()};
+    size_t cards = 0, cardObjects = 0;
+    if (auto garden = UI_Garden::panel())
+        for (const auto& card : garden->brewlingElements)
+            if (card) {
+                ++cards;
+                cardObjects += ObjectsBelow(*card->transform());
+            }
+    return {ResidentKiB(), world.objectCount() - cardObjects,
+            world.FindObjectsOfType<PooledObject>(true).size(), cards};
 }
 
 // Every round brews the first level again, so the samples compare like with
 // like: the level left loaded behind the main panel is the same each time.
-constexpr int kSettle = 30; // frames on the main panel after its fade, before the sample
+constexpr int kSettle = 30;      // frames on the main panel after its fade, before the sample
+constexpr int kDrawInterval = 4; // one frame in four is drawn (see the top)
 
 } // namespace
 
@@ -74,7 +102,7 @@ constexpr int kSettle = 30; // frames on the main panel after its fade, before t
 TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
     // Fewer, longer rounds under the sanitizers keep the run inside CI's limit;
     // the wall clock still covers the hour.
-    const int rounds = kSanitized ? 3 : 4;
+    const int rounds = kSanitized ? 5 : 8;
     const int clockPerRound = 3600 / rounds;
 
     app_run::Road road("soak");
@@ -94,8 +122,10 @@ TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
     engine::GraphicsOptions options;
     options.backend = engine::GraphicsBackend::Headless;
     ASSERT_TRUE(engine::Graphics::Initialize(options));
+    engine::RenderSystem::Get().SetDrawInterval(kDrawInterval);
     PlayerData::SetSelectedLevelIdx(0);
     ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    const auto firstDrawn = engine::RenderSystem::Get().renderedFrames();
 
     std::vector<Sample> samples;
     const auto firstFrame = engine::Time::frameCount();
@@ -138,6 +168,14 @@ TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
         }));
         world.AdvanceWallClock(engine::TimeSpan::FromSeconds(clockPerRound));
         step(60); // the garden catches its Brewlings' work up
+        {
+            auto bar = UI_Garden::panel();
+            ASSERT_TRUE(bar);
+            size_t cards = 0;
+            for (const auto& card : bar->brewlingElements) cards += card ? 1 : 0;
+            EXPECT_EQ(cards, bar->UnplacedBrewlings().size())
+                << "soak, round " << r << ": the garden's bar holds one card per Brewling not placed";
+        }
         run.TapUi(gardenPanel->transform()->Find("Back")->gameObject());
         auto main = level_run::LevelRun::Panel("Main");
         ASSERT_TRUE(until("the garden's Back to the main panel", r, 600,
@@ -147,15 +185,19 @@ TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     const auto frames = static_cast<long>(engine::Time::frameCount() - firstFrame);
+    const auto drawn =
+        static_cast<long>(engine::RenderSystem::Get().renderedFrames() / kDrawInterval - firstDrawn / kDrawInterval);
     const auto wallClockMoved = (engine::DateTime::Now() - start).TotalSeconds();
     engine::Graphics::Shutdown();
 
     std::ostringstream figures;
     for (size_t i = 0; i < samples.size(); ++i)
         figures << "round " << i + 1 << ": " << samples[i].residentKiB / 1024 << " MiB resident, "
-                << samples[i].objects << " objects, " << samples[i].pooled << " pooled\n";
-    std::printf("soak: %d rounds, each a level brewed and the garden, the wall clock %.0f s on, %ld frames in %.1f s\n%s",
-                rounds, wallClockMoved, frames, seconds, figures.str().c_str());
+                << samples[i].objects << " objects (and " << samples[i].cards << " Brewling cards), "
+                << samples[i].pooled << " pooled\n";
+    std::printf("soak: %d rounds, each a level brewed and the garden, the wall clock %.0f s on, %ld frames "
+                "(%ld drawn) in %.1f s\n%s",
+                rounds, wallClockMoved, frames, drawn, seconds, figures.str().c_str());
 
     ASSERT_EQ(samples.size(), static_cast<size_t>(rounds)) << "soak: the rounds ended early";
     EXPECT_GE(wallClockMoved, 3600.0) << "soak: an hour of the wall clock";
@@ -164,15 +206,16 @@ TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
     // reward text more or less at the moment of the sample), so the live
     // objects may wander by a few; a level or a world left behind is hundreds.
     const Sample& base = samples[1];
-    const size_t objectSlack = base.objects / 50;
+    const size_t objectSlack = base.objects / 100;
+    // Each Brewling won keeps its portrait (a fraction of a MiB). The
+    // sanitizers hold freed memory back in a quarantine of bounded size, whose
+    // fill wanders by tens of MiB from one sample to the next.
+    const long residentSlackKiB = (kSanitized ? 96 : 16) * 1024;
     for (size_t i = 2; i < samples.size(); ++i) {
         EXPECT_LE(samples[i].objects, base.objects + objectSlack)
             << "soak, round " << i + 1 << ": live objects grew\n" << figures.str();
         EXPECT_LE(samples[i].pooled, base.pooled) << "soak, round " << i + 1 << ": pooled objects grew\n" << figures.str();
-        // The sanitizers hold freed memory back in quarantine, so their resident size climbs regardless.
-        if (!kSanitized) {
-            EXPECT_LE(samples[i].residentKiB, base.residentKiB + 16 * 1024)
-                << "soak, round " << i + 1 << ": resident size grew\n" << figures.str();
-        }
+        EXPECT_LE(samples[i].residentKiB, base.residentKiB + residentSlackKiB)
+            << "soak, round " << i + 1 << ": resident size grew\n" << figures.str();
     }
 }
