@@ -579,7 +579,7 @@ def chest_reward_popup():
         pivot = node("Pivot%d" % i, centred(x, 0, 10, 10))
         # Models under the screen canvas stand in its units: one unit of an
         # ingredient's model is this many reference pixels across.
-        pivot["scale"] = 260
+        pivot["scale"] = 190
         pivots.append(pivot)
     return screen("ChestReward", {
         "class": "UI_ChestReward",
