@@ -69,10 +69,6 @@ bool AnyPopupOpen() {
     return false;
 }
 
-Ref<UI_Tutorial> Tutorials() {
-    auto found = engine::World::Get().FindObjectsOfType<UI_Tutorial>(true);
-    return found.empty() ? Ref<UI_Tutorial>{} : found.front();
-}
 } // namespace
 
 // ---------------------------------------------------------------- camera pose
@@ -126,7 +122,7 @@ void GardenController::LeaveGarden() {
 
 void GardenController::FirstVisitFocus() {
     const int world = PlayerData::WorldIdx();
-    auto tutorial = Tutorials();
+    auto tutorial = UI_Tutorial::Find();
     if (world == 1 && !PlayerData::HasFocusedCauldron(1)) {
         showDragBrewlingInTutorial = false;
         PlayerData::SetHasFocusedCauldron(1, true);
@@ -159,7 +155,7 @@ void GardenController::FirstVisitFocus() {
             self->FocusOnPosition(start);
             auto screen = UI_Garden::panel();
             if (screen && !screen->brewlingElements.empty())
-                if (auto t = Tutorials()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
+                if (auto t = UI_Tutorial::Find()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
         });
         if (tutorial) tutorial->HideTutorials();
         return;

@@ -2,7 +2,6 @@
 
 #include "framework/BackgroundController.h"
 
-#include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
@@ -62,8 +61,7 @@ void UI_Ingame::OnDisable() {
 void UI_Ingame::OnEnable() {
     UI_Panel::OnEnable();
     // Looked up without the screen controller, which would make itself where there is none.
-    auto found = engine::World::Get().FindObjectsOfType<UI_Tutorial>(true);
-    hints = found.empty() ? engine::Ref<UI_Tutorial>() : found.front();
+    hints = UI_Tutorial::Find();
     BackgroundController::SetSceneShown(GetInstanceID(), true);
     wantedFill = 0;
 }

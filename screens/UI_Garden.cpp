@@ -35,13 +35,6 @@ BREW_REGISTER_COMPONENT(UI_Garden)
 
 using engine::Ref;
 
-namespace {
-Ref<UI_Tutorial> Tutorials() {
-    auto found = engine::World::Get().FindObjectsOfType<UI_Tutorial>(true);
-    return found.empty() ? Ref<UI_Tutorial>{} : found.front();
-}
-} // namespace
-
 void UI_Garden::VisitFields(engine::FieldVisitor& v) {
     UI_Panel::VisitFields(v);
     v("scrollGroup", scrollGroup);
@@ -171,7 +164,7 @@ void UI_Garden::Update() {
 Ref<BrewlingElement> UI_Garden::AddBrewlingElement(const PlayerData::SavedBrewling& savedBrewling) {
     if (!IsBarHidden())
         if (auto garden = GardenController::Current(); garden && garden->showDragBrewlingInTutorial)
-            if (auto t = Tutorials()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
+            if (auto t = UI_Tutorial::Find()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
     if (!brewlingElementTemplate) return {};
     auto tmpl = brewlingElementTemplate->gameObject();
     auto copy = engine::Instantiate(*tmpl, tmpl->transform()->parent());
@@ -284,7 +277,7 @@ void UI_Garden::ClickedBackToMain() {
     Ref<UI_Garden> self(this);
     UI_FadeToBlack::Fade(
         [self] {
-            if (auto t = Tutorials()) t->HideTutorials();
+            if (auto t = UI_Tutorial::Find()) t->HideTutorials();
             if (!self) return;
             self->Close([] {
                 if (auto garden = GardenController::Find()) garden->LeaveGarden();

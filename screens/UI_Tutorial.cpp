@@ -1,5 +1,6 @@
 #include "screens/UI_Tutorial.h"
 
+#include "engine/core/World.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
 
@@ -65,6 +66,11 @@ void UI_Tutorial::OnValidate() {
 void UI_Tutorial::ShowTutorial(TutorialID tutID) {
     for (const auto& record : tutorials)
         if (record.tutorial) record.tutorial->SetActive(record.tutorialId == tutID);
+}
+
+engine::Ref<UI_Tutorial> UI_Tutorial::Find() {
+    auto found = engine::World::Get().FindObjectsOfType<UI_Tutorial>(true);
+    return found.empty() ? engine::Ref<UI_Tutorial>{} : found.front();
 }
 
 void UI_Tutorial::HideTutorials() {

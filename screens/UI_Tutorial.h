@@ -32,6 +32,9 @@ public:
     std::vector<Tutorial> tutorials;
 
     static std::string MemberName(TutorialID id);
+    // The hints overlay in the scene, switched off or not; none when there is
+    // none. Unlike the screen controller's lookup it makes nothing.
+    static engine::Ref<UI_Tutorial> Find();
 
     void VisitFields(engine::FieldVisitor& visitor) override;
     void Awake() override;
