@@ -9,23 +9,26 @@ float Cross(const Vector2z& u, const Vector2z& v) {
     return u.x * v.z - u.z * v.x;
 }
 
-// Twice the polygon's signed area, as a fan of triangles from its first point.
-float TwiceSignedArea(const std::vector<Vector2z>& points) {
-    float twice = 0.0f;
-    for (size_t i = 1; i + 1 < points.size(); ++i)
-        twice += EarClipper::Sign(points[0], points[i], points[i + 1]);
-    return twice;
+// Twice the signed area of a, b, c, positive for a counter-clockwise turn. The
+// differences of floats and their products are exact in double, so the sign is
+// exact: a corner on a line reads as on it, never a hair to either side.
+double Orient(const Vector2z& a, const Vector2z& b, const Vector2z& c) {
+    const double abx = double(b.x) - double(a.x), abz = double(b.z) - double(a.z);
+    const double acx = double(c.x) - double(a.x), acz = double(c.z) - double(a.z);
+    return abx * acz - abz * acx;
 }
 
-// The exterior angle at b in degrees, signed by the turn a, b, c: negative only
-// for a clockwise turn. Zero-length sides give 0 (the corner passes).
-float CornerAngle(const Vector2z& a, const Vector2z& b, const Vector2z& c) {
-    const float ab = std::hypot(b.x - a.x, b.z - a.z);
-    const float bc = std::hypot(c.x - b.x, c.z - b.z);
-    if (ab == 0.0f || bc == 0.0f) return 0.0f;
-    const float ac2 = (c.x - a.x) * (c.x - a.x) + (c.z - a.z) * (c.z - a.z);
-    const float angle = std::acos((ac2 - ab * ab - bc * bc) / (2.0f * ab * bc)) * 57.29578f;
-    return angle * (EarClipper::Sign(a, b, c) >= 0.0f ? 1.0f : -1.0f);
+// p inside the counter-clockwise triangle A, B, C or on one of its edges.
+bool InsideOrOnEdge(const Vector2z& A, const Vector2z& B, const Vector2z& C, const Vector2z& p) {
+    return Orient(A, B, p) >= 0.0 && Orient(B, C, p) >= 0.0 && Orient(C, A, p) >= 0.0;
+}
+
+// Twice the polygon's signed area, as a fan of triangles from its first point.
+double TwiceSignedArea(const std::vector<Vector2z>& points) {
+    double twice = 0.0;
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+        twice += Orient(points[0], points[i], points[i + 1]);
+    return twice;
 }
 
 } // namespace
@@ -61,7 +64,7 @@ std::vector<int> EarClipper::Triangulate(const std::vector<Vector2z>& points) {
     std::vector<int> list(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         list[static_cast<size_t>(i)] = i;
-    if (TwiceSignedArea(points) < 0.0f) std::reverse(list.begin(), list.end());
+    if (TwiceSignedArea(points) < 0.0) std::reverse(list.begin(), list.end());
 
     int budget = 100;
     while (list.size() >= 4) {
@@ -70,14 +73,20 @@ std::vector<int> EarClipper::Triangulate(const std::vector<Vector2z>& points) {
             const int a = list[i], b = list[(i + 1) % m], c = list[(i + 2) % m];
             const Vector2z &A = points[static_cast<size_t>(a)], &B = points[static_cast<size_t>(b)],
                            &C = points[static_cast<size_t>(c)];
-            if (CornerAngle(A, B, C) < 0.0f) continue;
+            const double turn = Orient(A, B, C);
+            if (turn < 0.0) continue;
+            // A corner on a straight run (or repeating its neighbour) is cut away as a
+            // zero-area triangle: the outline keeps its shape without it. A real ear
+            // must hold no other corner, not even on its edges: a corner on the
+            // diagonal would leave the rest of the outline touching itself there, and
+            // the ears clipped after it would reach outside.
             bool blocked = false;
-            for (int p : list)
-                if (p != a && p != b && p != c &&
-                    IntersectsTriangle2(A, B, C, points[static_cast<size_t>(p)])) {
-                    blocked = true;
-                    break;
-                }
+            if (turn > 0.0)
+                for (int p : list)
+                    if (p != a && p != b && p != c && InsideOrOnEdge(A, B, C, points[static_cast<size_t>(p)])) {
+                        blocked = true;
+                        break;
+                    }
             if (blocked) continue;
             result.insert(result.end(), {a, b, c});
             list.erase(list.begin() + static_cast<std::ptrdiff_t>((i + 1) % m));
