@@ -1,5 +1,6 @@
-// Any bytes read as a glTF mesh (binary or text) and as a material file:
-// never a crash, a hang or a leak; the mesh that comes back is consistent.
+// Any bytes read as a glTF mesh (binary or text, with its materials and their
+// pictures) and as a material file: never a crash, a hang or a leak; the mesh
+// and materials that come back are consistent.
 // The first byte picks the reader.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/RenderTypesRegistry.h"
+#include "engine/render/Texture.h"
 #include "engine/serial/Assets.h"
 #include "engine/serial/Resources.h"
 #include "fuzz/FuzzRecords.h"
@@ -48,5 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i : m.GetTriangles(s))
             if (i < 0 || i >= m.vertexCount()) __builtin_trap();
     if (!r.error.empty() && m.vertexCount() != 0) __builtin_trap();
+    if (r.error.empty() && static_cast<int>(r.materials.size()) != m.subMeshCount()) __builtin_trap();
+    for (const auto& material : r.materials) {
+        if (!material || !material->shader()) __builtin_trap();
+        if (auto picture = material->mainTexture(); picture && (picture->width() < 1 || picture->height() < 1))
+            __builtin_trap();
+    }
     return 0;
 }

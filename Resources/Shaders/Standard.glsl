@@ -4,6 +4,8 @@
 // Cut by a plane: what lies on the side "_Plane" (normal xyz, distance w) points
 // to is not drawn. The melting pot's solid and molten contents keep opposite sides.
 #variant Standard_Plane Opaque BREW_CLIP_PLANE
+// Alpha-masked models: what is less opaque than "_Cutoff" is not drawn.
+#variant Standard_Cutout Opaque BREW_ALPHA_CUTOFF
 #queue Geometry
 #property _Color Color 1 1 1 1
 #property _MainTex Texture white
@@ -15,6 +17,7 @@
 #property _EmissionMap Texture white
 #property _Stencil Float 0
 #property _Plane Vector 0 0 0 0
+#property _Cutoff Float 0.5
 
 #vertex
 uniform vec4 _MainTex_ST;
@@ -46,6 +49,9 @@ uniform sampler2D _EmissionMap;
 #ifdef BREW_CLIP_PLANE
 uniform vec4 _Plane;
 #endif
+#ifdef BREW_ALPHA_CUTOFF
+uniform float _Cutoff;
+#endif
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec4 v_Tangent;
@@ -56,6 +62,9 @@ void main() {
     if (dot(_Plane.xyz, v_WorldPos) + _Plane.w > 0.0) discard;
 #endif
     vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
+#ifdef BREW_ALPHA_CUTOFF
+    if (albedo.a < _Cutoff) discard;
+#endif
     vec3 n = normalize(v_Normal);
     vec3 t = normalize(v_Tangent.xyz - n * dot(n, v_Tangent.xyz));
     vec3 b = cross(n, t) * v_Tangent.w;

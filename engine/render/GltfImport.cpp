@@ -20,11 +20,16 @@
 #include <functional>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/math/Matrix.h"
 #include "engine/math/Quat.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 #include "engine/serial/Resources.h"
 
 namespace engine {
@@ -180,8 +185,10 @@ struct Builder {
     std::vector<Vector2> uvs;
     std::vector<Color> colors;
     std::vector<std::vector<int>> submeshes;
+    std::vector<int> submeshMaterials; // the file's material index per sub-mesh, -1 for glTF's default
+    std::set<std::string> unused;
     bool anyNormals = false, anyUvs = false, anyColors = false;
-    Fail fail;
+    Fail fail{};
 
     bool AddMesh(int meshIndex, const Matrix4x4& transform) {
         const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(meshIndex)];
@@ -252,6 +259,11 @@ struct Builder {
                 tris[i + 2] = base + (flip ? indices[i + 1] : indices[i + 2]);
             }
             submeshes.push_back(std::move(tris));
+            submeshMaterials.push_back(prim.material);
+            if (!prim.targets.empty()) unused.insert("morph targets");
+            for (const auto& [name, accessor] : prim.attributes)
+                if (name != "POSITION" && name != "NORMAL" && name != "TEXCOORD_0" && name != "COLOR_0")
+                    unused.insert("attribute " + name);
         }
         return true;
     }
@@ -280,9 +292,14 @@ struct Builder {
     }
 };
 
-bool IgnoreImages(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-                  void*) {
-    return true; // pictures come from materials, not from the mesh file
+// The encoded pictures of data-URI images by image index. Pictures in buffer
+// views are read after the load, where the views' bounds can be checked.
+using ImageBytes = std::map<int, std::vector<unsigned char>>;
+bool KeepImageBytes(tinygltf::Image* image, const int index, std::string*, std::string*, int, int,
+                    const unsigned char* bytes, int size, void* user) {
+    if (image->bufferView < 0 && bytes && size > 0)
+        (*static_cast<ImageBytes*>(user))[index].assign(bytes, bytes + size);
+    return true;
 }
 
 // External buffers come from inside the resources folder only.
@@ -317,9 +334,268 @@ bool ReadResource(std::vector<unsigned char>* out, std::string* err, const std::
 }
 bool NoWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
 
+TextureWrapMode WrapOf(int gl) {
+    switch (gl) {
+    case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE: return TextureWrapMode::Clamp;
+    case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT: return TextureWrapMode::Mirror;
+    default: return TextureWrapMode::Repeat;
+    }
+}
+
+// Nearest sampling stays sharp; a mipmap filter that blends levels is trilinear.
+FilterMode FilterOf(int minFilter, int magFilter) {
+    if (magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST || minFilter == TINYGLTF_TEXTURE_FILTER_NEAREST)
+        return FilterMode::Point;
+    if (minFilter == TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR ||
+        minFilter == TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR)
+        return FilterMode::Trilinear;
+    return FilterMode::Bilinear;
+}
+
+bool UsesMipmaps(int minFilter) {
+    return minFilter != TINYGLTF_TEXTURE_FILTER_NEAREST && minFilter != TINYGLTF_TEXTURE_FILTER_LINEAR;
+}
+
+// The file's materials as the engine's: base colour and its picture, alpha mode
+// and sidedness on the lit shader. What else a material holds is noted as unused.
+struct MaterialReader {
+    const tinygltf::Model& model;
+    const std::string& meshName;
+    const std::string& folder;
+    const ImageBytes& dataUriImages;
+    std::set<std::string>& unused;
+    Fail fail;
+    std::map<std::pair<int, int>, std::shared_ptr<Texture2D>> textures; // by image and sampler
+
+    bool Bytes(int imageIndex, std::vector<unsigned char>& out, const std::string& where) {
+        const tinygltf::Image& image = model.images[static_cast<std::size_t>(imageIndex)];
+        if (image.bufferView >= 0) {
+            if (image.bufferView >= static_cast<int>(model.bufferViews.size())) {
+                fail = {where, "no buffer view " + std::to_string(image.bufferView)};
+                return false;
+            }
+            const tinygltf::BufferView& bv = model.bufferViews[static_cast<std::size_t>(image.bufferView)];
+            std::size_t end = 0;
+            if (bv.buffer < 0 || bv.buffer >= static_cast<int>(model.buffers.size()) ||
+                __builtin_add_overflow(bv.byteOffset, bv.byteLength, &end) ||
+                end > model.buffers[static_cast<std::size_t>(bv.buffer)].data.size()) {
+                fail = {where, "a buffer view beyond its buffer"};
+                return false;
+            }
+            const auto& data = model.buffers[static_cast<std::size_t>(bv.buffer)].data;
+            out.assign(data.begin() + static_cast<std::ptrdiff_t>(bv.byteOffset),
+                       data.begin() + static_cast<std::ptrdiff_t>(end));
+            return true;
+        }
+        if (auto it = dataUriImages.find(imageIndex); it != dataUriImages.end()) {
+            out = it->second;
+            return true;
+        }
+        if (image.uri.empty()) {
+            fail = {where, "an image without data"};
+            return false;
+        }
+        std::string path = tinygltf::dlib::urldecode(image.uri);
+        if (!InsideResources(Tidy(path))) {
+            fail = {where + ".uri", "\"" + image.uri + "\" leads outside the resources folder"};
+            return false;
+        }
+        auto bytes = Resources::LoadBytes(folder + Tidy(path));
+        if (!bytes) {
+            fail = {where + ".uri", "no resource \"" + folder + Tidy(path) + "\""};
+            return false;
+        }
+        out.assign(bytes->begin(), bytes->end());
+        return true;
+    }
+
+    // nullptr with fail empty: a picture we do not read (noted as unused).
+    std::shared_ptr<Texture2D> Texture(int textureIndex, const std::string& where) {
+        if (textureIndex < 0 || textureIndex >= static_cast<int>(model.textures.size())) {
+            fail = {where + ".index", "no texture " + std::to_string(textureIndex)};
+            return nullptr;
+        }
+        const tinygltf::Texture& t = model.textures[static_cast<std::size_t>(textureIndex)];
+        const std::string at = "textures[" + std::to_string(textureIndex) + "]";
+        if (t.source < 0 || t.source >= static_cast<int>(model.images.size())) {
+            if (!t.extensions.empty()) unused.insert(at + ": pictures in an extension's format");
+            else fail = {at + ".source", "no image " + std::to_string(t.source)};
+            return nullptr;
+        }
+        if (t.sampler >= static_cast<int>(model.samplers.size())) {
+            fail = {at + ".sampler", "no sampler " + std::to_string(t.sampler)};
+            return nullptr;
+        }
+        auto key = std::make_pair(t.source, t.sampler);
+        if (auto it = textures.find(key); it != textures.end()) return it->second;
+
+        const std::string imageAt = "images[" + std::to_string(t.source) + "]";
+        const tinygltf::Image& image = model.images[static_cast<std::size_t>(t.source)];
+        std::vector<unsigned char> bytes;
+        if (!Bytes(t.source, bytes, imageAt)) return nullptr;
+        static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        if (bytes.size() < sizeof kPng || std::memcmp(bytes.data(), kPng, sizeof kPng) != 0) {
+            unused.insert(imageAt + ": " + (image.mimeType.empty() ? std::string("a picture") : image.mimeType) +
+                          " that is not PNG");
+            return nullptr;
+        }
+        int minFilter = -1, magFilter = -1, wrap = TINYGLTF_TEXTURE_WRAP_REPEAT;
+        if (t.sampler >= 0) {
+            const tinygltf::Sampler& sm = model.samplers[static_cast<std::size_t>(t.sampler)];
+            minFilter = sm.minFilter;
+            magFilter = sm.magFilter;
+            // One wrap mode serves both axes here; u's is the one kept.
+            wrap = sm.wrapS;
+            if (sm.wrapT != sm.wrapS) unused.insert("samplers[" + std::to_string(t.sampler) + "]: a wrapT unlike wrapS");
+        }
+        auto tex = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, UsesMipmaps(minFilter));
+        tex->SetName(meshName + "#" + imageAt);
+        std::string why;
+        if (!tex->LoadImageQuietly(bytes.data(), bytes.size(), false, &why)) {
+            fail = {imageAt, why};
+            return nullptr;
+        }
+        tex->SetWrapMode(WrapOf(wrap));
+        tex->SetFilterMode(FilterOf(minFilter, magFilter));
+        tex->Apply(UsesMipmaps(minFilter));
+        textures[key] = tex;
+        return tex;
+    }
+
+    std::shared_ptr<Material> Read(int index, const std::string& name) {
+        auto material = std::make_shared<Material>("Standard");
+        material->SetName(name);
+        if (index < 0) return material; // glTF's default: white, opaque, one-sided
+        if (index >= static_cast<int>(model.materials.size())) {
+            fail = {"materials", "no material " + std::to_string(index)};
+            return nullptr;
+        }
+        const tinygltf::Material& m = model.materials[static_cast<std::size_t>(index)];
+        const std::string where = "materials[" + std::to_string(index) + "]";
+        const tinygltf::PbrMetallicRoughness& pbr = m.pbrMetallicRoughness;
+        if (pbr.baseColorFactor.size() == 4) {
+            Color c(static_cast<float>(pbr.baseColorFactor[0]), static_cast<float>(pbr.baseColorFactor[1]),
+                    static_cast<float>(pbr.baseColorFactor[2]), static_cast<float>(pbr.baseColorFactor[3]));
+            if (!std::isfinite(c.r + c.g + c.b + c.a)) {
+                fail = {where + ".pbrMetallicRoughness.baseColorFactor", "a value that is not finite"};
+                return nullptr;
+            }
+            material->SetColor(c);
+        }
+        if (pbr.baseColorTexture.index >= 0) {
+            if (pbr.baseColorTexture.texCoord != 0)
+                unused.insert(where + ".baseColorTexture: texCoord " + std::to_string(pbr.baseColorTexture.texCoord));
+            auto tex = Texture(pbr.baseColorTexture.index, where + ".pbrMetallicRoughness.baseColorTexture");
+            if (!fail.what.empty()) return nullptr;
+            if (tex) material->SetMainTexture(tex);
+        }
+        if (m.alphaMode == "BLEND") {
+            material->SetBlend(BlendMode::Alpha);
+            material->SetRenderQueue(RenderQueue::Transparent);
+        } else if (m.alphaMode == "MASK") {
+            material->SetShader(Shader::Find("Standard_Cutout"));
+            material->SetFloat("_Cutoff", static_cast<float>(m.alphaCutoff));
+            material->SetRenderQueue(RenderQueue::AlphaTest);
+        } else if (m.alphaMode != "OPAQUE" && !m.alphaMode.empty()) {
+            fail = {where + ".alphaMode", "\"" + m.alphaMode + "\" is not OPAQUE, MASK or BLEND"};
+            return nullptr;
+        }
+        if (m.doubleSided) material->SetInt("_Cull", static_cast<int>(CullMode::Off));
+        if (pbr.metallicRoughnessTexture.index >= 0) unused.insert("metallicRoughnessTexture");
+        if (m.normalTexture.index >= 0) unused.insert("normalTexture");
+        if (m.occlusionTexture.index >= 0) unused.insert("occlusionTexture");
+        if (m.emissiveTexture.index >= 0) unused.insert("emissiveTexture");
+        if (m.emissiveFactor.size() == 3 && (m.emissiveFactor[0] != 0 || m.emissiveFactor[1] != 0 || m.emissiveFactor[2] != 0))
+            unused.insert("emissiveFactor");
+        for (const auto& [ext, value] : m.extensions)
+            unused.insert(ext);
+        return material;
+    }
+};
+
 std::string FirstLine(const std::string& text) {
     std::string s = text.substr(0, text.find('\n'));
     return s.size() > 200 ? s.substr(0, 200) + "..." : s;
+}
+
+// The bytes a base64 data URI holds, without decoding it.
+std::size_t DataUriLength(const std::string& uri) {
+    std::size_t comma = uri.find(',');
+    if (comma == std::string::npos) return 0;
+    std::size_t chars = uri.size() - comma - 1, pad = 0;
+    while (pad < 2 && chars > pad && uri[uri.size() - 1 - pad] == '=') ++pad;
+    return chars / 4 * 3 + (chars % 4 ? chars % 4 - 1 : 0) - (chars % 4 ? 0 : pad);
+}
+
+// When the reader refused the file, says which buffer is at fault and how, in
+// place of its message (which names an outside file as missing and quotes a
+// data URI whole).
+std::string DiagnoseBuffers(const std::uint8_t* data, std::size_t size, bool binary, const std::string& folder) {
+    std::string_view json(reinterpret_cast<const char*>(data), size);
+    std::size_t binLength = 0;
+    bool hasBin = false;
+    if (binary) {
+        if (size < 20) return "";
+        std::uint32_t jsonLength = 0;
+        std::memcpy(&jsonLength, data + 12, 4);
+        if (jsonLength > size - 20) return "";
+        json = json.substr(20, jsonLength);
+        std::size_t bin = 20 + static_cast<std::size_t>(jsonLength);
+        if (size >= bin + 8) {
+            std::uint32_t length = 0;
+            std::memcpy(&length, data + bin, 4);
+            hasBin = true;
+            binLength = std::min<std::size_t>(length, size - bin - 8);
+        }
+    }
+    nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+    if (!doc.is_object() || !doc.contains("buffers") || !doc["buffers"].is_array()) return "";
+    const nlohmann::json& buffers = doc["buffers"];
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        const nlohmann::json& b = buffers[i];
+        if (!b.is_object() || !b.contains("byteLength") || !b["byteLength"].is_number_unsigned()) continue;
+        const auto declared = b["byteLength"].get<std::uint64_t>();
+        const std::string at = "buffers[" + std::to_string(i) + "]";
+        std::size_t actual = 0;
+        std::string what;
+        if (b.contains("uri") && b["uri"].is_string()) {
+            const std::string uri = b["uri"].get<std::string>();
+            if (uri.rfind("data:", 0) == 0) {
+                actual = DataUriLength(uri);
+                what = "its data URI";
+            } else {
+                const std::string path = Tidy(tinygltf::dlib::urldecode(uri));
+                if (!InsideResources(path)) return at + ".uri: \"" + uri + "\" leads outside the resources folder";
+                auto bytes = Resources::LoadBytes(folder + path);
+                if (!bytes) return at + ".uri: no resource \"" + folder + path + "\"";
+                actual = bytes->size();
+                what = "\"" + folder + path + "\"";
+            }
+        } else if (binary && i == 0) {
+            if (!hasBin) return at + ": no BIN chunk in the file";
+            actual = binLength;
+            what = "the BIN chunk";
+        } else {
+            continue;
+        }
+        if (actual < declared)
+            return at + ": " + what + " holds " + std::to_string(actual) + " bytes, shorter than its byteLength of " +
+                   std::to_string(declared);
+        if (actual != declared && what != "the BIN chunk")
+            return at + ": " + what + " holds " + std::to_string(actual) + " bytes, not its byteLength of " +
+                   std::to_string(declared);
+    }
+    return "";
+}
+
+// The reader's message without the base64 it may quote.
+std::string WithoutDataUris(std::string text) {
+    for (std::size_t at = text.find("data:"); at != std::string::npos; at = text.find("data:", at + 1)) {
+        std::size_t comma = text.find(',', at), end = text.find_first_of(" \n\"'", at);
+        if (comma != std::string::npos && (end == std::string::npos || comma < end))
+            text.replace(comma + 1, (end == std::string::npos ? text.size() : end) - comma - 1, "...");
+    }
+    return text;
 }
 
 } // namespace
@@ -329,7 +605,8 @@ GltfResult ImportGltf(const std::uint8_t* data, std::size_t size, bool binary, c
     GltfResult result;
     result.mesh = std::make_shared<Mesh>(meshName);
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(IgnoreImages, nullptr);
+    ImageBytes dataUriImages;
+    loader.SetImageLoader(KeepImageBytes, &dataUriImages);
     loader.SetFsCallbacks({ResourceExists, SamePath, ReadResource, NoWrite, nullptr});
     tinygltf::Model model;
     std::string err, warn;
@@ -344,11 +621,13 @@ GltfResult ImportGltf(const std::uint8_t* data, std::size_t size, bool binary, c
         ok = loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(data),
                                         static_cast<unsigned int>(size), folder);
     if (!ok) {
-        result.error = "file: " + (err.empty() ? std::string("not a glTF 2.0 file") : FirstLine(err));
+        std::string buffer = DiagnoseBuffers(data, size, binary, folder);
+        result.error = !buffer.empty() ? buffer
+                       : "file: " + (err.empty() ? std::string("not a glTF 2.0 file") : FirstLine(WithoutDataUris(err)));
         return result;
     }
 
-    Builder b{model, {}, {}, {}, {}, {}};
+    Builder b{model, {}, {}, {}, {}, {}, {}, {}, false, false, false};
     bool built = true;
     int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : (model.scenes.empty() ? -1 : 0);
     if (sceneIndex >= static_cast<int>(model.scenes.size())) {
@@ -369,6 +648,22 @@ GltfResult ImportGltf(const std::uint8_t* data, std::size_t size, bool binary, c
         result.error = "meshes: no triangles";
         return result;
     }
+    MaterialReader reader{model, meshName, folder, dataUriImages, b.unused, {}, {}};
+    for (std::size_t i = 0; i < b.submeshes.size(); ++i) {
+        auto material = reader.Read(b.submeshMaterials[i], meshName + "#" + std::to_string(i));
+        if (!material) {
+            result.error = reader.fail.where + ": " + reader.fail.what;
+            return result;
+        }
+        result.materials.push_back(std::move(material));
+    }
+    if (!model.animations.empty()) b.unused.insert("animations");
+    if (!model.cameras.empty()) b.unused.insert("cameras");
+    if (!model.skins.empty()) b.unused.insert("skins");
+    if (!model.lights.empty()) b.unused.insert("lights");
+    for (const std::string& ext : model.extensionsUsed)
+        b.unused.insert(ext);
+    result.unused.assign(b.unused.begin(), b.unused.end());
     Mesh& mesh = *result.mesh;
     mesh.SetVertices(std::move(b.positions));
     mesh.SetNormals(std::move(b.normals));
@@ -382,6 +677,29 @@ GltfResult ImportGltf(const std::uint8_t* data, std::size_t size, bool binary, c
     return result;
 }
 
+namespace {
+
+struct MeshFile {
+    std::vector<std::uint8_t> bytes;
+    bool binary = true;
+    std::string folder;
+};
+
+std::optional<MeshFile> FindMeshFile(const std::string& name) {
+    MeshFile file;
+    auto bytes = Resources::LoadBytes(name, {".glb"});
+    if (!bytes) {
+        file.binary = false;
+        bytes = Resources::LoadBytes(name, {".gltf"});
+    }
+    if (!bytes) return std::nullopt;
+    file.bytes.assign(bytes->begin(), bytes->end());
+    file.folder = name.substr(0, name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    return file;
+}
+
+} // namespace
+
 std::shared_ptr<Mesh> LoadMeshResource(const std::string& name) {
     static const std::pair<const char*, PrimitiveType> kPrimitives[] = {
         {"Primitives/Cube", PrimitiveType::Cube},         {"Primitives/Sphere", PrimitiveType::Sphere},
@@ -389,21 +707,35 @@ std::shared_ptr<Mesh> LoadMeshResource(const std::string& name) {
         {"Primitives/Plane", PrimitiveType::Plane},       {"Primitives/Quad", PrimitiveType::Quad}};
     for (const auto& [n, type] : kPrimitives)
         if (name == n) return Mesh::CreatePrimitive(type);
-    bool binary = true;
-    auto bytes = Resources::LoadBytes(name, {".glb"});
-    if (!bytes) {
-        binary = false;
-        bytes = Resources::LoadBytes(name, {".gltf"});
-    }
-    if (!bytes) return nullptr;
-    std::string folder = name.substr(0, name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
-    GltfResult r = ImportGltf(bytes->data(), bytes->size(), binary, name, folder);
+    std::optional<MeshFile> file = FindMeshFile(name);
+    if (!file) return nullptr;
+    const std::string fileName = name + (file->binary ? ".glb" : ".gltf");
+    GltfResult r = ImportGltf(file->bytes.data(), file->bytes.size(), file->binary, name, file->folder);
     if (!r.error.empty()) {
         bool whole = r.error.rfind("file: ", 0) == 0;
-        Log::Error("Mesh \"" + name + "\" (" + name + (binary ? ".glb" : ".gltf") + ")" +
-                   (whole ? ": " + r.error.substr(6) : " at " + r.error) + "; it is drawn empty");
+        Log::Error("Mesh \"" + name + "\" (" + fileName + ")" + (whole ? ": " + r.error.substr(6) : " at " + r.error) +
+                   "; it is drawn empty");
+    } else if (!r.unused.empty()) {
+        std::string list;
+        for (const std::string& what : r.unused)
+            list += (list.empty() ? "" : ", ") + what;
+        Log::Info("Mesh \"" + name + "\" (" + fileName + "): not used here: " + list);
     }
     return r.mesh;
+}
+
+std::shared_ptr<Material> LoadImportedMaterial(const std::string& name) {
+    const std::size_t hash = name.rfind('#');
+    if (hash == std::string::npos) return nullptr;
+    const std::string index = name.substr(hash + 1);
+    if (index.empty() || index.size() > 6 || index.find_first_not_of("0123456789") != std::string::npos) return nullptr;
+    const std::string meshName = name.substr(0, hash);
+    std::optional<MeshFile> file = FindMeshFile(meshName);
+    if (!file) return nullptr;
+    // The mesh's own load has already said what is wrong with a damaged file.
+    GltfResult r = ImportGltf(file->bytes.data(), file->bytes.size(), file->binary, meshName, file->folder);
+    const std::size_t k = std::stoul(index);
+    return r.error.empty() && k < r.materials.size() ? r.materials[k] : nullptr;
 }
 
 } // namespace engine

@@ -181,6 +181,14 @@ RenderState Material::renderState() const {
         if (*blendOverride != BlendMode::Opaque) state.zWrite = false;
     }
     if (zTestOverride) state.zTest = *zTestOverride;
+    // A "_Cull" value (a CullMode) set on the material overrides the shader's
+    // culling: a model's double-sided surfaces.
+    static const int cullId = Shader::PropertyToID("_Cull");
+    if (const Value* cull = FindValue(cullId)) {
+        const int mode = static_cast<int>(cull->v.x);
+        if (mode >= static_cast<int>(CullMode::Off) && mode <= static_cast<int>(CullMode::Back))
+            state.cull = static_cast<CullMode>(mode);
+    }
     return state;
 }
 

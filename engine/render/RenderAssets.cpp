@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/Log.h"
+#include "engine/render/GltfImport.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
@@ -219,6 +220,8 @@ std::shared_ptr<Material> ReadMaterialJson(std::string_view text, const std::str
 }
 
 std::shared_ptr<Material> LoadMaterialResource(const std::string& name) {
+    // "<mesh>#<sub-mesh>": the material the model file gives that sub-mesh.
+    if (name.find('#') != std::string::npos) return LoadImportedMaterial(name);
     std::optional<std::string> text = Resources::LoadText(name);
     if (!text) return nullptr;
     std::optional<Json> j = ParseQuiet(*text);

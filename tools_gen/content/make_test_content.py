@@ -1,5 +1,6 @@
 """Writes the small content set the engine's asset and drawing tests load,
-into Resources/Tests/Content: a two-part mesh, a picture and its material, a
+into Resources/Tests/Content: a two-part mesh, textured models (a .glb with its
+picture inside and a self-contained .gltf), a picture and its material, a
 sprite sheet, a render texture and physic materials. Run from anywhere:
 
     python3 tools_gen/content/make_test_content.py
@@ -10,8 +11,8 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tools_gen" / "mesh"))
-from gltf_writer import MeshBuilder, write_glb  # noqa: E402
-from png_writer import write_png  # noqa: E402
+from gltf_writer import CLAMP, NEAREST, Material, MeshBuilder, write_glb, write_gltf  # noqa: E402
+from png_writer import png_bytes, write_png  # noqa: E402
 
 OUT = ROOT / "Resources" / "Tests" / "Content"
 
@@ -38,6 +39,29 @@ def main():
     shapes.new_submesh()
     shapes.blob(radius=0.3, bumps=0.2, seed=7, center=(-1, 0, 0), color=(0.7, 0.2, 0.6, 1))
     write_glb(str(OUT / "Shapes.glb"), shapes)
+
+    # A board facing the viewer whose picture is red on its left half and blue on its right
+    # (sharp and clamped), and a see-through green pane behind it, seen from both sides.
+    halves = png_bytes(4, 4, lambda x, y: (255, 0, 0, 255) if x < 2 else (0, 0, 255, 255))
+    board = MeshBuilder()
+    board.quad_xy(size=(2, 2))
+    board.set_material(Material(png=halves, wrap=CLAMP, mag_filter=NEAREST, min_filter=NEAREST, name="Board"))
+    board.new_submesh()
+    board.quad_xy(size=(3, 3), center=(0, 0, -0.5))
+    board.set_material(Material(color=(0.1, 0.9, 0.2, 0.5), alpha_mode="BLEND", double_sided=True, name="Pane"))
+    write_glb(str(OUT / "TexturedBoard.glb"), board)
+
+    # A sample shape in one text file: a box whose every face shows a yellow top half and a
+    # purple bottom half, its buffer and picture as data URIs.
+    box = MeshBuilder()
+    box.box(size=(1.5, 1.5, 1.5))
+    box.set_material(Material(png=png_bytes(2, 2, lambda x, y: (255, 220, 0, 255) if y == 0 else (128, 0, 200, 255)),
+                              mag_filter=NEAREST, min_filter=NEAREST))
+    write_gltf(str(OUT / "SampleBox.gltf"), box)
+    # The same two as seeds of the model reader's fuzz target, behind its reader byte (0 .glb, 1 .gltf).
+    seeds = ROOT / "fuzz" / "seeds" / "fuzz_render_assets"
+    (seeds / "textured_board.glb").write_bytes(b"\x00" + (OUT / "TexturedBoard.glb").read_bytes())
+    (seeds / "sample_box.gltf").write_bytes(b"\x01" + (OUT / "SampleBox.gltf").read_bytes())
 
     # A 4x4 picture: red left half, blue right half; rows from the top.
     write_png(str(OUT / "Halves.png"), 4, 4, lambda x, y: (255, 0, 0, 255) if x < 2 else (0, 0, 255, 255))

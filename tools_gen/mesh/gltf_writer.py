@@ -18,13 +18,39 @@ v running down from the top of the picture. The game's importer converts.
     m.new_submesh()
     m.box(size=(0.2, 0.2, 0.2), center=(0, 1, 0), color=(1, 0.8, 0.2, 1))
     write_glb("Resources/Meshes/Cauldron.glb", m)
+
+A sub-mesh may carry a material (`set_material`): base colour, a PNG picture
+(stored in the file: in a buffer view of a .glb, as a data URI in a .gltf
+written by `write_gltf`), its sampler's wrap and filter, alpha mode and
+sidedness. Sub-meshes without one get glTF's default material.
 """
 import json
 import math
 import random
 import struct
 
-__all__ = ["MeshBuilder", "write_glb", "glb_bytes"]
+__all__ = ["MeshBuilder", "Material", "write_glb", "glb_bytes", "write_gltf", "gltf_text"]
+
+# glTF's sampler codes (the GL enums).
+REPEAT, CLAMP, MIRROR = 10497, 33071, 33648
+NEAREST, LINEAR, LINEAR_MIPMAP_LINEAR = 9728, 9729, 9987
+
+
+class Material:
+    """A sub-mesh's material: base colour factor, an optional PNG (its bytes),
+    the sampler's wrap and filters, "OPAQUE" / "MASK" / "BLEND", double-sided."""
+
+    def __init__(self, color=(1, 1, 1, 1), png=None, wrap=REPEAT, mag_filter=LINEAR, min_filter=LINEAR,
+                 alpha_mode="OPAQUE", alpha_cutoff=0.5, double_sided=False, name=None):
+        self.color = tuple(float(c) for c in color)
+        self.png = png
+        self.wrap = wrap
+        self.mag_filter = mag_filter
+        self.min_filter = min_filter
+        self.alpha_mode = alpha_mode
+        self.alpha_cutoff = alpha_cutoff
+        self.double_sided = double_sided
+        self.name = name
 
 
 def _sub(a, b):
@@ -49,6 +75,7 @@ class MeshBuilder:
         self.uvs = []
         self.colors = []
         self.submeshes = [[]]
+        self.materials = {}  # sub-mesh index -> Material
 
     # ------------------------------------------------------------ building blocks
     def new_submesh(self):
@@ -56,6 +83,10 @@ class MeshBuilder:
         if self.submeshes[-1]:
             self.submeshes.append([])
         return len(self.submeshes) - 1
+
+    def set_material(self, material):
+        """Gives the current sub-mesh its material."""
+        self.materials[len(self.submeshes) - 1] = material
 
     def vertex(self, position, normal=(0, 1, 0), uv=(0, 0), color=(1, 1, 1, 1)):
         c = tuple(color) + (1.0,) * (4 - len(color))
@@ -213,13 +244,13 @@ def _pad(data, fill=b"\x00"):
     return data + fill * ((4 - len(data) % 4) % 4)
 
 
-def glb_bytes(mesh, name="Mesh"):
-    """The .glb file's bytes for one mesh (one node, one primitive per sub-mesh)."""
-    subs = [s for s in mesh.submeshes if s]
+def _document(mesh, name, blob, image_ref):
+    """The glTF document for the mesh, its vertex data appended to blob. image_ref(png bytes) gives
+    an image entry (a buffer view into blob, or a data URI)."""
+    subs = [i for i, s in enumerate(mesh.submeshes) if s]
     if not mesh.positions or not subs:
         raise ValueError("a mesh needs vertices and triangles")
     count = len(mesh.positions)
-    blob = bytearray()
     views, accessors = [], []
 
     def add(data, target, component, kind, n, minmax=None):
@@ -239,28 +270,80 @@ def glb_bytes(mesh, name="Mesh"):
     nrm = add(struct.pack("<%df" % (3 * count), *flat(mesh.normals)), 34962, 5126, "VEC3", count)
     uv = add(struct.pack("<%df" % (2 * count), *flat(mesh.uvs)), 34962, 5126, "VEC2", count)
     col = add(struct.pack("<%df" % (4 * count), *flat(mesh.colors)), 34962, 5126, "VEC4", count)
-    primitives = []
-    for tris in subs:
+    primitives, materials, textures, images, samplers = [], [], [], [], []
+    for sub in subs:
+        tris = mesh.submeshes[sub]
         big = count > 65535
         data = struct.pack("<%d%s" % (len(tris), "I" if big else "H"), *tris)
         ind = add(data, 34963, 5125 if big else 5123, "SCALAR", len(tris))
-        primitives.append({"attributes": {"POSITION": pos, "NORMAL": nrm, "TEXCOORD_0": uv, "COLOR_0": col},
-                           "indices": ind, "mode": 4})
+        prim = {"attributes": {"POSITION": pos, "NORMAL": nrm, "TEXCOORD_0": uv, "COLOR_0": col},
+                "indices": ind, "mode": 4}
+        mat = mesh.materials.get(sub)
+        if mat is not None:
+            entry = {"pbrMetallicRoughness": {"baseColorFactor": list(mat.color)}}
+            if mat.name:
+                entry["name"] = mat.name
+            if mat.png is not None:
+                samplers.append({"magFilter": mat.mag_filter, "minFilter": mat.min_filter,
+                                 "wrapS": mat.wrap, "wrapT": mat.wrap})
+                images.append(image_ref(mat.png, views))
+                textures.append({"sampler": len(samplers) - 1, "source": len(images) - 1})
+                entry["pbrMetallicRoughness"]["baseColorTexture"] = {"index": len(textures) - 1}
+            if mat.alpha_mode != "OPAQUE":
+                entry["alphaMode"] = mat.alpha_mode
+            if mat.alpha_mode == "MASK":
+                entry["alphaCutoff"] = mat.alpha_cutoff
+            if mat.double_sided:
+                entry["doubleSided"] = True
+            materials.append(entry)
+            prim["material"] = len(materials) - 1
+        primitives.append(prim)
     doc = {
         "asset": {"version": "2.0", "generator": "Brewlings stand-in mesh writer"},
         "scene": 0,
         "scenes": [{"nodes": [0]}],
         "nodes": [{"name": name, "mesh": 0}],
         "meshes": [{"name": name, "primitives": primitives}],
-        "buffers": [{"byteLength": len(blob)}],
+        "buffers": [{"byteLength": 0}],
         "bufferViews": views,
         "accessors": accessors,
     }
+    for key, items in (("materials", materials), ("textures", textures), ("images", images),
+                       ("samplers", samplers)):
+        if items:
+            doc[key] = items
+    return doc
+
+
+def glb_bytes(mesh, name="Mesh"):
+    """The .glb file's bytes for one mesh (one node, one primitive per sub-mesh); pictures sit in
+    buffer views of the BIN chunk."""
+    blob = bytearray()
+
+    def image_in_view(png, views):
+        offset = len(blob)
+        blob.extend(_pad(png))
+        views.append({"buffer": 0, "byteOffset": offset, "byteLength": len(png)})
+        return {"bufferView": len(views) - 1, "mimeType": "image/png"}
+
+    doc = _document(mesh, name, blob, image_in_view)
+    doc["buffers"][0]["byteLength"] = len(blob)
     js = _pad(json.dumps(doc, separators=(",", ":")).encode("utf-8"), b" ")
     bin_chunk = bytes(blob)
     total = 12 + 8 + len(js) + 8 + len(bin_chunk)
     return (struct.pack("<4sII", b"glTF", 2, total) + struct.pack("<I4s", len(js), b"JSON") + js +
             struct.pack("<I4s", len(bin_chunk), b"BIN\x00") + bin_chunk)
+
+
+def gltf_text(mesh, name="Mesh"):
+    """The .gltf text for one mesh, its buffer and pictures as base64 data URIs (one self-contained file)."""
+    import base64
+    blob = bytearray()
+    image_uri = lambda png, views: {"uri": "data:image/png;base64," + base64.b64encode(png).decode("ascii")}
+    doc = _document(mesh, name, blob, image_uri)
+    doc["buffers"][0] = {"byteLength": len(blob),
+                         "uri": "data:application/octet-stream;base64," + base64.b64encode(bytes(blob)).decode("ascii")}
+    return json.dumps(doc, indent=1) + "\n"
 
 
 def write_glb(path, mesh, name=None):
@@ -271,4 +354,14 @@ def write_glb(path, mesh, name=None):
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
+    return path
+
+
+def write_gltf(path, mesh, name=None):
+    """Writes the mesh to path (a self-contained .gltf); named after the file unless named."""
+    import os
+    name = name or os.path.splitext(os.path.basename(path))[0]
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(gltf_text(mesh, name))
     return path

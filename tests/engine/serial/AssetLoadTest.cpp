@@ -198,7 +198,33 @@ TEST_F(AssetLoadTest, DamagedFilesLogOneLineNamingFileAndFieldAndFallBackVisibly
          {{"Escape.gltf",
            R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
                "buffers": [{"byteLength": 36, "uri": "../../secret.bin"}]})"}},
-         emptyMesh("Escape"), "Mesh \"Escape\" (Escape.gltf)"},
+         emptyMesh("Escape"),
+         "Mesh \"Escape\" (Escape.gltf) at buffers[0].uri: \"../../secret.bin\" leads outside the resources folder"},
+        {"a data-URI buffer shorter than it says",
+         {{"Cut.gltf", [] {
+               std::string t = GltfText(R"({"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"})");
+               return t.replace(t.find("gD8AAAAA\"}]"), 8, ""); // eight base64 characters fewer: 30 bytes
+           }()}},
+         emptyMesh("Cut"), "Mesh \"Cut\" (Cut.gltf) at buffers[0]: its data URI holds 30 bytes, shorter than its byteLength of 36"},
+        {"a buffer file shorter than it says",
+         {{"Part.bin", std::string(20, '\0')},
+          {"Part.gltf",
+           R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+               "buffers": [{"byteLength": 36, "uri": "Part.bin"}]})"}},
+         emptyMesh("Part"), "Mesh \"Part\" (Part.gltf) at buffers[0]: \"Part.bin\" holds 20 bytes, shorter than its byteLength of 36"},
+        {"a material naming a texture it lacks",
+         {{"NoTex.gltf", [&] {
+               std::string t = GltfText(goodAccessor, R"(, "material": 0)");
+               return t.insert(t.rfind('}'), R"(, "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 2}}}])");
+           }()}},
+         emptyMesh("NoTex"), "Mesh \"NoTex\" (NoTex.gltf) at materials[0].pbrMetallicRoughness.baseColorTexture.index: no texture 2"},
+        {"a picture that is not a PNG inside",
+         {{"BadPic.gltf", [&] {
+               std::string t = GltfText(goodAccessor, R"(, "material": 0)");
+               return t.insert(t.rfind('}'), R"(, "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+                   "textures": [{"source": 0}], "images": [{"uri": "data:image/png;base64,iVBORw0KGgoAAAAA"}])");
+           }()}},
+         emptyMesh("BadPic"), "Mesh \"BadPic\" (BadPic.gltf) at images[0]"},
         {"a material that is not JSON", {{"M1.json", "{\"asset\": \"Material\", "}}, errorShader("M1"),
          "material \"M1\""},
         {"an unknown shader", {{"M2.json", R"({"asset": "Material", "shader": "Nope"})"}}, errorShader("M2"),
