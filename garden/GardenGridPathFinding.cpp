@@ -28,10 +28,39 @@ GardenGridPathFinding::WorldView World() {
 // cells opened in the same round.
 struct OpenEntry {
     float f;
-    std::uint64_t seq;
-    std::size_t index;
+    std::uint32_t seq;
+    std::uint32_t index;
     bool operator>(const OpenEntry& o) const { return f != o.f ? f > o.f : seq > o.seq; }
 };
+
+// A cell of the search: its cost from the start, the cell it was reached from,
+// and its place in the open list (0 when it is not in the list).
+struct SearchCell {
+    float g = std::numeric_limits<float>::infinity();
+    std::uint32_t seq = 0;
+    std::uint32_t parent = 0;
+};
+
+// A cell of the open list whose F dropped this round: ordered among the others
+// by its F and place before the drop.
+struct Lowered {
+    float oldF;
+    std::uint32_t oldSeq;
+    std::uint32_t index;
+    float newF;
+};
+
+struct SearchTables {
+    std::vector<SearchCell> cells;
+    std::vector<OpenEntry> heap;
+    std::vector<Lowered> lowered;
+    std::vector<OpenEntry> opened;
+};
+
+SearchTables& Tables() {
+    static SearchTables tables;
+    return tables;
+}
 
 } // namespace
 
@@ -149,7 +178,7 @@ std::vector<Cell> GardenGridPathFinding::ReconstructPath(Cell currentPos, Cell s
 }
 
 bool GardenGridPathFinding::GetPath(Cell startPos, Cell endPos, std::vector<Cell>& path, bool updateWalkableArea) {
-    GetNodes(endPos, updateWalkableArea);
+    if (updateWalkableArea) GetWalkableArea();
     path.clear();
     const int w = isWalkable.width, h = isWalkable.height;
     if (w <= 0 || h <= 0) return false;
@@ -157,74 +186,86 @@ bool GardenGridPathFinding::GetPath(Cell startPos, Cell endPos, std::vector<Cell
     startPos.x = std::clamp(startPos.x, 0, w - 1);
     startPos.y = std::clamp(startPos.y, 0, h - 1);
 
-    auto node = [&](Cell c) -> Node& { return nodes[static_cast<std::size_t>(c.x)][static_cast<std::size_t>(c.y)]; };
+    // Flat tables, kept from search to search: a garden search runs before
+    // every walk, and making nodes afresh each time cost more than the search.
+    SearchTables& t = Tables();
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    std::vector<std::uint64_t> seqOf(count, 0);
-    std::vector<unsigned char> inOpen(count, 0);
-    std::priority_queue<OpenEntry, std::vector<OpenEntry>, std::greater<>> heap;
-    std::uint64_t seq = 0;
-    auto index = [&](Cell c) { return isWalkable.Index(c.x, c.y); };
+    t.cells.assign(count, SearchCell{});
+    t.heap.clear();
+    const std::uint32_t hh = static_cast<std::uint32_t>(h);
+    const bool endInside = Inside(endPos);
+    const std::uint32_t endIndex = endInside ? static_cast<std::uint32_t>(isWalkable.Index(endPos.x, endPos.y))
+                                             : std::numeric_limits<std::uint32_t>::max();
+    const unsigned char* walk = isWalkable.cells.data();
+    auto heuristic = [&](int x, int y) { return static_cast<float>(std::abs(x - endPos.x) + std::abs(y - endPos.y)); };
+    // Neighbour offsets in the flat table, in search order.
+    std::array<std::ptrdiff_t, 8> offset;
+    for (std::size_t k = 0; k < neighbors.size(); ++k)
+        offset[k] = static_cast<std::ptrdiff_t>(neighbors[k].x) * h + neighbors[k].y;
 
-    node(startPos).G = 0.0f;
-    seqOf[index(startPos)] = ++seq;
-    inOpen[index(startPos)] = 1;
-    heap.push({node(startPos).F(), seq, index(startPos)});
+    std::uint32_t seq = 0;
+    const std::uint32_t startIndex = static_cast<std::uint32_t>(isWalkable.Index(startPos.x, startPos.y));
+    t.cells[startIndex].g = 0.0f;
+    t.cells[startIndex].parent = startIndex;
+    t.cells[startIndex].seq = ++seq;
+    t.heap.push_back({heuristic(startPos.x, startPos.y), seq, startIndex});
 
-    struct Lowered {
-        float oldF;
-        std::uint64_t oldSeq;
-        std::size_t index;
+    auto push = [&](std::uint32_t index, float f) {
+        t.cells[index].seq = ++seq;
+        t.heap.push_back({f, seq, index});
+        std::push_heap(t.heap.begin(), t.heap.end(), std::greater<>{});
     };
-    std::vector<Lowered> lowered;
-    std::vector<std::size_t> opened;
     while (true) {
-        while (!heap.empty() && (!inOpen[heap.top().index] || heap.top().seq != seqOf[heap.top().index]))
-            heap.pop();
-        if (heap.empty()) return false;
-        const std::size_t ci = heap.top().index;
-        const Cell current{static_cast<int>(ci / static_cast<std::size_t>(h)), static_cast<int>(ci % static_cast<std::size_t>(h))};
-        if (current == endPos) break;
-        heap.pop();
-        inOpen[ci] = 0;
+        // Entries of cells that left the list, or whose place changed, are stale.
+        while (!t.heap.empty() && t.heap.front().seq != t.cells[t.heap.front().index].seq) {
+            std::pop_heap(t.heap.begin(), t.heap.end(), std::greater<>{});
+            t.heap.pop_back();
+        }
+        if (t.heap.empty()) return false;
+        const std::uint32_t ci = t.heap.front().index;
+        if (ci == endIndex) break;
+        std::pop_heap(t.heap.begin(), t.heap.end(), std::greater<>{});
+        t.heap.pop_back();
+        t.cells[ci].seq = 0;
 
-        lowered.clear();
-        opened.clear();
-        const float g = node(current).G;
+        const int cx = static_cast<int>(ci / hh), cy = static_cast<int>(ci % hh);
+        const bool interior = cx > 0 && cy > 0 && cx < w - 1 && cy < h - 1;
+        const float g = t.cells[ci].g;
+        t.lowered.clear();
+        t.opened.clear();
         for (std::size_t k = 0; k < neighbors.size(); ++k) {
-            const Cell n = current + neighbors[k];
-            if (!Inside(n) || !node(n).isWalkable) continue;
-            const float step = k < 4 ? 1.0f : kDiagonal;
-            Node& nn = node(n);
-            const float cost = g + step;
-            if (nn.G > cost) {
-                const float oldF = nn.F();
-                nn.parentNodePosition = current;
-                nn.G = cost;
-                const std::size_t ni = index(n);
+            if (!interior && !Inside({cx + neighbors[k].x, cy + neighbors[k].y})) continue;
+            const std::uint32_t ni = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(ci) + offset[k]);
+            // A site's cell can end a path but not be crossed.
+            if (!walk[ni] && ni != endIndex) continue;
+            SearchCell& n = t.cells[ni];
+            const float cost = g + (k < 4 ? 1.0f : kDiagonal);
+            if (!(n.g > cost)) continue;
+            const float h0 = heuristic(cx + neighbors[k].x, cy + neighbors[k].y);
+            const float oldF = n.g + h0;
+            n.parent = ci;
+            n.g = cost;
+            if (n.seq == 0) {
+                t.opened.push_back({cost + h0, 0, ni});
+            } else if (cost + h0 != oldF) {
                 // Sums of the same steps in another order can differ in the last
                 // bit: a G that drops without changing F keeps its place.
-                if (inOpen[ni] && nn.F() != oldF)
-                    lowered.push_back({oldF, seqOf[ni], ni});
-                else if (inOpen[ni])
-                    continue;
-                else
-                    opened.push_back(ni);
+                t.lowered.push_back({oldF, n.seq, ni, cost + h0});
             }
         }
-        std::sort(lowered.begin(), lowered.end(), [](const Lowered& a, const Lowered& b) {
-            return a.oldF != b.oldF ? a.oldF < b.oldF : a.oldSeq < b.oldSeq;
-        });
-        for (const Lowered& l : lowered) {
-            seqOf[l.index] = ++seq;
-            heap.push({nodes[l.index / static_cast<std::size_t>(h)][l.index % static_cast<std::size_t>(h)].F(), seq,
-                       l.index});
-        }
-        for (std::size_t ni : opened) {
-            seqOf[ni] = ++seq;
-            inOpen[ni] = 1;
-            heap.push({nodes[ni / static_cast<std::size_t>(h)][ni % static_cast<std::size_t>(h)].F(), seq, ni});
-        }
+        if (t.lowered.size() > 1)
+            std::sort(t.lowered.begin(), t.lowered.end(), [](const Lowered& a, const Lowered& b) {
+                return a.oldF != b.oldF ? a.oldF < b.oldF : a.oldSeq < b.oldSeq;
+            });
+        for (const Lowered& l : t.lowered)
+            push(l.index, l.newF);
+        for (const OpenEntry& o : t.opened)
+            push(o.index, o.f);
     }
-    path = ReconstructPath(endPos, startPos);
+    for (std::uint32_t c = endIndex;; c = t.cells[c].parent) {
+        path.push_back({static_cast<int>(c / hh), static_cast<int>(c % hh)});
+        if (c == startIndex) break;
+    }
+    std::reverse(path.begin(), path.end());
     return true;
 }

@@ -51,7 +51,8 @@ public:
     };
     static std::function<WorldView()> currentWorld;
 
-    // Search nodes of the last GetPath, x outer.
+    // Search nodes as GetNodes makes them for a target, x outer. GetPath keeps
+    // flat tables of its own, reused from search to search, and leaves these be.
     inline static std::vector<std::vector<Node>> nodes;
     static WalkMap isWalkable;
     // Search order: up, down, right, left, then the diagonals.
