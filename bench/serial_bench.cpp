@@ -1,6 +1,8 @@
 // Writing and reading back a garden-sized saved world: a 100 x 100 grid whose
 // 10,000 cells each carry their site's own record as nested JSON text. The
 // world is the garden's own record; the site record stands in for a shrub's.
+// Beside the engine's text path: the document path (nlohmann-json) and, when
+// rapidjson-dev is installed, RapidJSON's SAX writer and reader.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +12,9 @@
 #include "engine/serial/Json.h"
 #include "garden/GardenGrid.h"
 #include "tests/support/StandInGarden.h"
+#if BREW_HAVE_RAPIDJSON
+#include "bench/RapidJsonRecords.h"
+#endif
 
 namespace {
 using engine::FieldVisitor;
@@ -60,15 +65,20 @@ GardenGrid MakeGarden() {
     return g;
 }
 
-void BM_WriteGarden(benchmark::State& state) {
+// The world written as text by `write`.
+template <typename Write> void WriteWorld(benchmark::State& state, Write&& write) {
     GardenGrid g = MakeGarden();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = engine::ToJson(g);
+        std::string text = write(g);
         bytes = text.size();
         benchmark::DoNotOptimize(text);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_WriteGarden(benchmark::State& state) {
+    WriteWorld(state, [](const GardenGrid& g) { return engine::ToJson(g); });
 }
 BENCHMARK(BM_WriteGarden)->Unit(benchmark::kMillisecond);
 
@@ -132,6 +142,32 @@ void BM_ReadGardenDocument(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadGardenDocument)->Unit(benchmark::kMillisecond);
+
+#if BREW_HAVE_RAPIDJSON
+// The same record through RapidJSON's SAX writer and reader, for comparison.
+void BM_WriteGardenRapidJson(benchmark::State& state) {
+    WriteWorld(state, [](const GardenGrid& g) { return rapidjson_records::Write(g); });
+}
+BENCHMARK(BM_WriteGardenRapidJson)->Unit(benchmark::kMillisecond);
+
+void BM_ReadGardenRapidJson(benchmark::State& state) {
+    const std::string text = engine::ToJson(MakeGarden());
+    {
+        GardenGrid check;
+        if (!rapidjson_records::Read(text, check) || engine::ToJson(check) != text) {
+            state.SkipWithError("RapidJSON's reading differs from the saved world");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        GardenGrid g;
+        bool ok = rapidjson_records::Read(text, g);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(g);
+    }
+}
+BENCHMARK(BM_ReadGardenRapidJson)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
 

@@ -97,14 +97,15 @@ bool ValidUtf8(std::string_view s) {
     return true;
 }
 
-// Output written through a raw pointer into a buffer that is never cleared
-// first: appending to a std::string piece by piece, or growing it with
-// resize, costs more than the formatting itself.
+// Output written through a raw pointer into the string that is handed over at
+// the end: appending to a std::string piece by piece costs more than the
+// formatting itself, and so would copying a megabyte world out of a buffer of
+// our own (the copy's pages are fresh memory, faulted in one by one).
 class TextOut {
 public:
     char* Need(std::size_t k) {
-        if (used + k > capacity) Grow(used + k);
-        return buf.get() + used;
+        if (used + k > buf.size()) Grow(used + k);
+        return buf.data() + used;
     }
     void Put(char c) {
         *Need(1) = c;
@@ -116,18 +117,14 @@ public:
     }
     void Put(std::string_view s) { Put(s.data(), s.size()); }
     void Advance(std::size_t k) { used += k; }
-    std::string Take() const { return std::string(buf.get(), used); }
+    std::string Take() {
+        buf.resize(used);
+        return std::move(buf);
+    }
 
 private:
-    void Grow(std::size_t atLeast) {
-        std::size_t next = std::max<std::size_t>({capacity * 2, atLeast, 4096});
-        std::unique_ptr<char[]> bigger(new char[next]);
-        if (used) std::memcpy(bigger.get(), buf.get(), used);
-        buf = std::move(bigger);
-        capacity = next;
-    }
-    std::unique_ptr<char[]> buf;
-    std::size_t capacity = 0;
+    void Grow(std::size_t atLeast) { buf.resize(std::max<std::size_t>({buf.size() * 2, atLeast, 4096})); }
+    std::string buf;
     std::size_t used = 0;
 };
 
