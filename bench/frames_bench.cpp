@@ -1,10 +1,17 @@
 // Frames of the shipped game, as the executable runs it headless at 540 x 960
 // (Mesa's software renderer without a GPU): the main panel, the first level
-// with its tray in, and the first garden world with 50 Brewlings at work.
+// with its tray in, the first level's stir (the wand circling under the finger,
+// the splat cameras drawing the liquid's pictures), and the first garden world
+// with 50 Brewlings at work.
 // Each iteration is one frame. Besides the real time of a frame (its
 // inverse is the headless frame rate) each reports cpu_ms, the frame without
-// its drawing phase: the game's own work, which a phone's GPU would not share.
+// its drawing phase: the game's own work, which a phone's GPU would not share,
+// and thread_cpu_ms, the processor time the game's thread itself spent on the
+// frame, drawing calls included but not the software renderer's own threads
+// (on a loaded machine the real times also hold the waits for a processor).
 #include <chrono>
+#include <ctime>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,8 +33,13 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/AdOverlay.h"
 #include "framework/GameTypes.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
+#include "level/Level.h"
+#include "minigames/Liquid.h"
+#include "minigames/MoveSpoon.h"
 
 namespace {
 
@@ -39,6 +51,12 @@ constexpr int kWorkers = 50;
 // The time a frame spends in its drawing phase, taken from the frame's
 // system trace: each system call runs until the next one starts.
 struct PhaseClock {
+    static double ThreadSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    }
+    double threadSeconds = 0; // of the last frame
     double drawSeconds = 0;
     bool inDraw = false;
     Clock::time_point mark;
@@ -54,9 +72,11 @@ struct PhaseClock {
     std::pair<double, double> Frame() {
         drawSeconds = 0;
         inDraw = false;
+        const double threadStart = ThreadSeconds();
         const auto start = Clock::now();
         engine::World::Get().Step();
         const auto end = Clock::now();
+        threadSeconds = ThreadSeconds() - threadStart;
         if (inDraw) drawSeconds += std::chrono::duration<double>(end - mark).count();
         inDraw = false;
         engine::WallClock::AdvanceSeconds(engine::Time::unscaledDeltaTime());
@@ -115,18 +135,25 @@ void Boot() {
     phases.Steps(240);
 }
 
-void Measure(benchmark::State& state) {
-    double cpu = 0, drawing = 0;
+// `before` runs ahead of each frame, untimed.
+template <typename Before> void Measure(benchmark::State& state, Before&& before) {
+    double cpu = 0, drawing = 0, thread = 0;
     for (auto _ : state) {
+        before();
         const auto [whole, draw] = phases.Frame();
         state.SetIterationTime(whole);
         cpu += whole - draw;
         drawing += draw;
+        thread += phases.threadSeconds;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = 1000.0 * cpu / n;
+    state.counters["thread_cpu_ms"] = 1000.0 * thread / n;
     state.counters["draw_ms"] = 1000.0 * drawing / n;
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+}
+void Measure(benchmark::State& state) {
+    Measure(state, [] {});
 }
 
 void BM_MainPanelFrame(benchmark::State& state) {
@@ -145,6 +172,36 @@ void BM_LevelFrame(benchmark::State& state) {
     phases.Steps(60);
 }
 BENCHMARK(BM_LevelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The first level's stir: the wand sent to the cauldron as an ingredient's end
+// sends it, the finger circling over the liquid, both splat cameras drawing.
+void BM_StirringFrame(benchmark::State& state) {
+    Boot();
+    Tap(270, 405); // Play
+    phases.Steps(150);
+    auto level = Level::current;
+    if (!level || !level->wand || !level->liquid || !engine::Camera::main()) {
+        state.SkipWithError("the level has no wand or liquid");
+        return;
+    }
+    level->wand->gameObject()->SetActive(true);
+    level->wand->StartStir(nullptr);
+    const engine::Vector3 centre = engine::Camera::main()->WorldToScreenPoint(level->liquid->transform()->position());
+    engine::Input::QueueMouseButton(0, true, {centre.x, centre.y});
+    phases.Steps(30);
+    int frame = 0;
+    Measure(state, [&] {
+        const float a = 0.3f * static_cast<float>(frame++);
+        engine::Input::QueueMouseMove({centre.x + 40 * std::cos(a), centre.y + 40 * std::sin(a)});
+        // Keeps the stir going however long the bench runs.
+        if (level && level->wand && level->wand->progress > 0.9f) level->wand->progress = 0.1f;
+    });
+    engine::Input::QueueMouseButton(0, false, {centre.x, centre.y});
+    phases.Steps(2);
+    Tap(480, 885); // the level's Back, top right
+    phases.Steps(60);
+}
+BENCHMARK(BM_StirringFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The first world with 50 Brewlings dropped in, walking to work and working.
 // The library calls a benchmark more than once to size its runs, so the garden
