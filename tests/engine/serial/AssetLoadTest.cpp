@@ -320,5 +320,27 @@ TEST_F(AssetLoadTest, DamagedFilesLogOneLineNamingFileAndFieldAndFallBackVisibly
     }
 }
 
+TEST_F(AssetLoadTest, WhatAModelFileHoldsBeyondTheGamesReadingIsNamedOnceWithTheFile) {
+    const fs::path root = fs::path(world.dataPath()) / "ModelResources";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::string text = GltfText(R"({"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"})");
+    text.insert(text.rfind('}'), R"(, "cameras": [{"type": "perspective", "perspective": {"yfov": 1, "znear": 0.1}}],
+        "skins": [{"joints": [0]}], "extensionsUsed": ["KHR_materials_clearcoat"])");
+    std::ofstream(root / "Posed.gltf", std::ios::binary) << text;
+    Resources::SetRoot(root.string());
+    Assets::Clear();
+    world.log.Clear();
+    auto mesh = Load<Mesh>("Posed");
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->vertexCount(), 3);
+    EXPECT_EQ(Load<Mesh>("Posed"), mesh);
+    EXPECT_TRUE(Load<Material>("Posed#0")); // glTF's default material
+    EXPECT_EQ(world.log.CountContaining("not used here"), 1) << world.log.Dump();
+    EXPECT_TRUE(world.log.Contains("Mesh \"Posed\" (Posed.gltf): not used here: KHR_materials_clearcoat, cameras, skins"))
+        << world.log.Dump();
+    EXPECT_EQ(world.log.Count(LogLevel::Error), 0) << world.log.Dump();
+}
+
 } // namespace
 } // namespace engine_serial_test
