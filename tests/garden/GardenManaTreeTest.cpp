@@ -171,6 +171,13 @@ TEST_F(GardenManaTreeTest, CollectingPaysAndRipensAgainJustOverTenSecondsLater) 
     EXPECT_EQ(PlayerData::ManaCrystals(), 150);
 }
 
+TEST_F(GardenManaTreeTest, CollectingAtTheTopOfTheBalanceHoldsIt) {
+    auto tree = Tree();
+    PlayerData::SetManaCrystals(std::numeric_limits<int>::max() - 5);
+    tree->ClaimReward();
+    EXPECT_EQ(PlayerData::ManaCrystals(), std::numeric_limits<int>::max()) << "not wrapped round";
+}
+
 TEST_F(GardenManaTreeTest, ARipeningThatEndedWhileClosedIsRipeOnTheFirstFrame) {
     auto tree = Tree(Saved(State::Processing, 1, kNow - TimeSpan::FromSeconds(60), kNow - TimeSpan::FromSeconds(50)));
     EXPECT_EQ(tree->data.state, State::Processing);
