@@ -172,6 +172,16 @@ void PlayerData::SetHasFocusedCauldron(int world, bool value) {
     OnValueChanged.Invoke();
 }
 
+void PlayerData::KeepWallClockOffset() {
+    // The widest offsets any zone uses are within a day's half and a bit.
+    constexpr int widest = 18 * 3600;
+    const bool saved = engine::SaveStore::HasKey(PlayerDataUtil::FullKey(wallClockUtcOffset));
+    int offset = engine::WallClock::ZoneUtcOffset();
+    if (saved) offset = ReadRanged(wallClockUtcOffset, offset, -widest, widest);
+    else PlayerDataUtil::SetInt(wallClockUtcOffset, offset);
+    engine::WallClock::KeepUtcOffset(offset);
+}
+
 int PlayerData::LastBrewlingCreatedIngredientCount() {
     return PlayerDataUtil::GetInt(lastBrewlingCreatedIngredientCount, 3);
 }

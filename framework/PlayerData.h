@@ -113,6 +113,7 @@ public:
     static constexpr const char* hasFocusedPortal = "hasFocusedPortal";
     static constexpr const char* hasFocusedCauldron = "hasFocusedCauldron";
     static constexpr const char* didRate = "didRate";
+    static constexpr const char* wallClockUtcOffset = "wallClockUtcOffset";
 
     // Raised after a scalar setter wrote its value (not by every setter: the
     // Beastiary page, the last ingredient count and the garden texts are silent).
@@ -162,6 +163,12 @@ public:
     static void SetHasFocusedPortal(int worldIdx, bool value);
     static bool HasFocusedCauldron(int worldIdx);
     static void SetHasFocusedCauldron(int worldIdx, bool value);
+
+    // The garden's saved times are local ticks; they are kept in the UTC
+    // offset of the first start (saved under "wallClockUtcOffset"), so a
+    // daylight-saving change or a trip neither pays nor costs garden time.
+    // Called at start-up, before anything reads the wall clock.
+    static void KeepWallClockOffset();
 
     static int LastBrewlingCreatedIngredientCount();
     static void SetLastBrewlingCreatedIngredientCount(int value);
