@@ -26,7 +26,13 @@ struct Repairs {
     int count = 0;
     void operator()(const std::string& line) {
         ++count;
-        engine::Log::Error(std::string(what) + ": " + line);
+        // Lines of one field of many cells or Brewlings are of one kind: the
+        // field's path without its indices.
+        std::string kind(what);
+        kind += ": ";
+        for (char c : line.substr(0, line.find(' ')))
+            if (c < '0' || c > '9') kind += c;
+        engine::Log::Repeated(engine::LogLevel::Error, kind, std::string(what) + ": " + line);
     }
 };
 
@@ -291,5 +297,6 @@ int GardenGrid::Repair(std::string_view what, float maxStamina) {
         inside(b.poiPosition, "poiPosition");
         inside(b.buildingPosition, "buildingPosition");
     }
+    engine::Log::FlushRepeated();
     return repair.count;
 }

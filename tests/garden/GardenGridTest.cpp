@@ -217,6 +217,26 @@ TEST(GardenGridTest, DamagedWorldsAreRepairedFieldByField) {
     }
 }
 
+// Thousands of cells damaged the same way log that once, with a count.
+TEST(GardenGridTest, ManyRepairsOfOneFieldAreLoggedOnceWithACount) {
+    std::string columns;
+    for (int x = 0; x < 100; ++x) {
+        std::string cells;
+        for (int y = 0; y < 100; ++y)
+            cells += std::string(y ? "," : "") + R"({"cellType":42,"gridPosition":{"x":)" + std::to_string(x) +
+                     R"(,"y":)" + std::to_string(y) + "}}";
+        columns += std::string(x ? "," : "") + R"({"column":[)" + cells + "]}";
+    }
+    testing_support::LogCapture log;
+    auto world = GG::FromJson(R"({"width":100,"height":100,"grid":[)" + columns + R"(],"inventory":{"_rocks":-1}})",
+                              "seed");
+    ASSERT_TRUE(world);
+    EXPECT_EQ(log.CountContaining("is unknown; set to Empty"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("seed: grid[].column[].cellType: 9999 more like the line above"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("_rocks -1 is below zero"), 1) << "another kind speaks for itself";
+    EXPECT_LE(log.lines().size(), 4u) << log.Dump();
+}
+
 TEST(GardenGridTest, TextThatIsNoWorldGivesNone) {
     testing_support::LogCapture log;
     EXPECT_FALSE(GG::FromJson("{\"width\":"));
