@@ -200,10 +200,10 @@ private:
 // the new offset.
 TEST_F(GardenManaTreeTest, ADaylightSavingChangeNeitherPaysNorCosts) {
     ScopedZone zone("Europe/Berlin");
-    // 01:00 UTC: clocks go 02:00 -> 03:00 in spring and 03:00 -> 02:00 in autumn. The tree ripens
-    // in ten seconds; the change comes five seconds in.
-    const std::pair<const char*, DateTime> cases[] = {{"spring", DateTime::FromDate(2026, 3, 29, 0, 59, 55)},
-                                                      {"autumn", DateTime::FromDate(2026, 10, 25, 0, 59, 55)}};
+    // 01:00 UTC: clocks go 02:00 -> 03:00 in spring and 03:00 -> 02:00 in autumn. The tree,
+    // halfway through its ten seconds, has five to go; the change comes two seconds on.
+    const std::pair<const char*, DateTime> cases[] = {{"spring", DateTime::FromDate(2026, 3, 29, 0, 59, 58)},
+                                                      {"autumn", DateTime::FromDate(2026, 10, 25, 0, 59, 58)}};
     for (const auto& [what, utcBefore] : cases) {
         SCOPED_TRACE(what);
         engine::SaveStore::DeleteKey("PlayerData:wallClockUtcOffset");
@@ -212,15 +212,15 @@ TEST_F(GardenManaTreeTest, ADaylightSavingChangeNeitherPaysNorCosts) {
         const DateTime start = DateTime::Now();
         auto tree = Tree(Saved(State::Processing, 0, start - TimeSpan::FromSeconds(5), start + TimeSpan::FromSeconds(5)));
         tw.Step();
-        tw.AdvanceWallClock(TimeSpan::FromSeconds(2));
+        tw.AdvanceWallClock(TimeSpan::FromSeconds(4));
         tw.Step();
         EXPECT_EQ(tree->data.state, State::Processing);
-        EXPECT_NEAR(tree->data.remainingProcessTime().TotalSeconds(), 3.0, 0.01);
+        EXPECT_NEAR(tree->data.remainingProcessTime().TotalSeconds(), 1.0, 0.01);
 
         engine::WallClock::KeepUtcOffset(std::nullopt);
         PlayerData::KeepWallClockOffset();
-        EXPECT_NEAR(tree->data.remainingProcessTime().TotalSeconds(), 3.0, 0.01) << "the restart keeps the offset";
-        tw.AdvanceWallClock(TimeSpan::FromSeconds(3) + TimeSpan::FromMilliseconds(50));
+        EXPECT_NEAR(tree->data.remainingProcessTime().TotalSeconds(), 1.0, 0.01) << "the restart keeps the offset";
+        tw.AdvanceWallClock(TimeSpan::FromSeconds(1) + TimeSpan::FromMilliseconds(50));
         tw.Step();
         EXPECT_EQ(tree->data.state, State::ReadyToClaim);
         engine::Destroy(tree->gameObject());
