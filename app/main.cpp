@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/TestScene.h"
 #include "engine/core/Application.h"
 #include "engine/audio/AudioSystem.h"
@@ -61,15 +62,6 @@ int BadOption(const std::string& option, const std::string& why) {
     return 2;
 }
 
-template <typename T> bool ParseWhole(const std::string& text, T& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 // A picture of the frame just drawn, for --screenshot and a script's
 // screenshot lines alike: a plain file write to the path as given (relative
 // to the working folder), never onto a folder, device or pipe.
@@ -93,73 +85,23 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
-    bool headless = false;
-    long frames = -1;
-    int quality = -1;
-    std::string screenshot;
-    std::string inputScript, inputText;
-    std::string dataDir;
-    std::optional<engine::DateTime> clock;
-    std::optional<std::uint32_t> seed;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i], value;
-        bool hasValue = false;
-        if (name.rfind("--", 0) == 0)
-            if (auto eq = name.find('='); eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name.resize(eq);
-                hasValue = true;
-            }
-        const bool takesValue = name == "--frames" || name == "--screenshot" || name == "--input" ||
-                                name == "--quality" || name == "--data-dir" || name == "--clock" ||
-                                name == "--seed";
-        if (takesValue && !hasValue) {
-            if (i + 1 >= args.size()) return BadOption(name, "needs a value");
-            value = args[++i];
-        } else if (!takesValue && hasValue) {
-            return BadOption(name, "takes no value");
-        }
-        if (name == "--headless") {
-            headless = true;
-        } else if (name == "--frames") {
-            if (!ParseWhole(value, frames) || frames < 0)
-                return BadOption(name, "needs a whole number of frames from 0 to " +
-                                           std::to_string(std::numeric_limits<long>::max()) + ", not " +
-                                           Quoted(value));
-        } else if (name == "--screenshot") {
-            if (value.empty()) return BadOption(name, "needs a file name");
-            screenshot = value;
-        } else if (name == "--input") {
-            std::string error;
-            if (!engine::ReadInputScriptFile(value, inputText, error))
-                return BadOption(name, Quoted(value) + " " + error);
-            inputScript = value;
-        } else if (name == "--quality") {
-            const int top = engine::QualitySettings::levelCount() - 1;
-            if (!ParseWhole(value, quality) || quality < 0 || quality > top)
-                return BadOption(name, "needs a quality level from 0 to " + std::to_string(top) + ", not " +
-                                           Quoted(value));
-        } else if (name == "--data-dir") {
-            if (value.empty()) return BadOption(name, "needs a folder");
-            dataDir = value;
-        } else if (name == "--clock") {
-            clock = engine::DateTime::Parse(value);
-            if (!clock)
-                return BadOption(name, "needs a date and time as \"YYYY-MM-DD hh:mm:ss\", not " + Quoted(value));
-        } else if (name == "--seed") {
-            std::uint32_t n = 0;
-            if (!ParseWhole(value, n))
-                return BadOption(name, "needs a whole number from 0 to 4294967295, not " + Quoted(value));
-            seed = n;
-        } else if (name == "--developer") {
-            DebugMenuBase::SetDeveloperMode(true);
-        } else if (name == "--help" || name == "-h") {
-            Usage();
-            return 0;
-        } else {
-            return BadOption(name, "unknown option");
-        }
+    CommandLine line;
+    std::string badOption, why;
+    if (!ParseCommandLine(args, line, badOption, why)) return BadOption(badOption, why);
+    if (line.help) {
+        Usage();
+        return 0;
     }
+    if (line.developer) DebugMenuBase::SetDeveloperMode(true);
+    const bool headless = line.headless;
+    const long frames = line.frames;
+    const int quality = line.quality;
+    const std::string& screenshot = line.screenshot;
+    const std::string& inputScript = line.inputScript;
+    const std::string& inputText = line.inputText;
+    const std::string& dataDir = line.dataDir;
+    const std::optional<engine::DateTime>& clock = line.clock;
+    const std::optional<std::uint32_t>& seed = line.seed;
     if (quality >= 0) engine::QualitySettings::SetQualityLevel(quality);
     if (clock) engine::WallClock::Set(*clock);
     // Headless runs replay scripts, so their draws repeat from run to run too.

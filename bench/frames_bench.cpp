@@ -40,6 +40,7 @@
 #include "level/Level.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
+#include "bench/HeadlessGame.h"
 
 namespace {
 
@@ -101,35 +102,8 @@ void Boot() {
     static bool booted = false;
     if (booted) return;
     booted = true;
-    std::filesystem::remove_all(kDataDir);
-    std::filesystem::create_directories(kDataDir);
-    {
-        engine::KeyValueStore store;
-        store.Open(kDataDir + "/savedata.db");
-        nlohmann::json saved = nlohmann::json::array();
-        const char* bodies[] = {"Body_Blob", "Body_Bunny", "Body_Drake", "Body_Sprout"};
-        for (int i = 1; i <= kWorkers; ++i)
-            saved.push_back({{"brewlingId", i},
-                             {"firstName", "Pip"},
-                             {"contributions", {{{"contributionType", 0}, {"bodyId", {{"name", bodies[i % 4]}}}}}}});
-        store.SetString("PlayerData:savedBrewlings", nlohmann::json{{"brewlings", saved}}.dump());
-        store.SetInt("PlayerData:selectedLevelIdx", 1);
-        store.Save();
-        store.Close();
-    }
-    engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
-    engine::Install(RegisterGameTypes);
-    engine::Resources::RegisterSceneTemplates();
-    engine::CanvasAdPresenter::Install();
-    std::string error;
-    engine::ApplyPlatformOptions(std::vector<std::string>{"--ad-seconds", "0"}, &error);
-    engine::Application::SetPlaying(true);
-    engine::Application::SetPersistentDataPath(kDataDir);
-    engine::WallClock::Set(engine::DateTime::FromDate(2026, 12, 18, 12));
-    engine::GraphicsOptions options;
-    options.backend = engine::GraphicsBackend::Headless;
-    engine::Graphics::Initialize(options);
-    engine::World::Get().SetFixedFrameDelta(1.0f / 60.0f);
+    bench_game::SaveCollection(kDataDir, kWorkers);
+    bench_game::Start(kDataDir);
     phases.Install();
     engine::SceneManager::LoadSceneImmediate(0);
     phases.Steps(240);

@@ -111,6 +111,9 @@ void GameManager::Awake() {
     Step("LoadNames");
     BrewlingNames::LoadNames();
 
+    Step("WallClock");
+    PlayerData::KeepWallClockOffset();
+
     Step("GetSavedBrewlings");
     PlayerData::GetSavedBrewlings();
 

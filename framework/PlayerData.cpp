@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/WallClock.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/math/Saturating.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerDataUtil.h"
 #include "level/BrewlingNames.h"
@@ -16,10 +21,8 @@ std::string PerWorld(const char* key, int world) {
     return key + std::to_string(world);
 }
 
-// Saved data edited from outside may hold any number: an index is never negative.
-int SavedIndex(const char* key) {
-    return std::max(0, PlayerDataUtil::GetInt(key, 0));
-}
+// (store file and key, stored value) pairs already said to be out of range in this run.
+std::set<std::pair<std::string, int>> reportedOutOfRange;
 } // namespace
 
 int PlayerData::ClampLevel(int value, int count) {
@@ -29,15 +32,23 @@ int PlayerData::ClampLevel(int value, int count) {
     return std::clamp(value, 0, std::max(0, highest));
 }
 
-int PlayerData::ReadIndex(const char* key, int count) {
-    const int stored = PlayerDataUtil::GetInt(key, 0);
-    const int mapped = ClampLevel(stored, count);
+int PlayerData::ReadRanged(const char* key, int defaultValue, int lowest, int highest) {
+    const int stored = PlayerDataUtil::GetInt(key, defaultValue);
+    const int mapped = std::clamp(stored, lowest, highest);
     // Saved data from a build with a longer list, or edited by hand: read in
-    // range, and the stored value stays until the game writes a new one.
-    if (mapped != stored)
+    // range, and the stored value stays until the game writes a new one. Read
+    // every frame by some, so said once.
+    if (mapped != stored &&
+        reportedOutOfRange.emplace(engine::SaveStore::Instance().filePath() + "|" + key, stored).second)
         engine::Log::Error(std::string("PlayerData: saved ") + key + " " + std::to_string(stored) +
                            " is out of range; reading " + std::to_string(mapped));
     return mapped;
+}
+
+int PlayerData::ReadIndex(const char* key, int count) {
+    // Without a count there is no upper bound to map into.
+    const int highest = count >= 0 ? std::max(0, count - 1) : std::numeric_limits<int>::max();
+    return ReadRanged(key, 0, 0, highest);
 }
 
 bool PlayerData::SoundEnabled() {
@@ -72,7 +83,7 @@ void PlayerData::SetSelectedLevelIdx(int value) {
     OnValueChanged.Invoke();
 }
 int PlayerData::LastPlayedLevelIdx() {
-    return SavedIndex(lastPlayedLevelIdx);
+    return ReadRanged(lastPlayedLevelIdx, 0, 0, std::numeric_limits<int>::max());
 }
 void PlayerData::SetLastPlayedLevelIdx(int value) {
     PlayerDataUtil::SetInt(lastPlayedLevelIdx, value);
@@ -93,7 +104,10 @@ void PlayerData::SetWandLevel(int value) {
     OnValueChanged.Invoke();
 }
 int PlayerData::ManaCrystals() {
-    return PlayerDataUtil::GetInt(manaCrystals, 0);
+    return ReadRanged(manaCrystals, 0, 0, std::numeric_limits<int>::max());
+}
+void PlayerData::AddManaCrystals(int amount) {
+    SetManaCrystals(engine::SaturatingAdd(ManaCrystals(), amount));
 }
 void PlayerData::SetManaCrystals(int value) {
     PlayerDataUtil::SetInt(manaCrystals, value);
@@ -101,7 +115,7 @@ void PlayerData::SetManaCrystals(int value) {
 }
 
 int PlayerData::WorldIdx() {
-    return SavedIndex(worldIdx);
+    return ReadIndex(worldIdx, kWorldCount);
 }
 void PlayerData::SetWorldIdx(int value) {
     PlayerDataUtil::SetInt(worldIdx, value);
@@ -113,7 +127,10 @@ int PlayerData::LevelNumber(int levelIdx) {
 }
 
 int PlayerData::TimesEnteredGarden() {
-    return PlayerDataUtil::GetInt(timesEnteredGarden, 0);
+    return ReadRanged(timesEnteredGarden, 0, 0, std::numeric_limits<int>::max());
+}
+void PlayerData::CountGardenVisit() {
+    SetTimesEnteredGarden(engine::SaturatingAdd(TimesEnteredGarden(), 1));
 }
 void PlayerData::SetTimesEnteredGarden(int value) {
     PlayerDataUtil::SetInt(timesEnteredGarden, value);
@@ -153,6 +170,16 @@ bool PlayerData::HasFocusedCauldron(int world) {
 void PlayerData::SetHasFocusedCauldron(int world, bool value) {
     PlayerDataUtil::SetBool(PerWorld(hasFocusedCauldron, world), value);
     OnValueChanged.Invoke();
+}
+
+void PlayerData::KeepWallClockOffset() {
+    // The widest offsets any zone uses are within a day's half and a bit.
+    constexpr int widest = 18 * 3600;
+    const bool saved = engine::SaveStore::HasKey(PlayerDataUtil::FullKey(wallClockUtcOffset));
+    int offset = engine::WallClock::ZoneUtcOffset();
+    if (saved) offset = ReadRanged(wallClockUtcOffset, offset, -widest, widest);
+    else PlayerDataUtil::SetInt(wallClockUtcOffset, offset);
+    engine::WallClock::KeepUtcOffset(offset);
 }
 
 int PlayerData::LastBrewlingCreatedIngredientCount() {
@@ -348,6 +375,7 @@ bool PlayerData::HasSavedBrewlingUsingIngredients(const std::vector<std::string>
 }
 
 void PlayerData::ResetCachedRecords() {
+    reportedOutOfRange.clear();
     SavedBrewlingList.reset();
     _brewlingBeastiartyHasShownNew.reset();
 }

@@ -113,6 +113,7 @@ public:
     static constexpr const char* hasFocusedPortal = "hasFocusedPortal";
     static constexpr const char* hasFocusedCauldron = "hasFocusedCauldron";
     static constexpr const char* didRate = "didRate";
+    static constexpr const char* wallClockUtcOffset = "wallClockUtcOffset";
 
     // Raised after a scalar setter wrote its value (not by every setter: the
     // Beastiary page, the last ingredient count and the garden texts are silent).
@@ -126,7 +127,8 @@ public:
     static void SetVibrateEnabled(bool value);
 
     // The saved indices (levels, cauldron, wand, garden world) read as 0 when
-    // the saved number is negative; their upper bound is the catalogue's.
+    // the saved number is negative; their upper bound is the catalogue's (the
+    // garden world's is kWorldCount); logged once per key and value.
     static int SelectedLevelIdx();
     static void SetSelectedLevelIdx(int value);
     static int LastPlayedLevelIdx();
@@ -135,8 +137,11 @@ public:
     static void SetCauldronLevel(int value);
     static int WandLevel();
     static void SetWandLevel(int value);
+    // Saved counts (crystals, garden visits) read as 0 when the saved number
+    // is negative, logged once; additions hold at the int limit.
     static int ManaCrystals();
     static void SetManaCrystals(int value);
+    static void AddManaCrystals(int amount);
 
     static int WorldIdx();
     static void SetWorldIdx(int value);
@@ -145,6 +150,9 @@ public:
     static int LevelNumber(int levelIdx);
     static int TimesEnteredGarden();
     static void SetTimesEnteredGarden(int value);
+    static void CountGardenVisit();
+    // The garden has two worlds: a saved index past them reads as the last.
+    static constexpr int kWorldCount = 2;
     static bool HasUsedPortal();
     static void SetHasUsedPortal(bool value);
     static bool HasMergedBrewling();
@@ -155,6 +163,12 @@ public:
     static void SetHasFocusedPortal(int worldIdx, bool value);
     static bool HasFocusedCauldron(int worldIdx);
     static void SetHasFocusedCauldron(int worldIdx, bool value);
+
+    // The garden's saved times are local ticks; they are kept in the UTC
+    // offset of the first start (saved under "wallClockUtcOffset"), so a
+    // daylight-saving change or a trip neither pays nor costs garden time.
+    // Called at start-up, before anything reads the wall clock.
+    static void KeepWallClockOffset();
 
     static int LastBrewlingCreatedIngredientCount();
     static void SetLastBrewlingCreatedIngredientCount(int value);
@@ -242,6 +256,9 @@ private:
     // Into 0 .. count - 1 (0 when count is 0); a negative count means no
     // catalogue is loaded and only keeps the value from going below 0.
     static int ClampLevel(int value, int count);
-    // A saved index read back: mapped into range (and logged) when it is not.
+    // A saved number read back: mapped into lowest .. highest, and logged
+    // once per key and stored value, when it is not.
+    static int ReadRanged(const char* key, int defaultValue, int lowest, int highest);
+    // A saved index read back into 0 .. count - 1 (a negative count: no upper bound).
     static int ReadIndex(const char* key, int count);
 };

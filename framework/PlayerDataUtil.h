@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/serial/Json.h"
@@ -28,21 +30,59 @@ public:
     // A new record read from the stored JSON text, or from the JSON text of
     // defaultValue when the key is absent, so the caller always gets a fresh
     // copy and never defaultValue itself. Stored text that no longer reads as
-    // a record (damaged saved data) is logged and the default is used, rather
-    // than handing out a half-read record.
+    // a record (damaged saved data) is kept aside under the key followed by
+    // "Damaged" before anything can be written over it, and the default comes
+    // back with its list made of the entries that still read (a list cut
+    // short keeps those before the cut), or as it is when none does; one
+    // line says so.
     template <typename T> static T GetObject(const std::string& key, const T& defaultValue) {
         const std::string fullKey = FullKey(key);
         const std::string defaultText = engine::ToJson(defaultValue);
         std::string text = engine::SaveStore::GetString(fullKey, defaultText);
         T result{};
         if (engine::FromJson(text, result, fullKey)) return result;
-        engine::Log::Error("Saved record " + fullKey + " is unreadable; using its default");
-        T fallback{};
-        engine::FromJson(defaultText, fallback, fullKey);
-        return fallback;
+        KeepDamaged(key, text);
+        // Each entry is tried on its own in a record of one entry.
+        const std::string member = ListMember(defaultText);
+        const auto entries = ListEntries(text, member);
+        std::string kept;
+        std::size_t keptCount = 0;
+        for (const auto& entry : entries) {
+            T one{};
+            if (!ReadsAs(ListText(member, entry), &one, engine::FieldTypeOf<T>())) continue;
+            kept += (keptCount++ ? "," : "") + std::string(entry);
+        }
+        // The default with its list made of the entries kept; the default as
+        // it is when none was.
+        T salvaged{};
+        ReadsAs(defaultText, &salvaged, engine::FieldTypeOf<T>());
+        if (keptCount > 0) {
+            T withKept = salvaged;
+            if (ReadsAs(ListText(member, kept), &withKept, engine::FieldTypeOf<T>())) salvaged = std::move(withKept);
+            else keptCount = 0;
+        }
+        engine::Log::Error("Saved record " + fullKey + " is unreadable; its text is kept under \"" +
+                           FullKey(DamagedKey(key)) + "\"; " + std::to_string(keptCount) + " of its entries still read");
+        return salvaged;
     }
+
+    // Where a damaged saved text of that key is kept aside.
+    static std::string DamagedKey(const std::string& key) { return key + "Damaged"; }
+    // Keeps the text aside under DamagedKey (a copy already there is not written again).
+    static void KeepDamaged(const std::string& key, const std::string& text);
 
     template <typename T> static void SetObject(const std::string& key, const T& value) {
         engine::SaveStore::SetString(FullKey(key), engine::ToJson(value));
     }
+
+private:
+    // The name of the first member of a record's text when it holds a list, else empty.
+    static std::string ListMember(const std::string& recordText);
+    // The whole entries of that list in a text that need not parse, each as its own text.
+    static std::vector<std::string_view> ListEntries(std::string_view text, const std::string& member);
+    static std::string ListText(const std::string& member, std::string_view entries) {
+        return "{\"" + member + "\":[" + std::string(entries) + "]}";
+    }
+    // Reads without a log line: the caller counts what did not read.
+    static bool ReadsAs(const std::string& text, void* value, const engine::FieldType& type);
 };

@@ -203,7 +203,7 @@ void GardenController::OnEnable() {
         read = GardenGrid::Grid::FromJson(text, "gardenGrid");
         if (!read) {
             keepDamaged("does not read as a world");
-        } else if (read->Repair("gardenGrid") > 0) {
+        } else if (read->Repair("gardenGrid", brewlingMaxStamina) > 0) {
             keepDamaged("needed repairs");
         }
     }
@@ -388,7 +388,7 @@ engine::Ref<GardenController> GardenController::Find() {
 }
 
 void GardenController::Show() {
-    PlayerData::SetTimesEnteredGarden(PlayerData::TimesEnteredGarden() + 1);
+    PlayerData::CountGardenVisit();
     gameObject()->SetActive(true);
     CanvasController::Open(CanvasController::Panels::Garden);
 }

@@ -1,6 +1,7 @@
 #include "garden/GardenGrid.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <limits>
 
@@ -25,7 +26,13 @@ struct Repairs {
     int count = 0;
     void operator()(const std::string& line) {
         ++count;
-        engine::Log::Error(std::string(what) + ": " + line);
+        // Lines of one field of many cells or Brewlings are of one kind: the
+        // field's path without its indices.
+        std::string kind(what);
+        kind += ": ";
+        for (char c : line.substr(0, line.find(' ')))
+            if (c < '0' || c > '9') kind += c;
+        engine::Log::Repeated(engine::LogLevel::Error, kind, std::string(what) + ": " + line);
     }
 };
 
@@ -133,7 +140,7 @@ std::optional<GardenGrid> GardenGrid::FromJson(std::string_view json, std::strin
     return read;
 }
 
-int GardenGrid::Repair(std::string_view what) {
+int GardenGrid::Repair(std::string_view what, float maxStamina) {
     Repairs repair{what};
     const GardenGrid defaults;
 
@@ -223,6 +230,28 @@ int GardenGrid::Repair(std::string_view what) {
         }
     }
 
+    if (inventory.rocks() < 0) {
+        repair("inventory._rocks " + std::to_string(inventory.rocks()) + " is below zero; set to 0");
+        inventory.rocks(0);
+    }
+    if (inventory.wood() < 0) {
+        repair("inventory._wood " + std::to_string(inventory.wood()) + " is below zero; set to 0");
+        inventory.wood(0);
+    }
+
+    // One worker per Brewling: a second record of the same id would make a
+    // second body of it.
+    std::set<int> placed;
+    for (std::size_t i = 0; i < brewlings.size();) {
+        if (placed.insert(brewlings[i].brewlingId).second) {
+            ++i;
+            continue;
+        }
+        repair("brewlings[" + std::to_string(i) + "] places Brewling " + std::to_string(brewlings[i].brewlingId) +
+               " a second time; removed");
+        brewlings.erase(brewlings.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
     const BrewlingData fresh;
     for (std::size_t i = 0; i < brewlings.size(); ++i) {
         auto& b = brewlings[i];
@@ -252,6 +281,10 @@ int GardenGrid::Repair(std::string_view what) {
         if (!Finite(b.stamina)) {
             repair(at + "stamina is not finite; set to " + std::to_string(static_cast<int>(fresh.stamina)));
             b.stamina = fresh.stamina;
+        } else if (b.stamina < 0.0f || b.stamina > maxStamina) {
+            const float fit = std::clamp(b.stamina, 0.0f, std::max(0.0f, maxStamina));
+            repair(at + "stamina " + std::to_string(b.stamina) + " is out of range; set to " + std::to_string(fit));
+            b.stamina = fit;
         }
         auto inside = [&](engine::Vector2Int& cell, const char* name) {
             if (IsInsideGrid(cell)) return;
@@ -264,5 +297,6 @@ int GardenGrid::Repair(std::string_view what) {
         inside(b.poiPosition, "poiPosition");
         inside(b.buildingPosition, "buildingPosition");
     }
+    engine::Log::FlushRepeated();
     return repair.count;
 }

@@ -203,7 +203,10 @@ public:
 
     // Puts every field that the rest of the garden relies on back into range,
     // logging one line per repaired field; answers how many were repaired.
-    int Repair(std::string_view what = "gardenGrid");
+    // A worker's stamina is kept within 0 .. maxStamina (the controller's
+    // tuning; 100 unless it says otherwise).
+    int Repair(std::string_view what = "gardenGrid", float maxStamina = kDefaultMaxStamina);
+    static constexpr float kDefaultMaxStamina = 100.0f;
 
     // The largest plausible side of a world, in cells.
     static constexpr int kMaxSide = 256;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/math/Saturating.h"
 #include "engine/math/Quat.h"
 #include "engine/render/Camera.h"
 #include "engine/serial/Instantiate.h"
@@ -363,12 +364,8 @@ void GardenPOI::GiveReward(int rockReward, int woodReward) {
 void GardenPOI::AddToStock(int rock, int wood) {
     auto c = controller();
     if (!c) return;
-    // Added in 64 bits and held at the int limit, so a long game never wraps the stock round.
-    auto add = [](int have, int more) {
-        return static_cast<int>(std::clamp<long long>(static_cast<long long>(have) + more,
-                                                      std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
-    };
+    // Held at the int limit, so a long game never wraps the stock round.
+    auto add = engine::SaturatingAdd;
     c->grid.inventory.rocks(add(c->grid.inventory.rocks(), rock));
     c->grid.inventory.wood(add(c->grid.inventory.wood(), wood));
 }

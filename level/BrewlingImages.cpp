@@ -1,5 +1,7 @@
 #include "level/BrewlingImages.h"
 
+#include "engine/storage/Png.h"
+
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/serial/Instantiate.h"
@@ -27,11 +29,23 @@ std::shared_ptr<engine::Sprite> BrewlingImages::LoadSprite(int brewlingId) {
     auto self = Instance();
     if (self) {
         auto it = self->loadedSprites.find(brewlingId);
-        if (it != self->loadedSprites.end()) return it->second;
+        if (it != self->loadedSprites.end()) {
+            self->recentIds.remove(brewlingId);
+            self->recentIds.push_back(brewlingId);
+            return it->second;
+        }
     }
     const std::string path = GetPath(brewlingId);
     if (!engine::DataFiles::Exists(path)) return nullptr;
     auto bytes = engine::DataFiles::ReadBytes(path);
+    if (bytes)
+        if (auto claimed = engine::PngHeaderSize(bytes->data(), bytes->size());
+            claimed && (claimed->first > kMaxPortraitSide || claimed->second > kMaxPortraitSide)) {
+            engine::Log::Error("BrewlingImages.LoadSprite: the portrait \"" + path + "\" claims " +
+                               std::to_string(claimed->first) + " x " + std::to_string(claimed->second) +
+                               " pixels, past " + std::to_string(kMaxPortraitSide) + "; refused");
+            return nullptr;
+        }
     auto tex = std::make_shared<engine::Texture2D>(2, 2);
     if (!bytes || !tex->LoadImageQuietly(bytes->data(), bytes->size())) {
         engine::Log::Error("BrewlingImages.LoadSprite: the portrait \"" + path + "\" does not decode; no sprite");
@@ -40,8 +54,18 @@ std::shared_ptr<engine::Sprite> BrewlingImages::LoadSprite(int brewlingId) {
     const engine::Vector2 size(static_cast<float>(tex->width()), static_cast<float>(tex->height()));
     auto sprite = engine::Sprite::Create(tex, size, engine::Rect(0, 0, size.x, size.y),
                                          "brewling_icon_" + std::to_string(brewlingId));
-    if (self) self->loadedSprites[brewlingId] = sprite;
+    if (self) self->Cache(brewlingId, sprite);
     return sprite;
+}
+
+void BrewlingImages::Cache(int brewlingId, std::shared_ptr<engine::Sprite> sprite) {
+    recentIds.remove(brewlingId);
+    recentIds.push_back(brewlingId);
+    loadedSprites[brewlingId] = std::move(sprite);
+    while (loadedSprites.size() > kCachedSprites && !recentIds.empty()) {
+        loadedSprites.erase(recentIds.front());
+        recentIds.pop_front();
+    }
 }
 
 std::shared_ptr<engine::Sprite> BrewlingImages::TakeBrewlingPicture(int brewlingId) {

@@ -3,6 +3,9 @@
 // renders it with its own camera, writes the picture as a PNG file per
 // Brewling in the data folder and hands out sprites of those files, cached
 // per Brewling id for the rest of the scene.
+#include <cstddef>
+#include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +29,14 @@ public:
     // Height of the Brewling above the studio's origin.
     float zeroY = 0.2f;
     engine::Ref<PrizeBody> brewling;
+    // The portraits handed out last, at most kCachedSprites of them (the one
+    // used longest ago goes first): a collection of thousands must not keep
+    // thousands of pictures.
     std::map<int, std::shared_ptr<engine::Sprite>> loadedSprites;
+    static constexpr std::size_t kCachedSprites = 64;
+    // A portrait file whose header claims a side past this is refused (its
+    // picture would be far larger than any the studio takes) and made again.
+    static constexpr std::uint32_t kMaxPortraitSide = 1024;
 
     void VisitFields(engine::FieldVisitor& v) override;
     // Registers as the scene's studio, then switches itself off until a picture is taken.
@@ -34,7 +44,8 @@ public:
     void OnValueChanged() override {}
 
     // The cached sprite; else the portrait file's picture (cached); none when
-    // there is no file or it does not decode (logged).
+    // there is no file, it claims a size past kMaxPortraitSide or it does not
+    // decode (both logged).
     static std::shared_ptr<engine::Sprite> LoadSprite(int brewlingId);
     static std::shared_ptr<engine::Sprite> TakeBrewlingPicture(int brewlingId);
 
@@ -62,4 +73,7 @@ public:
 
 private:
     void DestroyBrewling();
+    void Cache(int brewlingId, std::shared_ptr<engine::Sprite> sprite);
+    // Ids of loadedSprites, used longest ago first.
+    std::list<int> recentIds;
 };

@@ -95,7 +95,7 @@ void Level::CreatePrize() {
         }
     }
     manaCrystalsEarned = 10;
-    PlayerData::SetManaCrystals(PlayerData::ManaCrystals() + manaCrystalsEarned);
+    PlayerData::AddManaCrystals(manaCrystalsEarned);
     if (prizeAnim) {
         prizeAnim->gameObject()->SetActive(true);
         if (isBrewlingMergeLevel) prizeAnim->Play("Appear_Merge", 0, 0.0f);

@@ -189,7 +189,7 @@ void UI_GameOver::ClickedDoubleCrystals() {
             return;
         }
         const int earned = Level::current ? Level::current->manaCrystalsEarned : 10;
-        PlayerData::SetManaCrystals(PlayerData::ManaCrystals() + earned);
+        PlayerData::AddManaCrystals(earned);
         self->reward = 20;
         if (self->nextButton) self->nextButton->SetInteractable(true);
         self->ClickedNextLevel();

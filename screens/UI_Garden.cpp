@@ -1,6 +1,10 @@
 #include "screens/UI_Garden.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -117,7 +121,8 @@ void UI_Garden::OnEnable() {
     for (auto& card : brewlingElements)
         if (card) engine::DestroyImmediate(card->gameObject());
     brewlingElements.clear();
-    for (const auto& saved : UnplacedBrewlings()) AddBrewlingElement(saved);
+    stripBrewlings = UnplacedBrewlings();
+    FillStrip(true);
 
     if (increaseWorkerSpeedBtn)
         increaseWorkerSpeedBtn->gameObject()->SetActive(LevelAssets::CurrentFunnel().increaseWorkSpeedRV);
@@ -162,9 +167,17 @@ void UI_Garden::Update() {
 }
 
 Ref<BrewlingElement> UI_Garden::AddBrewlingElement(const PlayerData::SavedBrewling& savedBrewling) {
+    ShowDragHint();
+    return MakeCard(savedBrewling);
+}
+
+void UI_Garden::ShowDragHint() {
     if (!IsBarHidden())
         if (auto garden = GardenController::Current(); garden && garden->showDragBrewlingInTutorial)
             if (auto t = UI_Tutorial::Find()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
+}
+
+Ref<BrewlingElement> UI_Garden::MakeCard(const PlayerData::SavedBrewling& savedBrewling) {
     if (!brewlingElementTemplate) return {};
     auto tmpl = brewlingElementTemplate->gameObject();
     auto copy = engine::Instantiate(*tmpl, tmpl->transform()->parent());
@@ -176,17 +189,68 @@ Ref<BrewlingElement> UI_Garden::AddBrewlingElement(const PlayerData::SavedBrewli
     return card;
 }
 
+int UI_Garden::CardCapacity() const {
+    auto* content = scrollGroup ? engine::RectTransform::Of(scrollGroup->transform().Get()) : nullptr;
+    auto* card = brewlingElementTemplate ? engine::RectTransform::Of(brewlingElementTemplate->transform().Get()) : nullptr;
+    constexpr int unbounded = std::numeric_limits<int>::max();
+    if (!content || !card) return unbounded;
+    const float pitch = card->rect().width * std::abs(card->localScale().x) + scrollGroup->spacing;
+    const float room = content->rect().width - scrollGroup->padding.left;
+    if (!(pitch > 0.0f) || !(room > 0.0f)) return unbounded;
+    return static_cast<int>(std::ceil(room / pitch)) + 1;
+}
+
+std::vector<Ref<BrewlingElement>> UI_Garden::FillStrip(bool withHint) {
+    const std::size_t shown = std::min(stripBrewlings.size(), static_cast<std::size_t>(CardCapacity()));
+    auto shownAt = [&](int id) -> std::ptrdiff_t {
+        for (std::size_t i = 0; i < shown; ++i)
+            if (stripBrewlings[i].brewlingId == id) return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    };
+    // Cards past the strip's width go (a card flying out stays until it is gone).
+    std::erase_if(brewlingElements, [&](const Ref<BrewlingElement>& c) {
+        if (!c) return true;
+        if (c->disabled || shownAt(c->savedBrewling.brewlingId) >= 0) return false;
+        engine::DestroyImmediate(c->gameObject());
+        return true;
+    });
+    std::vector<Ref<BrewlingElement>> made;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const int id = stripBrewlings[i].brewlingId;
+        const bool carded = std::any_of(brewlingElements.begin(), brewlingElements.end(),
+                                        [id](const Ref<BrewlingElement>& c) { return c && c->savedBrewling.brewlingId == id; });
+        if (carded) continue;
+        if (auto card = MakeCard(stripBrewlings[i])) made.push_back(card);
+    }
+    std::stable_sort(brewlingElements.begin(), brewlingElements.end(),
+                     [&](const Ref<BrewlingElement>& a, const Ref<BrewlingElement>& b) {
+                         const auto ia = a ? shownAt(a->savedBrewling.brewlingId) : -1;
+                         const auto ib = b ? shownAt(b->savedBrewling.brewlingId) : -1;
+                         return (ia < 0 ? PTRDIFF_MAX : ia) < (ib < 0 ? PTRDIFF_MAX : ib);
+                     });
+    for (auto& c : brewlingElements)
+        if (c) c->transform()->SetAsLastSibling();
+    if (withHint && !made.empty()) ShowDragHint();
+    return made;
+}
+
 void UI_Garden::AddMissingBrewlings() {
     auto candidates = UnplacedBrewlings();
     std::erase_if(candidates, [&](const PlayerData::SavedBrewling& s) {
-        return std::any_of(brewlingElements.begin(), brewlingElements.end(), [&](const Ref<BrewlingElement>& c) {
-            return c && c->savedBrewling.brewlingId == s.brewlingId;
-        });
+        return std::any_of(stripBrewlings.begin(), stripBrewlings.end(),
+                           [&](const PlayerData::SavedBrewling& c) { return c.brewlingId == s.brewlingId; });
     });
+    std::vector<int> newIds;
+    for (const auto& c : candidates) newIds.push_back(c.brewlingId);
+    stripBrewlings.insert(stripBrewlings.end(), candidates.begin(), candidates.end());
+    // The strip shows cards by id.
+    std::stable_sort(stripBrewlings.begin(), stripBrewlings.end(),
+                     [](const PlayerData::SavedBrewling& a, const PlayerData::SavedBrewling& b) {
+                         return a.brewlingId < b.brewlingId;
+                     });
     std::vector<Ref<BrewlingElement>> added;
-    for (const auto& saved : candidates) {
-        auto card = AddBrewlingElement(saved);
-        if (!card) continue;
+    for (auto& card : FillStrip(true)) {
+        if (std::find(newIds.begin(), newIds.end(), card->savedBrewling.brewlingId) == newIds.end()) continue;
         card->disabled = true;
         card->transform()->SetLocalScale(engine::Vector3(0.0f));
         added.push_back(card);
@@ -204,13 +268,6 @@ void UI_Garden::AddMissingBrewlings() {
             for (auto& c : added)
                 if (c) c->disabled = false;
         });
-    std::stable_sort(brewlingElements.begin(), brewlingElements.end(),
-                     [](const Ref<BrewlingElement>& a, const Ref<BrewlingElement>& b) {
-                         const int ia = a ? a->savedBrewling.brewlingId : 0, ib = b ? b->savedBrewling.brewlingId : 0;
-                         return ia < ib;
-                     });
-    for (auto& c : brewlingElements)
-        if (c) c->transform()->SetAsLastSibling();
     ToggleScrollRect();
 }
 
@@ -218,8 +275,11 @@ void UI_Garden::RemoveElement(BrewlingElement& brewlingElement) {
     const int id = brewlingElement.savedBrewling.brewlingId;
     for (auto& saved : PlayerData::GetSavedBrewlings().brewlings)
         if (saved.brewlingId == id) saved.hideNewTag = true;
+    std::erase_if(stripBrewlings, [id](const PlayerData::SavedBrewling& s) { return s.brewlingId == id; });
     std::erase_if(brewlingElements, [&](const Ref<BrewlingElement>& c) { return !c || c.Get() == &brewlingElement; });
     EditorActions::DestroyImmidiate(brewlingElement.gameObject());
+    // The next Brewling moves into the room the card left.
+    FillStrip(false);
     ToggleScrollRect();
 }
 
@@ -237,7 +297,7 @@ void UI_Garden::UpdatedWorkerSpeed(bool) {
 }
 
 void UI_Garden::ToggleScrollRect() {
-    if (scrollRect) scrollRect->gameObject()->SetActive(!IsBarHidden() && !brewlingElements.empty());
+    if (scrollRect) scrollRect->gameObject()->SetActive(!IsBarHidden() && !stripBrewlings.empty());
 }
 
 void UI_Garden::SetCardStripActive(bool active) {

@@ -78,8 +78,24 @@ public:
     static std::vector<int> OtherWorldBrewlingIds();
     // Saved Brewlings that are in neither world, in saved order.
     std::vector<PlayerData::SavedBrewling> UnplacedBrewlings() const;
+    // The Brewlings the strip stands for, in its order. Cards (and their
+    // portraits) exist only for the first CardCapacity of them, the ones the
+    // strip's width shows; a card taken out lets the next one move in.
+    const std::vector<PlayerData::SavedBrewling>& StripBrewlings() const { return stripBrewlings; }
+    // How many cards the strip's width holds, one cut by its far edge and
+    // one waiting to move in included; without a laid-out strip, no bound.
+    int CardCapacity() const;
 
 private:
+    // Makes the cards of the first CardCapacity strip Brewlings, drops the
+    // rest and puts them in strip order; answers the cards made.
+    // The drag hint shows with new cards (withHint), not with one that moves
+    // into the room a placed Brewling's card left.
+    std::vector<engine::Ref<BrewlingElement>> FillStrip(bool withHint);
+    void ShowDragHint();
+    engine::Ref<BrewlingElement> MakeCard(const PlayerData::SavedBrewling& savedBrewling);
+
+    std::vector<PlayerData::SavedBrewling> stripBrewlings;
     inline static engine::Ref<UI_Garden> cached;
     engine::Event<bool>::Handle workSpeedHandle = 0;
     bool workSpeedSubscribed = false;

@@ -1,7 +1,9 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <string>
 
 namespace engine {
 namespace {
@@ -19,6 +21,39 @@ const char* LevelName(LogLevel level) {
     return "?";
 }
 } // namespace
+
+namespace {
+struct RepeatCount {
+    LogLevel level;
+    long long more = 0;
+};
+std::mutex repeatMutex;
+std::map<std::string, RepeatCount, std::less<>> repeats;
+} // namespace
+
+void Log::Repeated(LogLevel level, std::string_view kind, std::string_view message) {
+    {
+        std::lock_guard lock(repeatMutex);
+        auto it = repeats.find(kind);
+        if (it != repeats.end()) {
+            ++it->second.more;
+            return;
+        }
+        repeats.emplace(std::string(kind), RepeatCount{level});
+    }
+    Write(level, message);
+}
+
+void Log::FlushRepeated() {
+    std::map<std::string, RepeatCount, std::less<>> done;
+    {
+        std::lock_guard lock(repeatMutex);
+        done.swap(repeats);
+    }
+    for (const auto& [kind, count] : done)
+        if (count.more > 0)
+            Write(count.level, kind + ": " + std::to_string(count.more) + " more like the line above");
+}
 
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }

@@ -25,6 +25,13 @@ public:
     // other languages' letters included, is kept.
     static std::string Escape(std::string_view text);
 
+    // A line that one cause can bring many times over (a damaged record with
+    // thousands of bad entries): the first of its kind since the last flush
+    // is written, the rest are counted, and the flush writes one line with
+    // the count. The frame's end flushes.
+    static void Repeated(LogLevel level, std::string_view kind, std::string_view message);
+    static void FlushRepeated();
+
     // Replaces the sink; returns the previous one so a scope can restore it.
     static Sink SetSink(Sink sink);
     // Lines below this level are dropped (default: everything is written).

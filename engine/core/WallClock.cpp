@@ -10,6 +10,8 @@ namespace {
 // Ticks from 0001-01-01 to 1970-01-01.
 constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000LL;
 std::optional<std::int64_t> overrideTicks;
+std::optional<std::int64_t> universalTicks; // the system clock's stand-in, in UTC ticks since 0001
+std::optional<int> keptOffset;
 double carriedTicks = 0; // the fraction of a tick AdvanceSeconds has not added yet
 
 // Days since 1970-01-01 for a proleptic Gregorian date (Howard Hinnant's method).
@@ -45,16 +47,27 @@ DateTime DateTime::FromDate(int year, int month, int day, int hour, int minute, 
     return {t};
 }
 
-DateTime DateTime::Now() {
-    if (overrideTicks) return {*overrideTicks};
+namespace {
+std::int64_t UniversalNowTicks() {
+    if (universalTicks) return *universalTicks;
     using namespace std::chrono;
-    auto now = system_clock::now();
-    std::time_t tt = system_clock::to_time_t(now);
+    const auto now = system_clock::now();
+    return kUnixEpochTicks + duration_cast<microseconds>(now.time_since_epoch()).count() * 10;
+}
+
+int ZoneOffsetAt(std::int64_t utcTicks) {
+    const std::time_t tt = static_cast<std::time_t>(FloorDiv(utcTicks - kUnixEpochTicks, TimeSpan::kTicksPerSecond));
     std::tm local{};
     localtime_r(&tt, &local);
-    std::int64_t offsetTicks = static_cast<std::int64_t>(local.tm_gmtoff) * TimeSpan::kTicksPerSecond;
-    std::int64_t unixTicks = duration_cast<microseconds>(now.time_since_epoch()).count() * 10;
-    return {kUnixEpochTicks + unixTicks + offsetTicks};
+    return static_cast<int>(local.tm_gmtoff);
+}
+} // namespace
+
+DateTime DateTime::Now() {
+    if (overrideTicks) return {*overrideTicks};
+    const std::int64_t utc = UniversalNowTicks();
+    const int offset = keptOffset ? *keptOffset : ZoneOffsetAt(utc);
+    return {utc + static_cast<std::int64_t>(offset) * TimeSpan::kTicksPerSecond};
 }
 
 namespace {
@@ -119,6 +132,10 @@ void WallClock::Set(DateTime now) {
     carriedTicks = 0;
 }
 void WallClock::Advance(TimeSpan span) {
+    if (!overrideTicks && universalTicks) {
+        *universalTicks += span.ticks;
+        return;
+    }
     if (!overrideTicks) overrideTicks = DateTime::Now().ticks;
     *overrideTicks += span.ticks;
 }
@@ -131,8 +148,17 @@ void WallClock::AdvanceSeconds(double seconds) {
 }
 void WallClock::UseSystemClock() {
     overrideTicks.reset();
+    universalTicks.reset();
     carriedTicks = 0;
 }
-bool WallClock::isOverridden() { return overrideTicks.has_value(); }
+bool WallClock::isOverridden() { return overrideTicks.has_value() || universalTicks.has_value(); }
+void WallClock::SetUniversal(DateTime utc) {
+    overrideTicks.reset();
+    universalTicks = utc.ticks;
+    carriedTicks = 0;
+}
+void WallClock::KeepUtcOffset(std::optional<int> seconds) { keptOffset = seconds; }
+std::optional<int> WallClock::keptUtcOffset() { return keptOffset; }
+int WallClock::ZoneUtcOffset() { return ZoneOffsetAt(UniversalNowTicks()); }
 
 } // namespace engine

@@ -48,7 +48,11 @@ struct DateTime {
 
     static DateTime FromTicks(std::int64_t t) { return {t}; }
     static DateTime FromDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-    // The local wall clock, or the test clock when one is set.
+    // The local wall clock, or the test clock when one is set. Once a kept
+    // offset is given (WallClock::KeepUtcOffset), local means that offset
+    // rather than the zone's of the moment, so a change of the UTC offset
+    // (daylight saving, travel) neither adds nor takes time between two of
+    // these ticks.
     static DateTime Now();
 
     int Year() const;
@@ -80,6 +84,18 @@ public:
     static void AdvanceSeconds(double seconds);
     static void UseSystemClock();
     static bool isOverridden();
+    // The system clock as it would read at that universal instant, through
+    // the zone (TZ) as it would be then (tests of offset changes); Advance
+    // moves it on.
+    static void SetUniversal(DateTime utc);
+
+    // The offset from UTC, in seconds, that local ticks are kept in from now
+    // on; nothing goes back to the zone's offset of each moment.
+    static void KeepUtcOffset(std::optional<int> seconds);
+    static std::optional<int> keptUtcOffset();
+    // The zone's offset from UTC at this moment of the system (or universal
+    // test) clock, in seconds.
+    static int ZoneUtcOffset();
 };
 
 } // namespace engine

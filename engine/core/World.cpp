@@ -429,6 +429,7 @@ void World::Step() {
     RunSystems("Draw", [](EngineSystem& s) { s.Draw(); });
     ResumeWaits(waitEndOfFrame, WaitKind::EndOfFrame);
     RunSystems("EndFrame", [](EngineSystem& s) { s.EndFrame(); });
+    Log::FlushRepeated();
 }
 
 
@@ -474,6 +475,7 @@ void World::SendApplicationQuit() {
 }
 
 void World::Reset() {
+    Log::FlushRepeated();
     // Destroy scene objects root by root, running their hooks, until none is left
     // (destroy hooks may make new objects).
     for (int guard = 0; guard < 16 && !objects.empty(); ++guard) {

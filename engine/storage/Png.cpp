@@ -178,6 +178,17 @@ std::optional<ImageRGBA> DecodePng(const std::uint8_t* data, std::size_t size, s
     return image;
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> PngHeaderSize(const std::uint8_t* data, std::size_t size) {
+    // Signature (8), then the first chunk: length (4), "IHDR", width and height (4 each, big-endian).
+    if (!data || size < 24 || png_sig_cmp(data, 0, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    auto big = [&](std::size_t at) {
+        return (std::uint32_t{data[at]} << 24) | (std::uint32_t{data[at + 1]} << 16) |
+               (std::uint32_t{data[at + 2]} << 8) | std::uint32_t{data[at + 3]};
+    };
+    return std::pair{big(16), big(20)};
+}
+
 bool WritePng(const std::string& path, const ImageRGBA& image) {
     std::vector<std::uint8_t> bytes;
     if (!EncodePng(image, bytes)) {

@@ -117,7 +117,7 @@ void GardenBuriedTreasure::ClaimReward() {
             self->FloatCrystals(amount, true);
             if (c) c->RemoveGardenPOI(cell);
             HapticFeedback::Success();
-            PlayerData::SetManaCrystals(PlayerData::ManaCrystals() + amount);
+            PlayerData::AddManaCrystals(amount);
             if (auto counter = UI_Garden::CrystalCounter()) counter->PlayCollectionEffect(amount, at);
         });
         return;
@@ -138,5 +138,5 @@ void GardenBuriedTreasure::ClaimReward() {
         return;
     }
     HapticFeedback::Success();
-    PlayerData::SetManaCrystals(PlayerData::ManaCrystals() + amount);
+    PlayerData::AddManaCrystals(amount);
 }

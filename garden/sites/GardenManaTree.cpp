@@ -181,7 +181,7 @@ void GardenManaTree::ClaimReward() {
         RemoveArrow();
         const TreeLevels* row = Level(data.treeLevel);
         const int reward = row ? row->manaCrystalReward : 0;
-        PlayerData::SetManaCrystals(PlayerData::ManaCrystals() + reward);
+        PlayerData::AddManaCrystals(reward);
         StartProcess();
         if (auto counter = UI_Garden::CrystalCounter()) counter->PlayCollectionEffect(reward, centerPosition());
         if (auto* m = Model()) m->Collect(reward);

@@ -30,8 +30,9 @@ bool GardenShrub::IsKnownKind(ShrubType kind) {
 
 GardenShrub::ShrubType GardenShrub::CheckedKind(ShrubType kind, engine::Vector2Int cell, const char* what) {
     if (IsKnownKind(kind)) return kind;
-    engine::Log::Error(std::string(what) + " at " + CellText(cell) + ": unknown shrub kind " +
-                       std::to_string(static_cast<int>(kind)) + "; taking TallGrass");
+    engine::Log::Repeated(engine::LogLevel::Error, std::string(what) + ": unknown shrub kind",
+                          std::string(what) + " at " + CellText(cell) + ": unknown shrub kind " +
+                              std::to_string(static_cast<int>(kind)) + "; taking TallGrass");
     return ShrubType::TallGrass;
 }
 

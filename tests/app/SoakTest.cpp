@@ -9,6 +9,8 @@
 // Every frame runs the whole loop, but only one in kDrawInterval reaches the
 // software rasterizer: drawing is nearly all of the run's time, and each
 // screen the run passes through still lasts many drawn frames.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -173,8 +175,9 @@ TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
             ASSERT_TRUE(bar);
             size_t cards = 0;
             for (const auto& card : bar->brewlingElements) cards += card ? 1 : 0;
-            EXPECT_EQ(cards, bar->UnplacedBrewlings().size())
-                << "soak, round " << r << ": the garden's bar holds one card per Brewling not placed";
+            const size_t shown = std::min(bar->UnplacedBrewlings().size(), static_cast<size_t>(bar->CardCapacity()));
+            EXPECT_EQ(cards, shown) << "soak, round " << r
+                                    << ": the garden's bar holds one card per Brewling not placed, as far as it shows";
         }
         run.TapUi(gardenPanel->transform()->Find("Back")->gameObject());
         auto main = level_run::LevelRun::Panel("Main");

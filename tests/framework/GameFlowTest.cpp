@@ -195,7 +195,7 @@ TEST_F(StartUp, RunsItsStepsInOrderAndEndsOnTheMainPanel) {
 
     const std::vector<std::string> expected = {
         "Register",    "Localization", "GameSettings",      "CurveManager",    "MeshAssets",
-        "LevelAssets", "LayerManager", "LoadNames", "GetSavedBrewlings", "TargetFrameRate", "GardenController",
+        "LevelAssets", "LayerManager", "LoadNames", "WallClock", "GetSavedBrewlings", "TargetFrameRate", "GardenController",
         "garden on",   "garden off",   "LoadLevel",         "OpenMain",        "ShowBanner"};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(Application::targetFrameRate(), 60);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,10 +128,10 @@ TEST_F(PlayerDataTest, EachValueIsStoredUnderItsKeyAndRaisesAsDescribed) {
         SCOPED_TRACE(v.key);
         events = 0;
         v.set(0);
-        v.set(2);
-        EXPECT_EQ(v.get(), 2);
+        v.set(1);
+        EXPECT_EQ(v.get(), 1);
         EXPECT_EQ(SaveStore::Instance().KindOf(Full(v.key)), engine::KeyValueStore::Kind::Int);
-        EXPECT_EQ(SaveStore::GetInt(Full(v.key)), 2);
+        EXPECT_EQ(SaveStore::GetInt(Full(v.key)), 1);
         EXPECT_EQ(events, v.raises ? 2 : 0);
     }
     for (const auto& v : BoolValues()) {
@@ -275,6 +276,31 @@ TEST_F(PlayerDataTest, OutOfRangeSavedIndicesReadInRangeWithoutChangingTheStore)
         EXPECT_EQ(c.get(), c.read);
         EXPECT_EQ(tw.log.CountContaining("out of range"), c.stored == c.read ? 0 : 1) << tw.log.Dump();
         EXPECT_EQ(SaveStore::GetInt(Full(c.key), -99), c.stored);
+    }
+}
+
+// A saved count near the int limit (edited, or a very long game) holds there
+// rather than wrap round to a negative balance.
+TEST_F(PlayerDataTest, AdditionsToSavedCountsHoldAtTheIntLimit) {
+    constexpr int top = std::numeric_limits<int>::max();
+    struct Case {
+        const char* key;
+        std::function<void()> add;
+        std::function<int()> get;
+        int stored, read;
+    };
+    const Case cases[] = {
+        {"manaCrystals", [] { PlayerData::AddManaCrystals(25); }, PlayerData::ManaCrystals, top, top},
+        {"manaCrystals", [] { PlayerData::AddManaCrystals(top); }, PlayerData::ManaCrystals, 7, top},
+        {"manaCrystals", [] { PlayerData::AddManaCrystals(10); }, PlayerData::ManaCrystals, 5, 15},
+        {"timesEnteredGarden", PlayerData::CountGardenVisit, PlayerData::TimesEnteredGarden, top, top},
+        {"timesEnteredGarden", PlayerData::CountGardenVisit, PlayerData::TimesEnteredGarden, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        SaveStore::SetInt(Full(c.key), c.stored);
+        c.add();
+        EXPECT_EQ(c.get(), c.read);
     }
 }
 

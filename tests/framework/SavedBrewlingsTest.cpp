@@ -299,6 +299,40 @@ TEST_F(SavedBrewlingsTest, LootTableCountsLockedEntriesWithRepeats) {
     EXPECT_EQ(PlayerData::LootTableIngredientCountRemaining(), 2);
 }
 
+// A damaged saved list is kept aside before anything is written over it, and
+// the entries that still read stay in use: a bad entry and a cut-short tail
+// lose only themselves.
+TEST_F(SavedBrewlingsTest, DamagedListsAreKeptAsideAndTheirReadableEntriesKept) {
+    const std::string brewlings =
+        R"({"brewlings":[{"brewlingId":3,"firstName":"Ada"},{"brewlingId":"four"},)"
+        R"({"brewlingId":7,"firstName":"Bo","ingredients":["A","B"]},{"brewlingId":8,"firstNa)";
+    const std::string unlocked = R"({"values":["RamHorn", 5 ,"Lizard",{"x":[1,"]"]},"Mo)";
+    SaveStore::SetString("PlayerData:savedBrewlings", brewlings);
+    SaveStore::SetString("PlayerData:unlockedIngredients", unlocked);
+    testing_support::CatalogueOverride<LevelAssets> catalogue([](LevelAssets& a) {
+        for (const char* n : {"RamHorn", "Lizard", "EmberPepper"}) testing_support::AddIngredient(a, n);
+    });
+
+    tw.log.Clear();
+    std::vector<int> ids;
+    for (const auto& b : PlayerData::GetSavedBrewlings().brewlings) ids.push_back(b.brewlingId);
+    EXPECT_EQ(ids, (std::vector<int>{3, 7}));
+    EXPECT_EQ(PlayerData::GetSavedBrewling(7)->ingredients, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(tw.log.CountContaining("kept under \"PlayerData:savedBrewlingsDamaged\"; 2 of its entries"), 1)
+        << tw.log.Dump();
+
+    // What the player does next writes the lists again; the damaged texts stay aside.
+    auto b = Brewling({"C"});
+    EXPECT_EQ(PlayerData::SaveBrewling(b), 8);
+    PlayerData::UnlockIngredient("EmberPepper", false, 0);
+    EXPECT_EQ(PlayerData::UnlockedIngredients(), (std::vector<std::string>{"RamHorn", "Lizard", "EmberPepper"}));
+    EXPECT_TRUE(PlayerData::IsIngredientUnlocked("Lizard"));
+    EXPECT_EQ(Stored("savedBrewlingsDamaged"), brewlings);
+    EXPECT_EQ(Stored("unlockedIngredientsDamaged"), unlocked);
+    PlayerData::ResetCachedRecords();
+    EXPECT_EQ(PlayerData::GetSavedBrewlings().brewlings.size(), 3u);
+}
+
 // A merge that removed the last Brewlings must not bring them back from the
 // store just because the list in memory is empty.
 TEST_F(SavedBrewlingsTest, EmptiedListIsNotReadAgainFromTheStore) {

@@ -76,6 +76,8 @@ TEST(SavedValues, BadValuesReadAsSoundOnesAndAreLoggedOnce) {
     };
     const auto unlocked = [] { return Join(PlayerData::UnlockedIngredients()); };
     const auto brewlings = [] { return std::to_string(PlayerData::GetSavedBrewlings().brewlings.size()); };
+    const auto world = [] { return std::to_string(PlayerData::WorldIdx()); };
+    const auto crystals = [] { return std::to_string(PlayerData::ManaCrystals()); };
     const std::string longText(1 << 20, 'g');
     std::string longList = R"({"values":[)";
     for (int i = 0; i < 20000; ++i)
@@ -101,15 +103,20 @@ TEST(SavedValues, BadValuesReadAsSoundOnesAndAreLoggedOnce) {
         {"index at int max", "PlayerData:selectedLevelIdx", intMax, levelNumber, lastLevelNumber, outOfRange},
         {"negative index", "PlayerData:selectedLevelIdx", std::int64_t{-5}, levelIdx, "0", outOfRange},
         {"index below int", "PlayerData:lastPlayedLevelIdx", std::int64_t{-9'000'000'000'000'000'000},
-         [] { return std::to_string(PlayerData::LastPlayedLevelIdx()); }, "0", ""},
+         [] { return std::to_string(PlayerData::LastPlayedLevelIdx()); }, "0", outOfRange},
         {"negative cauldron", "PlayerData:cauldronLevel", std::int64_t{-1},
          [] { return std::to_string(PlayerData::CauldronLevel()); }, "0", outOfRange},
         {"negative wand", "PlayerData:wandLevel", std::int64_t{std::numeric_limits<int>::min()},
          [] { return std::to_string(PlayerData::WandLevel()); }, "0", outOfRange},
-        {"negative world", "PlayerData:worldIdx", std::int64_t{-2},
-         [] { return std::to_string(PlayerData::WorldIdx()); }, "0", ""},
+        {"negative world", "PlayerData:worldIdx", std::int64_t{-2}, world, "0", outOfRange},
+        {"third world", "PlayerData:worldIdx", std::int64_t{2}, world, "1",
+         "saved worldIdx 2 is out of range; reading 1"},
         {"crystals at int max", "PlayerData:manaCrystals", intMax,
          [] { return TextDataDisplayer::ShortCount(PlayerData::ManaCrystals()); }, "2147483k", ""},
+        {"crystals below zero", "PlayerData:manaCrystals", std::int64_t{-40}, crystals, "0",
+         "saved manaCrystals -40 is out of range; reading 0"},
+        {"visits below zero", "PlayerData:timesEnteredGarden", std::int64_t{std::numeric_limits<int>::min()},
+         [] { return std::to_string(PlayerData::TimesEnteredGarden()); }, "0", outOfRange},
         // Flags.
         {"flag as text", "PlayerData:soundEnabled", "yes"s,
          [] { return std::to_string(PlayerData::SoundEnabled()); }, "1",
@@ -160,10 +167,14 @@ TEST(SavedValues, BadValuesReadAsSoundOnesAndAreLoggedOnce) {
             EXPECT_EQ(problems, 0) << tw.log.Dump();
         } else {
             EXPECT_GE(tw.log.CountContaining(c.logged), 1) << tw.log.Dump();
-            // Once for the key: records that fail to parse are reported each time they are read.
-            // Once for the key: records that fail to parse, and indices mapped into the
-            // catalogue, are reported each time they are read.
+            // Once for the key (records that fail to parse are reported each time they are
+            // read); a number read into its range once for the run, however often it is read.
             if (c.logged.rfind("key ", 0) == 0) EXPECT_EQ(problems, 1) << tw.log.Dump();
+            if (c.logged == outOfRange || c.logged.find("out of range") != std::string::npos) {
+                tw.log.Clear();
+                c.read();
+                EXPECT_EQ(tw.log.CountContaining("out of range"), 0) << tw.log.Dump();
+            }
         }
         engine::SaveStore::Close();
         PlayerData::ResetCachedRecords();

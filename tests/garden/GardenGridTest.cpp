@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/serial/Json.h"
 #include "garden/GardenGrid.h"
 #include "tests/support/TestWorld.h"
@@ -176,6 +178,12 @@ TEST(GardenGridTest, DamagedWorldsAreRepairedFieldByField) {
         {"walk target off the grid", R"({"brewlings":[{"moveToPosition":{"x":5,"y":0}}]})", "moveToPosition (5, 0)"},
         {"site off the grid", R"({"brewlings":[{"poiPosition":{"x":0,"y":6}}]})", "poiPosition (0, 6)"},
         {"building off the grid", R"({"brewlings":[{"buildingPosition":{"x":-1,"y":0}}]})", "buildingPosition"},
+        {"tireless Brewling", R"({"brewlings":[{"stamina":3e38}]})", "is out of range; set to 100.000000"},
+        {"negative stamina", R"({"brewlings":[{"stamina":-4}]})", "stamina -4.000000 is out of range; set to 0"},
+        {"rock below zero", R"({"inventory":{"_rocks":-5,"_wood":3}})", "_rocks -5 is below zero"},
+        {"wood below zero", R"({"inventory":{"_wood":-2147483648}})", "_wood -2147483648 is below zero"},
+        {"Brewling placed twice", R"({"brewlings":[{"brewlingId":4},{"brewlingId":2},{"brewlingId":4}]})",
+         "brewlings[2] places Brewling 4 a second time"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -196,13 +204,37 @@ TEST(GardenGridTest, DamagedWorldsAreRepairedFieldByField) {
                 EXPECT_LE(y + c->size.y, world->height);
             }
         }
+        std::set<int> ids;
         for (const auto& b : world->brewlings) {
             EXPECT_TRUE(world->IsInsideGrid(b.position));
-            EXPECT_TRUE(std::isfinite(b.stamina));
+            EXPECT_TRUE(b.stamina >= 0.0f && b.stamina <= 100.0f) << b.stamina;
+            EXPECT_TRUE(ids.insert(b.brewlingId).second) << "Brewling " << b.brewlingId << " twice";
         }
+        EXPECT_GE(world->inventory.rocks(), 0);
+        EXPECT_GE(world->inventory.wood(), 0);
         EXPECT_TRUE(std::isfinite(world->cellSize) && world->cellSize > 0.0f);
         EXPECT_EQ(world->Repair(), 0);
     }
+}
+
+// Thousands of cells damaged the same way log that once, with a count.
+TEST(GardenGridTest, ManyRepairsOfOneFieldAreLoggedOnceWithACount) {
+    std::string columns;
+    for (int x = 0; x < 100; ++x) {
+        std::string cells;
+        for (int y = 0; y < 100; ++y)
+            cells += std::string(y ? "," : "") + R"({"cellType":42,"gridPosition":{"x":)" + std::to_string(x) +
+                     R"(,"y":)" + std::to_string(y) + "}}";
+        columns += std::string(x ? "," : "") + R"({"column":[)" + cells + "]}";
+    }
+    testing_support::LogCapture log;
+    auto world = GG::FromJson(R"({"width":100,"height":100,"grid":[)" + columns + R"(],"inventory":{"_rocks":-1}})",
+                              "seed");
+    ASSERT_TRUE(world);
+    EXPECT_EQ(log.CountContaining("is unknown; set to Empty"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("seed: grid[].column[].cellType: 9999 more like the line above"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("_rocks -1 is below zero"), 1) << "another kind speaks for itself";
+    EXPECT_LE(log.lines().size(), 4u) << log.Dump();
 }
 
 TEST(GardenGridTest, TextThatIsNoWorldGivesNone) {

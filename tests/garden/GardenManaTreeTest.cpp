@@ -1,6 +1,10 @@
 // The mana tree: ripening on the wall clock, collecting, buying levels, its
 // panels, and the saved records it must survive.
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <utility>
 #include <limits>
 #include <memory>
 #include <string>
@@ -8,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/Publisher.h"
+#include "engine/core/WallClock.h"
 #include "engine/serial/Json.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/PlayerData.h"
@@ -169,6 +175,64 @@ TEST_F(GardenManaTreeTest, CollectingPaysAndRipensAgainJustOverTenSecondsLater) 
     EXPECT_FALSE(tree->clickUpgrade);
     tree->ClaimReward();
     EXPECT_EQ(PlayerData::ManaCrystals(), 150);
+}
+
+// The zone of the test for its lifetime, back to the one before at its end.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* zone) {
+        if (const char* was = std::getenv("TZ")) before = was;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedZone() {
+        if (before) setenv("TZ", before->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> before;
+};
+
+// Daylight saving moves the local clock by an hour; a ripening across the
+// change neither skips that hour nor waits it out, also after a restart in
+// the new offset.
+TEST_F(GardenManaTreeTest, ADaylightSavingChangeNeitherPaysNorCosts) {
+    ScopedZone zone("Europe/Berlin");
+    // 01:00 UTC: clocks go 02:00 -> 03:00 in spring and 03:00 -> 02:00 in autumn. The tree,
+    // halfway through its ten seconds, has five to go; the change comes two seconds on.
+    const std::pair<const char*, DateTime> cases[] = {{"spring", DateTime::FromDate(2026, 3, 29, 0, 59, 58)},
+                                                      {"autumn", DateTime::FromDate(2026, 10, 25, 0, 59, 58)}};
+    for (const auto& [what, utcBefore] : cases) {
+        SCOPED_TRACE(what);
+        engine::SaveStore::DeleteKey("PlayerData:wallClockUtcOffset");
+        engine::WallClock::SetUniversal(utcBefore);
+        PlayerData::KeepWallClockOffset();
+        const DateTime start = DateTime::Now();
+        auto tree = Tree(Saved(State::Processing, 0, start - TimeSpan::FromSeconds(5), start + TimeSpan::FromSeconds(5)));
+        tw.Step();
+        tw.AdvanceWallClock(TimeSpan::FromSeconds(4));
+        tw.Step();
+        EXPECT_EQ(tree->data.state, State::Processing);
+        EXPECT_NEAR(tree->data.remainingProcessTime().TotalSeconds(), 1.0, 0.01);
+
+        engine::WallClock::KeepUtcOffset(std::nullopt);
+        PlayerData::KeepWallClockOffset();
+        EXPECT_NEAR(tree->data.remainingProcessTime().TotalSeconds(), 1.0, 0.01) << "the restart keeps the offset";
+        tw.AdvanceWallClock(TimeSpan::FromSeconds(1) + TimeSpan::FromMilliseconds(50));
+        tw.Step();
+        EXPECT_EQ(tree->data.state, State::ReadyToClaim);
+        engine::Destroy(tree->gameObject());
+        tw.Step();
+    }
+}
+
+TEST_F(GardenManaTreeTest, CollectingAtTheTopOfTheBalanceHoldsIt) {
+    auto tree = Tree();
+    PlayerData::SetManaCrystals(std::numeric_limits<int>::max() - 5);
+    tree->ClaimReward();
+    EXPECT_EQ(PlayerData::ManaCrystals(), std::numeric_limits<int>::max()) << "not wrapped round";
 }
 
 TEST_F(GardenManaTreeTest, ARipeningThatEndedWhileClosedIsRipeOnTheFirstFrame) {

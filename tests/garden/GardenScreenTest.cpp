@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
+#include "engine/storage/DataFiles.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
@@ -22,6 +23,7 @@
 #include "garden/GardenController.h"
 #include "garden/sites/GardenManaTree.h"
 #include "garden/sites/GardenTargetArrows.h"
+#include "level/BrewlingImages.h"
 #include "level/CurveManager.h"
 #include "screens/BrewlingBar.h"
 #include "screens/BrewlingElement.h"
@@ -61,16 +63,17 @@ protected:
     }
 
     // Three saved Brewlings, none placed; the first level is behind the player.
-    static void SaveThree() {
+    static void SaveThree() { SaveMany(3); }
+    static void SaveMany(int count) {
         PlayerData::SavedBrewlings saved;
         const char* bodies[] = {"Body_Blob", "Body_Bunny", "Body_Drake"};
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= count; ++i) {
             PlayerData::SavedBrewling b;
             b.brewlingId = i;
             b.firstName = "Pip";
             IngredientPrizeContribution body;
             body.contributionType = IngredientPrizeContribution::ContributionType::Body;
-            body.bodyId.name = bodies[i - 1];
+            body.bodyId.name = bodies[(i - 1) % 3];
             b.contributions.push_back(body);
             saved.brewlings.push_back(b);
         }
@@ -157,6 +160,40 @@ TEST_F(GardenScreenTest, ACardLiftedExactly300UnitsStaysAndOneUnitMorePlacesItsB
     EXPECT_EQ(CardIds(), (std::vector<int>{2, 3}));
     ASSERT_TRUE(PlayerData::GetSavedBrewling(1));
     EXPECT_TRUE(PlayerData::GetSavedBrewling(1)->hideNewTag) << "a used card shows no \"new\" tag again";
+}
+
+// A large collection: only the cards the strip's width shows are made (and
+// their portraits taken); placing one lets the next Brewling move in.
+TEST_F(GardenScreenTest, TheStripMakesOnlyTheCardsItsWidthShows) {
+    SaveMany(40);
+    OpenGarden();
+    const int capacity = screen->CardCapacity();
+    ASSERT_GT(capacity, 2);
+    ASSERT_LT(capacity, 40);
+    std::vector<int> expected;
+    for (int id = 1; id <= capacity; ++id) expected.push_back(id);
+    EXPECT_EQ(CardIds(), expected);
+    EXPECT_EQ(screen->StripBrewlings().size(), 40u);
+    int portraits = 0;
+    for (int id = 1; id <= 40; ++id) portraits += engine::DataFiles::Exists(BrewlingImages::GetPath(id)) ? 1 : 0;
+    EXPECT_EQ(portraits, capacity) << "a portrait for each card made, none for the rest";
+    // The last card made stands past the strip's far edge: the strip never shows more.
+    const auto strip = engine::RectTransformUtility::ScreenRect(
+        screen->scrollRect->GetComponent<engine::RectTransform>().Get(), nullptr);
+    const auto last = engine::RectTransformUtility::ScreenRect(
+        Card(capacity)->GetComponent<engine::RectTransform>().Get(), nullptr);
+    EXPECT_GE(last.x, strip.x + strip.width - 1.0f);
+
+    auto card = Card(1);
+    const Vector2 from = Middle(card->gameObject());
+    Press(from);
+    MoveTo(from, from + Vector2(0, 200.0f));
+    Release(from + Vector2(0, 200.0f));
+    tw.Step(15);
+    ASSERT_TRUE(Placed(1));
+    expected.erase(expected.begin());
+    expected.push_back(capacity + 1);
+    EXPECT_EQ(CardIds(), expected) << "the next Brewling moved in";
 }
 
 TEST_F(GardenScreenTest, DownwardOrSidewaysDragsNeverMoveThePortrait) {

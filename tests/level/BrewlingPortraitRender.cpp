@@ -112,5 +112,48 @@ TEST_F(PortraitTest, NothingToPictureOrADamagedFileGivesNoSpriteAndALogLine) {
     EXPECT_TRUE(tw.log.Contains("does not decode")) << tw.log.Dump();
 }
 
+// A file whose header claims a picture far past a portrait's size is never
+// decoded (it would take gigabytes); the portrait is made again in its place.
+TEST_F(PortraitTest, APortraitClaimingAHugeSizeIsRefusedAndMadeAgain) {
+    const int id = Save("Body_Blob");
+    ASSERT_NE(BrewlingImages::Portray(id), nullptr) << tw.log.Dump();
+    auto bytes = DataFiles::ReadBytes(BrewlingImages::GetPath(id));
+    ASSERT_TRUE(bytes && bytes->size() > 24);
+    for (int at : {16, 20}) {
+        (*bytes)[at] = 0;
+        (*bytes)[at + 1] = 0;
+        (*bytes)[at + 2] = 0x40; // 16384 wide and high
+        (*bytes)[at + 3] = 0;
+    }
+    ASSERT_TRUE(DataFiles::WriteBytes(BrewlingImages::GetPath(id), bytes->data(), bytes->size()));
+    studio->loadedSprites.clear();
+    tw.log.Clear();
+    EXPECT_EQ(BrewlingImages::LoadSprite(id), nullptr);
+    EXPECT_EQ(tw.log.CountContaining("claims 16384 x 16384 pixels, past 1024; refused"), 1) << tw.log.Dump();
+
+    // As a card does when it finds no picture.
+    auto remade = BrewlingImages::Portray(id);
+    ASSERT_NE(remade, nullptr) << tw.log.Dump();
+    EXPECT_EQ(remade->texture()->width(), 64);
+}
+
+// A collection of thousands keeps only the portraits used last.
+TEST_F(PortraitTest, TheSpriteCacheKeepsThoseUsedLast) {
+    const int first = Save("Body_Blob");
+    ASSERT_NE(BrewlingImages::Portray(first), nullptr) << tw.log.Dump();
+    const auto bytes = DataFiles::ReadBytes(BrewlingImages::GetPath(first));
+    ASSERT_TRUE(bytes);
+    const int count = static_cast<int>(BrewlingImages::kCachedSprites) + 20;
+    for (int id = 1000; id < 1000 + count; ++id) {
+        ASSERT_TRUE(DataFiles::WriteBytes(BrewlingImages::GetPath(id), bytes->data(), bytes->size()));
+        ASSERT_TRUE(BrewlingImages::LoadSprite(id));
+        ASSERT_TRUE(BrewlingImages::LoadSprite(1000)) << "the first, used again each time, stays";
+    }
+    EXPECT_EQ(studio->loadedSprites.size(), BrewlingImages::kCachedSprites);
+    EXPECT_TRUE(studio->loadedSprites.count(1000));
+    EXPECT_FALSE(studio->loadedSprites.count(1001)) << "used longest ago";
+    EXPECT_TRUE(studio->loadedSprites.count(999 + count));
+}
+
 } // namespace
 } // namespace render_test

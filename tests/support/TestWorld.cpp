@@ -52,6 +52,7 @@ TestWorld::TestWorld(float frameDelta) {
 TestWorld::~TestWorld() {
     engine::World::Get().Reset();
     engine::WallClock::UseSystemClock();
+    engine::WallClock::KeepUtcOffset(std::nullopt);
     engine::Application::SetPlaying(true);
     std::error_code ec;
     if (!dataDir.empty()) std::filesystem::remove_all(dataDir, ec);

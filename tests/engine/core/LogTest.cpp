@@ -32,3 +32,21 @@ TEST(Log, TextFromOutsideCannotForgeLinesOrReachTheTerminalRaw) {
         EXPECT_EQ(engine::Log::Escape(c.message), c.written);
     }
 }
+
+// A damaged record with thousands of bad entries says so once, with a count,
+// by the end of the frame; other kinds and later frames speak for themselves.
+TEST(Log, RepeatedLinesOfOneKindAreWrittenOnceWithACountAtTheFrameEnd) {
+    testing_support::TestWorld tw;
+    tw.log.Clear();
+    for (int i = 0; i < 10000; ++i)
+        engine::Log::Repeated(engine::LogLevel::Error, "shrub kind", "cell " + std::to_string(i) + ": unknown kind");
+    engine::Log::Repeated(engine::LogLevel::Warning, "other", "another kind");
+    EXPECT_EQ(tw.log.lines().size(), 2u) << tw.log.Dump();
+    tw.Step();
+    ASSERT_EQ(tw.log.lines().size(), 3u) << tw.log.Dump();
+    EXPECT_EQ(tw.log.lines()[0].text, "cell 0: unknown kind");
+    EXPECT_EQ(tw.log.lines()[2].text, "shrub kind: 9999 more like the line above");
+    EXPECT_EQ(tw.log.lines()[2].level, engine::LogLevel::Error);
+    engine::Log::Repeated(engine::LogLevel::Error, "shrub kind", "cell 3: unknown kind");
+    EXPECT_TRUE(tw.log.Contains("cell 3: unknown kind")) << "a new frame, a new first line";
+}
