@@ -485,6 +485,10 @@ def game_over_popup():
     ])
 
 
+# A card's icon slots: the most ingredients a shipped level brews (a body, three colours, three features).
+BEASTIARY_SLOTS = 7
+
+
 def beastiary_popup():
     # The collection: page buttons by ingredient count over a scroll view of
     # recycled cards; the card template is hidden once the cards are made.
@@ -523,17 +527,18 @@ def beastiary_popup():
                         node("Entry", rect((0, 1), (0, 1), (0, 0), (280, 300)), [
                             image(PURPLE, raycast=False),
                             {"class": "BeastiaryElement", "img": {"ref": entry, "component": "Image"},
-                             "ingredients": [{"ref": slots + "/Slot%d" % i, "component": "Image"} for i in range(6)],
+                             "ingredients": [{"ref": slots + "/Slot%d" % i, "component": "Image"}
+                                             for i in range(BEASTIARY_SLOTS)],
                              "newTag": {"ref": entry + "/NewTag"},
                              "brewlingName": {"ref": entry + "/Name", "component": "Text"}},
                         ], [
                             node("Ingredients", rect((0, 1), (1, 1), (0, -35), (-20, 60)), [
-                                {"class": "HorizontalLayoutGroup", "spacing": 4, "childAlignment": 4,
+                                {"class": "HorizontalLayoutGroup", "spacing": 2, "childAlignment": 4,
                                  "childControlWidth": False, "childControlHeight": False,
                                  "childForceExpandWidth": False, "childForceExpandHeight": False},
-                            ], [node("Slot%d" % i, rect(size=(46, 46)),
+                            ], [node("Slot%d" % i, rect(size=(34, 34)),
                                      [image("#FFFFFF", raycast=False, preserveAspect=True)], active=False)
-                                for i in range(6)]),
+                                for i in range(BEASTIARY_SLOTS)]),
                             label("Name", "???", 34, rect((0, 0), (1, 0), (0, 30), (-10, 56)), PAPER),
                             node("NewTag", rect((1, 1), (1, 1), (-50, -20), (110, 50)), [image(ORANGE, raycast=False)],
                                  [label("Label", "New!", 30, color=PAPER)], active=False),
