@@ -314,6 +314,8 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
     for (const auto& go : controller->panels) screens.push_back({go, false});
     for (const auto& go : controller->popups) screens.push_back({go, true});
     ASSERT_EQ(screens.size(), 18u);
+    // Where each button a player can meet with an advert over it lies, by screen and path.
+    std::vector<std::pair<std::string, Rect>> underAdverts;
 
     for (const auto& screen : screens) {
         const std::string name = screen.root->name();
@@ -362,6 +364,11 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
         std::set<std::string> seen;
         std::deque<std::vector<std::string>> toTry;
         for (const auto& b : visibleButtons(screen.root)) {
+            // The level list and the settings are opened by the player from a screen at rest: no advert
+            // comes up over them.
+            if (name != "LevelSelect" && name != "Settings")
+                underAdverts.push_back({name + pathOf(screen.root, b),
+                                        RectTransformUtility::ScreenRect(b->gameObject()->GetComponent<RectTransform>().Get(), cam)});
             seen.insert(pathOf(screen.root, b));
             toTry.push_back({pathOf(screen.root, b)});
         }
@@ -390,6 +397,19 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
         }
     }
     EXPECT_GE(listening.size(), 25u) << "every screen's buttons were tried";
+
+    // The advert stand-in's Close: a tap meant for it that comes just after the advert closed itself
+    // must find no button of the game there.
+    ASSERT_TRUE(Publisher::Get().ShowInterstitial("Test", [] {}));
+    world.Step();
+    ASSERT_TRUE(presenter->overlay());
+    auto adClose = presenter->overlay()->transform()->Find("Close");
+    ASSERT_TRUE(adClose);
+    const Rect closeRect = RectTransformUtility::ScreenRect(adClose->owner()->GetComponent<RectTransform>().Get(), nullptr);
+    EXPECT_GT(closeRect.width, 50.0f);
+    for (const auto& [path, r] : underAdverts)
+        EXPECT_FALSE(r.Overlaps(closeRect)) << path << " lies under the advert's Close";
+    settle();
     Publisher::Get().HideBanner();
     DebugMenuBase::SetDeveloperMode(false);
 }

@@ -117,7 +117,7 @@ TEST(LevelReplay, DropInIngredientsBrewTheFirstLevelToItsBrewlingAndNextShowsThe
                 BrewPatch(kBrewFoxTuft));
     auto advert = road.Picture("advert.png");
     road.Expect(advert, "the group-end advert: its panel", {20, 620, 520, 800, kAdvertPanel});
-    road.Expect(advert, "the group-end advert: its Close", {382, 60, 402, 80, kAdvertClose});
+    road.Expect(advert, "the group-end advert: its Close", {168, 285, 198, 310, kAdvertClose});
 
     ExpectSteps(road, {"FrogEgg", "FoxTuft"}, {"Bodies", "Features", "tap wand"});
     // Two groups and the brew: an advert after each.

@@ -1,5 +1,6 @@
 #include "tests/engine/ui/UiFixture.h"
 
+#include "engine/input/Input.h"
 #include "engine/platform/Publisher.h"
 #include "engine/ui/AdOverlay.h"
 #include "engine/ui/Text.h"
@@ -22,7 +23,7 @@ TEST_F(AdOverlayTest, InterstitialShowsCountsDownAndClosesFromItsButton) {
     ASSERT_TRUE(countdown);
     EXPECT_FALSE(countdown->owner()->GetComponent<Text>()->text().empty());
 
-    const Vector2 close(0.825f * 1080, 0.92f * 1920);
+    const Vector2 close(0.5f * 1080, 0.69f * 1920);
     Press(close);
     tw.Step();
     ReleaseAt(close);
@@ -34,6 +35,58 @@ TEST_F(AdOverlayTest, InterstitialShowsCountsDownAndClosesFromItsButton) {
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(presenter->overlay());
     EXPECT_FALSE(Publisher::Get().isShowingAd());
+}
+
+// A finger that came down on the advert and is still down when the advert
+// closes itself, or the tap on its Close, is never seen by what lies beneath;
+// the next press is.
+TEST_F(AdOverlayTest, APressThatBeganOnTheAdvertEndsUnseenByTheGame) {
+    auto presenter = CanvasAdPresenter::Install();
+    PublisherSettings settings;
+    settings.interstitialSeconds = 0.2;
+    Publisher::Get().Configure(settings);
+    Publisher::Get().Initialize();
+    const Vector2 middle(540, 960);
+    int seenDown = 0, seenHeld = 0, seenUp = 0;
+    auto step = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            tw.Step();
+            if (Publisher::Get().isShowingAd()) continue;
+            seenDown += Input::GetMouseButtonDown(0);
+            seenHeld += Input::GetMouseButton(0) || Input::touchCount() > 0;
+            seenUp += Input::GetMouseButtonUp(0);
+        }
+    };
+    ASSERT_TRUE(Publisher::Get().ShowInterstitial("MidLevel", [] {}));
+    tw.Step();
+    Press(middle);
+    step(1);
+    ASSERT_TRUE(Publisher::Get().isShowingAd());
+    step(60);
+    ASSERT_FALSE(Publisher::Get().isShowingAd()) << "it closed itself under the finger";
+    ReleaseAt(middle);
+    step(2);
+    EXPECT_EQ(seenDown + seenHeld + seenUp, 0) << "the held finger and its release stay unseen";
+
+    // Its Close tapped: the release that closed it goes no further either.
+    settings.interstitialSeconds = 30;
+    Publisher::Get().Configure(settings);
+    ASSERT_TRUE(Publisher::Get().ShowInterstitial("MidLevel", [] {}));
+    tw.Step();
+    const Vector2 close(0.5f * 1080, 0.69f * 1920);
+    Press(close);
+    step(1);
+    ReleaseAt(close);
+    step(1);
+    ASSERT_FALSE(Publisher::Get().isShowingAd());
+    EXPECT_EQ(seenDown + seenHeld + seenUp, 0);
+
+    Press(middle);
+    step(1);
+    ReleaseAt(middle);
+    step(1);
+    EXPECT_EQ(seenDown, 1) << "a new press reaches the game";
+    EXPECT_EQ(seenUp, 1);
 }
 
 TEST_F(AdOverlayTest, BannerStripFollowsShowAndHide) {
