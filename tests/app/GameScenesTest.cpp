@@ -1,6 +1,7 @@
 // The game's two scenes as shipped in Resources/, booted in a test world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/SystemInfo.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
 #include "engine/platform/Publisher.h"
@@ -20,6 +22,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Text.h"
 #include "engine/storage/DataFiles.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GameManager.h"
@@ -102,6 +105,28 @@ struct GameScenes : ::testing::Test {
     static std::string LevelInPlay() {
         auto gc = GameManager::Instance()->gameController;
         return gc && gc->currentLevel ? gc->currentLevel->name() : std::string();
+    }
+
+    // Every glyph of the text inside its rectangle, and no word split across lines.
+    static void ExpectFitsItsBox(const Text& text) {
+        const Rect box = text.rectTransform()->rect();
+        const std::string& value = text.text();
+        size_t at = 0;
+        int line = -1;
+        bool afterSpace = true;
+        for (const auto& p : text.pieces()) {
+            while (at < value.size() && value[at] == ' ') {
+                afterSpace = true;
+                ++at;
+            }
+            if (line >= 0 && p.line != line) EXPECT_TRUE(afterSpace) << "\"" << value << "\" breaks a word";
+            line = p.line;
+            afterSpace = false;
+            ++at;
+            EXPECT_TRUE(p.quad.xMin() >= box.xMin() - 0.5f && p.quad.xMax() <= box.xMax() + 0.5f &&
+                        p.quad.yMin() >= box.yMin() - 0.5f && p.quad.yMax() <= box.yMax() + 0.5f)
+                << "\"" << value << "\" spills out of its box";
+        }
     }
 
     void BootToMain() {
@@ -431,6 +456,11 @@ TEST_F(GameScenes, PlayOpensTheInLevelPanelAndTheQuestionAnswersByTouch) {
     EXPECT_TRUE(dots->dots[0]->current->gameObject()->activeSelf());
 
     ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+    // The level's headers keep to their box, the wand's longest of them.
+    for (const char* header : {"Add Essence", "Mix!", "Add feature", "Tap wand on the pot 3 times!"}) {
+        ui->SetInstructionText(header);
+        ExpectFitsItsBox(*ui->instuctions);
+    }
     // Once the panel has opened, the whole row is on screen, the first level's dot included, and
     // none of it under the Back button in the corner.
     auto controller = CanvasController::Instance();
@@ -468,9 +498,14 @@ TEST_F(GameScenes, AFinishedLevelEndsInThePopupWithTheNewBrewlingAndNextOpensThe
     auto level = Level::current;
     ASSERT_TRUE(level);
     level->addedIngredients.clear();
+    // The longest name of each group: the longest species line the popup shows.
     for (const auto& groupName : LevelAssets::ingredientGroupNames())
-        if (const auto* group = LevelAssets::GetIngredientGroup(groupName); group && !group->ingredients.empty())
-            level->addedIngredients.push_back(group->ingredients.front().name);
+        if (const auto* group = LevelAssets::GetIngredientGroup(groupName); group && !group->ingredients.empty()) {
+            std::string longest;
+            for (const auto& id : group->ingredients)
+                if (id.name.size() > longest.size()) longest = id.name;
+            level->addedIngredients.push_back(longest);
+        }
     ASSERT_GE(level->addedIngredients.size(), 2u);
     level->CreatePrize();
     const auto saved = PlayerData::GetSavedBrewling(level->savedBrewlingId);
@@ -486,6 +521,9 @@ TEST_F(GameScenes, AFinishedLevelEndsInThePopupWithTheNewBrewlingAndNextOpensThe
     auto gameOver = popup->GetComponent<UI_GameOver>();
     EXPECT_EQ(gameOver->brewlingName->text(), saved->firstName);
     EXPECT_EQ(gameOver->ingredientIcons.size(), saved->ingredients.size());
+    // The species line keeps to its box, off the icons below it.
+    EXPECT_EQ(gameOver->brewlingTribe->text(), saved->name);
+    ExpectFitsItsBox(*gameOver->brewlingTribe);
 
     Tap(next);
     auto garden = Panel("Garden");

@@ -66,8 +66,10 @@ def image(color, raycast=True, **extra):
 
 
 def text(value, size, color=INK, align=MIDDLE, raycast=False):
+    # Best fit: a text longer than its box (a long name, a count, another language) is drawn
+    # smaller, down to half its size, rather than break a word or spill over what lies below.
     return {"class": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
-            "raycastTarget": raycast}
+            "raycastTarget": raycast, "enableAutoSizing": True, "fontSizeMin": round(size * 0.5)}
 
 
 def label(name, value, size, transform=None, color=INK, align=MIDDLE):
