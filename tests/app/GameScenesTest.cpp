@@ -577,3 +577,48 @@ TEST_F(GameScenes, TheBeastiaryOpensByTouchShowsTheNewSpeciesAndItsCloseClearsTh
 }
 
 } // namespace
+
+namespace {
+
+// The new cauldron's popup: the model stands between the title and Collect, covering neither.
+TEST_F(GameScenes, TheNewCauldronStandsClearOfItsPopupsTitleAndCollect) {
+    BootToMain();
+    CanvasController::Open(CanvasController::Popups::CauldronReward);
+    auto popup = Popup("CauldronReward");
+    ASSERT_TRUE(world.StepUntil([&] { return popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                120));
+    auto controller = CanvasController::Instance();
+    const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+    auto card = popup->transform()->Find("Card");
+    ASSERT_TRUE(card);
+    auto pivot = card->Find("CauldronPivot");
+    ASSERT_TRUE(pivot);
+    auto renderers = pivot->owner()->GetComponentsInChildren<Renderer>();
+    ASSERT_FALSE(renderers.empty()) << "the new cauldron is shown";
+    float xMin = 1e9f, yMin = 1e9f, xMax = -1e9f, yMax = -1e9f;
+    for (const auto& r : renderers) {
+        const Bounds b = r->bounds();
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector3 p(corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
+                            corner & 4 ? b.max().z : b.min().z);
+            const Vector2 s = RectTransformUtility::WorldToScreenPoint(cam, p);
+            xMin = std::min(xMin, s.x);
+            yMin = std::min(yMin, s.y);
+            xMax = std::max(xMax, s.x);
+            yMax = std::max(yMax, s.y);
+        }
+    }
+    const Rect model(xMin, yMin, xMax - xMin, yMax - yMin);
+    const Rect cardRect = RectTransformUtility::ScreenRect(card->owner()->GetComponent<RectTransform>().Get(), cam);
+    EXPECT_GT(model.width, cardRect.width * 0.2f) << "big enough to see";
+    for (const char* name : {"Title", "Collect"}) {
+        const Rect r = RectTransformUtility::ScreenRect(card->Find(name)->owner()->GetComponent<RectTransform>().Get(), cam);
+        EXPECT_FALSE(model.Overlaps(r)) << name << " (" << r.x << ", " << r.y << ", " << r.width << " x " << r.height
+                                        << ") lies under the cauldron (" << model.x << ", " << model.y << ", "
+                                        << model.width << " x " << model.height << ")";
+    }
+    EXPECT_TRUE(cardRect.Contains(Vector2(model.x, model.y)) && cardRect.Contains(Vector2(model.xMax(), model.yMax())))
+        << "the cauldron stays on its card";
+}
+
+} // namespace

@@ -564,7 +564,9 @@ def cauldron_reward_popup():
         "class": "UI_CauldronReward",
         "cauldronPivot": {"ref": card_path + "/CauldronPivot", "component": "RectTransform"},
     }, p, card(p, "New cauldron!", [
-        dict(node("CauldronPivot", centred(0, -150, 10, 10)), scale=220, rotation=[12, 25, 0]),
+        # The cauldron stands on its pivot, 6.6 units tall and 8 across: 50 reference pixels a unit
+        # put it between the title and Collect.
+        dict(node("CauldronPivot", centred(0, -190, 10, 10)), scale=50, rotation=[12, 25, 0]),
         button("Collect", "Collect", card_path, p, "ClickedCollect", centred(0, -330, 560, 150), GREEN),
     ], height=1000))
 
