@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Publisher.h"
 #include "engine/ui/AdOverlay.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
 namespace ui_test {
@@ -87,6 +88,45 @@ TEST_F(AdOverlayTest, APressThatBeganOnTheAdvertEndsUnseenByTheGame) {
     step(1);
     EXPECT_EQ(seenDown, 1) << "a new press reaches the game";
     EXPECT_EQ(seenUp, 1);
+}
+
+// Once an advert has gone, however it went, a tap on the game's button beneath takes.
+TEST_F(AdOverlayTest, AButtonBeneathTakesATapOnceTheAdvertHasGone) {
+    auto presenter = CanvasAdPresenter::Install();
+    PublisherSettings settings;
+    settings.interstitialSeconds = 30;
+    Publisher::Get().Configure(settings);
+    Publisher::Get().Initialize();
+    auto img = MakeImage("button", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 200}, {0, -400}});
+    auto button = img->gameObject()->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    const Vector2 at(540, 560);
+    auto tap = [&] {
+        Press(at);
+        tw.Step();
+        ReleaseAt(at);
+        tw.Step(2);
+    };
+    for (int way = 0; way < 2; ++way) {
+        ASSERT_TRUE(Publisher::Get().ShowInterstitial("Test", [] {}));
+        tw.Step();
+        tap(); // on the advert: the button beneath takes nothing
+        EXPECT_EQ(clicks, 0);
+        if (way == 0) {
+            Publisher::Get().RequestCloseAd();
+        } else {
+            const Vector2 close(0.5f * 1080, 0.69f * 1920);
+            Press(close);
+            tw.Step();
+            ReleaseAt(close);
+        }
+        tw.Step(2);
+        ASSERT_FALSE(Publisher::Get().isShowingAd());
+        tap();
+        EXPECT_EQ(clicks, 1) << (way ? "closed by its Close" : "closed by the service");
+        clicks = 0;
+    }
 }
 
 TEST_F(AdOverlayTest, BannerStripFollowsShowAndHide) {
