@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/platform/Publisher.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/AdOverlay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -126,6 +127,29 @@ TEST_F(AdOverlayTest, AButtonBeneathTakesATapOnceTheAdvertHasGone) {
         tap();
         EXPECT_EQ(clicks, 1) << (way ? "closed by its Close" : "closed by the service");
         clicks = 0;
+    }
+}
+
+// On the phone's own small screen the overlay's texts keep to one line each, no word broken.
+TEST_F(AdOverlayTest, TheAdvertsTextsFitASmallScreen) {
+    Screen::SetResolution(540, 960);
+    auto presenter = CanvasAdPresenter::Install();
+    Publisher::Get().Initialize();
+    for (const bool rewarded : {false, true}) {
+        ASSERT_TRUE(rewarded ? Publisher::Get().ShowRewardedVideo("MidLevel_Interstitial", [](bool) {})
+                             : Publisher::Get().ShowInterstitial("MidLevel_Interstitial", [] {}));
+        tw.Step(2);
+        for (const char* name : {"Title", "Placement", "Countdown", "Close/Label"}) {
+            const std::string path = name;
+            const auto slash = path.find('/');
+            auto t = presenter->overlay()->transform()->Find(path.substr(0, slash));
+            if (t && slash != std::string::npos) t = t->Find(path.substr(slash + 1));
+            ASSERT_TRUE(t) << name;
+            auto text = t->owner()->GetComponent<Text>();
+            EXPECT_EQ(text->lineCount(), 1) << name << " \"" << text->text() << "\"";
+        }
+        Publisher::Get().RequestCloseAd();
+        tw.Step();
     }
 }
 
