@@ -427,11 +427,13 @@ PlayerData::BrewlingBeastiartyIdList& PlayerData::BrewlingBeastiartyHasShownNew(
 }
 
 bool PlayerData::ShouldShowAsNewInBeastiary(std::vector<std::string> ingredient) {
-    // Six-ingredient Brewlings are shown by their set without the third entry.
+    // Six-ingredient Brewlings were shown by their set without the third entry; the Beastiary now
+    // records them whole.
+    const std::vector<std::string> whole = ingredient;
     if (ingredient.size() == 6)
         ingredient = {ingredient[0], ingredient[1], ingredient[3], ingredient[4], ingredient[5]};
     for (const auto& shown : BrewlingBeastiartyHasShownNew().ids)
-        if (shown.id == ingredient) return false;
+        if (shown.id == ingredient || shown.id == whole) return false;
     return true;
 }
 

@@ -201,8 +201,9 @@ void GroupedIngredients::StartGroup() {
             gm->MiniLevelStarted(GroupEventName(Level::current ? Level::current->currentIngredientGroupIdx : 0));
     hasBeenStarted = true;
     SetEnabled(true);
+    // A used ingredient's badges went with it (into the cauldron, or away with its rig).
     for (auto& ingredient : ingredients)
-        if (ingredient) BuildBadges(*ingredient);
+        if (ingredient && !ingredient->isDone) BuildBadges(*ingredient);
     wantedPosition = rb ? rb->position() : transform()->position();
 }
 

@@ -157,7 +157,10 @@ void GrateIngredient::Finish() {
     RoutineHelper::DelayedCall(0.5f, [self] {
         if (!self) return;
         self->Move(IngredientPosition::ExitPosition, [self] {
-            if (self) self->EndedIngredient();
+            if (!self) return;
+            // What is left of the grated ingredient leaves the table with its grater.
+            self->gameObject()->SetActive(false);
+            self->EndedIngredient();
         });
     });
 }

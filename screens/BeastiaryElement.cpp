@@ -97,8 +97,8 @@ void BeastiaryElement::PrepBrewling(const UI_Beastiary::Entry& entry) {
         image->material->SetFloat("_Greyscale", unlocked ? 0.0f : 1.0f);
     }
 
-    const auto combination =
-        PlayerData::GetUnlockedBrewlingCombination(PlayerData::GetUnlockedBrewlingCombinations(), entry.ingredients);
+    const auto combination = PlayerData::GetUnlockedBrewlingCombination(
+        beastiary ? beastiary->combinations : PlayerData::GetUnlockedBrewlingCombinations(), entry.ingredients);
     const bool collected = combination.has_value();
     const int tier = collected ? combination->tier : 0;
     std::string bodyName = body ? body->bodyId.name : std::string();
@@ -135,10 +135,15 @@ void BeastiaryElement::PrepBrewling(const UI_Beastiary::Entry& entry) {
     }
 
     if (collected) {
-        if (PlayerData::ShouldShowAsNewInBeastiary(entry.ingredients)) {
-            if (newTag) newTag->SetActive(true);
-            if (beastiary) beastiary->QueueHasShownAsNew(entry.ingredients);
-        }
+        // The species is seen as each order its saved Brewlings were brewed in, so no tag asks for it again.
+        bool isNew = false;
+        for (const auto& order : beastiary ? beastiary->OrdersBrewed(entry.ingredients)
+                                           : std::vector<std::vector<std::string>>{entry.ingredients})
+            if (PlayerData::ShouldShowAsNewInBeastiary(order)) {
+                isNew = true;
+                if (beastiary) beastiary->QueueHasShownAsNew(order);
+            }
+        if (isNew && newTag) newTag->SetActive(true);
         SetShadersOnMats();
     } else {
         SetBlack();

@@ -45,7 +45,7 @@ void UI_Beastiary::OnEnable() {
     UI_Popup::OnEnable();
     scroll = GetComponentInChildren<engine::ScrollRect>(true);
     if (PlayerData::LastBrewlingCreatedIngredientCount() > 0) {
-        PlayerData::SetLastWatchedBeastiaryPage(PlayerData::LastBrewlingCreatedIngredientCount());
+        PlayerData::SetLastWatchedBeastiaryPage(PageOf(PlayerData::LastBrewlingCreatedIngredientCount()));
         PlayerData::SetLastBrewlingCreatedIngredientCount(0);
     }
     if (PlayerData::LastWatchedBeastiaryPage() <= 0) PlayerData::SetLastWatchedBeastiaryPage(3);
@@ -85,8 +85,82 @@ int UI_Beastiary::Bound(size_t i) const {
     return groupCounts[std::min(i, groupCounts.size() - 1)];
 }
 
+namespace {
+// The species groups: body, colour and feature. A further group (the merge level's Brewlings) names no species part.
+constexpr size_t speciesGroups = 3;
+
+const LevelAssets::IngredientGroup* SpeciesGroup(const LevelAssets& assets, size_t g) {
+    return g < speciesGroups && g < assets.ingredientGroups.size() ? &assets.ingredientGroups[g] : nullptr;
+}
+
+// The first species number of group g: the ingredients of the groups before it.
+int GroupOffset(const LevelAssets& assets, size_t g) {
+    int offset = 0;
+    for (size_t k = 0; k < g; ++k)
+        if (const auto* group = SpeciesGroup(assets, k)) offset += static_cast<int>(group->ingredients.size());
+    return offset;
+}
+} // namespace
+
+int UI_Beastiary::PageOf(int ingredientCount) {
+    return std::clamp(ingredientCount, 2, 5);
+}
+
+bool UI_Beastiary::PageHolds(int page, int ingredientCount) {
+    // Two-ingredient sets show on page 3 too, among the body, colour and feature sets.
+    return PageOf(ingredientCount) == page || (page == 3 && ingredientCount == 2);
+}
+
+std::vector<int> UI_Beastiary::SpeciesOf(const std::vector<std::string>& ingredients) {
+    const LevelAssets* assets = LevelAssets::Instance();
+    if (!assets) return {};
+    // Bodies, then colours, then features, each group in the order brewed (the species' name reads its
+    // first colour and first feature).
+    std::vector<int> byGroup[speciesGroups];
+    for (const auto& name : ingredients) {
+        bool found = false;
+        for (size_t g = 0; g < speciesGroups && !found; ++g)
+            if (const auto* group = SpeciesGroup(*assets, g))
+                for (size_t at = 0; at < group->ingredients.size() && !found; ++at)
+                    if (group->ingredients[at].name == name) {
+                        byGroup[g].push_back(GroupOffset(*assets, g) + static_cast<int>(at));
+                        found = true;
+                    }
+        if (!found) {
+            engine::Log::Error("UI_Beastiary: a brewed set names \"" + name +
+                               "\", which no ingredient group holds; it is left out");
+            return {};
+        }
+    }
+    std::vector<int> id;
+    for (const auto& numbers : byGroup)
+        id.insert(id.end(), numbers.begin(), numbers.end());
+    return id;
+}
+
+namespace {
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+std::vector<std::vector<std::string>> UI_Beastiary::OrdersBrewed(const std::vector<std::string>& ingredients) const {
+    std::vector<std::vector<std::string>> orders{ingredients};
+    if (auto it = brewedOrders.find(Sorted(ingredients)); it != brewedOrders.end())
+        for (const auto& order : it->second)
+            if (std::find(orders.begin(), orders.end(), order) == orders.end()) orders.push_back(order);
+    return orders;
+}
+
+bool UI_Beastiary::SameSpecies(std::vector<int> a, std::vector<int> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return EntryIdIsSame(a, b);
+}
+
 void UI_Beastiary::SetupPage(int ingredientCount) {
-    const int page = std::min(5, ingredientCount);
+    const int page = PageOf(ingredientCount);
     if (auto select = transform()->Find("PageSelect"))
         if (auto pageButton = select->Find(std::to_string(page)))
             engine::EventSystem::SetSelectedGameObject(pageButton->gameObject());
@@ -100,40 +174,33 @@ void UI_Beastiary::SetupPage(int ingredientCount) {
     groupCounts.clear();
     const LevelAssets* assets = LevelAssets::Instance();
     const size_t groups = assets ? assets->ingredientGroups.size() : 0;
-    if (groups < 3) {
+    if (groups < speciesGroups) {
         engine::Log::Error("UI_Beastiary: the catalogue has " + std::to_string(groups) +
                            " ingredient groups, not body, colour and feature; the page stays empty");
     } else {
-        // Body, colour and feature: a further group (the merge level's Brewlings) names no species part.
-        for (size_t g = 0; g < 3; ++g)
+        for (size_t g = 0; g < speciesGroups; ++g)
             groupCounts.push_back(static_cast<int>(assets->ingredientGroups[g].ingredients.size()));
         if (page <= 2) groupCounts = {groupCounts[0], groupCounts[2]};
         for (const auto& name : LevelAssets::ingredientNames())
             if (PlayerData::IsIngredientUnlocked(name)) unlockedIngredients.push_back(name);
 
-        for (const auto& combination : PlayerData::GetUnlockedBrewlingCombinations().combinations) {
-            const int n = static_cast<int>(combination.values.size());
-            if (!(n == page || (page == 5 && n == 6) || (page == 3 && n == 2))) continue;
-            const int positions = n == 2 ? 2 : page;
-            std::vector<int> tuple;
-            bool known = true;
-            for (int j = 0; j < positions; ++j) {
-                // A six-ingredient set drops its third ingredient.
-                const std::string& name = combination.values[static_cast<size_t>(n == 6 && j >= 2 ? j + 1 : j)];
-                const auto* group = LevelAssets::GetIngredientGroupFromIngredient(name);
-                const bool speciesPart = group && group >= &assets->ingredientGroups[0] && group <= &assets->ingredientGroups[2];
-                if (!speciesPart) {
-                    engine::Log::Error("UI_Beastiary: a brewed set names \"" + name +
-                                       "\", which no ingredient group holds; it is left out");
-                    known = false;
-                    break;
-                }
-                tuple.push_back(group->IndexOfIngredient(name));
+        // Read once a page: each card asks them, and a big collection makes them long.
+        combinations = PlayerData::GetUnlockedBrewlingCombinations();
+        brewedOrders.clear();
+        for (const auto& brewling : PlayerData::GetSavedBrewlings().brewlings)
+            if (PageHolds(page, static_cast<int>(brewling.ingredients.size()))) {
+                auto& orders = brewedOrders[Sorted(brewling.ingredients)];
+                if (std::find(orders.begin(), orders.end(), brewling.ingredients) == orders.end())
+                    orders.push_back(brewling.ingredients);
             }
-            if (!known) continue;
+        // Collected: each brewed set is filed by the groups its own ingredients come from.
+        for (const auto& combination : combinations.combinations) {
+            if (!PageHolds(page, static_cast<int>(combination.values.size()))) continue;
+            const std::vector<int> id = SpeciesOf(combination.values);
+            if (id.empty()) continue;
             if (std::none_of(brewlingsCollected.begin(), brewlingsCollected.end(),
-                             [&](const std::vector<int>& t) { return EntryIdIsSame(t, tuple); }))
-                brewlingsCollected.push_back(tuple);
+                             [&](const std::vector<int>& t) { return SameSpecies(t, id); }))
+                brewlingsCollected.push_back(id);
         }
         if (!brewlingsCollected.empty()) {
             const size_t last = brewlingsCollected.front().size();
@@ -151,16 +218,24 @@ void UI_Beastiary::SetupPage(int ingredientCount) {
                              });
         }
 
-        std::vector<int> idx(static_cast<size_t>(std::max(0, page)));
+        // Locked: per position an index within its group (body, colour, then features; body and
+        // feature on page 2), filed by the same species numbers as the collected sets.
+        std::vector<int> idx(static_cast<size_t>(page));
         for (size_t k = 3; k < idx.size(); ++k)
             idx[k] = static_cast<int>(k) - 2;
+        std::vector<int> offsets;
+        for (size_t i = 0; i < idx.size(); ++i)
+            offsets.push_back(GroupOffset(*assets, i == 0 ? 0 : (page <= 2 || i >= 2 ? 2 : 1)));
         bool valid = !idx.empty();
         for (size_t i = 0; i < idx.size(); ++i)
             valid = valid && idx[i] < Bound(i);
         while (valid) {
+            std::vector<int> id(idx.size());
+            for (size_t i = 0; i < idx.size(); ++i)
+                id[i] = offsets[i] + idx[i];
             if (std::none_of(brewlingsCollected.begin(), brewlingsCollected.end(),
-                             [&](const std::vector<int>& t) { return EntryIdIsSame(t, idx); }))
-                lockedBrewlings.push_back(idx);
+                             [&](const std::vector<int>& t) { return SameSpecies(t, id); }))
+                lockedBrewlings.push_back(id);
             valid = IncrementIdxPos(idx);
         }
     }
@@ -285,6 +360,13 @@ engine::Ref<PrizeBody> UI_Beastiary::GetPooledBody(const std::string& bodyName,
 
 void UI_Beastiary::PoolBody(const engine::Ref<PrizeBody>& body) {
     if (!body) return;
+    // Spares for one screen of cards at most: scrolling a long collection past bodies of every kind
+    // would otherwise keep one of each kind for every card.
+    const size_t bound = std::max<size_t>(1, elements.size());
+    while (bodyPool.size() >= bound) {
+        if (bodyPool.front()) engine::Destroy(bodyPool.front()->gameObject());
+        bodyPool.erase(bodyPool.begin());
+    }
     bodyPool.push_back(body);
     body->transform()->SetParent(transform(), false);
     body->gameObject()->SetActive(false);
@@ -309,14 +391,16 @@ void UI_Beastiary::QueueHasShownAsNew(const std::vector<std::string>& ingredient
 UI_Beastiary::Entry UI_Beastiary::Entry::GetEntry(const std::vector<int>& id) {
     Entry entry;
     const LevelAssets* assets = LevelAssets::Instance();
-    const int groups = assets ? std::min(3, static_cast<int>(assets->ingredientGroups.size())) : 0;
     std::vector<IngredientPrizeContribution> contributions;
-    for (size_t i = 0; i < id.size() && groups > 0; ++i) {
-        int g = i == 0 ? 0 : (i == 1 && id.size() == 2 ? 2 : std::min(static_cast<int>(i), groups - 1));
-        g = std::min(g, groups - 1);
-        const auto& group = assets->ingredientGroups[static_cast<size_t>(g)];
-        if (id[i] < 0 || id[i] >= static_cast<int>(group.ingredients.size())) continue;
-        const std::string& name = group.ingredients[static_cast<size_t>(id[i])].name;
+    for (size_t i = 0; i < id.size() && assets; ++i) {
+        std::string name;
+        for (size_t g = 0; g < speciesGroups && name.empty(); ++g) {
+            const auto* group = SpeciesGroup(*assets, g);
+            const int at = id[i] - GroupOffset(*assets, g);
+            if (group && at >= 0 && at < static_cast<int>(group->ingredients.size()))
+                name = group->ingredients[static_cast<size_t>(at)].name;
+        }
+        if (name.empty()) continue;
         entry.ingredients.push_back(name);
         engine::GameObject* go = LevelAssets::GetIngredient(name);
         if (auto ingredient = go ? go->GetComponent<IngredientBase>() : engine::Ref<IngredientBase>())

@@ -33,11 +33,18 @@ void UI_Main::OnEnable() {
     if (Level::current && Level::current->tempUnlockCauldron && !PlayerData::HasLevelUnlockedCauldron(levelIdx))
         CanvasController::Open(CanvasController::Popups::CauldronReward);
 
-    // The garden and the book mean nothing before the first level is done.
-    const bool pastFirstLevel = levelIdx != 0;
-    if (gardenButton) gardenButton->SetActive(pastFirstLevel);
-    if (beastiaryButton) beastiaryButton->SetActive(pastFirstLevel);
-    if (pastFirstLevel) ToggleBeastiaryNewTag();
+    // The garden and the book mean nothing before a level is won; after that they stay, whichever
+    // level is selected (the order wraps to the first after the last).
+    const bool wonALevel = HasWonALevel();
+    if (gardenButton) gardenButton->SetActive(wonALevel);
+    if (beastiaryButton) beastiaryButton->SetActive(wonALevel);
+    if (wonALevel) ToggleBeastiaryNewTag();
+}
+
+bool UI_Main::HasWonALevel() {
+    // Every win brews a species and the brewed list is never shortened; a win that brewed
+    // nothing still moved the selection on.
+    return PlayerData::SelectedLevelIdx() != 0 || !PlayerData::GetUnlockedBrewlingCombinations().combinations.empty();
 }
 
 void UI_Main::ClickedStartLevel() {

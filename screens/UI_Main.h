@@ -25,6 +25,8 @@ public:
     void ToggleBeastiaryNewTag();
     // Whether some saved Brewling's ingredient set has not been shown as new yet.
     static bool ShouldShowBeastiaryNew();
+    // Whether the player has won any level: the garden and Beastiary buttons show from then on.
+    static bool HasWonALevel();
 
 private:
     static void ShowGarden();

@@ -83,6 +83,9 @@ public:
     const char* systemName() const override { return "Input"; }
     void BeginFrame() override;
     void OnWorldReset() override;
+
+private:
+    void Snapshot();
 };
 
 struct State {
@@ -118,8 +121,20 @@ struct State {
     long scriptFrame = 0;
     double scriptTime = 0;
     std::vector<std::string> screenshots;
+    // A swallowed press: the snapshot reads empty until it has been let go, and the frame of its release too.
+    bool swallowing = false;
+    bool swallowEnds = false;
+    std::vector<Touch> noTouches;
     InputSystem system;
 };
+
+bool AnyPressed(const State& s) {
+    for (bool h : s.held)
+        if (h) return true;
+    for (const Touch& t : s.touches)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return true;
+    return false;
+}
 
 State& S() {
     static auto* s = new State(); // the world keeps a pointer to its system until exit
@@ -181,6 +196,15 @@ void PlayScript(State& s) {
 }
 
 void InputSystem::BeginFrame() {
+    State& s = S();
+    if (s.swallowEnds) s.swallowing = false;
+    s.swallowEnds = false;
+    Snapshot();
+    // The frame that lets the swallowed press go is still swallowed; the next one reads again.
+    if (s.swallowing && !AnyPressed(s)) s.swallowEnds = true;
+}
+
+void InputSystem::Snapshot() {
     State& s = S();
     // Key presses of the script from the previous frame are let go first.
     std::vector<QueuedEvent> events;
@@ -404,13 +428,13 @@ Vector2 WindowToPixels(Uint32 windowId, int x, int y) {
 } // namespace
 
 bool Input::GetMouseButtonDown(int b) {
-    return b >= 0 && b < kButtons && S().down[b];
+    return b >= 0 && b < kButtons && !S().swallowing && S().down[b];
 }
 bool Input::GetMouseButton(int b) {
-    return b >= 0 && b < kButtons && S().held[b];
+    return b >= 0 && b < kButtons && !S().swallowing && S().held[b];
 }
 bool Input::GetMouseButtonUp(int b) {
-    return b >= 0 && b < kButtons && S().up[b];
+    return b >= 0 && b < kButtons && !S().swallowing && S().up[b];
 }
 Vector3 Input::mousePosition() {
     return {S().mouse.x, S().mouse.y, 0.0f};
@@ -419,15 +443,26 @@ Vector2 Input::mouseScrollDelta() {
     return S().scroll;
 }
 int Input::touchCount() {
-    return static_cast<int>(S().touches.size());
+    return static_cast<int>(touches().size());
 }
 Touch Input::GetTouch(int index) {
-    const auto& t = S().touches;
+    const auto& t = touches();
     if (index < 0 || index >= static_cast<int>(t.size())) return {};
     return t[static_cast<size_t>(index)];
 }
 const std::vector<Touch>& Input::touches() {
-    return S().touches;
+    return S().swallowing ? S().noTouches : S().touches;
+}
+
+void Input::SwallowPress() {
+    State& s = S();
+    if (!AnyPressed(s) && !std::any_of(s.up.begin(), s.up.end(), [](bool u) { return u; })) return;
+    s.swallowing = true;
+    s.swallowEnds = !AnyPressed(s);
+}
+
+bool Input::swallowingPress() {
+    return S().swallowing;
 }
 
 static bool KeyIn(const std::array<bool, kKeys>& a, KeyCode k) {
@@ -588,6 +623,7 @@ void Input::Clear() {
     s.scroll = Vector2(0.0f);
     s.typed.clear();
     s.touches.clear();
+    s.swallowing = s.swallowEnds = false;
     s.primary = s.mirror = s.pinchA = s.pinchB = Finger{};
     s.real.clear();
     s.mirroring = s.pinching = false;

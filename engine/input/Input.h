@@ -67,6 +67,11 @@ public:
     // Lets go of everything (window focus lost): held buttons read as released
     // next frame and open touches end as Canceled.
     static void QueueReleaseAll();
+    // The press in progress reaches no one from now on: until every button and
+    // finger is up, the buttons read as up and there are no touches, and the
+    // release itself goes unseen. Nothing happens when nothing is pressed.
+    static void SwallowPress();
+    static bool swallowingPress();
 
     // A scripted feed (see README-input.md for the format). Replaces any script
     // already playing; frame 0 is the first frame after loading. False (and an

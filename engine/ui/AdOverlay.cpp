@@ -1,9 +1,11 @@
 #include "engine/ui/AdOverlay.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Publisher.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -46,18 +48,26 @@ Ref<GameObject> MakeCanvas(const std::string& name, int order) {
 void CanvasAdPresenter::ShowAd(AdKind kind, const std::string& placement) {
     HideAd();
     adRoot = MakeCanvas("AdOverlay", kOverlayOrder);
+    // Laid out in the units of a 1080 x 1920 phone, so its texts keep their size against the screen's.
+    auto scaler = adRoot->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1080, 1920};
+    scaler->matchWidthOrHeight = 0.5f;
     Transform* root = adRoot->transformPtr();
     auto panel = MakeRect("Panel", root, {0, 0}, {1, 1})->owner()->AddComponent<Image>();
     panel->color = Color(0.08f, 0.08f, 0.12f, 0.96f);
-    MakeText("Title", root, {0.1f, 0.55f}, {0.9f, 0.7f},
-             kind == AdKind::Interstitial ? "Advertisement" : "Rewarded video", 64);
-    MakeText("Placement", root, {0.1f, 0.48f}, {0.9f, 0.55f}, placement, 32);
-    countdown = MakeText("Countdown", root, {0.1f, 0.38f}, {0.9f, 0.46f}, "", 40);
-    auto* close = MakeRect("Close", root, {0.7f, 0.88f}, {0.95f, 0.96f});
+    MakeText("Title", root, {0.05f, 0.55f}, {0.95f, 0.65f},
+             kind == AdKind::Interstitial ? "Advertisement" : "Rewarded video", 96);
+    MakeText("Placement", root, {0.1f, 0.48f}, {0.9f, 0.55f}, placement, 48);
+    countdown = MakeText("Countdown", root, {0.1f, 0.38f}, {0.9f, 0.46f}, "", 64);
+    // Above the title, in the band the game's screens leave free of buttons (their corners and
+    // sides hold Back, the collection, world and speed-up buttons, their middles the popups'),
+    // so a tap meant for Close that comes just after the advert closed itself lands on nothing.
+    auto* close = MakeRect("Close", root, {0.3f, 0.66f}, {0.7f, 0.72f});
     close->owner()->AddComponent<Image>()->color = Color(0.85f, 0.3f, 0.3f, 1);
     auto button = close->owner()->AddComponent<Button>();
     button->onClick.AddListener([] { Publisher::Get().RequestCloseAd(); });
-    MakeText("Label", close, {0, 0}, {1, 1}, "Close", 36);
+    MakeText("Label", close, {0, 0}, {1, 1}, "Close", 56);
 }
 
 void CanvasAdPresenter::SetCountdown(const std::string& text) {
@@ -65,6 +75,9 @@ void CanvasAdPresenter::SetCountdown(const std::string& text) {
 }
 
 void CanvasAdPresenter::HideAd() {
+    // A press that began on the advert (its Close, or a finger still down as it closes itself)
+    // ends unseen by the game beneath.
+    if (adRoot) Input::SwallowPress();
     if (adRoot) Destroy(adRoot);
     adRoot.Reset();
     countdown.Reset();

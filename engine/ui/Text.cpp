@@ -79,13 +79,21 @@ float Text::UnitsPerPixel() const {
 }
 
 int Text::PixelSize() const {
-    return std::clamp(static_cast<int>(std::lround(fontSize / UnitsPerPixel())), 1, 512);
+    return PixelSize(fontSize);
+}
+
+int Text::PixelSize(float size) const {
+    return std::clamp(static_cast<int>(std::lround(size / UnitsPerPixel())), 1, 512);
 }
 
 Text::LayoutResult Text::Layout(float wrapWidth, const Rect& into) const {
+    return Layout(wrapWidth, into, fontSize);
+}
+
+Text::LayoutResult Text::Layout(float wrapWidth, const Rect& into, float size) const {
     LayoutResult out;
     if (!font) return out;
-    const int px = PixelSize();
+    const int px = PixelSize(size);
     const float k = UnitsPerPixel();
     const float ascender = font->Ascender(px) * k;
     const float descender = font->Descender(px) * k;
@@ -100,7 +108,7 @@ Text::LayoutResult Text::Layout(float wrapWidth, const Rect& into) const {
             it.isSprite = true;
             it.run = static_cast<int>(r);
             const Sprite* sp = sheet ? sheet->Get(runs[r].sprite) : nullptr;
-            float h = fontSize;
+            float h = size;
             it.advance = h * (sp ? sp->aspect() : 1.0f);
             items.push_back(it);
             continue;
@@ -150,6 +158,7 @@ Text::LayoutResult Text::Layout(float wrapWidth, const Rect& into) const {
             } else {
                 lines.push_back({start, i, widthOf(start, i)});
                 start = i;
+                out.brokeWord = true;
             }
             lastSpace = std::string::npos;
             x = 0;
@@ -177,7 +186,7 @@ Text::LayoutResult Text::Layout(float wrapWidth, const Rect& into) const {
         auto endStrike = [&](float at) {
             if (strikeRun < 0) return;
             Piece bar;
-            float thickness = std::max(k, fontSize * 0.06f);
+            float thickness = std::max(k, size * 0.06f);
             float y = baseline + (ascender + descender) * 0.5f;
             bar.quad = Rect(strikeStart, y - thickness * 0.5f, at - strikeStart, thickness);
             Vector2 solid = font->atlas().solidUv();
@@ -202,7 +211,7 @@ Text::LayoutResult Text::Layout(float wrapWidth, const Rect& into) const {
                 Piece p;
                 p.sprite = sheet ? sheet->Get(run.sprite) : nullptr;
                 p.spriteMissing = p.sprite == nullptr;
-                float h = fontSize;
+                float h = size;
                 p.quad = Rect(pen, baseline + descender * 0.5f, it.advance, h);
                 if (p.sprite) {
                     p.uvMin = p.sprite->uvMin();
@@ -250,13 +259,28 @@ const std::vector<Text::Piece>& Text::pieces() const {
     mix(static_cast<std::size_t>(font ? font->generation() : 0));
     mix(std::hash<const void*>{}(SheetInUse()));
     mix(std::hash<const void*>{}(font.get()));
+    mix(static_cast<std::size_t>(enableAutoSizing) + f(fontSizeMin));
     if (h != cacheKey || cacheKey == 0) {
-        LayoutResult res = Layout(r.width, r);
+        float size = fontSize;
+        LayoutResult res = Layout(r.width, r, size);
+        // Smaller until the text fits its box without a word broken across lines, or the least size is reached.
+        // A box not laid out yet (no width or height) has nothing to fit into.
+        while (enableAutoSizing && r.width > 0 && r.height > 0 && size > fontSizeMin &&
+               (res.brokeWord || res.height > r.height + 0.01f || res.width > r.width + 0.01f)) {
+            size = std::max(fontSizeMin, size * 0.92f);
+            res = Layout(r.width, r, size);
+        }
+        usedSize = size;
         cached = std::move(res.pieces);
         cachedLines = res.lines;
         cacheKey = h == 0 ? 1 : h;
     }
     return cached;
+}
+
+float Text::fontSizeUsed() const {
+    pieces();
+    return usedSize;
 }
 
 int Text::lineCount() const {
@@ -311,6 +335,8 @@ void Text::VisitFields(FieldVisitor& v) {
     v("enableWordWrapping", enableWordWrapping);
     v("richText", richText);
     v("lineSpacing", lineSpacing);
+    v("enableAutoSizing", enableAutoSizing);
+    v("fontSizeMin", fontSizeMin);
     v("spriteAsset", spriteAsset);
 }
 

@@ -28,6 +28,12 @@ public:
     bool enableWordWrapping = true;
     bool richText = true;
     float lineSpacing = 1;
+    // Best fit: the text is drawn smaller than fontSize, down to fontSizeMin, until it fits its
+    // rectangle with no word broken across lines.
+    bool enableAutoSizing = false;
+    float fontSizeMin = 18;
+    // The size the last layout drew at (fontSize unless best fit made it smaller).
+    float fontSizeUsed() const;
     // Where "<sprite=N>" takes its pictures; when empty, defaultSpriteAsset if
     // code set one, else the default sheet of Resources/TextSettings.
     std::shared_ptr<SpriteSheet> spriteAsset;
@@ -60,14 +66,19 @@ private:
         std::vector<Piece> pieces;
         int lines = 0;
         float width = 0, height = 0;
+        // A word was wider than the line and was split.
+        bool brokeWord = false;
     };
     LayoutResult Layout(float wrapWidth, const Rect& into) const;
+    LayoutResult Layout(float wrapWidth, const Rect& into, float size) const;
     int PixelSize() const;
+    int PixelSize(float size) const;
     float UnitsPerPixel() const;
 
     std::string content;
     mutable std::vector<Piece> cached;
     mutable int cachedLines = 0;
+    mutable float usedSize = 0;
     mutable std::uint64_t cacheKey = 0;
 };
 

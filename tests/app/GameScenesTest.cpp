@@ -1,6 +1,7 @@
 // The game's two scenes as shipped in Resources/, booted in a test world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/SystemInfo.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
 #include "engine/platform/Publisher.h"
@@ -20,6 +22,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/Text.h"
 #include "engine/storage/DataFiles.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/GameManager.h"
@@ -102,6 +105,28 @@ struct GameScenes : ::testing::Test {
     static std::string LevelInPlay() {
         auto gc = GameManager::Instance()->gameController;
         return gc && gc->currentLevel ? gc->currentLevel->name() : std::string();
+    }
+
+    // Every glyph of the text inside its rectangle, and no word split across lines.
+    static void ExpectFitsItsBox(const Text& text) {
+        const Rect box = text.rectTransform()->rect();
+        const std::string& value = text.text();
+        size_t at = 0;
+        int line = -1;
+        bool afterSpace = true;
+        for (const auto& p : text.pieces()) {
+            while (at < value.size() && value[at] == ' ') {
+                afterSpace = true;
+                ++at;
+            }
+            if (line >= 0 && p.line != line) EXPECT_TRUE(afterSpace) << "\"" << value << "\" breaks a word";
+            line = p.line;
+            afterSpace = false;
+            ++at;
+            EXPECT_TRUE(p.quad.xMin() >= box.xMin() - 0.5f && p.quad.xMax() <= box.xMax() + 0.5f &&
+                        p.quad.yMin() >= box.yMin() - 0.5f && p.quad.yMax() <= box.yMax() + 0.5f)
+                << "\"" << value << "\" spills out of its box";
+        }
     }
 
     void BootToMain() {
@@ -314,6 +339,8 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
     for (const auto& go : controller->panels) screens.push_back({go, false});
     for (const auto& go : controller->popups) screens.push_back({go, true});
     ASSERT_EQ(screens.size(), 18u);
+    // Where each button a player can meet with an advert over it lies, by screen and path.
+    std::vector<std::pair<std::string, Rect>> underAdverts;
 
     for (const auto& screen : screens) {
         const std::string name = screen.root->name();
@@ -362,6 +389,11 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
         std::set<std::string> seen;
         std::deque<std::vector<std::string>> toTry;
         for (const auto& b : visibleButtons(screen.root)) {
+            // The level list and the settings are opened by the player from a screen at rest: no advert
+            // comes up over them.
+            if (name != "LevelSelect" && name != "Settings")
+                underAdverts.push_back({name + pathOf(screen.root, b),
+                                        RectTransformUtility::ScreenRect(b->gameObject()->GetComponent<RectTransform>().Get(), cam)});
             seen.insert(pathOf(screen.root, b));
             toTry.push_back({pathOf(screen.root, b)});
         }
@@ -390,6 +422,19 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
         }
     }
     EXPECT_GE(listening.size(), 25u) << "every screen's buttons were tried";
+
+    // The advert stand-in's Close: a tap meant for it that comes just after the advert closed itself
+    // must find no button of the game there.
+    ASSERT_TRUE(Publisher::Get().ShowInterstitial("Test", [] {}));
+    world.Step();
+    ASSERT_TRUE(presenter->overlay());
+    auto adClose = presenter->overlay()->transform()->Find("Close");
+    ASSERT_TRUE(adClose);
+    const Rect closeRect = RectTransformUtility::ScreenRect(adClose->owner()->GetComponent<RectTransform>().Get(), nullptr);
+    EXPECT_GT(closeRect.width, 50.0f);
+    for (const auto& [path, r] : underAdverts)
+        EXPECT_FALSE(r.Overlaps(closeRect)) << path << " lies under the advert's Close";
+    settle();
     Publisher::Get().HideBanner();
     DebugMenuBase::SetDeveloperMode(false);
 }
@@ -411,6 +456,11 @@ TEST_F(GameScenes, PlayOpensTheInLevelPanelAndTheQuestionAnswersByTouch) {
     EXPECT_TRUE(dots->dots[0]->current->gameObject()->activeSelf());
 
     ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+    // The level's headers keep to their box, the wand's longest of them.
+    for (const char* header : {"Add Essence", "Mix!", "Add feature", "Tap wand on the pot 3 times!"}) {
+        ui->SetInstructionText(header);
+        ExpectFitsItsBox(*ui->instuctions);
+    }
     // Once the panel has opened, the whole row is on screen, the first level's dot included, and
     // none of it under the Back button in the corner.
     auto controller = CanvasController::Instance();
@@ -448,9 +498,14 @@ TEST_F(GameScenes, AFinishedLevelEndsInThePopupWithTheNewBrewlingAndNextOpensThe
     auto level = Level::current;
     ASSERT_TRUE(level);
     level->addedIngredients.clear();
+    // The longest name of each group: the longest species line the popup shows.
     for (const auto& groupName : LevelAssets::ingredientGroupNames())
-        if (const auto* group = LevelAssets::GetIngredientGroup(groupName); group && !group->ingredients.empty())
-            level->addedIngredients.push_back(group->ingredients.front().name);
+        if (const auto* group = LevelAssets::GetIngredientGroup(groupName); group && !group->ingredients.empty()) {
+            std::string longest;
+            for (const auto& id : group->ingredients)
+                if (id.name.size() > longest.size()) longest = id.name;
+            level->addedIngredients.push_back(longest);
+        }
     ASSERT_GE(level->addedIngredients.size(), 2u);
     level->CreatePrize();
     const auto saved = PlayerData::GetSavedBrewling(level->savedBrewlingId);
@@ -466,6 +521,9 @@ TEST_F(GameScenes, AFinishedLevelEndsInThePopupWithTheNewBrewlingAndNextOpensThe
     auto gameOver = popup->GetComponent<UI_GameOver>();
     EXPECT_EQ(gameOver->brewlingName->text(), saved->firstName);
     EXPECT_EQ(gameOver->ingredientIcons.size(), saved->ingredients.size());
+    // The species line keeps to its box, off the icons below it.
+    EXPECT_EQ(gameOver->brewlingTribe->text(), saved->name);
+    ExpectFitsItsBox(*gameOver->brewlingTribe);
 
     Tap(next);
     auto garden = Panel("Garden");
@@ -516,6 +574,51 @@ TEST_F(GameScenes, TheBeastiaryOpensByTouchShowsTheNewSpeciesAndItsCloseClearsTh
     Tap(popup->transform()->Find("Card")->Find("Close")->gameObject());
     ASSERT_TRUE(world.StepUntil([&] { return !popup->activeInHierarchy(); }, 120));
     EXPECT_FALSE(main->beastiaryNewTag->activeInHierarchy()) << "seen now";
+}
+
+} // namespace
+
+namespace {
+
+// The new cauldron's popup: the model stands between the title and Collect, covering neither.
+TEST_F(GameScenes, TheNewCauldronStandsClearOfItsPopupsTitleAndCollect) {
+    BootToMain();
+    CanvasController::Open(CanvasController::Popups::CauldronReward);
+    auto popup = Popup("CauldronReward");
+    ASSERT_TRUE(world.StepUntil([&] { return popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                120));
+    auto controller = CanvasController::Instance();
+    const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+    auto card = popup->transform()->Find("Card");
+    ASSERT_TRUE(card);
+    auto pivot = card->Find("CauldronPivot");
+    ASSERT_TRUE(pivot);
+    auto renderers = pivot->owner()->GetComponentsInChildren<Renderer>();
+    ASSERT_FALSE(renderers.empty()) << "the new cauldron is shown";
+    float xMin = 1e9f, yMin = 1e9f, xMax = -1e9f, yMax = -1e9f;
+    for (const auto& r : renderers) {
+        const Bounds b = r->bounds();
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector3 p(corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
+                            corner & 4 ? b.max().z : b.min().z);
+            const Vector2 s = RectTransformUtility::WorldToScreenPoint(cam, p);
+            xMin = std::min(xMin, s.x);
+            yMin = std::min(yMin, s.y);
+            xMax = std::max(xMax, s.x);
+            yMax = std::max(yMax, s.y);
+        }
+    }
+    const Rect model(xMin, yMin, xMax - xMin, yMax - yMin);
+    const Rect cardRect = RectTransformUtility::ScreenRect(card->owner()->GetComponent<RectTransform>().Get(), cam);
+    EXPECT_GT(model.width, cardRect.width * 0.2f) << "big enough to see";
+    for (const char* name : {"Title", "Collect"}) {
+        const Rect r = RectTransformUtility::ScreenRect(card->Find(name)->owner()->GetComponent<RectTransform>().Get(), cam);
+        EXPECT_FALSE(model.Overlaps(r)) << name << " (" << r.x << ", " << r.y << ", " << r.width << " x " << r.height
+                                        << ") lies under the cauldron (" << model.x << ", " << model.y << ", "
+                                        << model.width << " x " << model.height << ")";
+    }
+    EXPECT_TRUE(cardRect.Contains(Vector2(model.x, model.y)) && cardRect.Contains(Vector2(model.xMax(), model.yMax())))
+        << "the cauldron stays on its card";
 }
 
 } // namespace

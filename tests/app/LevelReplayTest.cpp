@@ -117,7 +117,7 @@ TEST(LevelReplay, DropInIngredientsBrewTheFirstLevelToItsBrewlingAndNextShowsThe
                 BrewPatch(kBrewFoxTuft));
     auto advert = road.Picture("advert.png");
     road.Expect(advert, "the group-end advert: its panel", {20, 620, 520, 800, kAdvertPanel});
-    road.Expect(advert, "the group-end advert: its Close", {382, 60, 402, 80, kAdvertClose});
+    road.Expect(advert, "the group-end advert: its Close", {168, 285, 198, 310, kAdvertClose});
 
     ExpectSteps(road, {"FrogEgg", "FoxTuft"}, {"Bodies", "Features", "tap wand"});
     // Two groups and the brew: an advert after each.
@@ -156,6 +156,11 @@ TEST(LevelReplay, ABatWingMeltedOverTheBurnerPoursIntoTheBrewAndTheLevelIsWon) {
     road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in", BrewPatch(kBrewRubyDust));
     road.Expect(road.Picture("stirred-wing.png"), "the melted bat wing stirred in: the brew turns mauve",
                 BrewPatch(kBrewBatWing));
+    // This level's win opens rays behind the Brewling: beside it the backdrop is no longer plain.
+    const auto gameOver = road.Picture("game-over.png");
+    for (const int x0 : {100, 370})
+        EXPECT_NE(CheckRegion(gameOver, {x0, 440, x0 + 70, 520, kPurple}, 0.8, 8), "")
+            << road.name << ", the end-screen rays beside the Brewling";
 
     ExpectSteps(road, {"FrogEgg", "RubyDust", "BatWing"}, {"Bodies", "Colors", "Features", "tap wand"});
     // Three groups of one and the brew: an advert after each.

@@ -152,7 +152,7 @@ TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndARamHornPrizeEndsInTheR
         {"chest reward.png", "popup: Collect", {150, 620, 370, 670, kGreen}},
         {"chest collected.png", "collected: the popup closed on the meadow", {60, 300, 480, 420, kMeadow}},
         {"chest second.png", "second popup: its card", {60, 400, 130, 780, kPaper}},
-        {"chest second.png", "second popup: the won RamHorn", {255, 308, 300, 328, kRamHorn}, true},
+        {"chest second.png", "second popup: the won RamHorn", {205, 262, 235, 278, kRamHorn}, true},
         {"chest rating.png", "rating: its card", {60, 270, 130, 690, kPaper}},
         {"chest rating.png", "rating: Rate us", {130, 475, 410, 535, kGreen}},
         {"chest rating.png", "rating: No thanks", {130, 580, 410, 630, kGreyButton}},

@@ -351,6 +351,32 @@ TEST_F(GroupedIngredientsTest, StartingTwiceGivesOneBadgeOfEachKindAndOneEventPe
     GameManager::miniLevelEventsForGroups = false;
 }
 
+// "Add more" starts the tray again: an ingredient already used shows no badge over its emptied slot.
+TEST_F(GroupedIngredientsTest, AUsedIngredientGetsNoBadgeWhenTheTrayStartsAgain) {
+    Catalogue({{"Frog"}, {"Moth"}});
+    auto levelObject = GameObject::Create("Level");
+    levelObject->SetActive(false);
+    Level::current = levelObject->AddComponent<Level>();
+    auto tray = StartedTray();
+    ASSERT_EQ(tray->ingredients.size(), 2u);
+    auto used = tray->ingredients[0];
+    ASSERT_TRUE(used->rarityCanvas);
+    used->GrabIngredient({}, {});
+    used->isDone = true;
+    tray->StartGroup();
+    tw.Step();
+    auto shownBadges = [](IngredientBase& i) {
+        int shown = 0;
+        for (int c = 0; c < i.transform()->childCount(); ++c) {
+            auto child = i.transform()->GetChild(c)->gameObject();
+            shown += child->name().find("Canvas") != std::string::npos && child->activeInHierarchy();
+        }
+        return shown;
+    };
+    EXPECT_EQ(shownBadges(*used), 0);
+    EXPECT_EQ(shownBadges(*tray->ingredients[1]), 1) << "the other keeps its rarity";
+}
+
 TEST_F(GroupedIngredientsTest, UnlockedIngredientsComeFirstAndOddTemplatesLeaveEmptySlots) {
     Catalogue({{"Ruby", true, true, false, 5}, {"Frog"}, {"Moth", true}}, false, {"Nowhere"});
     PlayerData::UnlockIngredient("Moth", true, 1);

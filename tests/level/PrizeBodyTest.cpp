@@ -28,7 +28,7 @@ Color P(int k, int i) {
     return C(0.1f + k * 0.3f + i * 0.05f);
 }
 
-// Palettes "P0" .. "P2" of four colours each, and "Short" with three.
+// Palettes "P0" .. "P2" and "DefaultBrewling" of four colours each, and "Short" with three.
 void Palettes(MeshAssets& m) {
     for (int k = 0; k < 3; ++k) {
         MeshAssets::PrizeColorList p{"P" + std::to_string(k), {}};
@@ -36,6 +36,11 @@ void Palettes(MeshAssets& m) {
             p.colors.push_back({static_cast<PrizeColorLocation>(i), P(k, i)});
         m.prizeColors.push_back(p);
     }
+    // The palette of a Brewling brewed without colours.
+    MeshAssets::PrizeColorList lilac{"DefaultBrewling", {}};
+    for (int i = 0; i < 4; ++i)
+        lilac.colors.push_back({static_cast<PrizeColorLocation>(i), C(0.6f + i * 0.1f)});
+    m.prizeColors.push_back(lilac);
     m.prizeColors.push_back({"Short",
                              {{PrizeColorLocation::Part1, C(0.9f)},
                               {PrizeColorLocation::Part2, C(0.8f)},
@@ -129,6 +134,19 @@ TEST_F(PrizeBodyTest, ChannelsComeFromOneTwoOrThreePalettes) {
 
     body->SetColor(*MeshAssets::GetPrizeColor("P1"));
     EXPECT_EQ(Channels(0), (std::vector<Color>{P(1, 0), P(1, 1), P(1, 2), P(1, 3)}));
+}
+
+// A body used again (the collection's pooled miniatures, the portrait studio) that is dressed
+// for a Brewling without colours wears the default palette, not the colours it wore before.
+TEST_F(PrizeBodyTest, ABrewlingWithoutColoursWearsTheDefaultPalette) {
+    body->Dress({ColorOf("P1")}, {});
+    ASSERT_EQ(Channels(0)[0], P(1, 0));
+    body->Dress({}, {FeatureOf(PrizeFeatureLocation::Tail, PrizeFeatureTheme::Foxtail)});
+    std::vector<Color> lilac;
+    for (const auto& c : MeshAssets::GetPrizeColor("DefaultBrewling")->colors)
+        lilac.push_back(c.color);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(Channels(r), lilac) << "renderer " << r;
 }
 
 TEST_F(PrizeBodyTest, AMissingOrShortPaletteKeepsTheChannelsItCannotFill) {

@@ -121,6 +121,8 @@ TEST_F(GrateTest, RubbingToTheEndSinksTheBodyItsFullLengthAndSpendsTheFlakes) {
     for (auto& go : toDelete) EXPECT_EQ(go->transform()->parent().Get(), level->transform().Get());
     ASSERT_TRUE(tw.StepUntil([&] { return completed == 1; }, 200));
     EXPECT_TRUE(inCauldron.empty()) << "nothing solid reaches the liquid";
+    EXPECT_FALSE(grate->grater->gameObject()->activeInHierarchy()) << "the grater leaves the table";
+    EXPECT_FALSE(grate->ingredient->gameObject()->activeInHierarchy()) << "and what is left of the ingredient";
     Stir();
     EXPECT_EQ(kitchen::RootNames(), rootsBefore);
 }

@@ -3,9 +3,11 @@
 // level's splat cameras: a splat particle on the "RT" layer, which the main
 // view never draws, shows in the liquid exactly where it floats, because the
 // liquid samples the picture of "CamRT".
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -231,3 +233,130 @@ TEST_F(MinigameModels, ASplatParticleOnTheRTLayerColoursTheLiquidWhereItFloats) 
 
 
 }  // namespace render_test
+
+namespace render_test {
+namespace {
+
+// One part of a shipped template drawn alone: its silhouette, how much of it is the largest
+// connected piece, how full its bounding box is, and its rows' widths.
+struct Silhouette {
+    std::vector<bool> mask;
+    int drawn = 0, matching = 0, largest = 0;
+    int xMin = kW, xMax = -1, yMin = kH, yMax = -1;
+    static constexpr int kW = RenderTest::kWidth, kH = RenderTest::kHeight;
+    float Fill() const { return drawn ? drawn / float((xMax - xMin + 1) * (yMax - yMin + 1)) : 0; }
+    int RowWidth(int y) const {
+        int lo = kW, hi = -1;
+        for (int x = 0; x < kW; ++x)
+            if (mask[size_t(y * kW + x)]) lo = std::min(lo, x), hi = std::max(hi, x);
+        return hi >= lo ? hi - lo + 1 : 0;
+    }
+};
+
+class PartModels : public MinigameModels {
+protected:
+    template <typename Pred>
+    Silhouette ShootPart(const std::string& path, const std::string& part, Vector3 camPos, Vector3 target, Pred&& hue) {
+        FreshScene();
+        MakeCamera(camPos, target, Color(0, 0, 0, 1));
+        AddSun({40, 30, 0});
+        auto go = Instantiate(TemplateRef<>(path));
+        EXPECT_TRUE(go) << path;
+        auto shown = go->transform()->Find(part);
+        EXPECT_TRUE(shown) << path << "/" << part;
+        if (shown) shown->gameObject()->SetActive(true);
+        for (const auto& r : go->GetComponentsInChildren<Renderer>(true)) {
+            bool under = false;
+            for (Transform* t = r->transform().Get(); t && !under; t = t->parentPtr())
+                under = shown && t == shown.Get();
+            r->SetEnabled(under);
+        }
+        for (const auto& ps : go->GetComponentsInChildren<ParticleSystem>(true))
+            ps->gameObject()->SetActive(false);
+        tw.Step();
+        Silhouette s;
+        s.mask.assign(size_t(kWidth * kHeight), false);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Color32 p = ScreenPixel(x, y);
+                if (p.r + p.g + p.b < 30) continue;
+                s.mask[size_t(y * kWidth + x)] = true;
+                ++s.drawn;
+                if (hue(p)) ++s.matching;
+                s.xMin = std::min(s.xMin, x), s.xMax = std::max(s.xMax, x);
+                s.yMin = std::min(s.yMin, y), s.yMax = std::max(s.yMax, y);
+            }
+        // The largest 4-connected piece.
+        std::vector<bool> seen(s.mask.size(), false);
+        for (size_t start = 0; start < s.mask.size(); ++start) {
+            if (!s.mask[start] || seen[start]) continue;
+            int size = 0;
+            std::vector<size_t> stack{start};
+            seen[start] = true;
+            while (!stack.empty()) {
+                const size_t i = stack.back();
+                stack.pop_back();
+                ++size;
+                const int x = int(i % kWidth), y = int(i / kWidth);
+                const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= kWidth || ny[k] >= kHeight) continue;
+                    const size_t j = size_t(ny[k] * kWidth + nx[k]);
+                    if (s.mask[j] && !seen[j]) seen[j] = true, stack.push_back(j);
+                }
+            }
+            s.largest = std::max(s.largest, size);
+        }
+        if (const char* dir = std::getenv("BREW_DUMP_DIR")) {
+            auto bytes = ScreenCapture::CaptureScreenshotAsTexture()->EncodeToPNG();
+            std::string name = path + "_" + part;
+            for (auto& ch : name)
+                if (ch == '/') ch = '_';
+            if (FILE* f = std::fopen((std::string(dir) + "/" + name + ".png").c_str(), "wb")) {
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+        }
+        return s;
+    }
+};
+
+bool Ivory(const Color32& p) { return p.r + 8 >= p.g && p.g + 8 >= p.b && p.r > 110; }
+bool Any(const Color32&) { return true; }
+
+} // namespace
+
+// Each model reads as what it is named: one piece, in its ingredient's colour, with the shape
+// that names it.
+TEST_F(PartModels, TheHornTheLizardTheKnifeAndTheSpoonReadAsWhatTheyAre) {
+    // The ram horn curls: its silhouette leaves much of its box empty, unlike an egg.
+    const Silhouette horn = ShootPart("Ingredients/RamHorn", "Ingredient", {0, 0.7f, -3.2f}, {0, 0.7f, 0}, Ivory);
+    EXPECT_GT(horn.drawn, 1500);
+    EXPECT_GT(horn.largest * 100, horn.drawn * 97) << "one piece";
+    EXPECT_LT(horn.Fill(), 0.62f) << "a curl, not a filled egg";
+    EXPECT_GT(horn.matching * 10, horn.drawn * 6) << "horn coloured";
+
+    // The lizard, seen from above on the board: its legs grow from its body.
+    const Silhouette lizard = ShootPart("Ingredients/Lizard", "Ingredient", {0, 4.5f, -0.01f}, {0, 0, 0}, Greenish);
+    EXPECT_GT(lizard.drawn, 1000);
+    EXPECT_GT(lizard.largest * 100, lizard.drawn * 98) << "legs and eyes on the body, nothing beside it";
+    EXPECT_GT(lizard.matching * 10, lizard.drawn * 7);
+
+    // The knife, from above and in front as the cutting shot sees it: a blade, not a line.
+    const Silhouette knife = ShootPart("Ingredients/MoonMushroom", "Knife", {0, 3.5f, -3.0f}, {0, 0, 1.2f}, Any);
+    EXPECT_GT(knife.drawn, 900) << "a blade and a handle to see";
+    EXPECT_GT(knife.largest * 100, knife.drawn * 97);
+
+    // The spoon, from the side: a bowl well wider than its handle.
+    const Silhouette spoon = ShootPart("Ingredients/EmeraldMoss", "Spoon", {0.3f, 2.7f, -3.4f}, {0.3f, 2.5f, 0}, Any);
+    ASSERT_GT(spoon.drawn, 300);
+    int bowl = 0, handle = 0;
+    for (int y = spoon.yMin; y <= spoon.yMax; ++y) {
+        const int w = spoon.RowWidth(y);
+        if (y < spoon.yMin + (spoon.yMax - spoon.yMin) / 5) bowl = std::max(bowl, w);
+        if (y > (spoon.yMin + spoon.yMax) / 2) handle = std::max(handle, w);
+    }
+    EXPECT_GE(bowl, handle * 4) << "bowl " << bowl << " handle " << handle;
+}
+
+} // namespace render_test

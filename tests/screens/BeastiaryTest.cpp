@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/PlayerData.h"
+#include "level/IngredientBase.h"
+#include "level/Level.h"
+#include "level/LevelAssets.h"
 #include "level/MeshAssets.h"
 #include "level/PrizeBody.h"
 #include "screens/BeastiaryElement.h"
 #include "screens/UI_Beastiary.h"
+#include "screens/UI_Main.h"
 #include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
@@ -33,10 +38,50 @@ Ref<GameObject> Child(const std::string& name, const Ref<GameObject>& parent) {
     return go;
 }
 
-class BeastiaryTest : public ::testing::Test {
+// The popup as the scene lays it out: a content, a card template with its
+// tag, name and seven icon slots.
+class BeastiaryPopupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlayerData::ResetCachedRecords();
+        root = GameObject::Create("Beastiary", std::make_unique<RectTransform>());
+        root->SetActive(false);
+        beastiary = root->AddComponent<UI_Beastiary>();
+        auto content = Child("Content", root);
+        beastiary->content = content->GetComponent<RectTransform>();
+        beastiary->content->SetSizeDelta({1000, 1100});
+        auto entry = Child("Entry", content);
+        entry->AddComponent<Image>();
+        auto element = entry->AddComponent<BeastiaryElement>();
+        element->newTag = Child("NewTag", entry);
+        element->brewlingName = Child("Name", entry)->AddComponent<Text>();
+        for (int i = 0; i < 7; ++i)
+            element->ingredients.push_back(Child("Slot" + std::to_string(i), entry)->AddComponent<Image>());
+        beastiary->elementTemplate = element;
+    }
+    void TearDown() override {
+        root.Reset();
+        catalogue.reset();
+        PlayerData::ResetCachedRecords();
+        SaveStore::Close();
+    }
+    void Open() {
+        root->SetActive(true);
+        tw.Step();
+    }
+    void Close() { root->SetActive(false); }
+    // The names a species number list stands for.
+    static std::vector<std::string> Names(const std::vector<int>& id) { return UI_Beastiary::Entry::GetEntry(id).ingredients; }
+    testing_support::TestWorld tw;
+    std::optional<testing_support::CatalogueOverride<LevelAssets>> catalogue;
+    Ref<GameObject> root;
+    Ref<UI_Beastiary> beastiary;
+};
+
+// On a catalogue of two bodies, two colours and five features.
+class BeastiaryTest : public BeastiaryPopupTest {
+protected:
+    void SetUp() override {
         catalogue.emplace([](LevelAssets& a) {
             auto add = [&](const std::string& name, Contribution c) {
                 c.tribeName = name;
@@ -66,44 +111,15 @@ protected:
             }
             a.ingredientGroups = {bodies, colours, features};
         });
-
-        root = GameObject::Create("Beastiary", std::make_unique<RectTransform>());
-        root->SetActive(false);
-        beastiary = root->AddComponent<UI_Beastiary>();
-        auto content = Child("Content", root);
-        beastiary->content = content->GetComponent<RectTransform>();
-        beastiary->content->SetSizeDelta({1000, 1100});
-        auto entry = Child("Entry", content);
-        entry->AddComponent<Image>();
-        auto element = entry->AddComponent<BeastiaryElement>();
-        element->newTag = Child("NewTag", entry);
-        element->brewlingName = Child("Name", entry)->AddComponent<Text>();
-        for (int i = 0; i < 6; ++i)
-            element->ingredients.push_back(Child("Slot" + std::to_string(i), entry)->AddComponent<Image>());
-        beastiary->elementTemplate = element;
+        BeastiaryPopupTest::SetUp();
     }
-    void TearDown() override {
-        root.Reset();
-        catalogue.reset();
-        PlayerData::ResetCachedRecords();
-        SaveStore::Close();
-    }
-    void Open() {
-        root->SetActive(true);
-        tw.Step();
-    }
-    void Close() { root->SetActive(false); }
-    testing_support::TestWorld tw;
-    std::optional<testing_support::CatalogueOverride<LevelAssets>> catalogue;
-    Ref<GameObject> root;
-    Ref<UI_Beastiary> beastiary;
 };
 
 TEST_F(BeastiaryTest, TheBrewedCountOpensItsPageOnceAndTheSavedPageAfterwards) {
     struct Case {
         int brewedCount, savedPage, opens, opensNext;
     };
-    for (const Case c : {Case{4, 3, 4, 4}, Case{6, 3, 5, 5}, Case{0, 0, 3, 3}}) {
+    for (const Case c : {Case{4, 3, 4, 4}, Case{6, 3, 5, 5}, Case{7, 3, 5, 5}, Case{1, 4, 2, 2}, Case{0, 0, 3, 3}}) {
         PlayerData::SetLastWatchedBeastiaryPage(c.savedPage);
         PlayerData::SetLastBrewlingCreatedIngredientCount(c.brewedCount);
         Open();
@@ -117,37 +133,44 @@ TEST_F(BeastiaryTest, TheBrewedCountOpensItsPageOnceAndTheSavedPageAfterwards) {
 }
 
 TEST_F(BeastiaryTest, EachPageListsItsSpeciesBrewedFirstAndEachOnce) {
-    // Both map to the tuple (B1, C0, F1, F2, F3): a six-ingredient set drops its third.
     PlayerData::CreatedBrewlingCombination({"B1", "C0", "F0", "F1", "F2", "F3"}, 0);
     PlayerData::CreatedBrewlingCombination({"B1", "C0", "F1", "F2", "F3"}, 0);
     PlayerData::CreatedBrewlingCombination({"B0", "F4"}, 0);
     PlayerData::CreatedBrewlingCombination({"B1", "C1", "F2"}, 0);
     PlayerData::CreatedBrewlingCombination({"B0", "C0", "F0"}, 0);
+    // Two colours and no feature, and the same species as (B0, C0, F0) brewed in another order.
+    PlayerData::CreatedBrewlingCombination({"B1", "C1", "C0"}, 0);
+    PlayerData::CreatedBrewlingCombination({"F0", "C0", "B0"}, 0);
     PlayerData::SetLastWatchedBeastiaryPage(3);
     Open();
 
     beastiary->SetupPage(5);
-    ASSERT_EQ(beastiary->brewlingsCollected.size(), 1u) << "equal tuples once";
-    EXPECT_EQ(beastiary->brewlingsCollected[0], (std::vector<int>{1, 0, 1, 2, 3}));
-    // Triples (f, f+1, f+2) of five features: 3, for each body and colour.
-    EXPECT_EQ(beastiary->totalCount, 2 * 2 * 3);
+    using Names = std::vector<std::string>;
+    ASSERT_EQ(beastiary->brewlingsCollected.size(), 2u) << "six ingredients and five apart";
+    EXPECT_EQ(this->Names(beastiary->brewlingsCollected[0]), (Names{"B1", "C0", "F0", "F1", "F2", "F3"}));
+    EXPECT_EQ(this->Names(beastiary->brewlingsCollected[1]), (Names{"B1", "C0", "F1", "F2", "F3"}));
+    // Triples (f, f+1, f+2) of five features: 3, for each body and colour; the brewed triple once.
+    EXPECT_EQ(beastiary->totalCount, 2 * 2 * 3 + 1);
 
     beastiary->SetupPage(4);
     EXPECT_TRUE(beastiary->brewlingsCollected.empty());
-    std::vector<std::vector<int>> pairs;
+    std::vector<Names> pairs;
     for (const auto& t : beastiary->lockedBrewlings)
-        if (t[0] == 0 && t[1] == 0) pairs.push_back({t[2], t[3]});
-    EXPECT_EQ(pairs, (std::vector<std::vector<int>>{{0, 1}, {1, 2}, {2, 3}, {3, 4}}));
+        if (const Names n = this->Names(t); n[0] == "B0" && n[1] == "C0") pairs.push_back({n[2], n[3]});
+    EXPECT_EQ(pairs, (std::vector<Names>{{"F0", "F1"}, {"F1", "F2"}, {"F2", "F3"}, {"F3", "F4"}}));
 
     beastiary->SetupPage(3);
-    // Sorted by position: (B0, F4) as a two-position entry, then (B0,C0,F0), then (B1,C1,F2).
-    ASSERT_EQ(beastiary->brewlingsCollected.size(), 3u);
-    EXPECT_EQ(beastiary->brewlingsCollected[0], (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(beastiary->brewlingsCollected[1], (std::vector<int>{0, 4}));
-    EXPECT_EQ(beastiary->brewlingsCollected[2], (std::vector<int>{1, 1, 2}));
-    EXPECT_EQ(beastiary->totalCount, 3 + 2 * 2 * 5 - 2) << "every body x colour x feature, the brewed once";
+    // Sorted by as many positions as the first set brewed has, (B0, F4): two. Ties keep the order
+    // brewed: (B0,C0,F0), (B0,F4) as a two-position entry, (B1,C1,F2), (B1,C1,C0).
+    ASSERT_EQ(beastiary->brewlingsCollected.size(), 4u);
+    EXPECT_EQ(this->Names(beastiary->brewlingsCollected[0]), (Names{"B0", "C0", "F0"}));
+    EXPECT_EQ(this->Names(beastiary->brewlingsCollected[1]), (Names{"B0", "F4"}));
+    EXPECT_EQ(this->Names(beastiary->brewlingsCollected[2]), (Names{"B1", "C1", "F2"}));
+    EXPECT_EQ(this->Names(beastiary->brewlingsCollected[3]), (Names{"B1", "C1", "C0"})) << "in the order brewed";
+    EXPECT_EQ(beastiary->totalCount, 4 + 2 * 2 * 5 - 2) << "every body x colour x feature, the brewed once";
 
     beastiary->SetupPage(2);
+    ASSERT_EQ(beastiary->brewlingsCollected.size(), 1u);
     EXPECT_EQ(beastiary->totalCount, 2 * 5) << "every body x feature";
     EXPECT_EQ(PlayerData::LastWatchedBeastiaryPage(), 2);
 }
@@ -222,6 +245,165 @@ TEST_F(BeastiaryTest, FewerThanThreeGroupsOrAnUnknownIngredientIsLoggedAndLeftOu
     Open();
     EXPECT_EQ(beastiary->totalCount, 0);
     EXPECT_TRUE(tw.log.Contains("ingredient groups")) << tw.log.Dump();
+}
+
+// Every kind of brew the shipped levels make: for each level, each count of
+// each of its groups (one up to what the group asks for: "Done" ends it
+// early), each ingredient of a group in turn, in the order the level adds
+// them; and the merge level's fused Brewlings (a body, its first colour and
+// first feature, either missing when its source had none) at the next tier.
+struct Brew {
+    std::vector<std::string> ingredients;
+    int tier = 0;
+};
+
+std::vector<Brew> ShippedBrews() {
+    const LevelAssets* assets = LevelAssets::Instance();
+    std::vector<Brew> brews;
+    if (!assets || assets->ingredientGroups.size() < 3) return brews;
+    const auto& groups = assets->ingredientGroups;
+    auto groupIndex = [&](const std::string& name) {
+        for (size_t g = 0; g < 3; ++g)
+            if (groups[g].groupName == name) return static_cast<int>(g);
+        return -1;
+    };
+    // How many of body, colour and feature a brew holds, and its tier.
+    std::set<std::pair<std::vector<int>, int>> shapes;
+    for (const auto& ref : assets->levels) {
+        const Level* level = ref.Get();
+        if (!level) continue;
+        if (level->isBrewlingMergeLevel) {
+            for (int c = 0; c <= 1; ++c)
+                for (int f = 0; f <= 1; ++f)
+                    shapes.insert({{1, c, f}, 1});
+            continue;
+        }
+        std::vector<std::vector<int>> counts{{}}; // per species group, every count the level allows
+        for (const auto& data : level->ingredientGroups) {
+            const int g = groupIndex(data.id.name);
+            if (g < 0) continue;
+            std::vector<std::vector<int>> next;
+            for (const auto& partial : counts)
+                for (int k = 1; k <= data.ingredientsToAddCount; ++k) {
+                    auto shape = partial;
+                    shape.resize(3, 0);
+                    shape[static_cast<size_t>(g)] += k;
+                    next.push_back(shape);
+                }
+            counts = next;
+        }
+        for (auto shape : counts) {
+            shape.resize(3, 0);
+            shapes.insert({shape, 0});
+        }
+    }
+    for (const auto& [shape, tier] : shapes)
+        for (size_t turn = 0; turn < 6; ++turn) {
+            Brew brew;
+            brew.tier = tier;
+            for (size_t g = 0; g < 3; ++g) {
+                const auto& list = groups[g].ingredients;
+                std::vector<std::string> taken;
+                for (int k = 0; k < shape[g]; ++k)
+                    taken.push_back(list[(turn + static_cast<size_t>(k)) % list.size()].name);
+                // Every other brew takes a group's ingredients the other way round.
+                if (turn % 2) std::reverse(taken.begin(), taken.end());
+                brew.ingredients.insert(brew.ingredients.end(), taken.begin(), taken.end());
+            }
+            brews.push_back(brew);
+        }
+    return brews;
+}
+
+std::string Describe(const Brew& brew) {
+    std::string out = "tier " + std::to_string(brew.tier) + ":";
+    for (const auto& n : brew.ingredients)
+        out += " " + n;
+    return out;
+}
+
+// The shipped catalogue, and a brew saved the way the level saves it.
+class ShippedBeastiaryTest : public BeastiaryPopupTest {
+protected:
+    static void Forget() {
+        PlayerData::GetSavedBrewlings().brewlings.clear();
+        PlayerData::BrewlingBeastiartyHasShownNew().ids.clear();
+        PlayerData::SetUnlockedBrewlingCombinations({});
+    }
+    static PlayerData::SavedBrewling Save(const Brew& brew) {
+        PlayerData::SavedBrewling record;
+        record.brewlingId = -1;
+        record.ingredients = brew.ingredients;
+        record.tier = brew.tier;
+        for (const auto& name : brew.ingredients) {
+            GameObject* go = LevelAssets::GetIngredient(name);
+            auto ingredient = go ? go->GetComponent<IngredientBase>() : Ref<IngredientBase>();
+            if (ingredient) record.contributions.push_back(ingredient->prizeContribution);
+        }
+        PlayerData::SaveBrewling(record);
+        return record;
+    }
+};
+
+TEST_F(ShippedBeastiaryTest, EveryBrewOfTheShippedLevelsFilesIntoItsCardAndIsSeenOnce) {
+    const auto brews = ShippedBrews();
+    ASSERT_GE(brews.size(), 6u * 12) << "the shipped levels make brews of many shapes";
+    auto black = MeshAssets::Instance()->beastiaryBlack;
+    ASSERT_TRUE(black);
+    for (const Brew& brew : brews) {
+        SCOPED_TRACE(Describe(brew));
+        Forget();
+        const auto saved = Save(brew);
+        ASSERT_TRUE(UI_Main::ShouldShowBeastiaryNew());
+        Open();
+        ASSERT_EQ(beastiary->brewlingsCollected.size(), 1u) << "page " << PlayerData::LastWatchedBeastiaryPage();
+        auto card = beastiary->elements.front();
+        ASSERT_TRUE(card->gameObject()->activeSelf());
+        EXPECT_EQ(card->brewlingName->text(), saved.name) << "its species, not \"???\"";
+        EXPECT_TRUE(card->newTag->activeSelf());
+        // Its portrait: the miniature of its own body and tier, in colour, with each ingredient's icon.
+        ASSERT_TRUE(card->brewling);
+        const std::string body = saved.contributions.front().bodyId.name;
+        EXPECT_EQ(card->brewling->gameObject()->name(), body + (brew.tier ? "_Level2" : ""));
+        for (const auto& r : card->renderers)
+            for (const auto& m : r ? r->sharedMaterials() : std::vector<std::shared_ptr<Material>>{})
+                EXPECT_NE(m.get(), black.Get()) << "not a silhouette";
+        std::multiset<const Sprite*> shown, wanted;
+        for (const auto& slot : card->ingredients)
+            if (slot->gameObject()->activeSelf()) shown.insert(slot->sprite.get());
+        for (const auto& name : brew.ingredients)
+            wanted.insert(LevelAssets::GetIngredient(name)->GetComponent<IngredientBase>()->icon.get());
+        EXPECT_EQ(shown, wanted);
+        Close();
+        EXPECT_FALSE(UI_Main::ShouldShowBeastiaryNew()) << "seen once, the main panel's tag goes";
+        Open();
+        EXPECT_FALSE(beastiary->elements.front()->newTag->activeSelf());
+        Close();
+        if (HasFailure()) break;
+    }
+}
+
+// A long collection scrolled through from the first row to the last and back: the cards are
+// the same dozen throughout, and the miniatures they give back wait for the next card only up to
+// one screen's worth, whatever kinds of body went past.
+TEST_F(ShippedBeastiaryTest, ScrollingALongCollectionKeepsOneScreenOfCardsAndMiniatures) {
+    for (const Brew& brew : ShippedBrews())
+        Save(brew);
+    PlayerData::SetLastBrewlingCreatedIngredientCount(3);
+    const size_t before = tw.world().objectCount();
+    Open();
+    ASSERT_GT(beastiary->rowCount, 20);
+    const size_t opened = tw.world().objectCount();
+    const float pitch = beastiary->elementSize.y + beastiary->spacing;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int row = 0; row <= beastiary->rowCount; ++row) {
+            const int r = pass == 0 ? row : beastiary->rowCount - row;
+            beastiary->content->SetAnchoredPosition({0, beastiary->spacing + pitch * static_cast<float>(r) + 1});
+            tw.Step();
+        }
+    EXPECT_EQ(beastiary->elements.size(), 12u);
+    EXPECT_LE(beastiary->bodyPool.size(), beastiary->elements.size());
+    EXPECT_LE(tw.world().objectCount(), opened + (opened - before)) << "no more than twice one screen's objects";
 }
 
 } // namespace

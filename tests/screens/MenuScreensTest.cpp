@@ -89,13 +89,15 @@ private:
     }
 };
 
-TEST_F(MenuScreensTest, MainPanelShowsGardenAndBookPastTheFirstLevelWithTheNewTagForAnUnseenSet) {
+TEST_F(MenuScreensTest, MainPanelShowsGardenAndBookOnceALevelIsWonWithTheNewTagForAnUnseenSet) {
     struct Case {
         const char* what;
         int levelIdx;
         std::vector<std::vector<std::string>> brewlings;
         std::vector<std::vector<std::string>> shown;
         bool buttons, newTag;
+        // A level was won: its species is among the brewed ones.
+        bool won = false;
     };
     const std::vector<Case> cases = {
         {"first level", 0, {{"Moss", "Ember"}}, {}, false, false},
@@ -103,6 +105,8 @@ TEST_F(MenuScreensTest, MainPanelShowsGardenAndBookPastTheFirstLevelWithTheNewTa
         {"all seen", 3, {{"Moss", "Ember"}}, {{"Moss", "Ember"}}, true, false},
         {"second unseen", 3, {{"Moss", "Ember"}, {"Moss", "Frost"}}, {{"Moss", "Ember"}}, true, true},
         {"same set other order", 3, {{"Ember", "Moss"}}, {{"Moss", "Ember"}}, true, true},
+        // The order wraps after the last level, and the level list can pick the first again.
+        {"first level again after a win", 0, {{"Moss", "Ember"}}, {}, true, true, true},
     };
     for (const Case& c : cases) {
         Fresh();
@@ -118,6 +122,7 @@ TEST_F(MenuScreensTest, MainPanelShowsGardenAndBookPastTheFirstLevelWithTheNewTa
         }
         for (const auto& set : c.shown)
             PlayerData::ShowAsNewInBeastiary(set);
+        if (c.won) PlayerData::CreatedBrewlingCombination(c.brewlings.front(), 0);
 
         CanvasController::Open(CanvasController::Panels::Main);
         EXPECT_EQ(main->gardenButton->activeSelf(), c.buttons) << c.what;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <set>
 
 #include "SliceTestKit.h"
@@ -90,6 +91,41 @@ TEST(SlicesMetadata, CallbackPassReportsEmptyHalvesAndKeepsNormalsUnitLength) {
     auto pos = m.PositiveSideMesh();
     for (int i = 0; i < pos->vertexCount(); ++i)
         EXPECT_GT(glm::dot(pos->normals()[size_t(i)], Normalized(pos->vertices()[size_t(i)])), 0.95f);
+}
+
+// Smoothing a half recomputes its normals from its own faces: along the cut, where the
+// other half's faces are gone, they are no longer the source's; away from it they stay close.
+TEST(SlicesMetadata, SmoothingAHalfChangesTheNormalsAlongTheCut) {
+    // Off the sphere's meridians, so the cut makes no zero-area slivers.
+    const float cutX = 0.07f;
+    const Plane cut(Vector3(1, 0, 0), Vector3(cutX, 0, 0));
+    SlicesMetadata plain(cut, Sphere(), false, false, true, false, [](bool) {});
+    SlicesMetadata smooth(cut, Sphere(), false, false, true, true, [](bool) {});
+    for (auto [a, b] : {std::pair{plain.PositiveSideMesh(), smooth.PositiveSideMesh()},
+                        std::pair{plain.NegativeSideMesh(), smooth.NegativeSideMesh()}}) {
+        ASSERT_EQ(a->vertices(), b->vertices());
+        float onCut = 0, away = 0;
+        int cutCount = 0, awayCount = 0;
+        for (size_t i = 0; i < b->vertices().size(); ++i) {
+            const Vector3 p = b->vertices()[i];
+            const Vector3 after = b->normals()[i];
+            // Round the poles (the primitive has radius 0.5) the cut leaves zero-area slivers: no face to smooth from.
+            if (std::fabs(p.y) > 0.47f) continue;
+            const float change = glm::length(after - a->normals()[i]);
+            EXPECT_NEAR(glm::length(after), 1.0f, 1e-4f) << "vertex " << i << " at " << p.x << ", " << p.y << ", " << p.z;
+            EXPECT_GT(glm::dot(after, Normalized(p)), 0.9f) << "still a sphere's";
+            if (std::fabs(p.x - cutX) < 1e-4f) {
+                onCut += change;
+                ++cutCount;
+            } else {
+                away += change;
+                ++awayCount;
+            }
+        }
+        ASSERT_GE(cutCount, 8);
+        EXPECT_GT(onCut / cutCount, 0.02f) << "the cut's normals are the half's own";
+        EXPECT_GT(onCut / cutCount, 2 * away / awayCount) << "they change most along the cut";
+    }
 }
 
 TEST(SlicesMetadata, MergesOnlyExactlyEqualVertices) {

@@ -6,6 +6,7 @@ world-space badges, the prop materials and their stand-in meshes.
 make_level_data.py calls these; the output lands under Resources/ with the rest
 of the level data.
 """
+import math
 import os
 import pathlib
 import sys
@@ -106,6 +107,31 @@ def write_meshes(root):
     smoke.blob(radius=1.0, bumps=0.25, seed=7, segments=20, rings=12, color=(1, 1, 1, 1))
     write_glb(os.path.join(out, "Smoke.glb"), smoke)
 
+    # The stone tablet: a grey slab with a rounded top on a low plinth, its face towards the camera (-z).
+    tablet = MeshBuilder()
+    stone, dark = rgb("#9E9E9E"), rgb("#757575")
+    tablet.box(size=(2.0, 0.25, 0.7), center=(0, 0.125, 0), color=dark)
+    tablet.box(size=(1.7, 1.5, 0.24), center=(0, 1.0, 0), color=stone)
+    for i in range(7):
+        w = 1.7 * (1 - (i / 7) ** 2) ** 0.5
+        tablet.box(size=(w, 0.06, 0.24), center=(0, 1.75 + 0.06 * i, 0), color=stone)
+    write_glb(os.path.join(out, "Tablet.glb"), tablet)
+
+    # The end-screen rays: a ring of long thin triangles round the middle, gold at the centre and
+    # see-through at their tips, facing the camera.
+    rays = MeshBuilder()
+    count, inner, outer = 16, 0.6, 5.0
+    for i in range(count):
+        a = 2 * math.pi * i / count
+        half = math.pi / count * 0.55
+        centre = rays.vertex((0, 0, 0), (0, 0, -1), (0.5, 0.5), rgb("#FFF59D", 0.9))
+        tips = [rays.vertex((outer * math.cos(a + d), outer * math.sin(a + d), 0), (0, 0, -1), (0.5, 0.5),
+                            rgb("#FFD54F", 0.0)) for d in (-half, half)]
+        rays.triangle(centre, tips[1], tips[0])
+        rays.triangle(centre, tips[0], tips[1])
+    rays.sphere(radius=inner, segments=16, rings=8, color=rgb("#FFF9C4", 0.8))
+    write_glb(os.path.join(out, "Rays.glb"), rays)
+
 
 def render_textures():
     return {"RenderTextures/Level/Splat": {"asset": "RenderTexture", "width": 256, "height": 256, "depth": 16},
@@ -124,6 +150,9 @@ def materials():
         "Materials/Level/Smoke": {"asset": "Material", "shader": "Brew/CauldronSmoke",
                                   "properties": {"_Color": [1, 1, 1, 1], "_ColorShadow": [1, 0.8, 0.8, 1]},
                                   "renderQueue": 3000},
+        "Materials/Level/Stone": {"asset": "Material", "shader": "Standard",
+                                  "properties": {"_Color": [1, 1, 1, 1], "_Glossiness": 0.1}},
+        "Materials/Level/Rays": {"asset": "Material", "shader": "Unlit/Transparent", "renderQueue": 3000},
     }
 
 
@@ -271,8 +300,74 @@ def animators():
          "keys": [[0, 1], [0.25, 0], [0.5, 1]]},
         {"path": "Page", "property": "localPosition.y", "interpolation": "smooth",
          "keys": [[0, 0.16], [0.25, 0.4], [0.5, 0.16]]}]}
+    # The end-screen rays: hidden until the win, then they open out and keep turning behind the Brewling.
+    grow = {"length": 0.6, "loop": False, "curves": [
+        {"path": "", "property": "localScale." + a, "interpolation": "smooth", "keys": [[0, 0], [0.6, 1]]}
+        for a in "xyz"]}
+    spin = {"length": 8, "loop": True, "curves": [
+        {"path": "", "property": "localScale." + a, "keys": [[0, 1]]} for a in "xyz"] + [
+        {"path": "", "property": "localRotation.z", "keys": [[0, 0], [8, 360]]}]}
+    rays = {"clips": {"Rays": grow, "Turning": spin}, "defaultState": "Idle",
+            "states": [{"name": "Idle"},
+                       {"name": "Rays", "clip": "Rays", "transitions": [{"to": "Turning", "exitTime": 1}]},
+                       {"name": "Turning", "clip": "Turning"}]}
     return {"Animators/MagicManual": {"clips": {"TurnPage": turn}, "defaultState": "Idle",
-                                      "states": [{"name": "Idle"}, {"name": "TurnPage", "clip": "TurnPage"}]}}
+                                      "states": [{"name": "Idle"}, {"name": "TurnPage", "clip": "TurnPage"}]},
+            "Animators/EndScreenRays": rays}
+
+
+def stone_tablet():
+    """The stone recipe tablet, right of the tray on the table: a line for each group, lit as the group
+    ends. Its child and the Level field that points at it."""
+    lines = [("Body", "Body", 40), ("Color", "Colour", 0), ("Feature", "Feature", -40)]
+    face = canvas_root("Face", [ui(n, (150, 36), (0, y), [txt(v, 30, "#ECEFF1")]) for n, v, y in lines],
+                       size=(160, 130))
+    face["position"] = [0, 1.05, -0.13]
+    node = {"name": "RockManual", "position": [3.6, TABLE_Y, TRAY_Z + 1.9], "rotation": [-10, -18, 0],
+            "components": [{"class": "RockManual",
+                            "disabledCol": [0.45, 0.45, 0.45, 1], "activeCol": [1.0, 0.84, 0.31, 1],
+                            "bodyText": {"ref": "RockManual/Face/Body", "component": "Text"},
+                            "colText": {"ref": "RockManual/Face/Color", "component": "Text"},
+                            "featureText": {"ref": "RockManual/Face/Feature", "component": "Text"}}],
+            "children": [mesh_node("Slab", "Tablet", "Materials/Level/Stone"), face]}
+    return node, {"rockManual": {"ref": "RockManual", "component": "RockManual"}}
+
+
+def end_screen_rays():
+    """Rays that open out behind the brewed Brewling when the level is won: behind its stand as the end
+    shot sees it (not on the stand, which a drag on the game-over popup turns), of no size until the win."""
+    at = (CAULDRON_AT[0], 6.7 + 1.6, CAULDRON_AT[2] + 1.5)
+    node = mesh_node("EndScreenRays", "Rays", "Materials/Level/Rays", position=at, scale=[0, 0, 0])
+    node["components"].append({"class": "Animator", "controller": "EndScreenRays"})
+    return node, {"endScreenRays": {"ref": "EndScreenRays", "component": "Animator"}}
+
+
+def bubbles():
+    """The bubbles an ingredient leaves rising in the brew (its bubbleEffect): copied under the liquid
+    when its group ends, tinted with the liquid's colour after each stir."""
+    return {"name": "Bubbles", "components": [
+        {"class": "BubbleObject"},
+        {"class": "ParticleSystem",
+         "main": {"duration": 2, "loop": True, "playOnAwake": True,
+                  "startLifetime": {"constantMin": 1.2, "constantMax": 2.0},
+                  "startSpeed": {"constantMin": 0.4, "constantMax": 0.9},
+                  "startSize": {"constantMin": 0.15, "constantMax": 0.35},
+                  "startColor": {"colorMin": [1, 1, 1, 0.7], "colorMax": [1, 1, 1, 0.9]},
+                  "gravityModifier": -0.05, "maxParticles": 60},
+         "emission": {"enabled": True, "rateOverTime": {"constantMin": 14, "constantMax": 14}},
+         # Under the liquid, whose disc of radius 0.5 it scales by 6.
+         "shape": {"enabled": True, "shapeType": 3, "scale": [0.75, 0.01, 0.75]}},
+    ]}
+
+
+def showcase(layout_children, layout_fields):
+    """A level's layout with the stone tablet and the end-screen rays added."""
+    tablet, tablet_fields = stone_tablet()
+    rays, rays_fields = end_screen_rays()
+    fields = dict(layout_fields)
+    fields.update(tablet_fields)
+    fields.update(rays_fields)
+    return list(layout_children) + [tablet, rays], fields
 
 
 def level_layout():

@@ -166,6 +166,10 @@ LEVELS = {
     "Level_12": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 3)], False),
 }
 MERGE_LEVEL = "Level_10"
+# The level whose table also holds the stone recipe tablet and whose win opens rays behind the Brewling.
+SHOWCASE_LEVEL = "Level_03"
+# Ingredients that leave bubbles rising in the brew once their group ends.
+BUBBLE_EFFECTS = {"RubyDust": "Effects/Bubbles", "BatWing": "Effects/Bubbles"}
 FUNNELS = {
     # The merge level is started from the garden, never from the level order.
     "Main": [n for n in sorted(LEVELS) if n != MERGE_LEVEL],
@@ -321,6 +325,8 @@ def ingredients():
                 component["icon"] = icons[name]
                 if name in LOCKED_UNTIL_WON:
                     component["isUnlockable"] = True
+                if name in BUBBLE_EFFECTS:
+                    component["bubbleEffect"] = BUBBLE_EFFECTS[name]
         write("Ingredients/" + name, template, comment)
 
 
@@ -330,6 +336,8 @@ def level_parts():
     for path, template in level_scene.badges().items():
         write(path, template)
     write("Level/GroupedIngredients", level_scene.tray(), "The ingredient tray: a row of slots on the table.")
+    for path in sorted(set(BUBBLE_EFFECTS.values())):
+        write(path, level_scene.bubbles(), "The bubbles an ingredient leaves rising in the brew.")
     for path, asset in (list(level_scene.materials().items()) + list(level_scene.render_textures().items()) +
                         list(level_scene.animators().items())):
         write(path, asset)
@@ -340,6 +348,9 @@ def levels():
     clean("Levels")
     layout, layout_fields = level_scene.level_layout()
     for name, (base, groups, unlocks) in LEVELS.items():
+        children, fields = layout, layout_fields
+        if name == SHOWCASE_LEVEL:
+            children, fields = level_scene.showcase(layout, layout_fields)
         level = {
             "class": "Level",
             "saveName": name,
@@ -348,9 +359,9 @@ def levels():
             "baseTextureId": {"name": base},
             "ingredientGroups": [{"id": {"name": g}, "ingredientsToAddCount": n} for g, n in groups],
         }
-        level.update(layout_fields)
+        level.update(fields)
         comment = "The merge level: three saved Brewlings fuse into one." if name == MERGE_LEVEL else None
-        write("Levels/" + name, {"name": name, "components": [level], "children": layout}, comment)
+        write("Levels/" + name, {"name": name, "components": [level], "children": children}, comment)
     clean("LevelSegments")
     for name in SEGMENTS:
         write("LevelSegments/" + name, {"name": name, "components": [{"class": "LevelSegment", "saveName": name}]})

@@ -122,13 +122,19 @@ def _lizard():
     m.part("#7CB342", lambda b: b.lathe([(0.0, 0.0), (0.06, 0.1), (0.14, 0.8), (0.3, 1.6), (0.42, 2.1),
                                          (0.36, 2.6), (0.26, 2.8), (0.3, 3.05), (0.18, 3.3), (0.0, 3.38)],
                                         segments=18))
-    for y in (1.75, 2.45):
+    # Built upright, then laid along x: upright +x ends up pointing down, z stays sideways. The legs
+    # grow out of the belly's sides along z and bend down to their feet; the eyes sit on top of the head.
+    for y in (1.7, 2.4):
         for side in (-1, 1):
-            m.part("#558B2F", lambda b, y=y, side=side: b.box(size=(0.5, 0.14, 0.16),
-                                                              center=(side * 0.5, y, 0.25)))
+            m.part("#689F38", lambda b, y=y, side=side: b.box(size=(0.2, 0.18, 0.55),
+                                                              center=(-0.16, y, side * 0.42)))
+            m.part("#689F38", lambda b, y=y, side=side: b.box(size=(0.36, 0.18, 0.18),
+                                                              center=(-0.02, y, side * 0.66)))
+            m.part("#558B2F", lambda b, y=y, side=side: b.sphere(radius=0.11, segments=8, rings=4,
+                                                                 center=(0.14, y + 0.06, side * 0.68)))
     for side in (-1, 1):
-        m.part("#212121", lambda b, side=side: b.sphere(radius=0.06, segments=8, rings=4,
-                                                        center=(side * 0.16, 3.08, 0.2)))
+        m.part("#212121", lambda b, side=side: b.sphere(radius=0.07, segments=8, rings=4,
+                                                        center=(-0.2, 3.05, side * 0.14)))
     return m
 
 
@@ -144,11 +150,39 @@ def _board():
 
 
 def _knife():
+    """A kitchen knife pointing away along z: a tall steel blade whose back runs straight and whose
+    edge curves up to the tip, a thick spine the camera sees from above, a bolster, and a dark handle
+    with brass rivets."""
     m = Model("#CFD8DC")
     blade_len = TIP_Z - BASE_Z + 0.1
-    m.part("#ECEFF1", lambda b: b.box(size=(0.04, 0.32, blade_len),
-                                      center=(0, BLADE_EDGE + 0.16, BASE_Z + blade_len / 2 - 0.05)))
-    m.part("#5D4037", lambda b: b.box(size=(0.14, 0.2, 1.0), center=(0, BLADE_EDGE + 0.2, BASE_Z - 0.55)))
+    height = 0.5
+    # The blade as a wedge: thick along its back, thin at its edge, which curves up to the tip; its two
+    # bevels catch the light from above, where the cutting shot looks down on it.
+    def blade(b):
+        steel, bevel = (0.93, 0.94, 0.96, 1), (0.78, 0.81, 0.85, 1)
+        steps = 10
+        back, edge = 0.06, 0.008
+        for i in range(steps):
+            z0 = BASE_Z - 0.05 + blade_len * i / steps
+            z1 = BASE_Z - 0.05 + blade_len * (i + 1) / steps
+            e0 = BLADE_EDGE + height * 0.85 * (i / steps) ** 3
+            e1 = BLADE_EDGE + height * 0.85 * ((i + 1) / steps) ** 3
+            top = BLADE_EDGE + height
+            for side, colour in ((-1, bevel), (1, steel)):
+                corners = [(side * edge, e0, z0), (side * back, top, z0), (side * back, top, z1), (side * edge, e1, z1)]
+                if side < 0:
+                    corners.reverse()
+                b.face(corners, colour)
+        tip = BASE_Z - 0.05 + blade_len
+        b.face([(-back, BLADE_EDGE + height, tip), (back, BLADE_EDGE + height, tip),
+                (edge, BLADE_EDGE + height * 0.85, tip), (-edge, BLADE_EDGE + height * 0.85, tip)], steel)
+    m.part("#90A4AE", lambda b: b.box(size=(0.12, 0.07, blade_len * 0.96),
+                                      center=(0, BLADE_EDGE + height - 0.02, BASE_Z + blade_len * 0.46)))
+    m.part("#78909C", lambda b: b.box(size=(0.18, height + 0.06, 0.14), center=(0, BLADE_EDGE + height / 2, BASE_Z - 0.12)))
+    m.part("#4E342E", lambda b: b.box(size=(0.2, 0.3, 1.1), center=(0, BLADE_EDGE + 0.3, BASE_Z - 0.75)))
+    for z in (-0.45, -0.8, -1.1):
+        m.part("#FFCA28", lambda b, z=z: b.cylinder(radius=0.045, height=0.22, segments=8,
+                                                    center=(0, BLADE_EDGE + 0.3, BASE_Z + z)))
     m.write("Knife")
 
 

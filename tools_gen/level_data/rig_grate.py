@@ -29,8 +29,59 @@ def _grater():
 _shared = {}
 
 
+def _tube(m, path, radii, colours, segments=12):
+    """A tube round a path in the x-y plane, each ring in its own colour; both windings, so it shows
+    from every side whichever way the path turns."""
+    import math
+    rings = []
+    for i, (p, r) in enumerate(zip(path, radii)):
+        a, b = path[max(i - 1, 0)], path[min(i + 1, len(path) - 1)]
+        tx, ty = b[0] - a[0], b[1] - a[1]
+        length = math.hypot(tx, ty) or 1.0
+        nx, ny = -ty / length, tx / length
+        ring = []
+        for s in range(segments + 1):
+            t = 2 * math.pi * s / segments
+            c, z = math.cos(t), math.sin(t)
+            normal = (nx * c, ny * c, z)
+            ring.append(m.vertex((p[0] + r * normal[0], p[1] + r * normal[1], r * z), normal, (0, 0),
+                                 colours[i % len(colours)]))
+        rings.append(ring)
+    for i in range(len(rings) - 1):
+        for s in range(segments):
+            q = (rings[i][s], rings[i][s + 1], rings[i + 1][s + 1], rings[i + 1][s])
+            m.quad(*q)
+            m.quad(q[3], q[2], q[1], q[0])
+
+
+def _horn(colour):
+    """A ram's horn: thick at its root, curling one and a half turns to a point, ridged in rings; its
+    height runs from -HALF_HEIGHT to HALF_HEIGHT, the way it sinks into the grater."""
+    import math
+    m = k.MeshBuilder()
+    steps = 28
+    raw = []
+    for i in range(steps + 1):
+        t = i / steps
+        a = math.pi * 0.2 + t * math.pi * 1.45
+        radius = 0.55 * (1 - 0.55 * t)
+        raw.append((radius * math.cos(a), radius * math.sin(a)))
+    lo = min(p[1] for p in raw)
+    hi = max(p[1] for p in raw)
+    scale = 2 * HALF_HEIGHT * 0.82 / (hi - lo)
+    mid = (lo + hi) / 2
+    path = [(x * scale, (y - mid) * scale) for x, y in raw]
+    radii = [0.3 * (1 - i / steps) + 0.035 for i in range(steps + 1)]
+    _tube(m, path, radii, [colour, k.shade(colour, 0.78)])
+    # The root's end closed by a cap of bone.
+    m.sphere(radius=radii[0], segments=12, rings=6, center=(path[0][0], path[0][1], 0), color=k.shade(colour, 0.9))
+    return m
+
+
 def _body(name):
     colour = k.look(name)
+    if name == "RamHorn":
+        return k.write_mesh("%s/%s" % (FOLDER, name), _horn(colour))
     m = k.MeshBuilder()
     m.lathe([(0.0, -HALF_HEIGHT), (0.45, -HALF_HEIGHT + 0.05), (0.55, 0.0), (0.45, HALF_HEIGHT - 0.1),
              (0.0, HALF_HEIGHT)], segments=8, color=colour)

@@ -77,9 +77,13 @@ JARS = {"EmeraldMoss": _moss_lid, "MushroomCap": _mushroom_lid}
 
 def _spoon():
     m = MeshBuilder()
-    # Bowl at the origin, the handle rising from it.
-    m.lathe([(0.0, -0.14), (0.16, -0.11), (0.24, -0.03), (0.26, 0.0)], segments=16, color=WOOD)
-    m.box(size=(0.08, 1.5, 0.06), center=(0, 0.8, 0), color=WOOD)
+    # Bowl at the origin, open upwards with its hollow a lighter wood, the handle rising from its rim
+    # and ending in a knob.
+    hollow = (0.86, 0.7, 0.5, 1)
+    m.lathe([(0.0, -0.2), (0.22, -0.17), (0.34, -0.08), (0.38, 0.02)], segments=20, color=WOOD, cap_ends=False)
+    m.lathe([(0.38, 0.02), (0.33, -0.05), (0.2, -0.13), (0.0, -0.15)], segments=20, color=hollow, cap_ends=False)
+    m.box(size=(0.1, 1.45, 0.07), center=(0.3, 0.74, 0), color=WOOD)
+    m.sphere(radius=0.09, segments=10, rings=5, center=(0.3, 1.5, 0), color=WOOD)
     return m
 
 

@@ -66,8 +66,10 @@ def image(color, raycast=True, **extra):
 
 
 def text(value, size, color=INK, align=MIDDLE, raycast=False):
+    # Best fit: a text longer than its box (a long name, a count, another language) is drawn
+    # smaller, down to half its size, rather than break a word or spill over what lies below.
     return {"class": "Text", "text": value, "fontSize": size, "color": color, "alignment": align,
-            "raycastTarget": raycast}
+            "raycastTarget": raycast, "enableAutoSizing": True, "fontSizeMin": round(size * 0.5)}
 
 
 def label(name, value, size, transform=None, color=INK, align=MIDDLE):
@@ -485,6 +487,10 @@ def game_over_popup():
     ])
 
 
+# A card's icon slots: the most ingredients a shipped level brews (a body, three colours, three features).
+BEASTIARY_SLOTS = 7
+
+
 def beastiary_popup():
     # The collection: page buttons by ingredient count over a scroll view of
     # recycled cards; the card template is hidden once the cards are made.
@@ -523,17 +529,18 @@ def beastiary_popup():
                         node("Entry", rect((0, 1), (0, 1), (0, 0), (280, 300)), [
                             image(PURPLE, raycast=False),
                             {"class": "BeastiaryElement", "img": {"ref": entry, "component": "Image"},
-                             "ingredients": [{"ref": slots + "/Slot%d" % i, "component": "Image"} for i in range(6)],
+                             "ingredients": [{"ref": slots + "/Slot%d" % i, "component": "Image"}
+                                             for i in range(BEASTIARY_SLOTS)],
                              "newTag": {"ref": entry + "/NewTag"},
                              "brewlingName": {"ref": entry + "/Name", "component": "Text"}},
                         ], [
                             node("Ingredients", rect((0, 1), (1, 1), (0, -35), (-20, 60)), [
-                                {"class": "HorizontalLayoutGroup", "spacing": 4, "childAlignment": 4,
+                                {"class": "HorizontalLayoutGroup", "spacing": 2, "childAlignment": 4,
                                  "childControlWidth": False, "childControlHeight": False,
                                  "childForceExpandWidth": False, "childForceExpandHeight": False},
-                            ], [node("Slot%d" % i, rect(size=(46, 46)),
+                            ], [node("Slot%d" % i, rect(size=(34, 34)),
                                      [image("#FFFFFF", raycast=False, preserveAspect=True)], active=False)
-                                for i in range(6)]),
+                                for i in range(BEASTIARY_SLOTS)]),
                             label("Name", "???", 34, rect((0, 0), (1, 0), (0, 30), (-10, 56)), PAPER),
                             node("NewTag", rect((1, 1), (1, 1), (-50, -20), (110, 50)), [image(ORANGE, raycast=False)],
                                  [label("Label", "New!", 30, color=PAPER)], active=False),
@@ -557,7 +564,9 @@ def cauldron_reward_popup():
         "class": "UI_CauldronReward",
         "cauldronPivot": {"ref": card_path + "/CauldronPivot", "component": "RectTransform"},
     }, p, card(p, "New cauldron!", [
-        dict(node("CauldronPivot", centred(0, -150, 10, 10)), scale=220, rotation=[12, 25, 0]),
+        # The cauldron stands on its pivot, 6.6 units tall and 8 across: 50 reference pixels a unit
+        # put it between the title and Collect.
+        dict(node("CauldronPivot", centred(0, -190, 10, 10)), scale=50, rotation=[12, 25, 0]),
         button("Collect", "Collect", card_path, p, "ClickedCollect", centred(0, -330, 560, 150), GREEN),
     ], height=1000))
 

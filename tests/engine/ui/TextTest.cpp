@@ -110,6 +110,50 @@ TEST_F(TextTest, WrapsAtSpacesBreaksOnNewlinesAndAligns) {
     }
 }
 
+// Best fit: a text too big for its box is drawn smaller until every word keeps
+// to one line and the lines fit the box's height; a text that fits keeps its size.
+TEST_F(TextTest, BestFitShrinksATextUntilItFitsWithNoWordBroken) {
+    struct Case {
+        const char* text;
+        Vector2 box;
+        bool shrinks;
+    };
+    for (const Case c : {Case{"Advertisement", {300, 100}, true}, Case{"Tap wand on the pot 3 times!", {420, 110}, true},
+                         Case{"fits", {600, 100}, false}}) {
+        auto t = MakeText(c.text, c.box);
+        t->fontSize = 60;
+        t->enableAutoSizing = true;
+        t->fontSizeMin = 8;
+        const float used = t->fontSizeUsed();
+        EXPECT_EQ(used < t->fontSize, c.shrinks) << c.text;
+        // Each word's glyphs on one line, and every glyph inside the box.
+        const Rect box = t->rectTransform()->rect();
+        int line = -1;
+        bool previousWasSpace = true;
+        std::string text = c.text;
+        size_t at = 0;
+        for (const auto& p : t->pieces()) {
+            while (at < text.size() && text[at] == ' ') {
+                previousWasSpace = true;
+                ++at;
+            }
+            if (p.line != line && line >= 0) EXPECT_TRUE(previousWasSpace) << c.text << ": a word broken at " << at;
+            line = p.line;
+            previousWasSpace = false;
+            ++at;
+            // A glyph's bearing may reach a pixel or two past the pen.
+            EXPECT_GE(p.quad.xMin(), box.xMin() - 3) << c.text;
+            EXPECT_LE(p.quad.xMax(), box.xMax() + 3) << c.text;
+            EXPECT_GE(p.quad.yMin(), box.yMin() - 3) << c.text;
+            EXPECT_LE(p.quad.yMax(), box.yMax() + 3) << c.text;
+        }
+    }
+    // Without best fit the long word is split across lines.
+    auto plain = MakeText("Advertisement", {300, 100});
+    plain->fontSize = 60;
+    EXPECT_GT(plain->lineCount(), 1);
+}
+
 TEST_F(TextTest, InlineSpritesTakeSpaceAndComeFromTheTextsSheet) {
     auto sheet = SpriteSheet::Grid(nullptr, {256, 256}, 4, 4, "icons");
     auto t = MakeText("<sprite=2>12", {800, 100});

@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # Where things show on the screen, y up.
 PLAY = (270, 405)            # the main panel's Play
 LEVEL_BACK = (480, 885)      # the in-level Back, top right
-AD_CLOSE = (400, 916)       # the advert stand-in's Close, top right, above the level's Back
+AD_CLOSE = (270, 662)       # the advert stand-in's Close, above its title, clear of every game button
 LIQUID_FROM_TRAY = (240, 620)  # the cauldron's mouth seen from the tray
 LIQUID_CLOSE_UP = (270, 560)   # the liquid's middle in the stirring close-up
 ASK_MORE = (270, 430)        # the add-more question's "Add more"
