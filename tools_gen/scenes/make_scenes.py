@@ -313,9 +313,10 @@ def ingame_panel():
                                                                                    color=PAPER)], active=False),
         node("NextPage", rect((1, 0.5), (1, 0.5), (-80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
         node("PrevPage", rect((0, 0.5), (0, 0.5), (80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
-        # The way out of a level, in the top corner, clear of the tray, the cauldron and the wand.
+        # The way out of a level, in the top corner, clear of the tray, the cauldron and the wand: the level
+        # waits, paused, for Play on the main panel.
         button("Back", "Back", p, p, "ClickedBack", rect((1, 1), (1, 1), (-110, -150), (180, 110)), GREY, size=44),
-    ], extra_components=[{"class": "PlaceholderBack"}])
+    ])
 
 
 def add_more_popup():
