@@ -631,7 +631,7 @@ def tutorials_overlay():
     p = SAFE + "/Overlays/Tutorials"
     hints = [("DropInIngredient", 0, "Drag an ingredient into the cauldron"), ("Mix", 1, "Swipe round to stir"),
              ("TapWand", 2, "Tap the wand"), ("Garden", 3, "Tap a site to send a Brewling to work"),
-             ("OpenDroppedChest", 4, "Tap the chest"), ("PourLiquid", 5, "Tilt to pour"),
+             ("OpenDroppedChest", 4, "Tap the chest"), ("PourLiquid", 5, "Drag over the pot, hold to pour"),
              ("MortarAndPestle", 6, "Grind with the pestle"), ("RotateBrewling", 7, "Drag to turn your Brewling"),
              ("WandHold", 8, "Hold the wand")]
     names = ["dropInIngredient", "mix", "tapWand", "garden", "openDroppedChest", "pourLiquid", "mortarAndPestle",
