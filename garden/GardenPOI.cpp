@@ -14,6 +14,7 @@
 #include "framework/GameManager.h"
 #include "framework/HapticFeedback.h"
 #include "framework/RoutineHelper.h"
+#include "framework/SaveCommit.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/sites/ArrowObject.h"
@@ -246,6 +247,8 @@ void GardenPOI::ResumeExecute(GardenBrewling* brewling, Callback onUpdate, Callb
 }
 
 void GardenPOI::ExecuteComplete(GardenBrewling* brewling) {
+    // The work's reward (rock and wood, a building built, a gem) commits with the site it changed.
+    const SaveCommit commit;
     RemoveProgressBar();
     executeRoutine = {};
     baseData().ExecuteComplete();
