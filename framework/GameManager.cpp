@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Publisher.h"
 #include "framework/PlayerData.h"
+#include "framework/SaveCommit.h"
 #include "framework/TimeScaleHold.h"
 #include "screens/CanvasController.h"
 #include "level/Level.h"
@@ -86,6 +87,8 @@ bool GameManager::ShowRV(const std::string& location, std::function<void(bool)> 
                                                       [location, result = std::move(result)](bool earned) {
                                                           engine::Log::Error("RV.Close: " + location);
                                                           showingRewardedVideo = false;
+                                                          // What the video pays commits with what it changed.
+                                                          const SaveCommit commit;
                                                           if (result) result(earned);
                                                       });
 }

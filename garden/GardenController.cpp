@@ -144,8 +144,7 @@ void GardenController::SetSavedGardenGrid(const std::string& data) { SetSavedWor
 
 void GardenController::RemoveMergedBrewlingsFromWorlds(const std::vector<int>& ids) {
     if (ids.empty()) return;
-    auto live = instance;
-    if (live && !(live->isInit && live->gameObject()->activeInHierarchy())) live = {};
+    auto live = Live();
     for (int world = 0; world < 2; ++world) {
         if (live && world == PlayerData::WorldIdx()) {
             // The world on show would write its workers back at its next save.
@@ -185,6 +184,11 @@ std::string GardenController::DamagedKey() {
 }
 
 void GardenController::OnEnable() {
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(loadingWorld);
     BackgroundController::SetSceneShown(GetInstanceID(), true);
     if (auto game = RunningGameManager()) game->EnterIdleGame();
     if (auto arrows = GardenTargetArrows::Current()) arrows->ClearArrows();
@@ -271,8 +275,20 @@ void GardenController::SaveEverything(bool returnObjsToPool) {
             }
     for (auto& b : brewlings)
         if (b) b->SaveData();
+    // The text and the sync to disk in one commit.
+    const engine::SaveStore::Group together;
     SetSavedGardenGrid(grid.ToJson());
     engine::SaveStore::Save();
+}
+
+Ref<GardenController> GardenController::Live() {
+    auto live = instance;
+    if (live && !(live->isInit && !live->loadingWorld && live->gameObject()->activeInHierarchy())) live = {};
+    return live;
+}
+
+void GardenController::SaveWorldOnShow() {
+    if (auto live = Live()) live->SaveEverything(false);
 }
 
 void GardenController::SetupGridObjs() {

@@ -102,6 +102,9 @@ public:
     void RecallAllBrewlings();
     // Writes the world into the saved data; nothing before the first load.
     void SaveEverything(bool returnObjsToPool);
+    // SaveEverything of the world on show, when one is loaded and shown; a
+    // SaveCommit ends with it, so a pay point's site state commits with its values.
+    static void SaveWorldOnShow();
     // The seed layout of the current world, or the empty text.
     static std::string Load();
     // Seeds `grid` from the current world's layout; false when there is none.
@@ -237,6 +240,8 @@ public:
     void LeaveGarden();
 
 private:
+    // The controller while its world is loaded and shown, else none.
+    static engine::Ref<GardenController> Live();
     static std::string SavedWorldText(int world);
     static void SetSavedWorldText(int world, const std::string& data);
     // The boost end of each world, kept over a hide and show within a run.
@@ -245,6 +250,8 @@ private:
     // The shrub kind a shrub or overgrown site shows on x's cell, if any.
     bool ShrubKindOf(GardenPOI& x, ShrubType& kind) const;
     bool firstVisitPending = false;
+    // While a world loads, its half-built sites are not written.
+    bool loadingWorld = false;
     void RefreshMapLimits();
     void FirstVisitFocus();
     void ReleaseOnPOI();

@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "framework/PlayerData.h"
 #include "framework/RayCastUtil.h"
+#include "framework/SaveCommit.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/GardenGridPathFinding.h"
@@ -291,6 +292,8 @@ void GardenController::ReleaseOnPOI() {
             return;
         }
     }
+    // What a site's tap pays and what it changes on the site commit together.
+    const SaveCommit commit;
     const bool wantsBrewling = site && site->TapAction();
     if (site && wantsBrewling && site->baseData().cellType == CellType::Building) {
         auto b = GetBrewlingForTapCommand(*site);

@@ -15,6 +15,7 @@
 #include "framework/GameManager.h"
 #include "framework/HapticFeedback.h"
 #include "framework/RoutineHelper.h"
+#include "framework/SaveCommit.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/sites/ArrowObject.h"
@@ -247,6 +248,8 @@ void GardenPOI::ResumeExecute(GardenBrewling* brewling, Callback onUpdate, Callb
 }
 
 void GardenPOI::ExecuteComplete(GardenBrewling* brewling) {
+    // The work's reward (rock and wood, a building built, a gem) commits with the site it changed.
+    const SaveCommit commit;
     RemoveProgressBar();
     executeRoutine = {};
     baseData().ExecuteComplete();

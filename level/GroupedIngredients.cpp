@@ -20,6 +20,7 @@
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "framework/RayCastUtil.h"
+#include "framework/SaveCommit.h"
 #include "level/Level.h"
 #include "level/UI_Ingame.h"
 #include "minigames/Liquid.h"
@@ -408,6 +409,7 @@ void GroupedIngredients::TakeOrUnlock(IngredientBase& ingredient) {
         return;
     }
     engine::Log::Error("purchased: " + ingredient.gameObject()->name());
+    const SaveCommit commit;
     PlayerData::SetManaCrystals(PlayerData::ManaCrystals() - ingredient.crystalPurchasePrice);
     UnlockIngredient(ingredient);
 }

@@ -14,6 +14,7 @@
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
 #include "framework/RoutineHelper.h"
+#include "framework/SaveCommit.h"
 #include "framework/TimeScaleHold.h"
 #include "level/BubbleObject.h"
 #include "level/Cauldron.h"
@@ -551,6 +552,8 @@ void Level::PrizeStep() {
 }
 
 void Level::WinStep() {
+    // The Brewling, its crystals and the next level commit together.
+    const SaveCommit commit;
     if (auto* ui = Ingame()) ui->ToggleInstructions(false);
     if (isBrewlingMergeLevel) {
         PlayerData::SetHasMergedBrewling(true);

@@ -10,6 +10,7 @@
 #include "framework/EditorActions.h"
 #include "framework/Extensions.h"
 #include "framework/PlayerData.h"
+#include "framework/SaveCommit.h"
 #include "level/Cauldron.h"
 #include "level/Level.h"
 #include "level/MeshAssets.h"
@@ -27,7 +28,9 @@ void UI_CauldronReward::Awake() {
 }
 
 void UI_CauldronReward::OnEnable() {
-    // The setter stops at the last cauldron, which is then shown again.
+    // The setter stops at the last cauldron, which is then shown again; the
+    // level is marked as paid in the same commit.
+    const SaveCommit commit;
     PlayerData::SetCauldronLevel(PlayerData::CauldronLevel() + 1);
     PlayerData::UnlockCauldronLevel(PlayerData::SelectedLevelIdx());
     SpawnCauldron();

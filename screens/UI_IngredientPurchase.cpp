@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/PlayerData.h"
+#include "framework/SaveCommit.h"
 #include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 #include "screens/CanvasController.h"
@@ -24,6 +25,7 @@ bool IngredientOffer::Buy(const std::string& ingredientName, const std::function
     }
     const int price = ingredient->crystalPurchasePrice;
     if (PlayerData::IsIngredientUnlocked(ingredientName) || PlayerData::ManaCrystals() < price) return false;
+    const SaveCommit commit;
     PlayerData::UnlockIngredient(ingredientName, false, -1);
     PlayerData::SetManaCrystals(PlayerData::ManaCrystals() - price);
     if (onClick) onClick();

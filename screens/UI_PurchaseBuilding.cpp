@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/serial/TypeRegistry.h"
+#include "framework/SaveCommit.h"
 #include "garden/GardenController.h"
 #include "garden/sites/BuildingMesh.h"
 #include "level/MeshAssets.h"
@@ -45,6 +46,7 @@ void UI_PurchaseBuilding::OnEnable() {
 }
 
 void UI_PurchaseBuilding::ClickedPurchase() {
+    const SaveCommit commit;
     const auto* row = RowOfBuilding();
     auto garden = GardenController::Current();
     if (row && garden && garden->grid.inventory.rocks() >= row->rockCost &&

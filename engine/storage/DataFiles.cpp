@@ -1,5 +1,6 @@
-#include "engine/core/Application.h"
 #include "engine/storage/DataFiles.h"
+#include "engine/core/Application.h"
+#include "engine/storage/DurableWrites.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -160,6 +161,7 @@ bool DataFiles::WriteBytes(std::string_view relativePath, const void* data, std:
     auto parent = std::filesystem::path(*full).parent_path();
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
+    DurableWrites::Before("file " + std::string(relativePath));
     return WriteFileAtomic(*full, data, size);
 }
 

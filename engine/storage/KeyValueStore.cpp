@@ -1,5 +1,6 @@
-#include "engine/core/Application.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/core/Application.h"
+#include "engine/storage/DurableWrites.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -291,6 +292,8 @@ void KeyValueStore::CloseDb() {
 }
 
 void KeyValueStore::Close() {
+    groupDepth = 0;
+    saveInGroup = false;
     if (db && pendingCount() > 0) Save();
     CloseDb();
     values.clear();
@@ -375,6 +378,11 @@ void KeyValueStore::Set(const std::string& key, Value value) {
     slot = std::move(value);
     if (!db) return;
     changedSinceSave = true;
+    if (groupDepth > 0) {
+        dirty[key] = slot;
+        return;
+    }
+    DurableWrites::Before("store " + key);
     if (WriteOne(key, &slot)) {
         dirty.erase(key);
         ReportWriteSuccess();
@@ -388,6 +396,11 @@ void KeyValueStore::DeleteKey(const std::string& key) {
     if (values.erase(key) == 0 && dirty.count(key) == 0) return;
     if (!db) return;
     changedSinceSave = true;
+    if (groupDepth > 0) {
+        dirty[key] = std::nullopt;
+        return;
+    }
+    DurableWrites::Before("store " + key);
     if (WriteOne(key, nullptr)) {
         dirty.erase(key);
         ReportWriteSuccess();
@@ -402,6 +415,11 @@ void KeyValueStore::DeleteAll() {
     dirty.clear();
     if (!db) return;
     changedSinceSave = true;
+    if (groupDepth > 0) {
+        clearPending = true;
+        return;
+    }
+    DurableWrites::Before("store (every key deleted)");
     if (Exec("DELETE FROM entries")) {
         clearPending = false;
         ReportWriteSuccess();
@@ -447,6 +465,10 @@ bool KeyValueStore::WritePending() {
 }
 
 bool KeyValueStore::Save() {
+    if (groupDepth > 0) {
+        saveInGroup = true;
+        return true;
+    }
     if (!db) {
         if (path.empty()) return true;       // an in-memory store has nothing to save
         if (readOnly || inUse) return false; // said once at opening
@@ -454,25 +476,50 @@ bool KeyValueStore::Save() {
         return false;
     }
     if (!changedSinceSave && pendingCount() == 0) return true;
-    // FULL for this one commit: the log is synced, and with it every value
-    // committed since the last Save.
-    Exec("PRAGMA synchronous=FULL");
+    return Commit(true);
+}
+
+void KeyValueStore::BeginGroup() {
+    ++groupDepth;
+}
+
+bool KeyValueStore::EndGroup() {
+    if (groupDepth == 0) return true; // closed meanwhile: Close wrote what it held
+    if (--groupDepth > 0) return true;
+    const bool full = saveInGroup;
+    saveInGroup = false;
+    if (full) return Save();
+    if (!db || pendingCount() == 0) return true;
+    return Commit(false);
+}
+
+bool KeyValueStore::Commit(bool full) {
+    std::string what = "store";
+    if (clearPending) what += " (every key deleted)";
+    for (const auto& entry : dirty)
+        what += " " + entry.first;
+    DurableWrites::Before(what);
+    // FULL for a Save: the log is synced, and with it every value committed
+    // since the last Save.
+    if (full) Exec("PRAGMA synchronous=FULL");
     bool ok = Exec("BEGIN IMMEDIATE");
     ok = ok && WritePending();
-    ok = ok && Exec("UPDATE saves SET count = count + 1 WHERE id = 1");
+    if (full) ok = ok && Exec("UPDATE saves SET count = count + 1 WHERE id = 1");
     ok = ok && Exec("COMMIT");
     if (!ok) {
         std::string why = sqlite3_errmsg(db);
         if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
-        Exec("PRAGMA synchronous=NORMAL");
-        Log::Error("Saved data: saving to " + path + " failed: " + why + "; values are kept in memory");
+        if (full) Exec("PRAGMA synchronous=NORMAL");
+        if (full || !failing)
+            Log::Error("Saved data: " + std::string(full ? "saving" : "writing") + " to " + path +
+                       " failed: " + why + "; values are kept in memory" + (full ? "" : " and saved later"));
         failing = true;
         return false;
     }
-    Exec("PRAGMA synchronous=NORMAL");
+    if (full) Exec("PRAGMA synchronous=NORMAL");
     dirty.clear();
     clearPending = false;
-    changedSinceSave = false;
+    if (full) changedSinceSave = false;
     ReportWriteSuccess();
     return true;
 }

@@ -25,6 +25,11 @@ namespace engine {
 // more in one transaction with synchronous=FULL, which syncs the log to disk,
 // so what was saved also survives a power cut. Values whose write failed stay
 // pending and Save retries them.
+//
+// Changes that only make sense together (a price and what it bought) go in a
+// group: between BeginGroup and the matching EndGroup they stay in memory, and
+// the outermost EndGroup commits them in one transaction, so a process killed
+// at any instant keeps all of them or none.
 class KeyValueStore {
 public:
     enum class Kind { Int, Float, String };
@@ -69,8 +74,18 @@ public:
     void DeleteAll();
 
     // Makes every change so far durable in one transaction. False (logged)
-    // when the file could not be written; the values stay in memory.
+    // when the file could not be written; the values stay in memory. Inside a
+    // group it is done, with the group's changes, when the group ends.
     bool Save();
+
+    // Groups nest; reads inside one see its changes. A group does not outlive
+    // Close (which writes what it held).
+    void BeginGroup();
+    // The outermost end commits the group's changes (with synchronous=FULL
+    // when a Save was asked for inside it). False (logged once) when that
+    // commit failed; the values stay in memory and pending.
+    bool EndGroup();
+    bool inGroup() const { return groupDepth > 0; }
 
     // Number of changes not yet known to be on disk.
     std::size_t pendingCount() const { return dirty.size() + (clearPending ? 1 : 0); }
@@ -89,6 +104,8 @@ private:
     void CloseDb();
     bool WriteOne(const std::string& key, const Value* value);
     bool WritePending();
+    // One transaction of every pending change; `full` makes it a Save.
+    bool Commit(bool full);
     bool Exec(const char* sql);
     void ReportWriteFailure(const char* what);
     void ReportWriteSuccess();
@@ -102,6 +119,8 @@ private:
     bool failing = false; // a write failed and has not been followed by a good one
     bool clearPending = false;
     bool changedSinceSave = false; // a Save has something to make durable
+    int groupDepth = 0;
+    bool saveInGroup = false; // a Save was asked for inside the open group
     std::string path;
     std::unordered_map<std::string, Value> values;
     mutable std::set<std::string> wrongKindReported;
@@ -141,6 +160,19 @@ public:
     static void DeleteKey(const std::string& key) { Instance().DeleteKey(key); }
     static void DeleteAll() { Instance().DeleteAll(); }
     static bool Save() { return Instance().Save(); }
+
+    // The store's changes made while one lives commit together when the
+    // outermost one ends (KeyValueStore::BeginGroup).
+    class [[nodiscard]] Group {
+    public:
+        Group() : store(Instance()) { store.BeginGroup(); }
+        ~Group() { store.EndGroup(); }
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+
+    private:
+        KeyValueStore& store;
+    };
 };
 
 } // namespace engine

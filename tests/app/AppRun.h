@@ -29,21 +29,30 @@ inline std::string TempPath(const std::string& name) {
         .string();
 }
 
-// The exit status of the app run with these arguments (no shell in between);
-// what it wrote to standard error goes to *errors when asked for; it runs in
-// the folder `workingDir` when one is given.
-inline int RunApp(std::vector<std::string> args, std::string* errors = nullptr, const std::string& workingDir = "") {
+// The wait status of the app run with these arguments (no shell in between)
+// and these extra environment entries ("NAME=value"); what it wrote to
+// standard error goes to *errors when asked for; it runs in the folder
+// `workingDir` when one is given. -1 when it could not be started.
+inline int RunAppWaitStatus(std::vector<std::string> args, std::string* errors, const std::string& workingDir,
+                            const std::vector<std::string>& extraEnv) {
     args.insert(args.begin(), BREW_APP_EXE);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envCopy(extraEnv);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (auto& e : envCopy)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     const std::string errorFile = TempPath("stderr-" + std::to_string(std::rand()) + ".txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (errors) posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, BREW_APP_EXE, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, BREW_APP_EXE, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
     int status = 0;
@@ -53,7 +62,15 @@ inline int RunApp(std::vector<std::string> args, std::string* errors = nullptr, 
         *errors = std::string(std::istreambuf_iterator<char>(in), {});
         std::filesystem::remove(errorFile);
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
+}
+
+// The exit status of the app run with these arguments, as RunAppWaitStatus
+// runs it; -1 when it did not exit by itself.
+inline int RunApp(std::vector<std::string> args, std::string* errors = nullptr,
+                  const std::string& workingDir = "") {
+    const int status = RunAppWaitStatus(std::move(args), errors, workingDir, {});
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // One pixel's colour (RGB), counted from the top left.

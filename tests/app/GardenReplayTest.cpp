@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/KeyValueStore.h"
+#include "tests/app/KillRoads.h"
 #include "tests/app/Roads.h"
 
 namespace {
@@ -62,13 +63,9 @@ constexpr std::array<int, 3> kWhite{250, 250, 250}, kPaper{244, 235, 217}, kColl
 constexpr std::array<int, 3> kGreyedButton{70, 92, 104}, kSparks{255, 225, 120};
 constexpr double kSparkShare = 0.005;
 
-} // namespace
-
-// The tree with a swing, not bought yet: a tap buys it, a Brewling builds it,
-// both Brewlings work its slots, and two taps claim them: the first wins the
-// building's ingredient (its popup, left by Claim), the second rock and wood.
-TEST(GardenReplay, ABuildingIsBoughtBuiltWorkedAndClaimedByTaps) {
-    Road road("garden-building");
+// The building road: two Brewlings beside the unbought tree with a swing,
+// 50 rock and 50 wood in stock, nothing else ready for work.
+void PrepareBuildingRoad(Road& road) {
     ASSERT_NO_FATAL_FAILURE(
         SeedWorkers(road, {{1, "Body_Blob", 4, 2, 100.0f}, {2, "Body_Bunny", 5, 3, 100.0f}}, kStart));
     ASSERT_NO_FATAL_FAILURE(EditWorld(road, [](nlohmann::json& world) {
@@ -76,6 +73,34 @@ TEST(GardenReplay, ABuildingIsBoughtBuiltWorkedAndClaimedByTaps) {
         world["inventory"] = {{"_rocks", 50}, {"_wood", 50}};
         LookAt(world, 7, 9); // the building's footprint centre
     }));
+}
+
+// The mana tree road: the seed's tree ripe, 10 rock and 15 wood in stock.
+void PrepareTreeRoad(Road& road) {
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {}, kStart));
+    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [](nlohmann::json& world) {
+        Quiet(world);
+        auto tree =
+            nlohmann::json::parse(Cell(world, kTreeX, kTreeY)["data"].get<std::string>(), nullptr, false);
+        ASSERT_EQ(Cell(world, kTreeX, kTreeY)["cellType"], kTreeCell) << "the seed's mana tree moved";
+        ASSERT_EQ(tree.value("state", -1), 2) << "the seed's tree starts ripe";
+        world["inventory"] = {{"_rocks", 10}, {"_wood", 15}};
+        // The unbought building has been shown once, so the camera stays on the tree.
+        auto& building = Cell(world, kBuildingX, kBuildingY);
+        ASSERT_EQ(building["cellType"], kBuildingCell) << "the seed's building moved";
+        building["data"] = nlohmann::json{{"buildingType", 0}, {"hasFocussed", true}}.dump();
+        LookAt(world, 2, 10); // the tree's cell centre
+    }));
+}
+
+} // namespace
+
+// The tree with a swing, not bought yet: a tap buys it, a Brewling builds it,
+// both Brewlings work its slots, and two taps claim them: the first wins the
+// building's ingredient (its popup, left by Claim), the second rock and wood.
+TEST(GardenReplay, ABuildingIsBoughtBuiltWorkedAndClaimedByTaps) {
+    Road road("garden-building");
+    ASSERT_NO_FATAL_FAILURE(PrepareBuildingRoad(road));
     ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_building.txt"), 0) << road.errors;
 
     road.Expect(road.Picture("unbought.png"), "unbought: its buy button under the price", {218, 422, 322, 442, kWhite});
@@ -111,19 +136,7 @@ TEST(GardenReplay, ABuildingIsBoughtBuiltWorkedAndClaimedByTaps) {
 // level, and once ripe again a tap collects that level's crystals.
 TEST(GardenReplay, TheManaTreeIsCollectedAndLevelledUpByTaps) {
     Road road("garden-tree");
-    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {}, kStart));
-    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [](nlohmann::json& world) {
-        Quiet(world);
-        auto tree = nlohmann::json::parse(Cell(world, kTreeX, kTreeY)["data"].get<std::string>(), nullptr, false);
-        ASSERT_EQ(Cell(world, kTreeX, kTreeY)["cellType"], kTreeCell) << "the seed's mana tree moved";
-        ASSERT_EQ(tree.value("state", -1), 2) << "the seed's tree starts ripe";
-        world["inventory"] = {{"_rocks", 10}, {"_wood", 15}};
-        // The unbought building has been shown once, so the camera stays on the tree.
-        auto& building = Cell(world, kBuildingX, kBuildingY);
-        ASSERT_EQ(building["cellType"], kBuildingCell) << "the seed's building moved";
-        building["data"] = nlohmann::json{{"buildingType", 0}, {"hasFocussed", true}}.dump();
-        LookAt(world, 2, 10); // the tree's cell centre
-    }));
+    ASSERT_NO_FATAL_FAILURE(PrepareTreeRoad(road));
     ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_tree.txt"), 0) << road.errors;
 
     road.Expect(road.Picture("ripening.png"), "ripening: the buy button, affordable", {204, 426, 220, 444, kWhite});
@@ -291,4 +304,56 @@ TEST(GardenReplay, TheWorkSpeedBoostIsBoughtAndTheClearingFinishesEarly) {
         << "garden-boost, cleared: the clearing's own length kept";
     EXPECT_EQ(world["inventory"]["_rocks"], 1) << "garden-boost, cleared: the grass paid its rock";
     EXPECT_EQ(world["inventory"]["_wood"], 1) << "garden-boost, cleared: the grass paid its wood";
+}
+
+// The tree's road killed just before and just after each write of its
+// crystals (every write with BREW_KILL_EVERY_WRITE=1): the crystals the next start finds are exactly those of
+// the crops the saved tree has given (a crop restarts its ripening clock), and the stock is spent exactly
+// when the saved tree has its second level.
+TEST(GardenReplay, AKilledTreeRoadKeepsEachCropWithItsTreeAndEachLevelWithItsPrice) {
+    Road road("garden-tree-killed");
+    ASSERT_NO_FATAL_FAILURE(PrepareTreeRoad(road));
+    const long long seedStart =
+        SiteRecord(SavedWorld(road, "prepared"), kTreeX, kTreeY).value("startProcessTick", 0LL);
+    KillRoad kills{road, {"--clock", kOpen}, "garden_tree.txt", {"--clock", "2026-12-18 12:11:00"}};
+    kills.KillAtEachWriteOf({"PlayerData:manaCrystals"}, [&](const std::string& step) {
+        const auto world = SavedWorld(road, step);
+        const auto tree = SiteRecord(world, kTreeX, kTreeY);
+        const int level = tree.value("treeLevel", -1);
+        const long long started = tree.value("startProcessTick", 0LL);
+        const bool firstCrop = started != seedStart;
+        const bool secondCrop = level == 1 && started > kOpenTicks + 11 * kTicksPerSecond;
+        const int crystals = std::max(0, SavedInt(road, "PlayerData:manaCrystals"));
+        EXPECT_EQ(crystals, 25 * firstCrop + 40 * secondCrop) << step << ": " << tree.dump();
+        ASSERT_TRUE(level == 0 || level == 1) << step << ": " << tree.dump();
+        EXPECT_EQ(world["inventory"]["_rocks"], level == 1 ? 0 : 10) << step << ": " << tree.dump();
+        EXPECT_EQ(world["inventory"]["_wood"], level == 1 ? 0 : 15) << step << ": " << tree.dump();
+    });
+}
+
+// The building's road killed just before and just after each write of the
+// won ingredient (every write with BREW_KILL_EVERY_WRITE=1): its price is paid exactly when the saved
+// building is bought, and each claimed slot (cooling down) has paid exactly once, the won ingredient or two
+// rock and two wood.
+TEST(GardenReplay, AKilledBuildingRoadKeepsThePurchaseAndEachClaimWithTheirSlots) {
+    Road road("garden-building-killed");
+    ASSERT_NO_FATAL_FAILURE(PrepareBuildingRoad(road));
+    KillRoad kills{road, {"--clock", kOpen}, "garden_building.txt", {"--clock", "2026-12-18 12:11:00"}};
+    kills.KillAtEachWriteOf({"PlayerData:unlockedIngredients"}, [&](const std::string& step) {
+        const auto world = SavedWorld(road, step);
+        const auto building = SiteRecord(world, kBuildingX, kBuildingY);
+        const bool bought = building.value("purchased", false);
+        int claimed = 0;
+        for (const auto& slot : building.value("brewlingsInBuilding", nlohmann::json::array()))
+            claimed += slot.value("delayedUntilTick", 0LL) > 0;
+        const auto unlocked = SavedString(road.data, "PlayerData:unlockedIngredients");
+        const int won = unlocked.value_or("").find("\"Butterfly\"") != std::string::npos;
+        const int paidInStock = claimed - won;
+        EXPECT_GE(paidInStock, 0) << step
+                                  << ": the ingredient won without a claimed slot: " << building.dump();
+        EXPECT_EQ(world["inventory"]["_rocks"], 50 - 10 * bought + 2 * paidInStock)
+            << step << ": " << building.dump();
+        EXPECT_EQ(world["inventory"]["_wood"], 50 - 20 * bought + 2 * paidInStock)
+            << step << ": " << building.dump();
+    });
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/KeyValueStore.h"
+#include "tests/app/KillRoads.h"
 #include "tests/app/Roads.h"
 
 namespace {
@@ -193,4 +194,34 @@ TEST(LevelReplay, ARamHornGratedAndAnotherFeatureAddedWhenAskedBrewTheFifthLevel
                 {"Bodies", "Colors", "Features", "Features", "tap wand"});
     // Done ended the colours after one; Add more kept the features open for a second.
     ExpectBrewedAndInTheGarden(road, {"FrogEgg", "RubyDust", "RamHorn", "FoxTuft"}, 5, 4);
+}
+
+// The first level's road killed just before and just after the write of its
+// crystals (every write with BREW_KILL_EVERY_WRITE=1): the next
+// start finds the Brewling, its combination, the +10 crystals and the next
+// level selected all together or none of them, and once the garden has been
+// opened the Brewling has its portrait, made again when its file is missing.
+TEST(LevelReplay, AKilledWinKeepsTheBrewlingItsCrystalsAndTheNextLevelTogether) {
+    Road road("level-win-killed");
+    ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 0, 25));
+    const std::string portrait = road.data + "/brewling_icons/brewling_icon_0.png";
+    KillRoad kills{road, kAdvertsWaitForClose, "level_dropin.txt", {}};
+    kills.KillAtEachWriteOf({"PlayerData:manaCrystals"}, [&](const std::string& step) {
+        const auto saved = SavedString(road.data, "PlayerData:savedBrewlings");
+        const auto list = saved ? nlohmann::json::parse(*saved, nullptr, false) : nlohmann::json::object();
+        const int won =
+            list.is_object() ? static_cast<int>(list.value("brewlings", nlohmann::json::array()).size()) : -1;
+        ASSERT_TRUE(won == 0 || won == 1) << step << ": " << saved.value_or("no list");
+        const auto combinations = SavedString(road.data, "PlayerData:unlockedBrewlingCombination");
+        EXPECT_EQ(combinations.value_or("").find("FrogEgg") != std::string::npos, won == 1) << step;
+        EXPECT_EQ(SavedInt(road, "PlayerData:manaCrystals"), 25 + 10 * won) << step;
+        EXPECT_EQ(SavedInt(road, "PlayerData:selectedLevelIdx"), won) << step;
+        if (step.find("started again") != std::string::npos && won == 1) {
+            EXPECT_TRUE(std::filesystem::exists(portrait)) << step << ": the Brewling has no portrait";
+        }
+    });
+    // The win kept, its portrait file lost: the garden's card makes it again.
+    std::filesystem::remove(portrait);
+    ASSERT_EQ(road.Run({}, "garden_again.txt"), 0) << road.errors;
+    EXPECT_TRUE(std::filesystem::exists(portrait)) << "the missing portrait made again";
 }

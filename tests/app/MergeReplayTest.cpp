@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/KeyValueStore.h"
+#include "tests/app/KillRoads.h"
 #include "tests/app/Roads.h"
 
 namespace {
@@ -170,4 +171,38 @@ TEST(MergeReplay, TheCauldronFusesThreeFirstTierBrewlingsIntoOneOfTheSecondTier)
     EXPECT_EQ(store.GetInt("PlayerData:manaCrystals"), 10) << "merge: +10 crystals";
     EXPECT_EQ(store.GetInt("PlayerData:worldIdx"), 1) << "merge: back in the second world";
     store.Close();
+}
+
+// The merge road killed just before and just after the write of its crystals
+// (every write with BREW_KILL_EVERY_WRITE=1): the next start
+// finds the three sources in the saved list and placed in the second world,
+// or the fused Brewling, the +10 crystals and the sources gone from the list
+// and from both worlds; never a mix.
+TEST(MergeReplay, AKilledMergeKeepsTheFusedBrewlingWithItsSourcesGone) {
+    Road road("merge-killed");
+    ASSERT_NO_FATAL_FAILURE(PrepareBothWorlds(road));
+    KillRoad kills{
+        road, {"--clock", "2026-12-18 12:05:00"}, "merge_cauldron.txt", {"--clock", "2026-12-18 12:07:00"}};
+    kills.KillAtEachWriteOf({"PlayerData:manaCrystals"}, [&](const std::string& step) {
+        const auto text = SavedString(road.data, "PlayerData:savedBrewlings");
+        const auto list = text ? json::parse(*text, nullptr, false) : json::object();
+        std::vector<int> ids;
+        if (list.is_object())
+            for (const auto& b : list.value("brewlings", json::array()))
+                ids.push_back(b.value("brewlingId", -1));
+        const bool merged = ids == std::vector<int>{4, 5};
+        EXPECT_TRUE(merged || ids == (std::vector<int>{1, 2, 3, 4})) << step << ": " << list.dump();
+        EXPECT_EQ(std::max(0, SavedInt(road, "PlayerData:manaCrystals")), 10 * merged) << step;
+        EXPECT_EQ(SavedInt(road, "PlayerData:hasMergedBrewling") == 1, merged) << step;
+        const std::set<int> sources{1, 2, 3};
+        auto second = PlacedIds(World(road, "PlayerData:gardenGrid2", step));
+        std::sort(second.begin(), second.end());
+        for (const char* key : {"PlayerData:gardenGrid", "PlayerData:gardenGrid2"})
+            for (int id : PlacedIds(World(road, key, step)))
+                EXPECT_FALSE(merged && sources.count(id))
+                    << step << ", " << key << ": source " << id << " kept";
+        if (!merged) {
+            EXPECT_EQ(second, (std::vector<int>{1, 2, 3, 4})) << step << ": the sources left the world";
+        }
+    });
 }

@@ -35,14 +35,22 @@ struct Road {
         std::filesystem::remove_all(work);
     }
 
-    int Run(std::vector<std::string> extra, const std::string& script) {
+    std::vector<std::string> Args(const std::vector<std::string>& extra, const std::string& script) const {
         std::vector<std::string> args{"--headless", "--ad-seconds", "0", "--data-dir", data};
         if (!script.empty()) {
             args.push_back("--input");
             args.push_back(std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/roads/" + script);
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        return app_run::RunApp(args, &errors, work);
+        return args;
+    }
+    int Run(const std::vector<std::string>& extra, const std::string& script) {
+        return app_run::RunApp(Args(extra, script), &errors, work);
+    }
+    // The wait status of a run with extra environment entries ("NAME=value").
+    int RunWaitStatus(const std::vector<std::string>& extra, const std::string& script,
+                      const std::vector<std::string>& env) {
+        return app_run::RunAppWaitStatus(Args(extra, script), &errors, work, env);
     }
     engine::ImageRGBA Picture(const std::string& file) {
         auto img = engine::ReadPng(work + "/" + file);

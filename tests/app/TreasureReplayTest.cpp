@@ -14,6 +14,7 @@
 
 #include "engine/storage/KeyValueStore.h"
 #include "tests/app/AppRun.h"
+#include "tests/app/KillRoads.h"
 #include "tests/app/Roads.h"
 
 namespace {
@@ -110,6 +111,45 @@ int Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The chests' road: a Brewling beside the seed's buried chest, and a second
+// chest dug up before the game was last closed.
+void PrepareChestRoad(Road& road) {
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {{1, "Body_Blob", 2, 1, 100.0f}}, "2026-12-18 12:00:00"));
+    ASSERT_NO_FATAL_FAILURE(EditSaved(road, "PlayerData:gardenGrid", [](json& world) {
+        Prepare(world, {kChestCell}, 8, 4, 20);
+        json* dug = MutableCell(world, kDugChest.first, kDugChest.second);
+        ASSERT_TRUE(dug && (*dug)["cellType"] == kEmptyCell) << "the seed's clearing moved";
+        json* buried = MutableCell(world, kChest.first, kChest.second);
+        ASSERT_TRUE(buried && (*buried)["cellType"] == kChestCell) << "the seed's chest moved";
+        json copy = *buried;
+        copy["gridPosition"] = {{"x", kDugChest.first}, {"y", kDugChest.second}};
+        copy["isReadyToExecute"] = false;
+        copy["data"] = R"({"isRV":false,"isReadyForClaiming":true})";
+        *dug = copy;
+    }));
+}
+
+// The gems' road: three Brewlings, each on a cell next to a gem rock (the
+// seed's shrubs on those cells cleared), a cleared cell next to the portal,
+// 50 wood, 50 rock and 60 crystals.
+void PrepareGemsRoad(Road& road) {
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(
+        road,
+        {{1, "Body_Blob", 1, 8, 100.0f}, {2, "Body_Bunny", 9, 4, 100.0f}, {3, "Body_Drake", 7, 2, 100.0f}},
+        "2026-12-18 12:00:00"));
+    ASSERT_NO_FATAL_FAILURE(EditSaved(road, "PlayerData:gardenGrid", [](json& world) {
+        for (auto [x, y] : {std::pair{1, 8}, {9, 4}, {9, 8}})
+            Clear(world, x, y);
+        ASSERT_EQ(CellsOfType(world, kGemRockCell), 3) << "the seed's three gem rocks";
+        const json* portal = CellAt(world, kPortal.first, kPortal.second);
+        ASSERT_TRUE(portal && (*portal)["cellType"] == kPortalCell) << "the seed's portal moved";
+        Prepare(world, {kGemRockCell}, 14, 12, 32);
+        world["inventory"]["_wood"] = 50;
+        world["inventory"]["_rocks"] = 50;
+    }));
+    ASSERT_NO_FATAL_FAILURE(SetInts(road, {{"PlayerData:manaCrystals", 60}}));
+}
+
 } // namespace
 
 // A chest dug by a Brewling and one dug before the game was closed: each
@@ -123,20 +163,7 @@ int Count(const std::string& text, const std::string& what) {
 // has rated; Continue leaves the main panel clear.
 TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndARamHornPrizeEndsInTheRatingPrompt) {
     Road road("garden-chest");
-    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {{1, "Body_Blob", 2, 1, 100.0f}}, "2026-12-18 12:00:00"));
-    ASSERT_NO_FATAL_FAILURE(EditSaved(road, "PlayerData:gardenGrid", [](json& world) {
-        Prepare(world, {kChestCell}, 8, 4, 20);
-        // A second chest, dug up before the game was last closed.
-        json* dug = MutableCell(world, kDugChest.first, kDugChest.second);
-        ASSERT_TRUE(dug && (*dug)["cellType"] == kEmptyCell) << "the seed's clearing moved";
-        json* buried = MutableCell(world, kChest.first, kChest.second);
-        ASSERT_TRUE(buried && (*buried)["cellType"] == kChestCell) << "the seed's chest moved";
-        json copy = *buried;
-        copy["gridPosition"] = {{"x", kDugChest.first}, {"y", kDugChest.second}};
-        copy["isReadyToExecute"] = false;
-        copy["data"] = R"({"isRV":false,"isReadyForClaiming":true})";
-        *dug = copy;
-    }));
+    ASSERT_NO_FATAL_FAILURE(PrepareChestRoad(road));
     ASSERT_TRUE(UnlockedIngredients(road).empty());
     ASSERT_EQ(SavedInt(road, "PlayerData:didRate"), -1) << "a fresh player has not rated";
 
@@ -190,21 +217,7 @@ TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndARamHornPrizeEndsInTheR
 // garden screen's world button.
 TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack) {
     Road road("garden-portal");
-    // Three Brewlings, each on a cell next to a gem rock (the seed's shrubs on
-    // those cells cleared), and a cleared cell next to the portal.
-    ASSERT_NO_FATAL_FAILURE(SeedWorkers(
-        road, {{1, "Body_Blob", 1, 8, 100.0f}, {2, "Body_Bunny", 9, 4, 100.0f}, {3, "Body_Drake", 7, 2, 100.0f}},
-        "2026-12-18 12:00:00"));
-    ASSERT_NO_FATAL_FAILURE(EditSaved(road, "PlayerData:gardenGrid", [](json& world) {
-        for (auto [x, y] : {std::pair{1, 8}, {9, 4}, {9, 8}}) Clear(world, x, y);
-        ASSERT_EQ(CellsOfType(world, kGemRockCell), 3) << "the seed's three gem rocks";
-        const json* portal = CellAt(world, kPortal.first, kPortal.second);
-        ASSERT_TRUE(portal && (*portal)["cellType"] == kPortalCell) << "the seed's portal moved";
-        Prepare(world, {kGemRockCell}, 14, 12, 32);
-        world["inventory"]["_wood"] = 50;
-        world["inventory"]["_rocks"] = 50;
-    }));
-    ASSERT_NO_FATAL_FAILURE(SetInts(road, {{"PlayerData:manaCrystals", 60}}));
+    ASSERT_NO_FATAL_FAILURE(PrepareGemsRoad(road));
 
     // Mined and repaired.
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "garden_gems.txt"), 0) << road.errors;
@@ -298,4 +311,49 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     EXPECT_EQ(Count(road.errors, "saved world"), 0) << road.errors;
     const auto finalFirst = SavedWorld(road, "back home");
     EXPECT_EQ(SiteRecord(finalFirst, kPortal.first, kPortal.second), SiteRecord(first, kPortal.first, kPortal.second)) << "garden-portal: the portal kept";
+}
+
+// The chests' road killed just before and just after each write of a prize
+// (every write with BREW_KILL_EVERY_WRITE=1): the next start finds as many of the two chests gone as
+// prizes unlocked, so no chest pays twice and none is lost with its prize.
+TEST(TreasureReplay, AKilledChestRoadKeepsEachPrizeWithItsChestGone) {
+    Road road("garden-chest-killed");
+    ASSERT_NO_FATAL_FAILURE(PrepareChestRoad(road));
+    KillRoad kills{
+        road, {"--clock", "2026-12-18 12:10:00"}, "garden_chest.txt", {"--clock", "2026-12-18 12:11:00"}};
+    kills.KillAtEachWriteOf({"PlayerData:unlockedIngredients"}, [&](const std::string& step) {
+        const auto world = SavedWorld(road, step);
+        int opened = 0;
+        for (const auto& at : {kChest, kDugChest}) {
+            const json* c = CellAt(world, at.first, at.second);
+            opened += c && (*c)["cellType"] != kChestCell;
+        }
+        const auto unlocked = UnlockedIngredients(road);
+        const auto prizes = std::vector<std::string>{"EmberPepper", "RamHorn"};
+        EXPECT_EQ(unlocked, std::vector<std::string>(prizes.begin(), prizes.begin() + opened))
+            << step << ": " << opened << " chests opened";
+        EXPECT_LE(SavedInt(road, "PlayerData:manaCrystals"), 0) << step;
+    });
+}
+
+// The gems' road killed just before and just after the write of the portal's
+// crystals (every write with BREW_KILL_EVERY_WRITE=1): its wood, rock and crystals are paid exactly when the
+// saved portal is repaired, and each gem is either in its rock or in the portal.
+TEST(TreasureReplay, AKilledPortalRoadKeepsTheRepairWithItsPriceAndEachGemOnce) {
+    Road road("garden-portal-killed");
+    ASSERT_NO_FATAL_FAILURE(PrepareGemsRoad(road));
+    KillRoad kills{
+        road, {"--clock", "2026-12-18 12:10:00"}, "garden_gems.txt", {"--clock", "2026-12-18 12:18:00"}};
+    kills.KillAtEachWriteOf({"PlayerData:manaCrystals"}, [&](const std::string& step) {
+        const auto world = SavedWorld(road, step);
+        const auto portal = SiteRecord(world, kPortal.first, kPortal.second);
+        const bool repaired = portal.value("purchased", false);
+        EXPECT_EQ(SavedInt(road, "PlayerData:manaCrystals"), repaired ? 50 : 60)
+            << step << ": " << portal.dump();
+        EXPECT_EQ(world["inventory"]["_wood"], repaired ? 45 : 50) << step << ": " << portal.dump();
+        EXPECT_EQ(world["inventory"]["_rocks"], repaired ? 45 : 50) << step << ": " << portal.dump();
+        const auto gems = portal.value("collectedGems", std::vector<int>{});
+        EXPECT_EQ(CellsOfType(world, kGemRockCell) + static_cast<int>(gems.size()), 3)
+            << step << ": " << portal.dump();
+    });
 }

@@ -1,5 +1,6 @@
-#include "engine/core/Application.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/core/Application.h"
+#include "engine/storage/DurableWrites.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -123,6 +124,114 @@ TEST(KeyValueStore, DeleteKeyAndDeleteAllPersist) {
     ASSERT_TRUE(store.Open(DbPath(tw)));
     EXPECT_EQ(store.size(), 1u);
     EXPECT_EQ(store.GetInt("after"), 4);
+}
+
+// Changes made together reach the file in one commit: nested groups and a
+// Save inside them wait for the outermost end, and reads see them meanwhile.
+TEST(KeyValueStore, AGroupIsOneCommitAtItsOutermostEnd) {
+    testing_support::TestWorld tw;
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(DbPath(tw)));
+        store.SetInt("chest", 1);
+        const long before = engine::DurableWrites::count();
+        store.BeginGroup();
+        store.SetInt("crystals", 35);
+        store.BeginGroup();
+        store.DeleteKey("chest");
+        store.SetString("world", "opened");
+        EXPECT_TRUE(store.EndGroup());
+        EXPECT_TRUE(store.Save()) << "a Save inside a group is done at its end";
+        EXPECT_EQ(store.GetInt("crystals"), 35);
+        EXPECT_FALSE(store.HasKey("chest"));
+        EXPECT_EQ(engine::DurableWrites::count(), before) << "nothing written before the outermost end";
+        EXPECT_TRUE(store.EndGroup());
+        EXPECT_EQ(engine::DurableWrites::count(), before + 1);
+        EXPECT_EQ(store.pendingCount(), 0u);
+        EXPECT_FALSE(store.inGroup());
+        EXPECT_TRUE(store.EndGroup()) << "an end without a group does nothing";
+        EXPECT_EQ(engine::DurableWrites::count(), before + 1);
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    EXPECT_EQ(store.GetInt("crystals"), 35);
+    EXPECT_EQ(store.GetString("world"), "opened");
+    EXPECT_FALSE(store.HasKey("chest"));
+}
+
+// A child process writes a road of single values and groups and kills itself
+// just before its nth durable write, for every n: what it leaves is always
+// the state after the writes before the nth, a group whole or not at all.
+TEST(KeyValueStore, AKillBeforeAnyWriteKeepsEachGroupWholeOrNotAtAll) {
+    testing_support::TestWorld tw;
+    const std::string path = DbPath(tw);
+    struct State {
+        int crystals; // -1: absent
+        bool chest;
+        std::string world;
+        int level, fresh; // -1: absent
+    };
+    // After 0, 1, 2, 3 and 4 writes; the last run is not killed.
+    const std::vector<State> states{{-1, true, "ripe", -1, -1},
+                                    {10, true, "ripe", -1, -1},
+                                    {35, false, "collected", -1, -1},
+                                    {45, false, "levelled", 1, -1},
+                                    {-1, false, "", -1, 1}};
+    for (int n = 1; n <= static_cast<int>(states.size()); ++n) {
+        SCOPED_TRACE("killed before write " + std::to_string(n));
+        fs::remove(path);
+        fs::remove(path + "-wal");
+        {
+            KeyValueStore seed;
+            ASSERT_TRUE(seed.Open(path));
+            seed.SetInt("chest", 1);
+            seed.SetString("world", "ripe");
+            seed.Close();
+        }
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            KeyValueStore store;
+            store.Open(path);
+            engine::DurableWrites::KillBefore(n);
+            store.SetInt("crystals", 10);
+            store.BeginGroup();
+            store.SetInt("crystals", 35);
+            store.DeleteKey("chest");
+            store.SetString("world", "collected");
+            store.EndGroup();
+            store.BeginGroup();
+            store.SetInt("level", 1);
+            store.BeginGroup();
+            store.SetInt("crystals", 45);
+            store.Save();
+            store.EndGroup();
+            store.SetString("world", "levelled");
+            store.EndGroup();
+            store.BeginGroup();
+            store.DeleteAll();
+            store.SetInt("fresh", 1);
+            store.EndGroup();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const bool lastWritten = n == static_cast<int>(states.size());
+        if (lastWritten)
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "the child wrote more than four times";
+        else
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
+        ASSERT_EQ(IntegrityOf(path), "ok");
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(path));
+        const State& want = states[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(store.GetInt("crystals", -1), want.crystals);
+        EXPECT_EQ(store.HasKey("chest"), want.chest);
+        EXPECT_EQ(store.GetString("world"), want.world);
+        EXPECT_EQ(store.GetInt("level", -1), want.level);
+        EXPECT_EQ(store.GetInt("fresh", -1), want.fresh);
+    }
 }
 
 // A child process sets and saves in a loop and is killed at random moments.
