@@ -40,6 +40,8 @@ void ArrowObject::SetWorldPosition(engine::Vector3 position, const std::string& 
             woodCost = row->woodCost;
         }
         if (buyButton) buyText = buyButton->GetComponentInChildren<engine::Text>(true);
+        // The title names the price; the button says what a tap on it does.
+        if (buyText) buyText->SetText("BUY");
     }
     if (title) title->SetText(text);
     transform()->SetPosition(position + engine::Vector3(0, 2, 0));
