@@ -51,7 +51,8 @@ void ArrowObject::Update() {
     if (!showBuyBtn) return;
     const engine::Color c = CheckIfCanAfford() ? Scaled(1.0f) : disabledCol;
     if (buyButton) buyButton->color = c;
-    if (buyText) buyText->color = c;
+    // The text keeps its own colour on the white button, and greys with it.
+    if (buyText) buyText->color.a = c.a;
 }
 
 bool ArrowObject::CheckIfCanAfford() const {
