@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "garden/GardenUIScaler.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenProgressBar.h"
 #include "garden/sites/GardenTargetArrows.h"
@@ -235,6 +236,17 @@ TEST(GardenMarkers, ShippedPanelsStayWhereTheyArePut) {
     for (auto field : {&LevelAssets::gardenProgressBar, &LevelAssets::clickArrow}) {
         engine::GameObject* tmpl = (LevelAssets::Instance()->*field).Get();
         ASSERT_TRUE(tmpl);
+        // Read over their own site's model, and sized with the zoom.
+        ASSERT_TRUE(tmpl->GetComponent<engine::Canvas>());
+        EXPECT_TRUE(tmpl->GetComponent<engine::Canvas>()->drawOverScene) << tmpl->name();
+        EXPECT_TRUE(tmpl->GetComponent<GardenUIScaler>()) << tmpl->name();
+        for (auto panel : {&LevelAssets::upgradePortalRVCanvas, &LevelAssets::buildingCanvas,
+                           &LevelAssets::manatreeClaimCanvas, &LevelAssets::clickUpgrade}) {
+            engine::GameObject* other = (LevelAssets::Instance()->*panel).Get();
+            ASSERT_TRUE(other && other->GetComponent<engine::Canvas>());
+            EXPECT_TRUE(other->GetComponent<engine::Canvas>()->drawOverScene) << other->name();
+            EXPECT_TRUE(other->GetComponent<GardenUIScaler>()) << other->name();
+        }
         auto copy = engine::Instantiate(*tmpl, parent->transform());
         copy->SetActive(true);
         const Vector3 at{12, 2.6f, -1990};
