@@ -557,13 +557,15 @@ void GardenBrewling::DropBrewling() {
         return;
     }
     auto& grid = c->grid;
-    const Vector3 body = BodyPosition();
+    // Where the body is once put back on the grid: let go beyond an edge, it
+    // stands on the nearest cell inside.
+    Vector3 body = BodyPosition();
     Cell cell = grid.WorldToGrid(body);
     if (!grid.IsInsideGrid(cell)) {
         cell = {std::clamp(cell.x, 0, std::max(grid.width - 1, 0)), std::clamp(cell.y, 0, std::max(grid.height - 1, 0))};
-        const Vector3 at = grid.GridPosToWorld(cell) + Vector3(0.0f, zeroY, 0.0f);
-        transform()->SetPosition(at);
-        if (rb) rb->SetPosition(at);
+        body = grid.GridPosToWorld(cell) + Vector3(0.0f, zeroY, 0.0f);
+        transform()->SetPosition(body);
+        if (rb) rb->SetPosition(body);
     }
     brewlingData().position = cell;
     SetIdle();

@@ -49,6 +49,33 @@ public:
     using ShrubInt = ShrubRow<int>;
     using ShrubValue = ShrubRow<float>;
 
+    // How long the buildings of some kinds take to build and to work; -1 where
+    // the building's own catalogue row decides.
+    struct BuildingDurations {
+        std::vector<GardenBuilding::BuildingType> buildingTypes;
+        float constuctDuration = 260.0f;
+        float processDuration = -1.0f;
+        float processExecuteDuration = -1.0f;
+        void VisitFields(engine::FieldVisitor& v) {
+            v("buildingTypes", buildingTypes);
+            v("constuctDuration", constuctDuration);
+            v("processDuration", processDuration);
+            v("processExecuteDuration", processExecuteDuration);
+        }
+        bool operator==(const BuildingDurations&) const = default;
+        // The first row that names the kind; else a row of the defaults for it
+        // alone, which the list does not keep.
+        static BuildingDurations GetBuildingDuration(const std::vector<BuildingDurations>& rows,
+                                                     GardenBuilding::BuildingType type) {
+            for (const auto& row : rows)
+                if (std::find(row.buildingTypes.begin(), row.buildingTypes.end(), type) != row.buildingTypes.end())
+                    return row;
+            BuildingDurations fresh;
+            fresh.buildingTypes = {type};
+            return fresh;
+        }
+    };
+
     std::vector<ShrubInt> shrubPrio{
         {{ShrubType::TallGrass}, 5},
         {{ShrubType::Thorns_01, ShrubType::Tree_01}, 4},

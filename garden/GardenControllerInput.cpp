@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "framework/PlayerData.h"
 #include "framework/RayCastUtil.h"
@@ -24,6 +25,7 @@
 #include "garden/GardenPOI.h"
 #include "garden/GardenUIScaler.h"
 #include "garden/MultiCellPOI.h"
+#include "garden/sites/HiddenBuilding.h"
 #include "screens/CameraPositions.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_Garden.h"
@@ -60,6 +62,33 @@ Ref<GardenPOI> OwnerFor(const Ref<GardenPOI>& site, std::initializer_list<CellTy
     if (!owner) return site;
     const CellType t = owner->baseData().cellType;
     return std::find(kinds.begin(), kinds.end(), t) != kinds.end() ? owner : site;
+}
+
+// The site whose world panel (a label, a bubble, a price panel) is drawn
+// under the pointer, the nearest to the camera when panels overlap.
+Ref<GardenPOI> SiteOfPanelAt(const std::vector<Ref<GardenPOI>>& sites, Vector2 pointer, const engine::Camera& cam) {
+    Ref<GardenPOI> best;
+    float nearest = 0.0f;
+    std::vector<engine::GameObject*> panels;
+    for (const auto& site : sites) {
+        if (!site) continue;
+        panels.clear();
+        site->CollectPanels(panels);
+        for (auto* panel : panels) {
+            if (!panel || !panel->activeInHierarchy()) continue;
+            for (auto& g : panel->GetComponentsInChildren<engine::Graphic>()) {
+                if (!g->isActiveAndEnabled() || g->color.a <= 0.01f) continue;
+                auto* rt = engine::RectTransform::Of(g->transform().Get());
+                if (!rt || !engine::RectTransformUtility::RectangleContainsScreenPoint(rt, pointer, &cam)) continue;
+                const float d = glm::distance(cam.transform()->position(), g->transform()->position());
+                if (!best || d < nearest) {
+                    best = site;
+                    nearest = d;
+                }
+            }
+        }
+    }
+    return best;
 }
 
 // Looked up without making one: a garden without screens has no popups and no hints.
@@ -152,9 +181,12 @@ void GardenController::FirstVisitFocus() {
         });
         GardenDelayedCall(3.75f, [self, start] {
             if (!self) return;
-            // The portal hides its objective animation itself when it comes.
+            if (auto* portal = dynamic_cast<GardenPortal*>(self->portalPOI.Get()); portal && portal->objectiveAnim)
+                portal->objectiveAnim->gameObject()->SetActive(false);
             self->FocusOnPosition(start);
             auto screen = UI_Garden::panel();
+            // The card strip the second world's introduction put away comes back with the camera.
+            if (screen) screen->ToggleScrollRect();
             if (screen && !screen->brewlingElements.empty())
                 if (auto t = UI_Tutorial::Find()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
         });
@@ -249,6 +281,13 @@ void GardenController::MouseDown() {
     if (!RayCastUtil::IsMouseDown()) return;
     inputStartPos = Input::mousePosition();
     auto main = MainCamera();
+    // A press on a site's panel is the site's, whatever lies behind the panel.
+    if (main)
+        if (auto site = SiteOfPanelAt(pois, Pointer(), *main)) {
+            inputState = InputState::TouchPOI;
+            touchedPOI = site;
+            return;
+        }
     engine::RaycastHit hit;
     const int mask = engine::LayerMask::GetMask({"Garden"});
     if (main && engine::Physics::Raycast(main->ScreenPointToRay(inputStartPos), hit, RayCastUtil::kRayLength, mask) &&
@@ -261,7 +300,20 @@ void GardenController::MouseDown() {
             b->SetBusy();
             return;
         }
-        if (auto site = go->GetComponent<GardenPOI>()) {
+        Ref<GardenPOI> site = go->GetComponent<GardenPOI>();
+        // An overgrown site's own cell colliders sit on children of their own:
+        // the one hit names the footprint cell at its index.
+        if (!site)
+            if (auto* hidden = dynamic_cast<HiddenBuilding*>(go->GetComponentInParent<GardenPOI>().Get())) {
+                const auto& cols = hidden->cols;
+                const auto hitCol = std::find_if(cols.begin(), cols.end(), [&](const Ref<engine::BoxCollider>& col) {
+                    return col && static_cast<engine::Collider*>(col.Get()) == hit.collider.Get();
+                });
+                const auto cells = hidden->GetMultiCells();
+                const auto index = static_cast<std::size_t>(hitCol - cols.begin());
+                if (hitCol != cols.end() && index < cells.size()) site = cells[index];
+            }
+        if (site) {
             inputState = InputState::TouchPOI;
             touchedPOI = OwnerFor(site, {CellType::Shrub, CellType::Building, CellType::ManaTree, CellType::Portal});
         }

@@ -513,3 +513,8 @@ void GardenPOI::DeleteBluePrintParts() {
         for (auto& part : column)
             if (part) EditorActions::DestroyImmidiate(part);
 }
+
+void GardenPOI::CollectPanels(std::vector<engine::GameObject*>& out) {
+    for (auto* panel : {clickArrow.Get(), clickUpgrade.Get(), progressBar.Get()})
+        if (panel) out.push_back(panel);
+}

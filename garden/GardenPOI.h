@@ -82,6 +82,9 @@ public:
     virtual HiddenBuildingKinds::Direction CalculateBlueprintType(Cell cell);
     virtual void DeleteBluePrintParts();
     virtual bool IsCellBuilding(Cell cell);
+    // The world panels the site shows (its labels, bubbles and price panels):
+    // a press on one of them is a press on the site.
+    virtual void CollectPanels(std::vector<engine::GameObject*>& out);
 
     // --- non-virtual members ---
     engine::Vector3 centerPosition();

@@ -352,6 +352,7 @@ void PopulateParticles(UiDrawList& out, const ParticleSystem& ps, const CanvasIt
     if (ps.particles().empty() || item.alpha <= 0.0f) return;
     UiDrawCommand state;
     state.worldCamera = worldCamera;
+    state.overScene = item.canvas->drawOverScene;
     state.clip = item.clip;
     state.clipRect = item.clipRect;
     Vector2 uv0(0.0f), uv1(1.0f);
@@ -400,6 +401,7 @@ void canvas_system::BuildDrawList(UiDrawList& out) {
         }
         UiDrawCommand state;
         state.worldCamera = worldCamera;
+        state.overScene = item.canvas->drawOverScene;
         state.material = item.graphic->material.get();
         state.clip = item.clip;
         state.clipRect = item.clipRect;
@@ -455,6 +457,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
     v("renderMode", renderMode);
     v("worldCamera", worldCamera);
     v("planeDistance", planeDistance);
+    v("drawOverScene", drawOverScene);
     v("overrideSorting", overrideSorting);
     v("sortingOrder", sortingOrder);
 }

@@ -27,6 +27,9 @@ public:
     // The camera of a screen-space-camera or world-space canvas (may be empty).
     Ref<Camera> worldCamera;
     float planeDistance = 100.0f;
+    // A world-space canvas drawn over the scene its camera drew rather than
+    // into its depth: a label that must read over the models around it.
+    bool drawOverScene = false;
     // Higher orders draw later (on top) and are hit first. A nested canvas
     // sorts apart from its parent only with overrideSorting.
     int sortingOrder = 0;

@@ -28,8 +28,9 @@ struct RendererState {
     const FontAtlas* atlasSource = nullptr;
     std::uint64_t atlasVersion = 0;
     std::shared_ptr<Material> atlasMaterial;
-    // Depth-tested copies of the materials above, for world-space canvases.
-    std::unordered_map<const Material*, std::shared_ptr<Material>> inScene;
+    // Depth-tested copies of the materials above, for world-space canvases,
+    // and copies that ignore the scene's depth, for those drawn over it.
+    std::unordered_map<const Material*, std::shared_ptr<Material>> inScene, overScene;
     const void* device = nullptr;
 };
 
@@ -81,13 +82,14 @@ const Material* MaterialFor(const UiDrawCommand& cmd) {
     return m.get();
 }
 
-// The same material, testing depth against the scene its camera drew.
-Material* InScene(RendererState& r, const Material* base) {
-    auto& m = r.inScene[base];
+// The same material, testing depth against the scene its camera drew, or,
+// over the scene, ignoring it.
+Material* InScene(RendererState& r, const Material* base, bool over) {
+    auto& m = (over ? r.overScene : r.inScene)[base];
     if (!m) m = std::make_shared<Material>(*base);
     if (m->shader() != base->shader()) m->SetShader(base->shader());
     m->CopyPropertiesFromMaterial(*base);
-    m->SetZTest(CompareFunction::LessEqual);
+    m->SetZTest(over ? CompareFunction::Always : CompareFunction::LessEqual);
     return m.get();
 }
 
@@ -106,6 +108,7 @@ void DrawCanvases(OverlayPass& pass) {
     }
     if (r.byTexture.size() > 256) r.byTexture.clear(); // sprites come and go; keep the cache small
     if (r.inScene.size() > 256) r.inScene.clear();
+    if (r.overScene.size() > 256) r.overScene.clear();
     const Camera* camera = nullptr;
     bool amongModels = false;
     for (size_t i = 0; i < list.commands.size(); ++i) {
@@ -163,7 +166,7 @@ void DrawCanvases(OverlayPass& pass) {
             pass.SetCamera(camera);
         }
         const Material* material = MaterialFor(cmd);
-        pass.DrawMesh(mesh, Matrix4x4(1.0f), camera ? *InScene(r, material) : *material);
+        pass.DrawMesh(mesh, Matrix4x4(1.0f), camera ? *InScene(r, material, cmd.overScene) : *material);
     }
     if (camera) pass.SetCamera(nullptr);
     pass.SetClipRect(nullptr);

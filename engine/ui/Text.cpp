@@ -309,6 +309,28 @@ void Text::Populate(UiDrawList& list, const UiDrawCommand& base, const Color& mu
     };
     UiDrawCommand glyphState = base;
     glyphState.fontAtlas = &font->atlas();
+    if (outlineWidth > 0.0f) {
+        // The glyphs drawn in the outline colour, shifted round the eight
+        // compass points, under the glyphs themselves.
+        const float w = outlineWidth;
+        const Vector2 shifts[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {w, w}, {-w, w}, {w, -w}, {-w, -w}};
+        for (const Piece& p : ps) {
+            if (p.spriteMissing || p.sprite) continue;
+            Color c = outlineColor * multiplier;
+            c.a *= p.color.a;
+            if (c.a <= 0) continue;
+            const Vector2 uv[4] = {
+                {p.uvMin.x, p.uvMin.y}, {p.uvMin.x, p.uvMax.y}, {p.uvMax.x, p.uvMax.y}, {p.uvMax.x, p.uvMin.y}};
+            for (const Vector2& s : shifts) {
+                Rect r = p.quad;
+                r.x += s.x;
+                r.y += s.y;
+                Vector3 q[4];
+                corners(r, q);
+                list.AddQuad(glyphState, q, uv, c);
+            }
+        }
+    }
     for (const Piece& p : ps) {
         if (p.spriteMissing) continue;
         Color c = p.color * multiplier;
@@ -338,6 +360,8 @@ void Text::VisitFields(FieldVisitor& v) {
     v("enableAutoSizing", enableAutoSizing);
     v("fontSizeMin", fontSizeMin);
     v("spriteAsset", spriteAsset);
+    v("outlineWidth", outlineWidth);
+    v("outlineColor", outlineColor);
 }
 
 } // namespace engine

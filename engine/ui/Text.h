@@ -34,6 +34,10 @@ public:
     float fontSizeMin = 18;
     // The size the last layout drew at (fontSize unless best fit made it smaller).
     float fontSizeUsed() const;
+    // An outline round the glyphs, in canvas units (none at 0): a label that
+    // reads on any ground. Inline sprites get none.
+    float outlineWidth = 0;
+    Color outlineColor{0, 0, 0, 1};
     // Where "<sprite=N>" takes its pictures; when empty, defaultSpriteAsset if
     // code set one, else the default sheet of Resources/TextSettings.
     std::shared_ptr<SpriteSheet> spriteAsset;

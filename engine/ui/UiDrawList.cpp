@@ -4,7 +4,8 @@ namespace engine {
 namespace {
 bool SameState(const UiDrawCommand& a, const UiDrawCommand& b) {
     return !a.renderer && !b.renderer && a.texture.get() == b.texture.get() && a.fontAtlas == b.fontAtlas && a.material == b.material &&
-           a.clip == b.clip && (!a.clip || a.clipRect == b.clipRect) && a.worldCamera == b.worldCamera;
+           a.clip == b.clip && (!a.clip || a.clipRect == b.clipRect) && a.worldCamera == b.worldCamera &&
+           a.overScene == b.overScene;
 }
 UiRenderCallback& Callback() {
     static UiRenderCallback cb;

@@ -38,6 +38,8 @@ struct UiDrawCommand {
     // World-space canvases: positions are in the world, drawn through this
     // camera into its depth; otherwise screen pixels.
     const Camera* worldCamera = nullptr;
+    // With a world camera: drawn over the scene, not tested against its depth.
+    bool overScene = false;
     // A 3D model drawn here, between the graphics before and after it, inside
     // the clip rectangle; such a command has no triangles of its own.
     const Renderer* renderer = nullptr;

@@ -40,6 +40,8 @@ void ArrowObject::SetWorldPosition(engine::Vector3 position, const std::string& 
             woodCost = row->woodCost;
         }
         if (buyButton) buyText = buyButton->GetComponentInChildren<engine::Text>(true);
+        // The title names the price; the button says what a tap on it does.
+        if (buyText) buyText->SetText("BUY");
     }
     if (title) title->SetText(text);
     transform()->SetPosition(position + engine::Vector3(0, 2, 0));
@@ -49,7 +51,8 @@ void ArrowObject::Update() {
     if (!showBuyBtn) return;
     const engine::Color c = CheckIfCanAfford() ? Scaled(1.0f) : disabledCol;
     if (buyButton) buyButton->color = c;
-    if (buyText) buyText->color = c;
+    // The text keeps its own colour on the white button, and greys with it.
+    if (buyText) buyText->color.a = c.a;
 }
 
 bool ArrowObject::CheckIfCanAfford() const {

@@ -1,5 +1,7 @@
 #include "garden/sites/GardenBuilding.h"
 
+#include "engine/fx/ParticleSystem.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,6 +38,26 @@ const MeshAssets::BuildingMesh* Row(GardenBuilding::BuildingType kind) { return 
 std::string CellText(engine::Vector2Int c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
 
 bool UsableSpan(float seconds) { return std::isfinite(seconds) && seconds > 0.0f; }
+
+// A wall clock put back must not make a slot wait longer than one process or
+// one cooldown: a process that seems to start in the future goes on from the
+// progress it had, and a cooldown never ends later than one cooldown from now.
+// Answers whether the cooldown was moved.
+bool KeepSlotInReach(GardenBuilding::BrewlingInBuilding& s) {
+    const auto now = engine::DateTime::Now();
+    if (s.state == GardenBuilding::ProcessState::Processing && s.enteredTick > now.ticks && UsableSpan(s.processDuration)) {
+        const float done = std::isfinite(s.savedProgress) ? std::clamp(s.savedProgress, 0.0f, 1.0f) : 0.0f;
+        s.enteredTick = (now - Seconds(static_cast<double>(done) * s.processDuration)).ticks;
+    }
+    if (UsableSpan(s.processDelay)) {
+        const auto longest = Seconds(s.processDelay);
+        if (s.delayedUntilTick - now.ticks > longest.ticks) {
+            s.delayedUntilTick = (now + longest).ticks;
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 // ---------------------------------------------------------------- slot records
@@ -288,8 +310,16 @@ void GardenBuilding::DoPurchase() {
     RemoveArrow();
     MeshAssets* meshes = MeshAssets::Instance();
     if (engine::GameObject* fx = meshes ? meshes->buyBuildingPfx.Get() : nullptr)
-        if (auto copy = engine::Instantiate(*fx, centerPosition(), fx->transform()->rotation(), transform()->parent()))
+        if (auto copy = engine::Instantiate(*fx, centerPosition(), fx->transform()->rotation(), transform()->parent())) {
             copy->SetActive(true);
+            // The effect template waits to be played (others share it): this copy
+            // plays once and goes when it has played.
+            if (auto ps = copy->GetComponent<engine::ParticleSystem>()) {
+                ps->main.loop = false;
+                ps->main.stopAction = engine::ParticleSystemStopAction::Destroy;
+                ps->Play(true);
+            }
+        }
     auto c = controller();
     if (!c) return;
     if (auto b = c->GetBrewlingForTapCommand(*this)) {
@@ -477,15 +507,23 @@ Ref<GardenBrewling> GardenBuilding::WorkerWithId(int brewlingId) {
 
 void GardenBuilding::Update() {
     const bool boost = GardenController::increasedWorkSpeed();
+    // The bubble goes only when no slot has anything to show: an idle slot
+    // beside a worked one must not hide the other's progress.
+    bool anyShown = false, progressShown = false;
     for (std::size_t i = 0; i < data.brewlingsInBuilding.size(); ++i) {
         auto* s = &data.brewlingsInBuilding[i];
+        if (KeepSlotInReach(*s) && buildingCanvas && buildingCanvas->countdownPivot &&
+            buildingCanvas->countdownPivot->activeSelf())
+            buildingCanvas->ShowCountDown(s->delayedUntil());
         if (s->state == State::Processing) {
+            anyShown = true;
             if (boost) {
                 const double m = LevelAssets::CurrentFunnel().increaseWorkerSpeedMultiplier;
                 s->enteredTick -= engine::TimeSpan::FromSeconds(m * engine::Time::deltaTime()).ticks;
             }
             s->savedProgress = s->currentProcessProgress();
-            if (buildingCanvas) buildingCanvas->SetProgress(s->savedProgress);
+            if (buildingCanvas && !progressShown) buildingCanvas->SetProgress(s->savedProgress);
+            progressShown = true;
             if (s->currentProcessProgress() > 1.0f) {
                 // Leaving clears the worker's record; the completion comes after.
                 if (auto worker = WorkerWithId(s->brewlingId)) {
@@ -497,10 +535,11 @@ void GardenBuilding::Update() {
                 if (buildingCanvas) buildingCanvas->ShowTapToCollect();
                 AddArrow(false, -1);
             }
-        } else if (s->state != State::ReadyToClaim && !s->isDelayed()) {
-            if (buildingCanvas) buildingCanvas->Hide();
+        } else if (s->state == State::ReadyToClaim || s->isDelayed()) {
+            anyShown = true;
         }
     }
+    if (!anyShown && data.constructed && buildingCanvas) buildingCanvas->Hide();
 }
 
 bool GardenBuilding::TryClaimSlot() {
@@ -536,4 +575,9 @@ void GardenBuilding::PayRockAndWood(int rockReward, int woodReward) {
     AddToStock(rockReward, woodReward);
     FloatText("<sprite=0>" + std::to_string(woodReward) + "\n<sprite=1>" + std::to_string(rockReward),
               transform()->position(), true);
+}
+
+void GardenBuilding::CollectPanels(std::vector<engine::GameObject*>& out) {
+    GardenPOI::CollectPanels(out);
+    if (buildingCanvas) out.push_back(buildingCanvas->gameObject().Get());
 }

@@ -86,6 +86,7 @@ public:
     engine::Ref<BuildingMesh> buildingMesh;
     engine::Ref<engine::BoxCollider> col;
     engine::Ref<GardenBuildingCanvas> buildingCanvas;
+    void CollectPanels(std::vector<engine::GameObject*>& out) override;
     // Buildings the garden camera shows the player once each; shared by both worlds.
     inline static std::vector<engine::Ref<GardenBuilding>> buildingsToFocusOn;
 

@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/serial/TypeRegistry.h"
 #include "garden/RemainingTime.h"
+#include "level/LevelAssets.h"
 
 BREW_REGISTER_COMPONENT(GardenBuildingCanvas)
 
@@ -35,5 +36,7 @@ void GardenBuildingCanvas::ShowSkipExecute() {
     Hide();
     engine::Log::Error("ShowSkipExecute");
     Show(tapToCollectPivot, false);
-    Show(rvSkip, true);
+    // Offered only where the funnel sells the skip: a tap on it is a tap on the
+    // building, which asks for the video.
+    Show(rvSkip, LevelAssets::CurrentFunnel().finishConstructionRV);
 }

@@ -165,3 +165,8 @@ void GardenGemRock::HideRVCompleteOption() {
     if (rvCompleteCanvas) engine::Destroy(rvCompleteCanvas->gameObject());
     rvCompleteCanvas = {};
 }
+
+void GardenGemRock::CollectPanels(std::vector<engine::GameObject*>& out) {
+    GardenPOI::CollectPanels(out);
+    if (rvCompleteCanvas) out.push_back(rvCompleteCanvas->gameObject().Get());
+}

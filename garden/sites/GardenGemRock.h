@@ -28,6 +28,7 @@ public:
     // By gem type.
     std::vector<engine::Ref<engine::ParticleSystem>> breakFX;
     engine::Ref<UpgradePortalCanvas> rvCompleteCanvas;
+    void CollectPanels(std::vector<engine::GameObject*>& out) override;
     engine::Ref<engine::BoxCollider> col;
 
     void VisitFields(engine::FieldVisitor& v) override;

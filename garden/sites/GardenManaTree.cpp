@@ -221,3 +221,8 @@ void GardenManaTree::UpgradePOI() {
                                engine::Color(1, 1, 1, 1), 0.5f, true);
     }
 }
+
+void GardenManaTree::CollectPanels(std::vector<engine::GameObject*>& out) {
+    GardenPOI::CollectPanels(out);
+    if (clickClaim) out.push_back(clickClaim->gameObject().Get());
+}

@@ -65,6 +65,7 @@ public:
     std::vector<TreeLevels> treeLevels;
     engine::Ref<engine::GameObject> treeobj;
     engine::Ref<GardenManaTreeCanvas> clickClaim;
+    void CollectPanels(std::vector<engine::GameObject*>& out) override;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void OnValueChanged() override {}

@@ -262,3 +262,8 @@ void GardenPortal::SetupGems() {
 void GardenPortal::PlayObjectiveAnim() {
     if (objectiveAnim) objectiveAnim->gameObject()->SetActive(true);
 }
+
+void GardenPortal::CollectPanels(std::vector<engine::GameObject*>& out) {
+    GardenPOI::CollectPanels(out);
+    if (upgradeRVCanvas) out.push_back(upgradeRVCanvas->gameObject().Get());
+}

@@ -41,6 +41,7 @@ public:
     engine::Ref<engine::GameObject> portalObjBroken, portalObjUpgraded;
     engine::Ref<engine::BoxCollider> col;
     engine::Ref<UpgradePortalCanvas> upgradeRVCanvas;
+    void CollectPanels(std::vector<engine::GameObject*>& out) override;
     std::vector<engine::Ref<engine::GameObject>> activatedPortalparts;
     int crystalPrice = 0, rockPrice = 0, woodPrice = 0;
     engine::Ref<engine::Animator> objectiveAnim;

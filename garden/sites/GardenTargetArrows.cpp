@@ -1,5 +1,8 @@
 #include "garden/sites/GardenTargetArrows.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 #include <limits>
 
@@ -140,6 +143,40 @@ void GardenTargetArrows::ClearArrows() {
     targetArrows.clear();
 }
 
+namespace {
+template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
+    // Targets in about the same direction put their pointers on one spot of
+    // the edge: each later one slides along its edge, towards the edge's
+    // middle, until it covers none placed before it.
+    std::vector<Vector2> placed;
+    for (auto& e : targetArrows) {
+        auto& a = e.arrow;
+        if (!a || !a->gameObject()->activeSelf() || !a->parent) continue;
+        const auto area = a->parent->rect();
+        const Vector2 half(area.width * 0.5f, area.height * 0.5f);
+        float gap = 100.0f;
+        if (a->rt) gap = std::max({1.0f, a->rt->rect().width, a->rt->rect().height});
+        const Vector3 at3 = a->transform()->localPosition();
+        Vector2 at(at3.x, at3.y);
+        const bool onSide = std::fabs(half.x - std::fabs(at.x)) < std::fabs(half.y - std::fabs(at.y));
+        const float along = onSide ? (at.y > 0.0f ? -1.0f : 1.0f) : (at.x > 0.0f ? -1.0f : 1.0f);
+        auto covers = [&](Vector2 p) {
+            return std::any_of(placed.begin(), placed.end(), [&](Vector2 q) {
+                return std::fabs(p.x - q.x) < gap && std::fabs(p.y - q.y) < gap;
+            });
+        };
+        for (int tries = 0; tries < 32 && covers(at); ++tries) {
+            if (onSide)
+                at.y = std::clamp(at.y + along * gap, -half.y, half.y);
+            else
+                at.x = std::clamp(at.x + along * gap, -half.x, half.x);
+        }
+        a->transform()->SetLocalPosition({at.x, at.y, at3.z});
+        placed.push_back(at);
+    }
+}
+} // namespace
+
 void GardenTargetArrows::LateUpdate() {
     for (std::size_t i = 0; i < targetArrows.size();) {
         auto& e = targetArrows[i];
@@ -153,4 +190,7 @@ void GardenTargetArrows::LateUpdate() {
         e.arrow->PointAtWorldPos(e.usePos ? e.pos : e.target->position());
         ++i;
     }
+    SpreadOnTheEdgeOf(targetArrows);
 }
+
+

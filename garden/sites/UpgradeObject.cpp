@@ -64,7 +64,8 @@ void UpgradeObject::UpdateButtonState() {
     else ShowRVUpgrade();
     const engine::Color c = affordable ? engine::Color(1, 1, 1, 1) : disabledCol;
     if (buyButton) buyButton->color = c;
-    if (buyText) buyText->color = c;
+    // The price keeps its own colour on the white button, and greys with it.
+    if (buyText) buyText->color.a = c.a;
 }
 
 void UpgradeObject::ShowPurchaseUpgrade() {

@@ -17,6 +17,8 @@ namespace {
 const engine::Color kGreyed{0.8f, 0.8f, 0.8f, 0.5f};
 const engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const engine::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+// The panel's ink: its texts sit on the white buy button.
+const engine::Color kInk{0.17f, 0.13f, 0.25f, 1.0f};
 
 // The marker of the garden shot, or none.
 Ref<engine::Camera> GardenShotMarker() {
@@ -58,10 +60,10 @@ std::string UpgradePortalCanvas::PriceText(int rocks, int wood, int crystals) {
 void UpgradePortalCanvas::SetupBuy(int rocks, int wood, int crystals, bool canAfford) {
     if (rvBtn) rvBtn->SetActive(false);
     if (buyBtn) buyBtn->SetActive(true);
-    if (buyText) buyText->color = canAfford ? kWhite : kRed;
+    if (buyText) buyText->color = canAfford ? kInk : kRed;
     if (buyBtn)
         if (auto image = buyBtn->GetComponent<engine::Image>()) image->color = canAfford ? kWhite : kGreyed;
-    if (restoreText) restoreText->color = canAfford ? kWhite : kGreyed;
+    if (restoreText) restoreText->color = canAfford ? kInk : kGreyed;
     if (buyText) buyText->SetText(PriceText(rocks, wood, crystals));
 }
 

@@ -56,7 +56,7 @@ void Quiet(nlohmann::json& world, bool keepFlowerbed = false) {
 
 // The screens' and sites' own colours.
 constexpr std::array<int, 3> kWhite{250, 250, 250}, kPaper{244, 235, 217}, kCollect{255, 213, 79},
-    kSkip{123, 97, 255}, kBar{43, 33, 64}, kCountdown{59, 66, 70}, kGreyed{190, 227, 176}, kTreeCollect{255, 243, 196};
+    kBar{43, 33, 64}, kCountdown{59, 66, 70}, kGreyed{190, 227, 176}, kTreeCollect{255, 243, 196};
 // The work-speed button greyed while the boost runs, and the boost's golden
 // sparks: a scatter of small specks, so a region round the Brewling holds
 // only a few of them.
@@ -103,14 +103,15 @@ TEST(GardenReplay, ABuildingIsBoughtBuiltWorkedAndClaimedByTaps) {
     ASSERT_NO_FATAL_FAILURE(PrepareBuildingRoad(road));
     ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_building.txt"), 0) << road.errors;
 
-    road.Expect(road.Picture("unbought.png"), "unbought: its buy button under the price", {218, 422, 322, 442, kWhite});
-    road.Expect(road.Picture("building.png"), "under construction: the video skip", {228, 360, 300, 380, kSkip});
-    road.Expect(road.Picture("working.png"), "at work: the progress bar", {212, 382, 244, 394, kBar});
-    road.Expect(road.Picture("ready.png"), "ready: the collect prompt", {206, 356, 218, 394, kCollect});
+    road.Expect(road.Picture("unbought.png"), "unbought: its buy button under the price", {222, 440, 246, 466, kWhite});
+    // The shipped funnel sells no skip: the construction's bar shows alone.
+    road.Expect(road.Picture("building.png"), "under construction: the construction's bar", {330, 400, 358, 414, kBar});
+    road.Expect(road.Picture("working.png"), "at work: the progress bar", {330, 352, 362, 372, kBar});
+    road.Expect(road.Picture("ready.png"), "ready: the collect prompt", {166, 320, 178, 372, kCollect});
     auto reward = road.Picture("reward.png");
     road.Expect(reward, "the reward popup: its card", {60, 540, 140, 640, kPaper});
     road.Expect(reward, "the reward popup: its Claim button", {160, 652, 380, 688, kGreen});
-    road.Expect(road.Picture("claimed.png"), "claimed: the cooldown countdown", {205, 352, 250, 395, kCountdown});
+    road.Expect(road.Picture("claimed.png"), "claimed: the cooldown countdown", {168, 368, 186, 384, kCountdown});
 
     const auto world = SavedWorld(road, "claimed");
     const auto building = SiteRecord(world, kBuildingX, kBuildingY);
@@ -139,9 +140,9 @@ TEST(GardenReplay, TheManaTreeIsCollectedAndLevelledUpByTaps) {
     ASSERT_NO_FATAL_FAILURE(PrepareTreeRoad(road));
     ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_tree.txt"), 0) << road.errors;
 
-    road.Expect(road.Picture("ripening.png"), "ripening: the buy button, affordable", {204, 426, 220, 444, kWhite});
-    road.Expect(road.Picture("levelled.png"), "levelled up: the next price out of reach", {204, 426, 220, 444, kGreyed});
-    road.Expect(road.Picture("ripe.png"), "ripe again: the collect prompt", {300, 355, 340, 372, kTreeCollect});
+    road.Expect(road.Picture("ripening.png"), "ripening: the buy button, affordable", {168, 430, 200, 460, kWhite});
+    road.Expect(road.Picture("levelled.png"), "levelled up: the next price out of reach", {168, 430, 200, 460, kGreyed});
+    road.Expect(road.Picture("ripe.png"), "ripe again: the collect prompt", {160, 205, 176, 305, kTreeCollect});
 
     const auto world = SavedWorld(road, "collected");
     const auto tree = SiteRecord(world, kTreeX, kTreeY);
@@ -215,8 +216,8 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
     // Quit with both at work and the tree ripening.
     ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_time_away_sites.txt"), 0) << road.errors;
     auto atWork = road.Picture("at-work.png");
-    road.Expect(atWork, "at work: the building's progress bar", {212, 382, 244, 394, kBar});
-    road.Expect(atWork, "at work: the tree's countdown", {80, 349, 120, 356, kCountdown});
+    road.Expect(atWork, "at work: the building's progress bar", {330, 352, 362, 372, kBar});
+    road.Expect(atWork, "at work: the tree's countdown", {100, 326, 160, 336, kCountdown});
     const auto quit = SavedWorld(road, "quit at work");
     const auto slotsAtQuit = SiteRecord(quit, kBuildingX, kBuildingY)["brewlingsInBuilding"];
     ASSERT_EQ(slotsAtQuit.size(), 2u) << "garden-time-away-sites, quit at work: the slots were made";
@@ -237,8 +238,8 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
     ASSERT_GT(TicksOf(2026, 12, 18, 12, 20, 0), lastEnd);
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:20:00"}, "garden_time_away_sites_again.txt"), 0) << road.errors;
     auto ready = road.Picture("ready.png");
-    road.Expect(ready, "again: the building's collect prompt", {206, 356, 218, 394, kCollect});
-    road.Expect(ready, "again: the tree's collect prompt", {50, 322, 120, 338, kTreeCollect});
+    road.Expect(ready, "again: the building's collect prompt", {166, 320, 178, 372, kCollect});
+    road.Expect(ready, "again: the tree's collect prompt", {10, 258, 150, 284, kTreeCollect});
     const auto again = SavedWorld(road, "again");
     // The record is held while its slots are read: a loop over a part of a temporary would outlive it.
     const auto building = SiteRecord(again, kBuildingX, kBuildingY);

@@ -111,10 +111,13 @@ TEST(GardenRoad, ACardDragAndTapsClearAShrubAndAnOvergrownSiteAndTendTheFlowerbe
     const int stock = world["inventory"]["_rocks"].get<int>() + world["inventory"]["_wood"].get<int>();
     EXPECT_GT(stock, 0) << "the clearing paid into the saved stock";
 
-    for (const char* shot : {"garden.png", "garden working.png", "garden worked.png"}) {
+    // The first picture's card strip covers this ground; the later ones show it.
+    ASSERT_TRUE(engine::ReadPng(work + "/garden.png"));
+    for (const char* shot : {"garden working.png", "garden worked.png"}) {
         auto img = engine::ReadPng(work + "/" + shot);
         ASSERT_TRUE(img) << shot;
-        EXPECT_EQ(CheckRegion(*img, {200, 430, 400, 520, kMeadow}), "") << shot << ": the meadow between the sites";
+        // Below the unbought building's blueprint outline, over the Back button.
+        EXPECT_EQ(CheckRegion(*img, {150, 600, 400, 670, kMeadow}), "") << shot << ": the meadow between the sites";
     }
     auto left = engine::ReadPng(work + "/garden left.png");
     ASSERT_TRUE(left);
@@ -144,7 +147,7 @@ TEST(GardenRoad, AfterSuperCheatTheGardenButtonShowsTheSeededWorld) {
     EXPECT_EQ(world["inventory"]["_wood"], 99999);
     auto garden = engine::ReadPng(work + "/garden.png");
     ASSERT_TRUE(garden);
-    EXPECT_EQ(CheckRegion(*garden, {100, 450, 500, 580, kMeadow}), "") << "the meadow ground";
+    EXPECT_EQ(CheckRegion(*garden, {120, 600, 400, 670, kMeadow}), "") << "the meadow ground";
     auto main = engine::ReadPng(work + "/main.png");
     ASSERT_TRUE(main);
     EXPECT_EQ(CheckRegion(*main, {20, 300, 520, 440, kPurple}), "") << "back on the main panel";

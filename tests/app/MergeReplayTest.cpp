@@ -108,7 +108,7 @@ TEST(MergeReplay, TheCauldronFusesThreeFirstTierBrewlingsIntoOneOfTheSecondTier)
     const std::array<int, 3> snow{230, 244, 255}, pot{41, 41, 50}, ruby{215, 60, 60};
     const std::vector<Look> looks{
         {"cauldron.png", "the cauldron in the second world", {235, 475, 315, 495, pot}},
-        {"cauldron.png", "the cauldron's invitation pointer", {264, 410, 282, 420, {255, 179, 71}}},
+        {"cauldron.png", "the cauldron's invitation pointer", {264, 425, 282, 440, {255, 179, 71}}},
         {"cauldron.png", "the snow around it", {300, 520, 420, 580, snow}},
         {"tray.png", "merge level: the backdrop", {10, 250, 80, 550, kPurple}},
         {"tray.png", "merge level: the group's title card", {45, 135, 140, 195, {36, 24, 54}}},

@@ -291,6 +291,25 @@ protected:
     bool SlotHeld() { return slot().isReserved || slot().isFilled; }
 };
 
+// Saved on its way to a building, a Brewling is idle when the world loads
+// again, and the slot it had reserved is free for another.
+TEST_F(GardenBrewlingBuildingTest, ABrewlingSavedOnItsWayToABuildingFreesItsSlotWhenTheWorldLoads) {
+    auto b = Worker({0, 0});
+    ASSERT_TRUE(b->GoToBuilding(building));
+    tw.Step(5);
+    ASSERT_TRUE(SlotHeld());
+    c->gameObject()->SetActive(false); // saved
+    c->gameObject()->SetActive(true);  // and loaded again
+    auto loaded = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(c->GetGardenPOI({4, 4}).Get()));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->data.brewlingsInBuilding.size(), 1u);
+    const auto& s = loaded->data.brewlingsInBuilding.front();
+    EXPECT_FALSE(s.isReserved || s.isFilled) << "the slot is free again";
+    EXPECT_TRUE(loaded->HasEmptyBrewlingSlot());
+    ASSERT_EQ(c->brewlings.size(), 1u);
+    EXPECT_NE(c->brewlings[0]->brewlingData().brewlingState, State::WalkingToBuilding);
+}
+
 TEST_F(GardenBrewlingBuildingTest, AWorkerWalksIntoAFreeSlotRestsThereAndLeavesWhenTaken) {
     auto b = Worker({0, 0});
     ASSERT_TRUE(b->GoToBuilding(building));

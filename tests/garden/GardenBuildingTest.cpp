@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/fx/ParticleSystem.h"
+
 #include "engine/math/Random.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Publisher.h"
@@ -234,6 +236,36 @@ TEST_F(GardenBuildingTest, ATapBuysWithEnoughStockAndOtherwiseFailsWithoutPaying
     }
 }
 
+// The purchase effect template waits to be played, like the shipped one.
+TEST_F(GardenBuildingTest, APurchasePlaysItsEffectOnceAndTheEffectGoesWhenPlayed) {
+    auto fx = Template("PurchaseSparkle");
+    auto ps = fx->AddComponent<engine::ParticleSystem>();
+    ps->main.duration = 0.5f;
+    ps->main.loop = false;
+    ps->main.playOnAwake = false;
+    ps->main.startLifetime = engine::MinMaxFloat{0.4f};
+    ps->emission.rateOverTime = engine::MinMaxFloat{40.0f};
+    catalogue.Install([fx](MeshAssets& m) { m.buyBuildingPfx = TemplateRef<>(fx); });
+    auto copies = [] {
+        int n = 0;
+        for (auto& p : engine::World::Get().FindObjectsOfType<engine::ParticleSystem>(false))
+            if (p->gameObject()->name().rfind("PurchaseSparkle", 0) == 0) ++n;
+        return n;
+    };
+    auto b = Place({0, 0}, Kind::treeWithSwing);
+    Stock(10, 20);
+    b->TapAction();
+    ASSERT_TRUE(b->data.purchased);
+    ASSERT_EQ(copies(), 1);
+    Frames(3);
+    bool played = false;
+    for (auto& p : engine::World::Get().FindObjectsOfType<engine::ParticleSystem>(false))
+        if (p->gameObject()->name().rfind("PurchaseSparkle", 0) == 0) played = p->particleCount() > 0;
+    EXPECT_TRUE(played) << "the sparkle shows";
+    Frames(90);
+    EXPECT_EQ(copies(), 0) << "and is gone once played";
+}
+
 TEST_F(GardenBuildingTest, ThePriceLabelNamesOnlyTheCostsThatAreThere) {
     struct Row {
         int rock, wood;
@@ -275,7 +307,7 @@ TEST_F(GardenBuildingTest, AWorkerOnASecondaryCellBuildsTheWholeBuildingInItsTim
     ASSERT_TRUE(w->GoToPOI(secondary));
     ASSERT_TRUE(tw.StepUntil([&] { return b->baseData().isExecuting; }, 2000));
     EXPECT_EQ(w->brewlingData().poiPosition, Cell(2, 2)) << "the work runs on the origin's record";
-    EXPECT_TRUE(b->buildingCanvas->rvSkip->activeSelf());
+    EXPECT_FALSE(b->buildingCanvas->rvSkip->activeSelf()) << "the funnel sells no skip";
     Frames(60 * 60 - 2);
     EXPECT_FALSE(b->data.constructed);
     Frames(4);
@@ -332,6 +364,7 @@ TEST_F(GardenBuildingTest, ASlotCompletesOnTheFirstFrameAfterItsTimeWithOrWithou
         EXPECT_TRUE(b->buildingCanvas->progressBarPivot->activeSelf());
         Frames(row.framesBefore);
         EXPECT_EQ(b->data.brewlingsInBuilding[0].state, PState::Processing);
+        EXPECT_TRUE(b->buildingCanvas->progressBarPivot->activeSelf()) << "the idle second slot hides nothing";
         EXPECT_FALSE(b->hasArrow);
         Frames(1);
         const auto& done = b->data.brewlingsInBuilding[0];
@@ -341,9 +374,9 @@ TEST_F(GardenBuildingTest, ASlotCompletesOnTheFirstFrameAfterItsTimeWithOrWithou
         EXPECT_EQ(w->brewlingData().brewlingState, State::Idle) << "the worker is let go";
         EXPECT_EQ(w->transform()->parent(), c->transform());
         EXPECT_TRUE(b->hasArrow);
-        // The free second slot, visited last, decides the bubble.
+        // The free second slot, visited last, leaves the first one's prompt on show.
         EXPECT_EQ(b->buildingCanvas->tapToCollectText->text(), "COLLECT");
-        EXPECT_FALSE(b->buildingCanvas->tapToCollectPivot->activeSelf());
+        EXPECT_TRUE(b->buildingCanvas->tapToCollectPivot->activeSelf());
     }
 }
 
@@ -383,6 +416,35 @@ TEST_F(GardenBuildingTest, ClaimsTakeReadySlotsInOrderAndEachCoolsDownToItsExact
     tw.SetWallClock(kNow + TimeSpan::FromSeconds(30));
     EXPECT_FALSE(first.isDelayed()) << "free again at the exact end tick";
     EXPECT_TRUE(b->HasEmptyBrewlingSlot());
+}
+
+// The wall clock put back an hour: a slot at work goes on from the progress it
+// had, and a cooldown ends no later than one cooldown from the new now.
+TEST_F(GardenBuildingTest, AWallClockPutBackNeverMakesASlotWaitLongerThanOneProcessOrCooldown) {
+    auto b = Built({1, 1});
+    auto w = Worker({3, 3}, 4);
+    Seat(*b, *w);
+    b->data.brewlingsInBuilding[1].ProcessComplete();
+    lootMoth = false;
+    MakeAssets();
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(40)); // a quarter of the 160 s process
+    Frames(1);
+    ASSERT_NEAR(b->data.brewlingsInBuilding[0].savedProgress, 0.25f, 0.01f);
+    ASSERT_TRUE(b->TryClaimSlot()); // the second slot cools down for 30 s
+    ASSERT_TRUE(b->data.brewlingsInBuilding[1].isDelayed());
+
+    tw.SetWallClock(engine::DateTime::Now() - TimeSpan::FromHours(1));
+    Frames(1);
+    const auto& working = b->data.brewlingsInBuilding[0];
+    const auto& cooling = b->data.brewlingsInBuilding[1];
+    EXPECT_NEAR(working.savedProgress, 0.25f, 0.01f) << "the work goes on where it was";
+    EXPECT_LE((cooling.delayedUntil() - engine::DateTime::Now()).TotalSeconds(), 30.0 + 1e-3);
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(31));
+    Frames(1);
+    EXPECT_FALSE(cooling.isDelayed()) << "free again within one cooldown";
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(90));
+    Frames(1);
+    EXPECT_EQ(working.state, PState::ReadyToClaim) << "done within the rest of one process";
 }
 
 TEST_F(GardenBuildingTest, AClaimPaysAnIngredientOrRockAndWoodOrNothingByTheRow) {
@@ -628,6 +690,9 @@ TEST_F(GardenBuildingTest, EveryBubblePartShowsAloneAndCollectHidesTheSkip) {
             if (part->activeSelf()) s += (s.empty() ? "" : "+") + std::string(name);
         return s;
     };
+    bubble->ShowSkipExecute();
+    EXPECT_EQ(shown(), "") << "no skip offered where the funnel sells none";
+    funnel->finishConstructionRV = true;
     bubble->ShowSkipExecute();
     EXPECT_EQ(shown(), "skip");
     bubble->ShowTapToCollect();

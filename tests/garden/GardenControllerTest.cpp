@@ -15,6 +15,7 @@
 #include "framework/PlayerData.h"
 #include "framework/PlayerDataUtil.h"
 #include "framework/RoutineHelper.h"
+#include "garden/sites/GardenBuriedTreasure.h"
 #include "garden/sites/GardenPortal.h"
 #include "garden/sites/GardenShrub.h"
 #include "level/LevelAssets.h"
@@ -509,5 +510,17 @@ TEST(GardenSeedLayouts, ReadWithoutRepairs) {
         EXPECT_EQ(read->Repair("initGridLayout"), 0);
         EXPECT_EQ(read->width, 12);
     }
+    // The shipped game reaches a video chest: the second world seeds one.
+    auto second = GardenGrid::Grid::FromJson(*engine::Resources::LoadText("initGridLayout1"), "initGridLayout");
+    ASSERT_TRUE(second);
+    int videoChests = 0;
+    for (int x = 0; x < second->width; ++x)
+        for (int y = 0; y < second->height; ++y)
+            if (const auto* c = second->GetCell(x, y); c && c->cellType == GardenGrid::CellType::BuriedTreasure) {
+                GardenBuriedTreasure::GardenBuriedTreasureCellData d;
+                ASSERT_TRUE(engine::FromJson(c->data, d, "chest"));
+                videoChests += d.isRV ? 1 : 0;
+            }
+    EXPECT_EQ(videoChests, 1);
 }
 } // namespace

@@ -134,6 +134,36 @@ TEST_F(GardenInputTest, DropBeyondTheRightEdgeLandsInTheLastColumn) {
     EXPECT_NEAR(b->BodyPosition().x, 4.0f, 1e-3f);
 }
 
+// Let go past the right edge over the site on the last column: the free cell
+// it goes to is the one nearest the cell under the re-placed body, not the one
+// nearest the point let go.
+TEST_F(GardenInputTest, ADropBeyondTheEdgeOntoASiteSettlesBesideTheCellUnderTheBody) {
+    World(3, 8);
+    Touchable({2, 2}, CellType::Shrub, false);
+    auto b = Worker({0, 5}, 1);
+    Carry(b, OverCell(4.2f, 2.0f));
+    Release(OverCell(4.2f, 2.0f));
+    EXPECT_EQ(b->brewlingData().position, Vector2Int(1, 2)) << "beside the last column's site";
+    EXPECT_NEAR(b->BodyPosition().x, c->grid.GridPosToWorld(1, 2).x, 1e-3f);
+}
+
+// Let go on a shrub another Brewling is on its way to: it stands aside and
+// leaves the shrub to that one.
+TEST_F(GardenInputTest, ABrewlingDroppedOnATakenSiteLeavesItToTheOneThere) {
+    World(6, 8);
+    auto shrub = Touchable({2, 4}, CellType::Shrub, true);
+    auto first = Worker({2, 7}, 1);
+    ASSERT_TRUE(first->GoToPOI(shrub));
+    ASSERT_EQ(shrub->occupant(), first);
+    auto dropped = Worker({2, 1}, 2);
+    Carry(dropped, OverCell(2.0f, 4.0f));
+    Release(OverCell(2.0f, 4.0f));
+    const auto& d = dropped->brewlingData();
+    EXPECT_FALSE(c->GetGardenPOI(d.position)) << "stands on a free cell";
+    EXPECT_NE(d.brewlingState, State::WalkingToPOI) << "not sent to the taken shrub";
+    EXPECT_EQ(shrub->occupant(), first);
+}
+
 TEST_F(GardenInputTest, DropOnAFreeShrubGoesToAFreeCellThenToTheShrub) {
     World(6, 8);
     auto shrub = Touchable({2, 4}, CellType::Shrub, true);
@@ -299,6 +329,23 @@ TEST_F(GardenInputTest, ATapOnABuildingSendsOneBrewlingPerFrameNearestFirst) {
     // The nearest three by distance to the building: (4, 4), (3, 5) and (5, 2).
     EXPECT_EQ(walking(), (std::vector<int>{2, 4, 5}));
     EXPECT_EQ(c->inputState, InputState::None);
+}
+
+// Behind a wall of sites, the only idle Brewling cannot reach the tapped
+// shrub: it is left idle, not sent, and the site's own tap runs.
+TEST_F(GardenInputTest, ATapSendsNoBrewlingThatCannotReachTheSite) {
+    World(6, 8);
+    for (int x = 0; x < 6; ++x) Touchable({x, 3}, CellType::Shrub, false);
+    auto shrub = Touchable({2, 4}, CellType::Shrub, true);
+    auto walledOff = Worker({2, 2}, 1);
+    const Vector2 at = Screen(shrub->centerPosition() + Vector3(0, 0.5f, 0));
+    Press(at);
+    ASSERT_EQ(c->touchedPOI, Ref<GardenPOI>(shrub));
+    Release(at);
+    tw.Step(3);
+    EXPECT_EQ(walledOff->brewlingData().brewlingState, State::Idle) << "not sent, and not left busy";
+    EXPECT_FALSE(shrub->isOccupied());
+    EXPECT_EQ(taps, 1) << "the site's own tap instead";
 }
 
 TEST_F(GardenInputTest, ASiteRemovedUnderAHeldPressTakesTheTapWithIt) {

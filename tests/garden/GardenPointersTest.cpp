@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "garden/GardenUIScaler.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenProgressBar.h"
 #include "garden/sites/GardenTargetArrows.h"
@@ -124,6 +125,29 @@ TEST_F(GardenPointersTest, PointerShowsOnlyWhileItsTargetIsOffScreen) {
     EXPECT_EQ(garden->wantedCamPos, Vector3(3, 0, -10));
 }
 
+// Three targets off the left edge in about the same direction: three pointers
+// on that edge, none covering another.
+TEST_F(GardenPointersTest, PointersOfTargetsInOneDirectionDoNotStack) {
+    RectTransform::Of(arrows->templateArrow->transform().Get())->SetSizeDelta({90, 90});
+    std::vector<Ref<engine::Transform>> targets;
+    for (float z : {10.0f, 10.2f, 10.4f}) {
+        targets.push_back(Target({-100, 0, z}));
+        arrows->AddArrow(targets.back(), false, -1);
+    }
+    tw.Step();
+    std::vector<Vector2> at;
+    for (auto& e : arrows->targetArrows) {
+        ASSERT_TRUE(e.arrow->gameObject()->activeSelf());
+        const Vector3 p = e.arrow->transform()->localPosition();
+        EXPECT_NEAR(p.x, -540.0f, 0.5f) << "on the left edge";
+        EXPECT_LE(std::fabs(p.y), 960.0f);
+        at.push_back({p.x, p.y});
+    }
+    for (std::size_t i = 0; i < at.size(); ++i)
+        for (std::size_t j = i + 1; j < at.size(); ++j)
+            EXPECT_GE(std::fabs(at[i].y - at[j].y), 90.0f - 1e-3f) << i << " and " << j << " overlap";
+}
+
 TEST_F(GardenPointersTest, IconsAndTheEntriesOfOneTarget) {
     auto target = Target({0, 0, 10});
     arrows->AddArrow(target, {1, 2, 3}, false, 2);
@@ -174,6 +198,7 @@ TEST(GardenMarkers, TapLabelAndProgressBar) {
     EXPECT_EQ(arrow->rockCost, 20);
     EXPECT_EQ(arrow->title->color, engine::Color(0.75f, 0.75f, 0.75f, 0.75f));
     ASSERT_TRUE(arrow->buyText);
+    EXPECT_EQ(arrow->buyText->text(), "BUY") << "the buy button says what it is";
     tw.Step();
     EXPECT_EQ(arrow->buyButton->color, arrow->disabledCol);
     garden->grid.inventory.wood(50);
@@ -211,6 +236,17 @@ TEST(GardenMarkers, ShippedPanelsStayWhereTheyArePut) {
     for (auto field : {&LevelAssets::gardenProgressBar, &LevelAssets::clickArrow}) {
         engine::GameObject* tmpl = (LevelAssets::Instance()->*field).Get();
         ASSERT_TRUE(tmpl);
+        // Read over their own site's model, and sized with the zoom.
+        ASSERT_TRUE(tmpl->GetComponent<engine::Canvas>());
+        EXPECT_TRUE(tmpl->GetComponent<engine::Canvas>()->drawOverScene) << tmpl->name();
+        EXPECT_TRUE(tmpl->GetComponent<GardenUIScaler>()) << tmpl->name();
+        for (auto panel : {&LevelAssets::upgradePortalRVCanvas, &LevelAssets::buildingCanvas,
+                           &LevelAssets::manatreeClaimCanvas, &LevelAssets::clickUpgrade}) {
+            engine::GameObject* other = (LevelAssets::Instance()->*panel).Get();
+            ASSERT_TRUE(other && other->GetComponent<engine::Canvas>());
+            EXPECT_TRUE(other->GetComponent<engine::Canvas>()->drawOverScene) << other->name();
+            EXPECT_TRUE(other->GetComponent<GardenUIScaler>()) << other->name();
+        }
         auto copy = engine::Instantiate(*tmpl, parent->transform());
         copy->SetActive(true);
         const Vector3 at{12, 2.6f, -1990};

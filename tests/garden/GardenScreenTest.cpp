@@ -2,6 +2,7 @@
 // pointer path: the card bar's lift threshold and filters, cards growing in
 // and flying out, the counters, and its buttons.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/sites/GardenManaTree.h"
+#include "engine/ui/RectTransform.h"
+#include "garden/sites/GardenManaTreeCanvas.h"
+#include "garden/sites/GardenBuilding.h"
+#include "garden/sites/ArrowObject.h"
+#include "garden/sites/GardenPortal.h"
 #include "garden/sites/GardenTargetArrows.h"
 #include "level/BrewlingImages.h"
 #include "level/CurveManager.h"
@@ -30,16 +36,22 @@
 #include "screens/CanvasController.h"
 #include "screens/GardenInventory.h"
 #include "screens/UI_Garden.h"
+#include "screens/UI_BuildingProcessReward.h"
+#include "level/IngredientBase.h"
+#include "engine/render/Renderer.h"
+#include "level/LevelAssets.h"
 #include "screens/UI_FadeToBlack.h"
 #include "engine/ui/EventSystem.h"
 #include "screens/UI_ManacrystalCollected.h"
 #include "screens/UI_Tutorial.h"
 #include "tests/garden/GardenTestSupport.h"
+#include "tests/support/GardenTaps.h"
 #include "tests/support/TestWorld.h"
 
 using engine::Input;
 using engine::Ref;
 using engine::Vector2;
+using engine::Vector2Int;
 
 namespace {
 
@@ -122,6 +134,19 @@ protected:
     bool Placed(int id) const {
         return std::any_of(garden->brewlings.begin(), garden->brewlings.end(),
                            [id](const Ref<GardenBrewling>& b) { return b && b->brewlingId() == id; });
+    }
+    template <typename T> Ref<T> SiteOf() const {
+        for (auto& poi : garden->pois)
+            if (auto* t = dynamic_cast<T*>(poi.Get())) return Ref<T>(t);
+        return {};
+    }
+    // A press and release at the middle of a world panel's part.
+    void TapPanel(const Ref<engine::GameObject>& part) {
+        ASSERT_TRUE(part && part->activeInHierarchy());
+        const auto r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(part->transform().Get()),
+                                                                engine::Camera::main().Get());
+        Press({r.x + r.width / 2, r.y + r.height / 2});
+        Release({r.x + r.width / 2, r.y + r.height / 2});
     }
     Ref<engine::GameObject> Child(const std::string& path) const {
         auto t = screen->transform()->Find(path);
@@ -293,6 +318,75 @@ TEST_F(GardenScreenTest, TheSecondWorldBeforeAMergeHidesTheBarAndTheWorldButton)
     PlayerData::SetWorldIdx(0);
 }
 
+// The second visit shows the portal: its objective plays while the camera is
+// there and is put away when the camera comes back.
+TEST_F(GardenScreenTest, ThePortalsObjectiveShowsOnlyWhileTheCameraIsThere) {
+    SaveThree();
+    PlayerData::SetTimesEnteredGarden(1);
+    OpenGarden();
+    ASSERT_EQ(PlayerData::TimesEnteredGarden(), 2);
+    auto* portal = dynamic_cast<GardenPortal*>(garden->portalPOI.Get());
+    ASSERT_TRUE(portal && portal->objectiveAnim);
+    tw.Step(60 * 2); // 2.5 s in
+    EXPECT_TRUE(portal->objectiveAnim->gameObject()->activeSelf()) << "playing from 1.75 s";
+    tw.Step(60 * 2); // 4.5 s in
+    EXPECT_FALSE(portal->objectiveAnim->gameObject()->activeSelf()) << "put away at 3.75 s";
+}
+
+// The first visit of the second world after a merge shows the portal with the
+// card strip put away; the strip is back when the camera comes back.
+TEST_F(GardenScreenTest, TheCardStripReturnsAfterTheSecondWorldsPortalIsShown) {
+    SaveThree();
+    PlayerData::SetWorldIdx(1);
+    PlayerData::SetHasMergedBrewling(true);
+    PlayerData::SetHasFocusedPortal(1, false);
+    PlayerData::SetHasFocusedCauldron(1, true);
+    OpenGarden();
+    ASSERT_TRUE(PlayerData::HasFocusedPortal(1)) << "the portal was shown";
+    EXPECT_FALSE(screen->scrollRect->gameObject()->activeSelf()) << "put away meanwhile";
+    tw.Step(60 * 4);
+    EXPECT_TRUE(screen->scrollRect->gameObject()->activeSelf()) << "back with the camera";
+    PlayerData::SetWorldIdx(0);
+}
+
+// Every ingredient a building can give is shown on the reward popup's card:
+// under its title, over its rarity badge and inside its edges.
+TEST_F(GardenScreenTest, TheBuildingRewardPrizeStaysOnItsCardBetweenTitleAndBadge) {
+    SaveThree();
+    OpenGarden();
+    auto popupGo = CanvasController::Instance()->popups[static_cast<int>(CanvasController::Popups::BuildingProcessReward)];
+    auto popup = popupGo->GetComponent<UI_BuildingProcessReward>();
+    auto rectOf = [&](const char* path) {
+        auto t = popupGo->transform()->Find(path);
+        return engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(t.Get()), nullptr);
+    };
+    std::set<std::string> names;
+    for (const auto& tier : LevelAssets::Instance()->buildingLootTable)
+        for (const auto& id : tier.ingredients) names.insert(id.name);
+    ASSERT_FALSE(names.empty());
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        UI_BuildingProcessReward::Show(name);
+        ASSERT_TRUE(tw.StepUntil([&] { return popupGo->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                 120));
+        ASSERT_TRUE(popup->currenRewardIngredient);
+        const auto card = rectOf("Card"), title = rectOf("Card/Title"), badge = rectOf("Card/Rarity");
+        int drawn = 0;
+        for (auto& r : popup->currenRewardIngredient->GetComponentsInChildren<engine::MeshRenderer>()) {
+            const auto b = r->bounds();
+            const auto lo = b.center - b.extents, hi = b.center + b.extents;
+            ++drawn;
+            EXPECT_GE(lo.x, card.x) << r->gameObject()->name();
+            EXPECT_LE(hi.x, card.x + card.width) << r->gameObject()->name();
+            EXPECT_LE(hi.y, title.y) << r->gameObject()->name() << " reaches the title";
+            EXPECT_GE(lo.y, badge.y + badge.height) << r->gameObject()->name() << " covers the badge";
+        }
+        EXPECT_GT(drawn, 0);
+        CanvasController::ClosePopup(CanvasController::Popups::BuildingProcessReward);
+        tw.StepUntil([&] { return !popupGo->activeInHierarchy(); }, 120);
+    }
+}
+
 // The rocks of the world just left go with it: arriving in a world whose gems
 // are all mined shows the world button at once, and the portal there points
 // at no rock of the other world.
@@ -393,5 +487,94 @@ TEST_F(GardenScreenTest, TheSpeedUpCaptionCountsDownAndWithoutBrewlingsThereIsNo
     screen->UpdatedWorkerSpeed(false);
     EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "SPEED UP");
 }
+
+
+// ---------------------------------------------------------------- taps on the sites
+
+using CellType = GardenGrid::CellType;
+
+const char* KindName(CellType t) {
+    switch (t) {
+    case CellType::Shrub: return "shrub";
+    case CellType::FlowerBed: return "flowerbed";
+    case CellType::BuriedTreasure: return "chest";
+    case CellType::HiddenBuilding: return "overgrown site";
+    case CellType::Building: return "building";
+    case CellType::MultiCell: return "footprint cell";
+    case CellType::ManaTree: return "mana tree";
+    case CellType::Portal: return "portal";
+    case CellType::PortalGem: return "gem rock";
+    case CellType::Cauldron: return "cauldron";
+    default: return "site";
+    }
+}
+
+// Every site of both seeded worlds takes a tap on each of its cells through the
+// real pointer path: the press takes that site (it does not pan the camera)
+// and the release answers it. No Brewling is placed: a worker walking about
+// would take the presses meant for the sites behind it.
+class GardenScreenSiteTaps : public GardenScreenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GardenScreenSiteTaps, EveryCellOfEverySiteTakesATapThroughThePointer) {
+    SaveThree();
+    {
+        // Two first-tier Brewlings only: a tap on the cauldron would otherwise
+        // leave the garden for the merge level.
+        auto saved = PlayerData::GetSavedBrewlings();
+        saved.brewlings.back().tier = 1;
+        PlayerData::SetSavedBrewlings(saved);
+    }
+    PlayerData::SetWorldIdx(GetParam());
+    PlayerData::SetHasMergedBrewling(true);
+    // No first-visit showing of the portal or the cauldron moves the camera meanwhile.
+    PlayerData::SetHasFocusedPortal(GetParam(), true);
+    PlayerData::SetHasFocusedCauldron(1, true);
+    OpenGarden();
+
+    int cells = 0;
+    for (int x = 0; x < garden->grid.width; ++x)
+        for (int y = 0; y < garden->grid.height; ++y) {
+            const Vector2Int cell(x, y);
+            auto site = garden->GetGardenPOI(cell);
+            if (!site) continue;
+            ++cells;
+            const auto owner = testing_support::FootprintOwner(site);
+            const std::string what = std::string(KindName(owner->baseData().cellType)) + " at (" +
+                                     std::to_string(x) + ", " + std::to_string(y) + ")";
+            const auto tap = testing_support::TapGardenCell(tw, *garden, cell);
+            ASSERT_TRUE(testing_support::OnScreen(tap.at)) << what;
+            EXPECT_TRUE(tap.pressedSite) << what << ": the press took no site; under it: " << tap.overUi;
+            EXPECT_EQ(testing_support::FootprintOwner(tap.pressed), owner) << what << ": another site took the press";
+            EXPECT_TRUE(tap.released) << what;
+        }
+    EXPECT_GT(cells, 40);
+    PlayerData::SetWorldIdx(0);
+}
+
+// A press on a site's panel is the site's: the tree's "COLLECT" bubble pays the
+// tree (whatever stands behind it), and the unbought building's label buys it.
+TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
+    SaveThree();
+    OpenGarden();
+    auto tree = SiteOf<GardenManaTree>();
+    ASSERT_TRUE(tree);
+    tree->ProcessComplete(); // ripe on show: its "COLLECT" bubble up
+    ASSERT_TRUE(tree->clickClaim);
+    testing_support::GardenLookAt(tw, *garden, tree->centerPosition() + engine::Vector3(0, 0, -4));
+    const int crystals = PlayerData::ManaCrystals();
+    TapPanel(tree->clickClaim->tapToCollectPivot);
+    EXPECT_GT(PlayerData::ManaCrystals(), crystals) << "the tree paid";
+
+    auto building = SiteOf<GardenBuilding>();
+    ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
+    TapPanel(building->clickArrow->GetComponent<ArrowObject>()->title->gameObject());
+    EXPECT_TRUE(building->data.purchased) << "the label bought its building";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenScreenSiteTaps, ::testing::Values(0, 1),
+                         [](const auto& info) { return "World" + std::to_string(info.param); });
 
 } // namespace

@@ -62,7 +62,8 @@ class GardenSitesTest : public ::testing::Test {
 protected:
     testing_support::TestWorld tw;
     std::vector<Ref<engine::GameObject>> visuals;
-    Ref<engine::GameObject> leaves, wood, rock, clover, chest, multi, building, shrubSite, overgrownSite, floatText;
+    Ref<engine::GameObject> leaves, wood, rock, clover, chest, multi, building, portal, tree, shrubSite, overgrownSite,
+        floatText;
     std::unique_ptr<testing_support::CatalogueOverride<MeshAssets>> meshes;
     std::unique_ptr<testing_support::CatalogueOverride<LevelAssets>> assets;
     Ref<GardenController> garden;
@@ -90,6 +91,10 @@ protected:
         multi->AddComponent<MultiCellPOI>();
         building = Template("Building");
         building->AddComponent<TestSite>();
+        portal = Template("Portal");
+        portal->AddComponent<TestSite>();
+        tree = Template("ManaTree");
+        tree->AddComponent<TestSite>();
         shrubSite = Template("Shrub");
         shrubSite->AddComponent<GardenShrub>();
         overgrownSite = Template("Overgrown");
@@ -120,6 +125,8 @@ protected:
             a.buriedTreasurePOI = TemplateRef<>(chest);
             a.multiCellPOI = TemplateRef<>(multi);
             a.buildingPOI = TemplateRef<>(building);
+            a.portalPOI = TemplateRef<>(portal);
+            a.manaTreePOI = TemplateRef<>(tree);
             a.shrubPOI = TemplateRef<>(shrubSite);
             a.hiddenBuildingPOI = TemplateRef<>(overgrownSite);
             a.floatingText = TemplateRef<FloatingText>(floatText);
@@ -185,8 +192,11 @@ TEST_F(GardenSitesTest, ClearingTable) {
         ASSERT_TRUE(shrub->shrubObject);
         EXPECT_EQ(shrub->shrubObject->shrubType, row.kind);
         EXPECT_EQ(shrub->shrubObject->transform()->parent(), shrub->transform());
-        // Neighbours: a shrub is readied, an overgrown site is not.
+        // Neighbours: a shrub is readied on every side, an overgrown site is not.
         auto right = Shrub(at + Cell(1, 0), ShrubType::TallGrass);
+        auto up = Shrub(at + Cell(0, 1), ShrubType::TallGrass);
+        auto left = Shrub(at + Cell(-1, 0), ShrubType::TallGrass);
+        ASSERT_FALSE(up->baseData().isReadyToExecute || left->baseData().isReadyToExecute);
         auto below = Place<HiddenBuilding>(at + Cell(0, -1), CellType::HiddenBuilding, {1, 1}, "");
         shrub->ExecuteComplete(nullptr);
 
@@ -207,6 +217,8 @@ TEST_F(GardenSitesTest, ClearingTable) {
         // The visual went back to its pool at once.
         EXPECT_FALSE(shrub->shrubObject);
         EXPECT_TRUE(right->baseData().isReadyToExecute);
+        EXPECT_TRUE(up->baseData().isReadyToExecute);
+        EXPECT_TRUE(left->baseData().isReadyToExecute);
         EXPECT_FALSE(below->baseData().isReadyToExecute);
     }
 }
@@ -301,6 +313,39 @@ TEST_F(GardenSitesTest, OvergrownSiteDrawsKeepsAndPlacesItsBuilding) {
     EXPECT_NE(garden->grid.GetCell(1, 1)->data.find("\"buildingType\":3"), std::string::npos)
         << garden->grid.GetCell(1, 1)->data;
     EXPECT_EQ(garden->grid.GetCell(2, 3)->cellType, CellType::MultiCell);
+}
+
+// What an overgrown site hides is what stands there once its last cell is
+// cleared; a cell whose work is cancelled is ready for work again.
+TEST_F(GardenSitesTest, ACancelledOvergrownCellIsReadyAgainAndTheClearedSiteShowsWhatItHid) {
+    struct Row {
+        HiddenBuilding::HiddenBuildingType hidden;
+        CellType placed;
+    } rows[] = {{HiddenBuilding::HiddenBuildingType::Portal, CellType::Portal},
+                {HiddenBuilding::HiddenBuildingType::ManaTree, CellType::ManaTree},
+                {HiddenBuilding::HiddenBuildingType::Building, CellType::Building}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.placed));
+        garden = MakeGarden(8, 8);
+        HiddenBuilding::HiddenBuildingData d;
+        d.hiddenBuildingType = row.hidden;
+        d.buildingType = GardenBuilding::BuildingType::docks;
+        const Cell size = row.hidden == HiddenBuilding::HiddenBuildingType::Building ? Cell(2, 3) : Cell(1, 1);
+        auto site = Place<HiddenBuilding>({1, 1}, CellType::HiddenBuilding, size, engine::ToJson(d), true);
+        ASSERT_TRUE(site);
+        auto b = AddBrewling(garden, 7);
+        for (auto& cell : site->GetMultiCells()) {
+            cell->Execute(b.Get(), nullptr, nullptr);
+            ASSERT_TRUE(cell->baseData().isExecuting);
+            cell->CancelExecute();
+            EXPECT_TRUE(cell->baseData().isReadyToExecute) << "cancelled: ready again";
+            EXPECT_FALSE(cell->baseData().isExecuting);
+        }
+        for (auto& cell : site->GetMultiCells()) cell->ExecuteComplete(nullptr);
+        EXPECT_EQ(garden->grid.GetCell(1, 1)->cellType, row.placed);
+        EXPECT_TRUE(garden->GetGardenPOI({1, 1}));
+        for (auto& w : std::vector(garden->brewlings)) garden->RemoveBrewling(w);
+    }
 }
 
 TEST_F(GardenSitesTest, TappingOneOvergrownCellFlashesThatCellOnly) {

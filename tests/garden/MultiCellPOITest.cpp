@@ -2,6 +2,8 @@
 // owner, and the blueprint outline over a footprint.
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -66,44 +68,60 @@ protected:
 };
 
 TEST_F(MultiCellTest, PiecesAndTurnsFollowThePlaceInTheFootprint) {
+    // Degrees about the vertical axis; none where the piece keeps its template's turn.
+    constexpr std::optional<float> kOwn;
+    struct Want {
+        Cell offset;
+        D direction;
+        P piece;
+        std::optional<float> turn;
+    };
     struct Row {
         Cell size;
-        std::vector<std::pair<Cell, D>> cells;
+        std::vector<Want> cells;
     };
     const std::vector<Row> rows = {
         {{3, 3},
-         {{{0, 0}, D::bottomLeftCorner},
-          {{2, 0}, D::bottomRighCorner},
-          {{0, 2}, D::topLeftCorner},
-          {{2, 2}, D::topRightCorner},
-          {{1, 0}, D::horizontal},
-          {{1, 2}, D::horizontal},
-          {{0, 1}, D::vertical},
-          {{2, 1}, D::vertical},
-          {{1, 1}, D::none}}},
+         {{{0, 0}, D::bottomLeftCorner, P::cornerPiece, -90.0f},
+          {{2, 0}, D::bottomRighCorner, P::cornerPiece, -180.0f},
+          {{0, 2}, D::topLeftCorner, P::cornerPiece, kOwn},
+          {{2, 2}, D::topRightCorner, P::cornerPiece, 90.0f},
+          {{1, 0}, D::horizontal, P::straightPiece, kOwn},
+          {{1, 2}, D::horizontal, P::straightPiece, kOwn},
+          {{0, 1}, D::vertical, P::straightPiece, 90.0f},
+          {{2, 1}, D::vertical, P::straightPiece, 90.0f},
+          {{1, 1}, D::none, P::middlePiece, kOwn}}},
         {{2, 2},
-         {{{0, 0}, D::bottomLeftCorner},
-          {{1, 0}, D::bottomRighCorner},
-          {{0, 1}, D::topLeftCorner},
-          {{1, 1}, D::topRightCorner}}},
-        {{1, 3}, {{{0, 0}, D::none}, {{0, 1}, D::vertical}, {{0, 2}, D::none}}},
-        {{1, 1}, {{{0, 0}, D::none}}},
+         {{{0, 0}, D::bottomLeftCorner, P::cornerPiece, -90.0f},
+          {{1, 0}, D::bottomRighCorner, P::cornerPiece, -180.0f},
+          {{0, 1}, D::topLeftCorner, P::cornerPiece, kOwn},
+          {{1, 1}, D::topRightCorner, P::cornerPiece, 90.0f}}},
+        {{1, 3},
+         {{{0, 0}, D::none, P::middlePiece, kOwn},
+          {{0, 1}, D::vertical, P::straightPiece, 90.0f},
+          {{0, 2}, D::none, P::middlePiece, kOwn}}},
+        {{1, 1}, {{{0, 0}, D::none, P::middlePiece, kOwn}}},
     };
+    // The pieces' templates are told apart by name here.
+    pieces[P::cornerPiece]->SetName("corner");
+    pieces[P::straightPiece]->SetName("straight");
+    pieces[P::middlePiece]->SetName("middle");
     for (const Row& r : rows) {
         garden = MakeGarden(6, 6);
         auto owner = Place({1, 1}, r.size);
-        for (auto [offset, want] : r.cells) {
-            const Cell c = Cell(1, 1) + offset;
-            EXPECT_EQ(owner->CalculateBlueprintType(c), want) << r.size.x << "x" << r.size.y << " at " << offset.x
-                                                              << "," << offset.y;
+        for (const Want& want : r.cells) {
+            const Cell c = Cell(1, 1) + want.offset;
+            SCOPED_TRACE(std::to_string(r.size.x) + "x" + std::to_string(r.size.y) + " at " +
+                         std::to_string(want.offset.x) + "," + std::to_string(want.offset.y));
+            EXPECT_EQ(owner->CalculateBlueprintType(c), want.direction);
             owner->SetBluePrintMesh(c);
-            auto placed = owner->bluePrintParts[offset.x][offset.y];
+            auto placed = owner->bluePrintParts[want.offset.x][want.offset.y];
             ASSERT_TRUE(placed);
+            EXPECT_EQ(placed->name().rfind(pieces[want.piece]->name(), 0), 0u) << placed->name();
             EXPECT_EQ(placed->transform()->parent().Get(), owner->transform().Get());
             EXPECT_EQ(placed->transform()->position(), garden->grid.GridPosToWorld(c));
-            const auto turn = GardenPOI::BlueprintTurn(want);
             const engine::Quaternion expected =
-                turn ? engine::Euler(0.0f, *turn, 0.0f) : pieces[GardenPOI::BlueprintPiece(want)]->transform()->rotation();
+                want.turn ? engine::Euler(0.0f, *want.turn, 0.0f) : pieces[want.piece]->transform()->rotation();
             EXPECT_NEAR(std::abs(glm::dot(placed->transform()->rotation(), expected)), 1.0f, 1e-4f);
         }
         owner->SetBluePrintMesh({0, 0}); // outside the footprint: nothing
@@ -113,9 +131,6 @@ TEST_F(MultiCellTest, PiecesAndTurnsFollowThePlaceInTheFootprint) {
             for (auto& part : column)
                 EXPECT_FALSE(part);
     }
-    EXPECT_EQ(GardenPOI::BlueprintPiece(D::none), P::middlePiece);
-    EXPECT_EQ(GardenPOI::BlueprintPiece(D::vertical), P::straightPiece);
-    EXPECT_EQ(GardenPOI::BlueprintPiece(D::topRightCorner), P::cornerPiece);
 }
 
 TEST_F(MultiCellTest, SecondaryCellsAnswerThroughTheirOwner) {

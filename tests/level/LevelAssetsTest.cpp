@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +145,12 @@ TEST_F(LevelAssetsTest, ContentResolvesEveryNameItUses) {
         for (const auto& g : level->ingredientGroups)
             EXPECT_TRUE(LevelAssets::GetIngredientGroup(g.id.name)) << g.id.name;
         if (level->isBrewlingMergeLevel) {
+            // The merged Brewling plays its appearance on the stand.
+            ASSERT_TRUE(level->prizeAnim);
+            const auto* ctrl = level->prizeAnim->controllerOrNamed();
+            ASSERT_TRUE(ctrl) << "the stand's animator has a controller";
+            ASSERT_FALSE(ctrl->layers.empty());
+            EXPECT_GE(ctrl->layers[0].FindState("Appear_Merge"), 0);
             ASSERT_EQ(level->ingredientGroups.size(), 3u);
             for (const auto& g : level->ingredientGroups) {
                 EXPECT_EQ(g.ingredientsToAddCount, 1);

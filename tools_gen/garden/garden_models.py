@@ -349,6 +349,38 @@ def _decoration(name):
     return m
 
 
+# The blueprint outline of an unbought building: a pale tile on each footprint
+# cell and a blue rim along the footprint's outer edges. Up on the grid (y + 1)
+# is +z. The straight piece, as its template stands, runs along x with a rim on
+# both long edges (it serves the bottom and the top rows alike); the corner
+# piece, as it stands, is the footprint's top-left corner, rimmed on its -x and
+# +z edges; the turns the site gives them bring the rims outwards.
+BLUEPRINT_TILE, BLUEPRINT_RIM = rgb("#BFE3F7"), rgb("#2F80ED")
+
+
+def _blueprint(name):
+    m = MeshBuilder()
+    m.box(size=(1.9, 0.03, 1.9), center=(0, 0.03, 0), color=BLUEPRINT_TILE)
+    rim = 0.16
+    edge = 1.0 - rim / 2
+    if name == "straightPiece":
+        for z in (-edge, edge):
+            m.box(size=(2.0, 0.06, rim), center=(0, 0.05, z), color=BLUEPRINT_RIM)
+    elif name == "cornerPiece":
+        m.box(size=(rim, 0.06, 2.0), center=(-edge, 0.05, 0), color=BLUEPRINT_RIM)
+        m.box(size=(2.0, 0.06, rim), center=(0, 0.05, edge), color=BLUEPRINT_RIM)
+    elif name != "middlePiece":
+        raise ValueError("no model for blueprint piece " + name)
+    return m
+
+
+BLUEPRINT_PIECES = ("cornerPiece", "straightPiece", "middlePiece")
+
+
+def blueprint_template(name):
+    return {"name": name, "components": renderer("Blueprints", name)}
+
+
 def _ground():
     # 10 units across at scale 1; the world's tint comes from its material colour.
     m = MeshBuilder()
@@ -391,6 +423,8 @@ def write_meshes(shrubs, buildings, gems, decorations):
         write_glb(str(ROOT / (_mesh_path("Decorations", name) + ".glb")), _decoration(name), name)
     for (group, name), mesh in treasure_meshes().items():
         write_glb(str(ROOT / (_mesh_path(group, name) + ".glb")), mesh, name)
+    for name in BLUEPRINT_PIECES:
+        write_glb(str(ROOT / (_mesh_path("Blueprints", name) + ".glb")), _blueprint(name), name)
     write_glb(str(ROOT / (_mesh_path("Ground", "Ground") + ".glb")), _ground(), "Ground")
     _write_material(MATERIAL)
     _write_material("Materials/Garden/Ground", rgb("#7CC45A"), 0.05)

@@ -24,8 +24,8 @@ write = content.write
 LIFT = 120
 
 
-def part(name, children, colour, size=(300, 110), active=False):
-    node = {"name": name, "transform": rect(pos=(0, LIFT), size=size),
+def part(name, children, colour, size=(300, 110), active=False, lift=LIFT):
+    node = {"name": name, "transform": rect(pos=(0, lift), size=size),
             "components": [{"class": "Image", "color": colour, "raycastTarget": False}],
             "children": children}
     if not active:
@@ -53,11 +53,10 @@ def bubble():
     ], "#2B2140CC", size=(300, 120))
     skip = part("Skip", [
         label("Caption", "SKIP \u25B6", 36, rect((0, 0), (1, 1)), "#FFFFFF", sprites=False),
-    ], "#7B61FF", size=(220, 90))
+    ], "#7B61FF", size=(220, 90), lift=-60)  # under the construction's progress bar, not over it
     p = ""
     return {"name": "BuildingCanvas", "scale": PANEL_SCALE, "transform": rect(size=(320, 360)),
-            "components": [
-                {"class": "Canvas", "renderMode": 2},
+            "components": content.site_panel_canvas() + [
                 {"class": "GardenBuildingCanvas",
                  "canvas": {"ref": p, "component": "Canvas"},
                  "progressBarPivot": {"ref": "Progress"},

@@ -140,6 +140,10 @@ def rect(anchor_min=(0.5, 0.5), anchor_max=(0.5, 0.5), pos=(0, 0), size=(0, 0), 
 def label(name, value, size, transform, colour="#FFFFFF", sprites=True):
     c = {"class": "Text", "text": value, "fontSize": size, "color": colour, "alignment": 4, "raycastTarget": False,
          "richText": True}
+    if colour.upper().startswith("#FFF"):
+        # Light world text is outlined, so it reads on the snow world's white ground too.
+        c["outlineWidth"] = 3
+        c["outlineColor"] = "#2B2140"
     if sprites:
         c["spriteAsset"] = "Sprites/WorldText"
     return {"name": name, "transform": transform, "components": [c]}
@@ -149,10 +153,15 @@ def label(name, value, size, transform, colour="#FFFFFF", sprites=True):
 PANEL_SCALE = 0.01
 
 
+def site_panel_canvas():
+    """The canvas of a site's world panel: drawn over the models round it, so
+    its own site's model never hides it, and sized with the garden's zoom."""
+    return [{"class": "Canvas", "renderMode": 2, "drawOverScene": True}, {"class": "GardenUIScaler"}]
+
+
 def progress_bar():
     return {"name": "GardenProgressBar", "scale": PANEL_SCALE, "transform": rect(size=(260, 90)),
-            "components": [
-                {"class": "Canvas", "renderMode": 2},
+            "components": site_panel_canvas() + [
                 {"class": "GardenProgressBar", "yOffset": 2.6,
                  "text": {"ref": "Caption", "component": "Text"},
                  "fillImage": {"ref": "Back/Fill", "component": "Image"}}],
@@ -167,22 +176,23 @@ def progress_bar():
 
 
 def tap_label():
-    return {"name": "ArrowObject", "scale": PANEL_SCALE, "transform": rect(size=(360, 200)),
-            "components": [
-                {"class": "Canvas", "renderMode": 2},
+    # No wider than a cell at the usual zoom, so the labels of neighbouring
+    # sites do not run together: longer titles wrap between their words.
+    return {"name": "ArrowObject", "scale": PANEL_SCALE, "transform": rect(size=(170, 240)),
+            "components": site_panel_canvas() + [
                 {"class": "ArrowObject",
                  "title": {"ref": "Title", "component": "Text"}, "arrow": {"ref": "Arrow"},
                  "rvIcon": {"ref": "RV"}, "rvText": {"ref": "RV/Text", "component": "Text"},
                  "buyButton": {"ref": "Buy", "component": "Image"}}],
             "children": [
-                label("Title", "TAP TO REVEAL", 34, rect((0, 0.5), (1, 1)), "#FFFFFF"),
-                {"name": "Arrow", "transform": rect((0.5, 0), (0.5, 0), (0, 40), (60, 60)),
+                label("Title", "TAP TO REVEAL", 30, rect((0, 0.4), (1, 1)), "#FFFFFF"),
+                {"name": "Arrow", "transform": rect((0.5, 0), (0.5, 0), (0, 40), (50, 50)),
                  "rotation": [0, 0, 45],
                  "components": [{"class": "Image", "color": "#FFB347", "raycastTarget": False}]},
-                {"name": "RV", "active": False, "transform": rect((0.5, 0), (0.5, 0), (0, 50), (160, 80)),
+                {"name": "RV", "active": False, "transform": rect((0.5, 0), (0.5, 0), (0, 45), (150, 70)),
                  "components": [{"class": "Image", "color": "#7B61FF", "raycastTarget": False}],
-                 "children": [label("Text", "FREE", 32, rect((0, 0), (1, 1)), sprites=False)]},
-                {"name": "Buy", "active": False, "transform": rect((0.5, 0), (0.5, 0), (0, 50), (260, 90)),
+                 "children": [label("Text", "FREE", 30, rect((0, 0), (1, 1)), sprites=False)]},
+                {"name": "Buy", "active": False, "transform": rect((0.5, 0), (0.5, 0), (0, 45), (150, 70)),
                  "components": [{"class": "Image", "color": "#FFFFFF", "raycastTarget": False}],
                  "children": [label("Price", "", 30, rect((0, 0), (1, 1)), "#2B2140")]},
             ]}
@@ -190,7 +200,7 @@ def tap_label():
 
 def floating_text():
     return {"name": "FloatingText", "scale": PANEL_SCALE, "transform": rect(size=(300, 160)),
-            "components": [{"class": "Canvas", "renderMode": 2},
+            "components": [{"class": "Canvas", "renderMode": 2, "drawOverScene": True},
                            {"class": "FloatingText", "text": {"ref": "Text", "component": "Text"}}],
             "children": [label("Text", "", 44, rect((0, 0), (1, 1)), "#FFF3C4")]}
 
@@ -226,7 +236,7 @@ def sites():
             {"class": "MeshFilter", "sharedMesh": "Primitives/Sphere"},
             {"class": "MeshRenderer", "sharedMaterials": ["Garden/Flowerbed/" + colour.lstrip("#")]}]})
     write("Garden/Sites/Flowerbed", {"name": "Flowerbed", "layer": "Garden", "components": [
-        {"class": "GardenFlowerbed", "processDuration": 10}],
+        {"class": "GardenFlowerbed", "processDuration": 10}, box()],
         "children": [{"name": "Soil", "position": [0, 0.15, 0], "scale": [1.6, 0.3, 1.6], "components": [
             {"class": "MeshFilter", "sharedMesh": "Primitives/Cube"},
             {"class": "MeshRenderer", "sharedMaterials": ["Garden/Flowerbed/6D4C41"]}]}] + flowers},
@@ -265,8 +275,7 @@ def treasure_effects():
 
 def upgrade_portal_canvas():
     return {"name": "UpgradePortalCanvas", "scale": PANEL_SCALE, "transform": rect(size=(420, 260)),
-            "components": [
-                {"class": "Canvas", "renderMode": 2},
+            "components": site_panel_canvas() + [
                 {"class": "UpgradePortalCanvas",
                  "buyText": {"ref": "Buy/Price", "component": "Text"},
                  "restoreText": {"ref": "Buy/Restore", "component": "Text"},
@@ -296,7 +305,7 @@ def gem_progress():
                   "children": [label("Label", "READY!", 56, rect((0, 0), (1, 1)), "#FFE08A", sprites=False)]})
     return {"name": "GemProgress", "position": [PORTAL_CENTRE[0], 5.2, PORTAL_CENTRE[2]], "scale": PANEL_SCALE,
             "transform": rect(size=(400, 200)), "rotation": [45, 0, 0],
-            "components": [{"class": "Canvas", "renderMode": 2}],
+            "components": [{"class": "Canvas", "renderMode": 2, "drawOverScene": True}],
             "children": [{"name": "Slots", "transform": rect((0, 0), (1, 1)), "children": slots}]}
 
 

@@ -16,7 +16,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "mesh"))
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 from gltf_writer import MeshBuilder, write_glb  # noqa: E402
 import garden_models as gm  # noqa: E402
-from make_garden_content import label, rect  # noqa: E402
+from make_garden_content import label, rect, site_panel_canvas  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
 HEADER = "Written by tools_gen/garden/make_garden_screen_content.py; edit that and run it again."
@@ -132,8 +132,7 @@ def box(name, colour, transform, children=(), active=True, **extra):
 def claim_bubble():
     """Three pivots over the tree; the tree uses only "COLLECT"."""
     p = "Content/"
-    return {"name": "ManaTreeClaim", "scale": PANEL_SCALE, "transform": rect(size=(340, 180)), "components": [
-        {"class": "Canvas", "renderMode": 2},
+    return {"name": "ManaTreeClaim", "scale": PANEL_SCALE, "transform": rect(size=(340, 180)), "components": site_panel_canvas() + [
         {"class": "GardenManaTreeCanvas",
          "progressBarPivot": {"ref": p + "Progress"},
          "progressBarFill": {"ref": p + "Progress/Fill", "component": "Image"},
@@ -158,8 +157,7 @@ def claim_bubble():
 
 def upgrade_panel():
     """The remaining time, and the next level's price as a buy or a video button."""
-    return {"name": "UpgradeObject", "scale": PANEL_SCALE, "transform": rect(size=(360, 230)), "components": [
-        {"class": "Canvas", "renderMode": 2},
+    return {"name": "UpgradeObject", "scale": PANEL_SCALE, "transform": rect(size=(360, 230)), "components": site_panel_canvas() + [
         {"class": "UpgradeObject", "title": {"ref": "Title", "component": "Text"},
          "buyButton": {"ref": "Buy/Button", "component": "Image"}, "buyButtonPivot": {"ref": "Buy"},
          "rvButtonPivot": {"ref": "RV"}}],

@@ -87,7 +87,8 @@ LAYOUTS = {
     1: world(12, 12, [
         (4, 4, CAULDRON, (2, 2), {"completed": True}),
         (2, 2, FLOWERBED, (1, 1), {"ready": True}),
-        (6, 2, CHEST, (1, 1), {"ready": True, "duration": 2.0}),
+        # A video chest: dug like any other, opened by a rewarded video for crystals.
+        (6, 2, CHEST, (1, 1), {"ready": True, "duration": 2.0, "data": json.dumps({"isRV": True})}),
         (1, 6, HIDDEN, (2, 2), {"ready": True, "duration": 30.0}),
         (9, 9, PORTAL, (2, 2), {"completed": True}),
         (7, 6, GEM, (1, 1), gem(0)),

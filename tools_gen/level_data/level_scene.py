@@ -300,6 +300,10 @@ def animators():
          "keys": [[0, 1], [0.25, 0], [0.5, 1]]},
         {"path": "Page", "property": "localPosition.y", "interpolation": "smooth",
          "keys": [[0, 0.16], [0.25, 0.4], [0.5, 0.16]]}]}
+    # The Brewling a merge brews grows out of the pot, a little past its size and back.
+    appear = {"length": 0.8, "loop": False, "curves": [
+        {"path": "", "property": "localScale." + axis, "interpolation": "smooth",
+         "keys": [[0, 0], [0.5, 1.15], [0.8, 1]]} for axis in "xyz"]}
     # The end-screen rays: hidden until the win, then they open out and keep turning behind the Brewling.
     grow = {"length": 0.6, "loop": False, "curves": [
         {"path": "", "property": "localScale." + a, "interpolation": "smooth", "keys": [[0, 0], [0.6, 1]]}
@@ -313,7 +317,9 @@ def animators():
                        {"name": "Turning", "clip": "Turning"}]}
     return {"Animators/MagicManual": {"clips": {"TurnPage": turn}, "defaultState": "Idle",
                                       "states": [{"name": "Idle"}, {"name": "TurnPage", "clip": "TurnPage"}]},
-            "Animators/EndScreenRays": rays}
+            "Animators/EndScreenRays": rays,
+            "Animators/PrizeAnim": {"clips": {"Appear_Merge": appear}, "defaultState": "Idle",
+                                    "states": [{"name": "Idle"}, {"name": "Appear_Merge", "clip": "Appear_Merge"}]}}
 
 
 def stone_tablet():
@@ -398,7 +404,7 @@ def level_layout():
     ]}
     # The brewed Brewling stands over the brew, on the cauldron's rim height, where the end shot sees it.
     prize = {"name": "PrizeAnim", "position": [CAULDRON_AT[0], 6.7, CAULDRON_AT[2]], "rotation": [0, 180, 0],
-             "components": [{"class": "Animator"}],
+             "components": [{"class": "Animator", "controller": "PrizeAnim"}],
              "children": [mesh_node("Stand", "PrizeStand", "Materials/Level/Wood", position=(0, -0.1, 0))]}
     pour_area = {"name": "PourArea", "layer": "PourArea", "position": list(POUR_AREA_AT), "components": [
         {"class": "CapsuleCollider", "isTrigger": True, "radius": POUR_AREA_RADIUS, "height": POUR_AREA_HEIGHT,

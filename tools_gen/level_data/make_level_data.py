@@ -516,7 +516,7 @@ def meshes():
                           "woodReward": 2, "ingredientReward": ingredient, "contructDuration": build})
     blueprints = []
     for i, name in enumerate(BLUEPRINT_TYPES):
-        write("Models/Blueprints/" + name, {"name": name})
+        write("Models/Blueprints/" + name, garden_models.blueprint_template(name))
         blueprints.append({"bluePrinttype": i, "blueprintObj": "Models/Blueprints/" + name})
     decorations = []
     for i, name in enumerate(DECORATION_TYPES):

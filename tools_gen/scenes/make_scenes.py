@@ -885,8 +885,9 @@ def building_reward_popup():
     p = SAFE + "/Popups/BuildingProcessReward"
     card_path = p + "/Card"
     # Ingredient models are a few units across; the pivot scales them to canvas units.
-    pivot = node("IngredientPivot", centred(0, 120, 10, 10))
-    pivot["scale"] = 380
+    # Just over the badge, and small enough that the tallest prize stays under the title.
+    pivot = node("IngredientPivot", centred(0, -100, 10, 10))
+    pivot["scale"] = 150
     badges = [("Common", GREY), ("Rare", "#3D7DD8"), ("Epic", "#9B51E0"), ("Mythical", ORANGE)]
     return screen("BuildingProcessReward", {
         "class": "UI_BuildingProcessReward",
@@ -1001,7 +1002,13 @@ def game_scene():
             {"class": "MeshFilter", "sharedMesh": "Meshes/Garden/Ground/Ground"},
             {"class": "MeshRenderer", "sharedMaterials": ["Materials/Garden/Ground"]},
             # Meadow green in the first world, snow in the second.
-            {"class": "GardenWorldMaterial", "colors": ["#7CC45A", "#E8F1F7"]}]}]}
+            {"class": "GardenWorldMaterial", "colors": ["#7CC45A", "#E8F1F7"]}],
+            # The land round the grid, a shade darker, a little below it: the
+            # camera panned to its limits and zoomed out sees ground, not sky.
+            "children": [{"name": "Surround", "position": [0, -0.02, 0], "scale": [20, 1, 20], "components": [
+                {"class": "MeshFilter", "sharedMesh": "Meshes/Garden/Ground/Ground"},
+                {"class": "MeshRenderer", "sharedMaterials": ["Materials/Garden/Ground"]},
+                {"class": "GardenWorldMaterial", "colors": ["#6AB04C", "#D5E3EC"]}]}]}]}
     # The garden's pools live beside the controller, not under it: a world
     # change destroys the controller's children.
     garden_pool = {"name": "GardenPool", "components": [{

@@ -245,6 +245,25 @@ TEST_F(ScrollFixture, TheViewportClipsTouchesAndDrawing) {
     EXPECT_EQ(clicks, 1);
 }
 
+// An outlined text draws each glyph eight times in the outline colour, shifted
+// round it, before the glyph itself.
+TEST_F(WidgetTest, AnOutlinedTextDrawsItsOutlineUnderItsGlyphs) {
+    auto text = MakeRect("label", nullptr, {{0, 0}, {0, 0}, {0, 0}, {400, 100}, {0, 0}})->owner()->AddComponent<Text>();
+    text->SetText("I");
+    text->color = Color(1, 1, 1, 1);
+    tw.Step();
+    const std::size_t plain = LastUiDrawList().vertices.size();
+    ASSERT_EQ(plain, 4u);
+    text->outlineWidth = 3;
+    text->outlineColor = Color(0, 0, 0, 1);
+    tw.Step();
+    const UiDrawList& list = LastUiDrawList();
+    ASSERT_EQ(list.vertices.size(), 9 * plain);
+    EXPECT_EQ(list.vertices[0].color, Color(0, 0, 0, 1)) << "the outline goes under the glyph";
+    EXPECT_EQ(list.vertices[8 * plain].color, Color(1, 1, 1, 1));
+    EXPECT_NEAR(list.vertices[0].position.x - list.vertices[8 * plain].position.x, 3.0f, 1e-4f);
+}
+
 TEST_F(WidgetTest, DrawListFollowsSortingOrderAndGroupAlpha) {
     auto back = MakeImage("back", nullptr, {{0, 0}, {0, 0}, {0, 0}, {10, 10}, {0, 0}});
     back->color = Color(1, 0, 0, 1);
