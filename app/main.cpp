@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <limits>
@@ -30,6 +31,7 @@
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/AdOverlay.h"
+#include "engine/ui/ScreenCheck.h"
 #include "framework/GameTypes.h"
 #include "screens/DebugMenuBase.h"
 
@@ -46,6 +48,8 @@ void Usage() {
                  "  --quality L        start at graphics quality level L (0 highest .. 3)\n"
                  "  --data-dir DIR     keep saved data in DIR\n"
                  "  --developer        show the debug menu (it edits saved data)\n"
+                 "  --check-screens    beside every picture taken, write FILE.check.json: the texts a\n"
+                 "                     player cannot read and the buttons they cannot press on it\n"
                  "  --seed N           seed the game's random draws with N (headless runs use 1 unless told)\n"
                  "%s"
                  "An option's value may also follow it as --option=VALUE.\n",
@@ -73,6 +77,8 @@ std::string Quoted(const std::string& text) {
 // A picture of the frame just drawn, for --screenshot and a script's
 // screenshot lines alike: a plain file write to the path as given (relative
 // to the working folder), never onto a folder, device or pipe.
+bool checkScreens = false;
+
 bool WriteScreenshot(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
@@ -80,7 +86,19 @@ bool WriteScreenshot(const std::string& path) {
         engine::Log::Error("Screenshot " + path + " is not a plain file; nothing written");
         return false;
     }
-    return engine::ScreenCapture::CaptureScreenshot(path);
+    if (!engine::ScreenCapture::CaptureScreenshot(path)) return false;
+    if (!checkScreens) return true;
+    // The step before drew this frame: the check reads it as it stands.
+    engine::ScreenCheckOptions options;
+    options.drawFirst = false;
+    const std::string findings = engine::ScreenFindingsJson(engine::CheckScreen(options));
+    const std::string report = path + ".check.json";
+    std::ofstream out(report, std::ios::trunc);
+    if (!(out << findings << "\n")) {
+        engine::Log::Error("Screen check: could not write " + report);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -151,6 +169,8 @@ int main(int argc, char** argv) {
             if (!ParseWhole(value, n))
                 return BadOption(name, "needs a whole number from 0 to 4294967295, not " + Quoted(value));
             seed = n;
+        } else if (name == "--check-screens") {
+            checkScreens = true;
         } else if (name == "--developer") {
             DebugMenuBase::SetDeveloperMode(true);
         } else if (name == "--help" || name == "-h") {

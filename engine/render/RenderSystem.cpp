@@ -241,6 +241,16 @@ void RenderSystem::Draw() {
         queued.clear();
         return;
     }
+    DrawFrame();
+}
+
+void RenderSystem::DrawNow() {
+    if (!gpu) return;
+    ++frames;
+    DrawFrame();
+}
+
+void RenderSystem::DrawFrame() {
     auto start = std::chrono::steady_clock::now();
     stats = {};
     ApplySettingsIfChanged();

@@ -88,8 +88,8 @@ TEST(GardenRoad, ACardDragAndTapsClearAShrubAndAnOvergrownSiteAndTendTheFlowerbe
     ASSERT_NO_FATAL_FAILURE(SeedRoadWorld(data));
 
     std::string errors;
-    ASSERT_EQ(app_run::RunApp({"--headless", "--ad-seconds", "0", "--clock", "2026-12-18 12:10:00", "--data-dir",
-                               data, "--input",
+    ASSERT_EQ(app_run::RunApp({"--headless", "--ad-seconds", "0", "--check-screens", "--clock", "2026-12-18 12:10:00",
+                               "--data-dir", data, "--input",
                                std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/roads/garden_sites.txt"},
                               &errors, work),
               0)
@@ -119,6 +119,7 @@ TEST(GardenRoad, ACardDragAndTapsClearAShrubAndAnOvergrownSiteAndTendTheFlowerbe
     auto left = engine::ReadPng(work + "/garden left.png");
     ASSERT_TRUE(left);
     EXPECT_EQ(CheckRegion(*left, {20, 300, 520, 440, kPurple}), "") << "back on the main panel";
+    app_run::ExpectScreenChecks(work, "garden sites");
     std::filesystem::remove_all(work);
 }
 
@@ -130,7 +131,8 @@ TEST(GardenRoad, AfterSuperCheatTheGardenButtonShowsTheSeededWorld) {
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(data);
     std::string errors;
-    ASSERT_EQ(app_run::RunApp({"--headless", "--developer", "--ad-seconds", "0", "--clock", "2026-12-18 12:00:00",
+    ASSERT_EQ(app_run::RunApp({"--headless", "--developer", "--ad-seconds", "0", "--check-screens", "--clock",
+                               "2026-12-18 12:00:00",
                                "--data-dir", data, "--input",
                                std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/roads/garden_supercheat.txt"},
                               &errors, work),
@@ -148,6 +150,7 @@ TEST(GardenRoad, AfterSuperCheatTheGardenButtonShowsTheSeededWorld) {
     auto main = engine::ReadPng(work + "/main.png");
     ASSERT_TRUE(main);
     EXPECT_EQ(CheckRegion(*main, {20, 300, 520, 440, kPurple}), "") << "back on the main panel";
+    app_run::ExpectScreenChecks(work, "garden supercheat");
     std::filesystem::remove_all(work);
 }
 

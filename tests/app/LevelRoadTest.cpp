@@ -18,6 +18,7 @@
 #include "level/BrewlingImages.h"
 #include "tests/app/AppRun.h"
 #include "tests/level/LevelRun.h"
+#include "tests/support/ScreenCheck.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct Pictures {
     engine::ImageRGBA Take(const std::string& name) {
         const std::string path = folder + "/" + name;
         EXPECT_TRUE(engine::ScreenCapture::CaptureScreenshot(path)) << "level road: no picture " << name;
+        testing_support::ExpectScreenReadable("level road, " + name);
         auto img = engine::ReadPng(path);
         return img ? *img : engine::ImageRGBA{};
     }

@@ -29,14 +29,16 @@ struct Road {
         std::filesystem::remove_all(work);
         std::filesystem::create_directories(data);
     }
-    // The pictures a road took can be kept (KeepPictures).
+    // The pictures a road took can be kept (KeepPictures); the screen checks
+    // of those it did not look at are looked at here.
     ~Road() {
+        ExpectScreenChecks(work, name);
         KeepPictures(work, name);
         std::filesystem::remove_all(work);
     }
 
     int Run(std::vector<std::string> extra, const std::string& script) {
-        std::vector<std::string> args{"--headless", "--ad-seconds", "0", "--data-dir", data};
+        std::vector<std::string> args{"--headless", "--ad-seconds", "0", "--data-dir", data, "--check-screens"};
         if (!script.empty()) {
             args.push_back("--input");
             args.push_back(std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/roads/" + script);
@@ -44,9 +46,10 @@ struct Road {
         args.insert(args.end(), extra.begin(), extra.end());
         return app_run::RunApp(args, &errors, work);
     }
-    engine::ImageRGBA Picture(const std::string& file) {
+    engine::ImageRGBA Picture(const std::string& file, const std::string& laidOver = "") {
         auto img = engine::ReadPng(work + "/" + file);
         EXPECT_TRUE(img) << name << ": no picture " << file;
+        ExpectScreenCheck(work, file, name, laidOver);
         return img ? *img : engine::ImageRGBA{};
     }
     // A shaded object (a lit body, not a flat panel) passes with a smaller share of pixels
