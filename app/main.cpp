@@ -27,6 +27,7 @@
 #include "engine/platform/PlatformOptions.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
@@ -48,6 +49,9 @@ void Usage() {
                  "  --quality L        start at graphics quality level L (0 highest .. 3)\n"
                  "  --data-dir DIR     keep saved data in DIR\n"
                  "  --developer        show the debug menu (it edits saved data)\n"
+                 "  --draw-pictures-only\n"
+                 "                     draw only the frames a picture is taken of (the rest of each frame\n"
+                 "                     runs as usual): a quicker headless replay\n"
                  "  --check-screens    beside every picture taken, write FILE.check.json: the texts a\n"
                  "                     player cannot read and the buttons they cannot press on it\n"
                  "  --seed N           seed the game's random draws with N (headless runs use 1 unless told)\n"
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::optional<engine::DateTime> clock;
     std::optional<std::uint32_t> seed;
+    bool picturesOnly = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
         bool hasValue = false;
@@ -171,6 +176,8 @@ int main(int argc, char** argv) {
             seed = n;
         } else if (name == "--check-screens") {
             checkScreens = true;
+        } else if (name == "--draw-pictures-only") {
+            picturesOnly = true;
         } else if (name == "--developer") {
             DebugMenuBase::SetDeveloperMode(true);
         } else if (name == "--help" || name == "-h") {
@@ -217,10 +224,18 @@ int main(int argc, char** argv) {
 
     if (!headless) engine::AudioSystem::Get().OpenDevice();
 
+    // The frames no picture is taken of still run every system but reach no
+    // pixels; a picture's frame is drawn once its step is done.
+    if (picturesOnly) engine::RenderSystem::Get().SetDrawInterval(std::numeric_limits<int>::max());
+    auto drawForPicture = [&] {
+        if (picturesOnly) engine::RenderSystem::Get().DrawNow();
+    };
     int status = 0;
     for (long f = 0; frames < 0 || f < frames; ++f) {
         world.Step();
-        for (const std::string& path : engine::Input::TakeScriptScreenshots())
+        const auto pictures = engine::Input::TakeScriptScreenshots();
+        if (!pictures.empty()) drawForPicture();
+        for (const std::string& path : pictures)
             if (!WriteScreenshot(path)) status = 1;
         // A set clock (--clock, or a script's clock line) runs with the frames
         // instead of the system's; the real clock needs no help.
@@ -228,7 +243,10 @@ int main(int argc, char** argv) {
         if (engine::Application::quitRequested()) break;
         if (headless && !inputScript.empty() && frames < 0 && engine::Input::scriptFinished()) break;
     }
-    if (!screenshot.empty() && !WriteScreenshot(screenshot)) status = 1;
+    if (!screenshot.empty()) {
+        drawForPicture();
+        if (!WriteScreenshot(screenshot)) status = 1;
+    }
     world.SendApplicationQuit();
     world.Reset();
     engine::SaveStore::Close();

@@ -111,6 +111,7 @@ private:
         int submesh;
     };
     std::vector<QueuedMesh> queued;
+    std::vector<QueuedMesh> undrawn; // the last undrawn frame's, for DrawNow
     struct Overlay {
         int handle;
         int order;

@@ -126,15 +126,17 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // What the executable's screen check (--check-screens) found on a picture in
-// `folder`: nothing a player cannot read or press. The report is read once
-// (a later run that takes a picture of the same name writes a new one).
+// `folder`: nothing a player cannot read or press. The report is looked at
+// once (a later run that takes a picture of the same name writes a new one).
 // A picture of something laid over the game on purpose (the developers'
 // menu) names it in `over`: findings of what it covers are expected there.
 inline void ExpectScreenCheck(const std::string& folder, const std::string& picture, const std::string& road,
                               const std::string& over = "") {
-    const std::string report = folder + "/" + picture + ".check.json";
+    const std::string report = folder + "/" + picture + ".check.json", seen = report + ".seen";
+    std::error_code ec;
+    if (!std::filesystem::exists(report) && std::filesystem::exists(seen)) return; // looked at already
     const auto findings = nlohmann::json::parse(ReadFile(report), nullptr, false);
-    std::filesystem::remove(report);
+    std::filesystem::rename(report, seen, ec);
     if (!findings.is_array()) {
         ADD_FAILURE() << road << ", " << picture << ": no screen check beside the picture";
         return;

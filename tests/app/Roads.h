@@ -38,7 +38,9 @@ struct Road {
     }
 
     int Run(std::vector<std::string> extra, const std::string& script) {
-        std::vector<std::string> args{"--headless", "--ad-seconds", "0", "--data-dir", data, "--check-screens"};
+        // Only the frames pictured are drawn: the software renderer is most of a run's time.
+        std::vector<std::string> args{"--headless", "--ad-seconds", "0", "--data-dir", data, "--check-screens",
+                                      "--draw-pictures-only"};
         if (!script.empty()) {
             args.push_back("--input");
             args.push_back(std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/roads/" + script);
