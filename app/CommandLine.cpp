@@ -78,6 +78,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
             line.seed = n;
         } else if (name == "--developer") {
             line.developer = true;
+        } else if (name == "--check-screens") {
+            line.checkScreens = true;
+        } else if (name == "--draw-pictures-only") {
+            line.drawPicturesOnly = true;
         } else if (name == "--help" || name == "-h") {
             line.help = true;
             break;

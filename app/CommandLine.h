@@ -18,6 +18,8 @@ struct CommandLine {
     std::optional<engine::DateTime> clock;
     std::optional<std::uint32_t> seed;
     bool developer = false;
+    bool checkScreens = false;     // each picture's legibility and press findings written beside it
+    bool drawPicturesOnly = false; // frames run undrawn but those a picture is taken of
     bool help = false; // reading stopped at --help
 };
 

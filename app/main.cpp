@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <limits>
@@ -27,10 +28,12 @@
 #include "engine/platform/PlatformOptions.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/AdOverlay.h"
+#include "engine/ui/ScreenCheck.h"
 #include "framework/GameTypes.h"
 #include "screens/DebugMenuBase.h"
 
@@ -47,6 +50,11 @@ void Usage() {
                  "  --quality L        start at graphics quality level L (0 highest .. 3)\n"
                  "  --data-dir DIR     keep saved data in DIR\n"
                  "  --developer        show the debug menu (it edits saved data)\n"
+                 "  --draw-pictures-only\n"
+                 "                     draw only the frames a picture is taken of (the rest of each frame\n"
+                 "                     runs as usual): a quicker headless replay\n"
+                 "  --check-screens    beside every picture taken, write FILE.check.json: the texts a\n"
+                 "                     player cannot read and the buttons they cannot press on it\n"
                  "  --seed N           seed the game's random draws with N (headless runs use 1 unless told)\n"
                  "%s"
                  "An option's value may also follow it as --option=VALUE.\n",
@@ -65,6 +73,8 @@ int BadOption(const std::string& option, const std::string& why) {
 // A picture of the frame just drawn, for --screenshot and a script's
 // screenshot lines alike: a plain file write to the path as given (relative
 // to the working folder), never onto a folder, device or pipe.
+bool checkScreens = false;
+
 bool WriteScreenshot(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
@@ -72,7 +82,19 @@ bool WriteScreenshot(const std::string& path) {
         engine::Log::Error("Screenshot " + path + " is not a plain file; nothing written");
         return false;
     }
-    return engine::ScreenCapture::CaptureScreenshot(path);
+    if (!engine::ScreenCapture::CaptureScreenshot(path)) return false;
+    if (!checkScreens) return true;
+    // The step before drew this frame: the check reads it as it stands.
+    engine::ScreenCheckOptions options;
+    options.drawFirst = false;
+    const std::string findings = engine::ScreenFindingsJson(engine::CheckScreen(options));
+    const std::string report = path + ".check.json";
+    std::ofstream out(report, std::ios::trunc);
+    if (!(out << findings << "\n")) {
+        engine::Log::Error("Screen check: could not write " + report);
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -93,6 +115,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.developer) DebugMenuBase::SetDeveloperMode(true);
+    checkScreens = line.checkScreens;
+    const bool picturesOnly = line.drawPicturesOnly;
     const bool headless = line.headless;
     const long frames = line.frames;
     const int quality = line.quality;
@@ -139,10 +163,18 @@ int main(int argc, char** argv) {
 
     if (!headless) engine::AudioSystem::Get().OpenDevice();
 
+    // The frames no picture is taken of still run every system but reach no
+    // pixels; a picture's frame is drawn once its step is done.
+    if (picturesOnly) engine::RenderSystem::Get().SetDrawInterval(std::numeric_limits<int>::max());
+    auto drawForPicture = [&] {
+        if (picturesOnly) engine::RenderSystem::Get().DrawNow();
+    };
     int status = 0;
     for (long f = 0; frames < 0 || f < frames; ++f) {
         world.Step();
-        for (const std::string& path : engine::Input::TakeScriptScreenshots())
+        const auto pictures = engine::Input::TakeScriptScreenshots();
+        if (!pictures.empty()) drawForPicture();
+        for (const std::string& path : pictures)
             if (!WriteScreenshot(path)) status = 1;
         // A set clock (--clock, or a script's clock line) runs with the frames
         // instead of the system's; the real clock needs no help.
@@ -150,7 +182,10 @@ int main(int argc, char** argv) {
         if (engine::Application::quitRequested()) break;
         if (headless && !inputScript.empty() && frames < 0 && engine::Input::scriptFinished()) break;
     }
-    if (!screenshot.empty() && !WriteScreenshot(screenshot)) status = 1;
+    if (!screenshot.empty()) {
+        drawForPicture();
+        if (!WriteScreenshot(screenshot)) status = 1;
+    }
     world.SendApplicationQuit();
     world.Reset();
     engine::SaveStore::Close();

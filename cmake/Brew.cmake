@@ -43,6 +43,44 @@ function(brew_test name)
     ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:${BREW_TEST_RENDER_THREADS}")
 endfunction()
 
+# brew_timed_tests(target DEFAULT seconds [LIMITS "Filter=seconds" ...]): the
+# target's cases in CTest, each with the time limit of the first filter (a GoogleTest filter, ':'
+# between patterns) it matches, the rest with DEFAULT; a limit set on a test overrides the
+# command line's --timeout.
+function(brew_timed_tests target)
+  cmake_parse_arguments(ARG "" "DEFAULT" "LIMITS" ${ARGN})
+  set(taken "")
+  set(groups "")
+  foreach(pair IN LISTS ARG_LIMITS)
+    string(FIND "${pair}" "=" eq REVERSE)
+    string(SUBSTRING "${pair}" 0 ${eq} filter)
+    math(EXPR from "${eq} + 1")
+    string(SUBSTRING "${pair}" ${from} -1 seconds)
+    if(taken)
+      list(APPEND groups "${filter}-${taken}=${seconds}")
+      set(taken "${taken}:${filter}")
+    else()
+      list(APPEND groups "${filter}=${seconds}")
+      set(taken "${filter}")
+    endif()
+  endforeach()
+  if(taken)
+    list(APPEND groups "*-${taken}=${ARG_DEFAULT}")
+  else()
+    list(APPEND groups "*=${ARG_DEFAULT}")
+  endif()
+  foreach(group IN LISTS groups)
+    string(FIND "${group}" "=" eq REVERSE)
+    string(SUBSTRING "${group}" 0 ${eq} filter)
+    math(EXPR from "${eq} + 1")
+    string(SUBSTRING "${group}" ${from} -1 seconds)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      TEST_FILTER "${filter}"
+      PROPERTIES ENVIRONMENT "BREW_RESOURCES=${PROJECT_SOURCE_DIR}/Resources"
+      ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:${BREW_TEST_RENDER_THREADS}" TIMEOUT ${seconds})
+  endforeach()
+endfunction()
+
 # brew_bench(name SOURCES ... DEPS ...): one Google Benchmark program.
 function(brew_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

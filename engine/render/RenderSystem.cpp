@@ -223,6 +223,7 @@ void RenderSystem::SetDrawInterval(int n) {
 void RenderSystem::OnWorldReset() {
     interval = 1;
     queued.clear();
+    undrawn.clear();
     RenderTexture::SetActive(nullptr);
     RenderSettings::Reset();
 }
@@ -238,9 +239,25 @@ void RenderSystem::Draw() {
     // A mesh queued on a frame that is not drawn goes with that frame, as it
     // would have been drawn with it: the next drawn frame shows its own.
     if (!gpu || frames % static_cast<std::uint64_t>(interval) != 0) {
+        // Kept only for a draw of this same frame on demand (DrawNow).
+        undrawn = std::move(queued);
         queued.clear();
         return;
     }
+    undrawn.clear();
+    DrawFrame();
+}
+
+void RenderSystem::DrawNow() {
+    if (!gpu) return;
+    ++frames;
+    // Right after an undrawn frame, its meshes (particles) are this frame's.
+    if (queued.empty()) queued = std::move(undrawn);
+    undrawn.clear();
+    DrawFrame();
+}
+
+void RenderSystem::DrawFrame() {
     auto start = std::chrono::steady_clock::now();
     stats = {};
     ApplySettingsIfChanged();

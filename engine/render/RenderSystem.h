@@ -33,6 +33,7 @@ public:
     void UnregisterLight(Light* l);
     const std::vector<Camera*>& cameras() const { return cameraList; }
     size_t rendererCount() const { return rendererList.size(); }
+    const std::vector<Renderer*>& renderers() const { return rendererList; }
 
     // Frames rendered so far (drawn or, without a device, skipped).
     std::uint64_t renderedFrames() const { return frames; }
@@ -42,6 +43,9 @@ public:
     // the screen. A long run of the game then pays the software rasterizer
     // for a part of its frames only. The world's reset goes back to every frame.
     void SetDrawInterval(int interval);
+    // Draws the world as it stands now, whatever the interval (a check of the
+    // screen draws the same frame again with parts of it left out).
+    void DrawNow();
     int drawInterval() const { return interval; }
     Vector2Int screenSize() const;
     void SetScreenSize(int width, int height);
@@ -77,6 +81,7 @@ public:
 private:
     RenderSystem();
     void ApplySettingsIfChanged();
+    void DrawFrame();
     void CollectLights(const Vector3& viewer, PassConstants& pc) const;
     bool RenderShadowMap(const Camera& cam, PassConstants& pc);
     void Submit(std::vector<DrawItem>& items, const Camera* cam, bool depthCapture);
@@ -106,6 +111,7 @@ private:
         int submesh;
     };
     std::vector<QueuedMesh> queued;
+    std::vector<QueuedMesh> undrawn; // the last undrawn frame's, for DrawNow
     struct Overlay {
         int handle;
         int order;

@@ -378,8 +378,20 @@ void PopulateParticles(UiDrawList& out, const ParticleSystem& ps, const CanvasIt
 
 } // namespace
 
+namespace {
+std::function<bool(const Graphic&)>& DrawFilter() {
+    static auto* filter = new std::function<bool(const Graphic&)>();
+    return *filter;
+}
+} // namespace
+
+void canvas_system::SetDrawFilter(std::function<bool(const Graphic&)> keep) {
+    DrawFilter() = std::move(keep);
+}
+
 void canvas_system::BuildDrawList(UiDrawList& out) {
     out.Clear();
+    const auto& keep = DrawFilter();
     for (const CanvasItem& item : Loop().items) {
         // World-space and screen-space-camera canvases stay in world units:
         // the renderer draws them through their camera, depth-tested into the
@@ -399,6 +411,7 @@ void canvas_system::BuildDrawList(UiDrawList& out) {
             out.AddRenderer(state);
             continue;
         }
+        if (keep && !keep(*item.graphic)) continue;
         UiDrawCommand state;
         state.worldCamera = worldCamera;
         state.overScene = item.canvas->drawOverScene;

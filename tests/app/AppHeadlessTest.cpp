@@ -53,7 +53,7 @@ TEST(AppTest, BootsToTheMainPanelAndOpensAndClosesSettingsByTouch) {
     const std::string dataDir = TempPath("e2e-data");
     const std::string shot = TempPath("e2e.png");
     std::filesystem::remove_all(dataDir);
-    ASSERT_EQ(RunApp({"--headless", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/settings_open_close.txt",
                       "--screenshot", shot}),
               0);
@@ -93,7 +93,7 @@ TEST(AppTest, PlayOnTheLargestSavedLevelIndexReportsItsMission) {
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    ASSERT_EQ(RunApp({"--headless", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/tap_play.txt"}),
               0);
     std::ifstream events(dataDir + "/analytics.jsonl");
@@ -117,7 +117,7 @@ TEST(AppTest, SetClockRunsWithTheFramesAndTheScriptTakesPictures) {
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(work);
     std::string errors;
-    ASSERT_EQ(RunApp({"--headless", "--clock", "2026-03-01 08:00:00", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--clock", "2026-03-01 08:00:00", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/clock_screenshots.txt"},
                      &errors, work),
               0)
@@ -241,7 +241,7 @@ TEST(AppTest, SecondCopyOnTheSameDataFolderStopsAtStart) {
 nlohmann::json SeedWorldWithBrewlings(const std::string& dataDir,
                                       const std::vector<std::pair<std::string, std::pair<int, int>>>& brewlings,
                                       bool readyToWork) {
-    EXPECT_EQ(RunApp({"--headless", "--frames", "200", "--data-dir", dataDir, "--clock", "2026-12-18 12:00:00"}), 0);
+    EXPECT_EQ(RunApp({"--headless", "--draw-pictures-only", "--frames", "200", "--data-dir", dataDir, "--clock", "2026-12-18 12:00:00"}), 0);
     const std::string store = dataDir + "/" + engine::SaveStore::fileName;
     if (!engine::SaveStore::Open(store)) {
         ADD_FAILURE() << "no saved data in " << dataDir;
@@ -289,7 +289,7 @@ TEST(AppTest, GardenBrewlingsArePickedUpAndDroppedAndTheCameraPansAndPinches) {
                                 dataDir, {{"Body_Blob", {2, 1}}, {"Body_Bunny", {0, 3}}, {"Body_Drake", {5, 2}}}, false));
 
     std::string errors;
-    ASSERT_EQ(RunApp({"--headless", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/garden_carry_pan_pinch.txt"},
                      &errors, work),
               0)
@@ -342,7 +342,7 @@ TEST(AppTest, GardenBrewlingsClearShrubsOfTheSeededWorldAndTheStockGrows) {
     ASSERT_GT(shrubsBefore, 0);
 
     std::string errors;
-    ASSERT_EQ(RunApp({"--headless", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/garden_clearing.txt"},
                      &errors, work),
               0)
@@ -380,7 +380,7 @@ TEST(AppTest, GardenScreenCardsPlaceABrewlingAndTheTreeFillsTheCrystalCounter) {
     engine::SaveStore::Close();
 
     std::string errors;
-    ASSERT_EQ(RunApp({"--headless", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/garden_screen_cards.txt"},
                      &errors, work),
               0)

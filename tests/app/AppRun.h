@@ -14,8 +14,12 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Png.h"
@@ -136,6 +140,48 @@ inline void KeepPictures(const std::string& folder, const std::string& prefix) {
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the executable's screen check (--check-screens) found on a picture in
+// `folder`: nothing a player cannot read or press. The report is looked at
+// once (a later run that takes a picture of the same name writes a new one).
+// A picture of something laid over the game on purpose (the developers'
+// menu) names it in `over`: findings of what it covers are expected there.
+inline void ExpectScreenCheck(const std::string& folder, const std::string& picture, const std::string& road,
+                              const std::string& over = "") {
+    const std::string report = folder + "/" + picture + ".check.json", seen = report + ".seen";
+    std::error_code ec;
+    if (!std::filesystem::exists(report) && std::filesystem::exists(seen)) return; // looked at already
+    const auto findings = nlohmann::json::parse(ReadFile(report), nullptr, false);
+    std::filesystem::rename(report, seen, ec);
+    if (!findings.is_array()) {
+        ADD_FAILURE() << road << ", " << picture << ": no screen check beside the picture";
+        return;
+    }
+    std::string listed;
+    int unexpected = 0;
+    for (const auto& f : findings) {
+        const std::string detail = f.value("detail", "");
+        if (!over.empty() && (detail.find("covered by " + over) != std::string::npos ||
+                              detail.find("is taken by " + over) != std::string::npos))
+            continue;
+        ++unexpected;
+        listed += "  " + f.value("kind", "") + ": \"" + f.value("text", "") + "\" at " + f.value("path", "") + ": " +
+                  detail + "\n";
+    }
+    EXPECT_EQ(unexpected, 0) << road << ", " << picture << ": what a player cannot read or press\n" << listed;
+}
+
+// Every screen check left in `folder` (the pictures a road took and did not look at).
+inline void ExpectScreenChecks(const std::string& folder, const std::string& road) {
+    constexpr std::string_view suffix = ".check.json";
+    std::vector<std::string> pictures;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (const std::string file = entry.path().filename().string();
+            file.size() > suffix.size() && file.ends_with(suffix))
+            pictures.push_back(file.substr(0, file.size() - suffix.size()));
+    for (const auto& picture : pictures) ExpectScreenCheck(folder, picture, road);
 }
 
 } // namespace app_run

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,12 +16,18 @@
 #include "engine/input/Input.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Renderer.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
 #include "engine/platform/Publisher.h"
 #include "engine/ui/AdOverlay.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Text.h"
 #include "engine/storage/DataFiles.h"
@@ -30,6 +37,7 @@
 #include "framework/Preloader.h"
 #include "framework/RoutineHelper.h"
 #include "garden/GardenController.h"
+#include "garden/GardenPOI.h"
 #include "garden/GardenPool.h"
 #include "level/BrewlingImages.h"
 #include "level/Level.h"
@@ -49,6 +57,7 @@
 #include "screens/UI_LevelSelect.h"
 #include "screens/UI_Main.h"
 #include "screens/UI_Settings.h"
+#include "tests/support/ScreenCheck.h"
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
@@ -292,6 +301,14 @@ TEST_F(GameScenes, DebugMenuOnlyWithTheDeveloperSwitch) {
 TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
     DebugMenuBase::SetDeveloperMode(true); // its invisible toggle must not swallow taps either
     auto presenter = CanvasAdPresenter::Install();
+    // Each screen is drawn once, when it is first opened, for the screen
+    // check; the steps in between draw nothing.
+    struct Drawing {
+        Drawing() { Graphics::Initialize({GraphicsBackend::Headless, 540, 960, "scenes"}); }
+        ~Drawing() { Graphics::Shutdown(); }
+    } drawing;
+    ASSERT_EQ(Graphics::backend(), GraphicsBackend::Headless);
+    RenderSystem::Get().SetDrawInterval(1 << 20);
     BootToMain();
     PlayerData::SetSelectedLevelIdx(1); // the garden and collection buttons show from the second level
     // Every cauldron reward already given: picking a level that brings one would
@@ -386,6 +403,9 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
         };
 
         ASSERT_TRUE(open()) << name;
+        // The screen's own texts and buttons: a popup is opened here over the
+        // main panel, which in play may not lie under it.
+        testing_support::ExpectScreenReadable(name, screen.root.Get());
         std::set<std::string> seen;
         std::deque<std::vector<std::string>> toTry;
         for (const auto& b : visibleButtons(screen.root)) {
@@ -435,6 +455,79 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
     for (const auto& [path, r] : underAdverts)
         EXPECT_FALSE(r.Overlaps(closeRect)) << path << " lies under the advert's Close";
     settle();
+    // The garden itself: its world-space texts read and its panels' buttons
+    // take the press, which reaches the site under them (the garden's own
+    // taps go by the physics ray, not the canvas).
+    controller->CloseAllPopups();
+    CanvasController::Open(CanvasController::Panels::Main);
+    settle();
+    ASSERT_TRUE(GardenController::Find());
+    GardenController::Find()->Show();
+    settle();
+    world.Step(60); // the camera's first move
+    ASSERT_TRUE(Panel("Garden")->activeInHierarchy()) << world.log.Dump();
+    testing_support::ExpectScreenReadable("the garden");
+    auto main = Camera::main();
+    ASSERT_TRUE(main);
+    // The first world's site with a button lies left of the first view: the
+    // finger drags the ground until it is in view.
+    auto drag = [&](Vector2 from, Vector2 to) {
+        Input::QueueMouseButton(0, true, from);
+        world.Step();
+        for (int i = 1; i <= 12; ++i) {
+            Input::QueueMouseMove(from + (to - from) * (static_cast<float>(i) / 12.0f));
+            world.Step();
+        }
+        Input::QueueMouseButton(0, false, to);
+        world.Step(30);
+    };
+    auto firstButtonCentre = [&]() -> std::optional<Vector2> {
+        for (Canvas* canvas : Canvas::all())
+            if (canvas->renderMode == RenderMode::WorldSpace && canvas->isActiveAndEnabled())
+                for (const auto& image : canvas->owner()->GetComponentsInChildren<Image>())
+                    if (image->owner()->name() == "Buy" && image->isActiveAndEnabled()) {
+                        const Rect r = RectTransformUtility::ScreenRect(image->rectTransform(), main.Get());
+                        return Vector2(r.x + r.width / 2, r.y + r.height / 2);
+                    }
+        return std::nullopt;
+    };
+    for (int i = 0; i < 6; ++i) {
+        const auto at = firstButtonCentre();
+        if (!at || (at->x > 80 && at->x < 460 && at->y > 250 && at->y < 800)) break;
+        // The ground follows the finger by a little more than the finger moves.
+        const Vector2 step = glm::clamp((Vector2(270, 520) - *at) * 0.5f, Vector2(-200), Vector2(200));
+        drag(Vector2(270, 520) - step * 0.5f, Vector2(270, 520) + step * 0.5f);
+    }
+    int worldButtons = 0;
+    std::string looked; // what was seen, for the message when nothing was
+    for (Canvas* canvas : Canvas::all()) {
+        if (canvas->renderMode != RenderMode::WorldSpace || !canvas->isActiveAndEnabled()) continue;
+        for (const auto& image : canvas->owner()->GetComponentsInChildren<Image>()) {
+            // The sites' buttons: buy, watch a video, skip, collect.
+            static const std::set<std::string> buttons{"Buy", "RV", "Button", "Skip", "Collect"};
+            if (!buttons.count(image->owner()->name()) || !image->isActiveAndEnabled()) continue;
+            const Rect r = RectTransformUtility::ScreenRect(image->rectTransform(), main.Get());
+            const Vector2 centre(r.x + r.width / 2, r.y + r.height / 2);
+            looked += " " + canvas->owner()->name() + "/" + image->owner()->name() + " at (" +
+                      std::to_string(static_cast<int>(centre.x)) + ", " + std::to_string(static_cast<int>(centre.y)) +
+                      ")";
+            if (centre.x < 0 || centre.x >= 540 || centre.y < 0 || centre.y >= 960) continue; // out of view
+            ++worldButtons;
+            const std::string where = "the garden's button " + canvas->owner()->name() + "/" + image->owner()->name();
+            const auto hits = EventSystem::RaycastAll(centre);
+            if (!hits.empty()) {
+                const Canvas* over = hits.front().gameObject->GetComponentInParent<Canvas>().Get();
+                EXPECT_TRUE(over && over->rootCanvas()->renderMode == RenderMode::WorldSpace)
+                    << where << ": a press at its centre is taken by " << hits.front().gameObject->name();
+            }
+            RaycastHit hit;
+            const bool reaches = Physics::Raycast(main->ScreenPointToRay(Vector3(centre, 0)), hit, 1000.0f,
+                                                  LayerMask::GetMask({"Garden"})) &&
+                                 hit.collider && hit.collider->gameObject()->GetComponent<GardenPOI>();
+            EXPECT_TRUE(reaches) << where << ": a press at its centre reaches no site";
+        }
+    }
+    EXPECT_GT(worldButtons, 0) << "the garden shows a panel with a button; seen:" << looked;
     Publisher::Get().HideBanner();
     DebugMenuBase::SetDeveloperMode(false);
 }

@@ -36,7 +36,7 @@ nlohmann::json* CellAt(nlohmann::json& world, Cell c) {
 // stand in the clearing, the camera looks at the three sites and the garden button is
 // unlocked.
 void SeedRoadWorld(const std::string& dataDir) {
-    ASSERT_EQ(app_run::RunApp({"--headless", "--frames", "200", "--data-dir", dataDir, "--clock",
+    ASSERT_EQ(app_run::RunApp({"--headless", "--draw-pictures-only", "--frames", "200", "--data-dir", dataDir, "--clock",
                                "2026-12-18 12:00:00"}),
               0);
     ASSERT_TRUE(engine::SaveStore::Open(dataDir + "/" + engine::SaveStore::fileName));
@@ -88,8 +88,8 @@ TEST(GardenRoad, ACardDragAndTapsClearAShrubAndAnOvergrownSiteAndTendTheFlowerbe
     ASSERT_NO_FATAL_FAILURE(SeedRoadWorld(data));
 
     std::string errors;
-    ASSERT_EQ(app_run::RunApp({"--headless", "--ad-seconds", "0", "--clock", "2026-12-18 12:10:00", "--data-dir",
-                               data, "--input",
+    ASSERT_EQ(app_run::RunApp({"--headless", "--ad-seconds", "0", "--check-screens", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00",
+                               "--data-dir", data, "--input",
                                std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/roads/garden_sites.txt"},
                               &errors, work),
               0)
@@ -122,6 +122,7 @@ TEST(GardenRoad, ACardDragAndTapsClearAShrubAndAnOvergrownSiteAndTendTheFlowerbe
     auto left = engine::ReadPng(work + "/garden left.png");
     ASSERT_TRUE(left);
     EXPECT_EQ(CheckRegion(*left, {20, 300, 520, 440, kPurple}), "") << "back on the main panel";
+    app_run::ExpectScreenChecks(work, "garden sites");
     std::filesystem::remove_all(work);
 }
 
@@ -133,7 +134,8 @@ TEST(GardenRoad, AfterSuperCheatTheGardenButtonShowsTheSeededWorld) {
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(data);
     std::string errors;
-    ASSERT_EQ(app_run::RunApp({"--headless", "--developer", "--ad-seconds", "0", "--clock", "2026-12-18 12:00:00",
+    ASSERT_EQ(app_run::RunApp({"--headless", "--developer", "--ad-seconds", "0", "--check-screens", "--draw-pictures-only", "--clock",
+                               "2026-12-18 12:00:00",
                                "--data-dir", data, "--input",
                                std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/roads/garden_supercheat.txt"},
                               &errors, work),
@@ -151,6 +153,7 @@ TEST(GardenRoad, AfterSuperCheatTheGardenButtonShowsTheSeededWorld) {
     auto main = engine::ReadPng(work + "/main.png");
     ASSERT_TRUE(main);
     EXPECT_EQ(CheckRegion(*main, {20, 300, 520, 440, kPurple}), "") << "back on the main panel";
+    app_run::ExpectScreenChecks(work, "garden supercheat");
     std::filesystem::remove_all(work);
 }
 

@@ -12,12 +12,14 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Publisher.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/storage/Png.h"
 #include "framework/PlayerData.h"
 #include "garden/GardenController.h"
 #include "level/BrewlingImages.h"
 #include "tests/app/AppRun.h"
 #include "tests/level/LevelRun.h"
+#include "tests/support/ScreenCheck.h"
 
 namespace {
 
@@ -37,8 +39,10 @@ struct Pictures {
     }
     // The frame just drawn, checked region by region.
     engine::ImageRGBA Take(const std::string& name) {
+        engine::RenderSystem::Get().DrawNow();
         const std::string path = folder + "/" + name;
         EXPECT_TRUE(engine::ScreenCapture::CaptureScreenshot(path)) << "level road: no picture " << name;
+        testing_support::ExpectScreenReadable("level road, " + name);
         auto img = engine::ReadPng(path);
         return img ? *img : engine::ImageRGBA{};
     }
@@ -56,6 +60,8 @@ TEST(LevelRoad, TheFirstLevelBrewsABrewlingWithItsPortraitAndCrystalsThenNextSho
     engine::GraphicsOptions options;
     options.backend = engine::GraphicsBackend::Headless;
     ASSERT_TRUE(engine::Graphics::Initialize(options));
+    // As the replays run the executable: only the frames pictured are drawn.
+    engine::RenderSystem::Get().SetDrawInterval(1 << 30);
     Pictures pictures;
 
     ASSERT_TRUE(run.BootToMain()) << world.log.Dump();

@@ -65,7 +65,8 @@ TEST(Replay, MenusOpenByTouchAndEachCanBeLeft) {
     auto levels = road.Picture("levels.png");
     road.Expect(levels, "level list: first level tile", {25, 185, 60, 215, kPurple});
     road.Expect(levels, "level list: its background", {20, 580, 520, 660, kNight});
-    auto debug = road.Picture("debug.png");
+    // The developers' column lies over the main panel by design.
+    auto debug = road.Picture("debug.png", "Canvas/SafeArea/DebugMenu");
     road.Expect(debug, "debug menu: its column over the panel", {15, 380, 100, 390, std::array<int, 3>{39, 33, 48}});
     auto back = road.Picture("main-again.png");
     road.Expect(back, "back on the main panel: Play", {300, 470, 410, 550, kGreen});

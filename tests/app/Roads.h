@@ -29,14 +29,18 @@ struct Road {
         std::filesystem::remove_all(work);
         std::filesystem::create_directories(data);
     }
-    // The pictures a road took can be kept (KeepPictures).
+    // The pictures a road took can be kept (KeepPictures); the screen checks
+    // of those it did not look at are looked at here.
     ~Road() {
+        ExpectScreenChecks(work, name);
         KeepPictures(work, name);
         std::filesystem::remove_all(work);
     }
 
     std::vector<std::string> Args(const std::vector<std::string>& extra, const std::string& script) const {
-        std::vector<std::string> args{"--headless", "--ad-seconds", "0", "--data-dir", data};
+        // Only the frames pictured are drawn: the software renderer is most of a run's time.
+        std::vector<std::string> args{"--headless", "--ad-seconds", "0", "--data-dir", data, "--check-screens",
+                                      "--draw-pictures-only"};
         if (!script.empty()) {
             args.push_back("--input");
             args.push_back(std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/roads/" + script);
@@ -52,9 +56,10 @@ struct Road {
                       const std::vector<std::string>& env) {
         return app_run::RunAppWaitStatus(Args(extra, script), &errors, work, env);
     }
-    engine::ImageRGBA Picture(const std::string& file) {
+    engine::ImageRGBA Picture(const std::string& file, const std::string& laidOver = "") {
         auto img = engine::ReadPng(work + "/" + file);
         EXPECT_TRUE(img) << name << ": no picture " << file;
+        ExpectScreenCheck(work, file, name, laidOver);
         return img ? *img : engine::ImageRGBA{};
     }
     // A shaded object (a lit body, not a flat panel) passes with a smaller share of pixels

@@ -422,3 +422,21 @@ TEST_F(SavedBrewlingsTest, SaveMomentsWriteTheShownNewSets) {
 }
 
 } // namespace
+
+namespace {
+
+// A test world starts from its own empty folder: what an earlier world saved
+// and the game still holds in memory is gone, whoever forgot to clear it.
+TEST(SavedStateBetweenTests, ATestWorldStartsWithoutTheBrewlingsAnEarlierWorldSavedAndCached) {
+    {
+        testing_support::TestWorld first;
+        auto b = Brewling({"FrogEgg"});
+        PlayerData::SaveBrewling(b);
+        ASSERT_EQ(PlayerData::GetSavedBrewlings().brewlings.size(), 1u);
+    }
+    testing_support::TestWorld second;
+    EXPECT_TRUE(PlayerData::GetSavedBrewlings().brewlings.empty());
+    EXPECT_EQ(SaveStore::GetString("PlayerData:savedBrewlings", "<absent>"), "<absent>");
+}
+
+} // namespace

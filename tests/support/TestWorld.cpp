@@ -6,6 +6,10 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace testing_support {
 
@@ -40,6 +44,14 @@ std::string LogCapture::Dump() const {
 TestWorld::TestWorld(float frameDelta) {
     InstallForTests();
     engine::World::Get().Reset();
+    ForgetSavedStateForTests();
+    // Without a device the screen is the phone's, whatever size an earlier
+    // test gave it; a test that drew set its device's size itself.
+    if (!engine::RenderSystem::Get().device()) {
+        const engine::GraphicsOptions phone;
+        engine::Screen::SetResolution(phone.width, phone.height);
+        engine::Screen::ClearSafeArea();
+    }
     engine::World::Get().SetFixedFrameDelta(frameDelta);
     engine::WallClock::Set(engine::DateTime::FromDate(2026, 1, 1, 12, 0, 0));
     engine::Application::SetPlaying(true);
@@ -51,6 +63,9 @@ TestWorld::TestWorld(float frameDelta) {
 
 TestWorld::~TestWorld() {
     engine::World::Get().Reset();
+    ForgetSavedStateForTests();
+    // A store a test pointed at a file of its own is let go with the world.
+    engine::SaveStore::Close();
     engine::WallClock::UseSystemClock();
     engine::WallClock::KeepUtcOffset(std::nullopt);
     engine::Application::SetPlaying(true);

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh engine world for one test: objects are stepped with a fixed frame
-// delta, the wall clock is pinned, the log is captured and saved data goes to
-// a temporary folder that is removed afterwards.
+// delta, the wall clock is pinned, the log is captured, saved data goes to
+// a temporary folder that is removed afterwards, and (without a render
+// device) the screen is the phone's 540 x 960 whatever an earlier test set.
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ private:
 // The engine's install list (and, in a program that links the game, the game's
 // class registrations); the test world runs it before anything else.
 void InstallForTests();
+// What the program keeps in memory of saved data (the game's cached saved
+// records) is forgotten: every test world starts from its own empty folder
+// whatever ran before it in the same process, and leaves nothing behind.
+void ForgetSavedStateForTests();
 
 class TestWorld {
 public:

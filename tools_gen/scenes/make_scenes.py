@@ -780,7 +780,8 @@ def garden_panel():
     back = button("Back", "Back", p, p, "ClickedBackToMain",
                   rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)), GREY,
                   extra=[{"class": "Animator", "controller": "GardenBack"}])
-    beastiary_tag = node("NewTag", rect((1, 1), (1, 1), (-10, -10), (150, 70)), [image(ORANGE, raycast=False)],
+    # Inside the button's right edge: the button ends 30 units from the screen's.
+    beastiary_tag = node("NewTag", rect((1, 1), (1, 1), (-85, -10), (150, 70)), [image(ORANGE, raycast=False)],
                          [label("Label", "New!", 40, color=PAPER)], active=False)
     # The crystals fly from where a reward was paid to the counter, drawn on the canvas.
     fly_in = node("CrystalFlyIn", centred(0, 0, 10, 10), [{

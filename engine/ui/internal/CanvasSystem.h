@@ -64,6 +64,9 @@ const std::vector<CanvasItem>& Items();
 void MarkCanvasRenderers();
 // Builds the draw list from the last update.
 void BuildDrawList(UiDrawList& out);
+// Leaves out of the draw list the graphics the filter refuses (none when it
+// is empty); the screen check draws a frame without its texts this way.
+void SetDrawFilter(std::function<bool(const Graphic&)> keep);
 // Update, build the frame's list (LastUiDrawList) and hand it to the callback.
 const UiDrawList& BuildFrame();
 // The renderer says whether its overlay pass will run this frame (it does not

@@ -1,0 +1,192 @@
+// The screen check on small drawn scenes: what a player cannot read or press
+// is named with what hides it, and what they can read is left alone.
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Primitive.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/ScreenCheck.h"
+#include "engine/ui/Text.h"
+#include "tests/engine/ui/UiFixture.h"
+
+namespace ui_test {
+namespace {
+
+constexpr int kW = 270, kH = 480;
+
+class HeadlessGraphics : public ::testing::Environment {
+public:
+    void SetUp() override { Graphics::Initialize({GraphicsBackend::Headless, kW, kH, "screen-check"}); }
+};
+::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new HeadlessGraphics);
+
+struct ScreenCheckTest : UiFixture {
+    Ref<Image> panel;
+    void SetUp() override {
+        ASSERT_EQ(Graphics::backend(), GraphicsBackend::Headless);
+        UiFixture::SetUp();
+        Screen::SetResolution(kW, kH);
+        panel = MakeImage("Panel", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+        panel->color = Color(0.2f, 0.1f, 0.4f, 1);
+    }
+    Ref<Text> MakeText(const std::string& name, Transform* parent, const RectSpec& s, const std::string& content,
+                       float size = 30) {
+        auto t = MakeRect(name, parent ? parent : panel->transform().Get(), s)->owner()->AddComponent<Text>();
+        t->SetText(content);
+        t->fontSize = size;
+        t->alignment = TextAnchor::MiddleCenter;
+        t->color = Color(1, 1, 1, 1);
+        return t;
+    }
+    std::vector<ScreenFinding> Check() {
+        tw.Step();
+        return CheckScreen();
+    }
+    static std::vector<std::string> Kinds(const std::vector<ScreenFinding>& found) {
+        std::vector<std::string> kinds;
+        for (const auto& f : found) kinds.push_back(f.kind + " " + f.path);
+        return kinds;
+    }
+    static Ref<Camera> MakeCamera() {
+        auto go = GameObject::Create("Main Camera");
+        go->transform()->SetPosition({0, 0, -10});
+        auto cam = go->AddComponent<Camera>();
+        cam->SetClearFlags(CameraClearFlags::SolidColor);
+        cam->SetBackgroundColor(Color(0, 0, 0, 1));
+        return cam;
+    }
+};
+
+// What a player reads without trouble: a text with its soft edges, one
+// scrolled half out of the mask that clips it, one faded out by its group,
+// the panel's texts under a popup's full-screen dimmer, and a button.
+TEST_F(ScreenCheckTest, ReadableTextsAndAFreeButtonGiveNoFinding) {
+    MakeText("Title", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 180}}, "Brewing Day");
+    auto list = MakeRect("List", panel->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 60}, {0, 100}});
+    list->owner()->AddComponent<RectMask2D>();
+    MakeText("Row", list, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 35}}, "Scrolled");
+    auto faded = MakeRect("Faded", panel->transform().Get(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    faded->owner()->AddComponent<CanvasGroup>()->alpha = 0;
+    MakeText("Hint", faded, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 0}}, "Hidden on purpose");
+    auto button = MakeImage("Play", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 60}, {0, -100}});
+    button->color = Color(0.2f, 0.6f, 0.3f, 1);
+    button->owner()->AddComponent<Button>();
+    MakeText("Label", button->transform().Get(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "Play");
+    auto found = Check();
+    EXPECT_TRUE(found.empty()) << DescribeFindings(found);
+
+    // A popup over it all: what lies behind its dimmer is not looked at.
+    auto dimmer = MakeImage("Dimmer", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    dimmer->color = Color(0, 0, 0, 0.95f);
+    MakeText("Question", dimmer->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 0}},
+             "Add more?");
+    found = Check();
+    EXPECT_TRUE(found.empty()) << DescribeFindings(found);
+}
+
+// Each way a text is lost names the text, its path and what hides it.
+TEST_F(ScreenCheckTest, ATextHiddenByAPanelAModelItsBackgroundOrTheScreenEdgeIsNamedWithTheCause) {
+    // The top half is a panel; the world shows through the bottom half.
+    panel->owner()->SetActive(false);
+    auto back = MakeImage("Back", nullptr, {{0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    back->color = Color(0.2f, 0.1f, 0.4f, 1);
+    back->raycastTarget = false;
+    MakeText("Title", back->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 60}}, "Covered");
+    auto pale = MakeText("Pale", back->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, -60}},
+                         "Faint");
+    pale->color = Color(0.22f, 0.12f, 0.42f, 1); // the panel's own colour, nearly
+    MakeText("Edge", back->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {150, 0}},
+             "Off the edge");
+    auto card = MakeImage("Card", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 40}, {0, 180}});
+    card->color = Color(0.9f, 0.9f, 0.8f, 1);
+    card->raycastTarget = false;
+
+    // A sign in the world with a rock between it and the camera.
+    auto cam = MakeCamera();
+    auto board = GameObject::Create("Board", std::make_unique<RectTransform>());
+    auto* rt = static_cast<RectTransform*>(board->transformPtr());
+    rt->SetSizeDelta({300, 100});
+    rt->SetLocalScale(Vector3(0.01f));
+    rt->SetPosition({0, -3, 0});
+    auto world = board->AddComponent<Canvas>();
+    world->renderMode = RenderMode::WorldSpace;
+    world->worldCamera = cam;
+    MakeText("Sign", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "Behind", 60);
+    auto cube = CreatePrimitive(PrimitiveType::Cube, "Rock");
+    cube->transform()->SetPosition({0, -3, -2});
+    cube->transform()->SetLocalScale({3, 1.5f, 1});
+    auto grey = std::make_shared<Material>("Unlit/Color");
+    grey->SetColor(Color(0.5f, 0.5f, 0.5f, 1));
+    cube->GetComponent<MeshRenderer>()->SetSharedMaterial(grey);
+
+    auto found = Check();
+    auto find = [&](const std::string& kind, const std::string& text) -> const ScreenFinding* {
+        for (const auto& f : found)
+            if (f.kind == kind && f.text == text) return &f;
+        return nullptr;
+    };
+    const ScreenFinding* covered = find("covered", "Covered");
+    ASSERT_TRUE(covered) << DescribeFindings(found);
+    EXPECT_EQ(covered->path, "Canvas/Back/Title");
+    EXPECT_NE(covered->detail.find("covered by Canvas/Card"), std::string::npos) << covered->detail;
+    const ScreenFinding* faint = find("covered", "Faint");
+    ASSERT_TRUE(faint) << DescribeFindings(found);
+    EXPECT_NE(faint->detail.find("hardly differs from what lies behind it"), std::string::npos) << faint->detail;
+    const ScreenFinding* sign = find("covered", "Behind");
+    ASSERT_TRUE(sign) << DescribeFindings(found);
+    EXPECT_NE(sign->detail.find("covered by Rock"), std::string::npos) << sign->detail;
+    const ScreenFinding* off = find("off-screen", "Off the edge");
+    ASSERT_TRUE(off) << DescribeFindings(found);
+    EXPECT_NE(off->detail.find("of its ink lies outside the screen"), std::string::npos);
+    EXPECT_EQ(found.size(), 4u) << DescribeFindings(found);
+
+    // With the card and the cube gone, both texts read again.
+    card->owner()->SetActive(false);
+    cube->SetActive(false);
+    found = Check();
+    EXPECT_FALSE(find("covered", "Covered")) << DescribeFindings(found);
+    EXPECT_FALSE(find("covered", "Behind")) << DescribeFindings(found);
+}
+
+// A text too long for its box, on one line and wrapped.
+TEST_F(ScreenCheckTest, ATextThatLeavesItsBoxOrBreaksAWordIsNamed) {
+    auto line = MakeText("Header", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 40}, {0, 150}},
+                         "Wands and wonders", 20);
+    line->enableWordWrapping = false;
+    MakeText("Title", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {110, 150}, {0, 0}}, "Extraordinary");
+    MakeText("Fits", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 90}, {0, -120}}, "Two words");
+    auto found = Check();
+    ASSERT_EQ(found.size(), 2u) << DescribeFindings(found);
+    EXPECT_EQ(found[0].kind, "overflow");
+    EXPECT_EQ(found[0].path, "Canvas/Panel/Header");
+    EXPECT_NE(found[0].detail.find("left by"), std::string::npos) << found[0].detail;
+    EXPECT_NE(found[0].detail.find("right by"), std::string::npos) << found[0].detail;
+    EXPECT_EQ(found[1].kind, "broken-word");
+    EXPECT_EQ(found[1].text, "Extraordinary");
+}
+
+// A button whose middle lies under another graphic that takes the pointer.
+TEST_F(ScreenCheckTest, AButtonWhoseCentreAnotherGraphicTakesIsNamedWithIt) {
+    auto button = MakeImage("Next", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 60}, {0, -100}});
+    button->owner()->AddComponent<Button>();
+    auto free = MakeImage("Back", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 60}, {0, 100}});
+    free->owner()->AddComponent<Button>();
+    auto strip = MakeImage("Strip", nullptr, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 150}, {0, 0}});
+    strip->color = Color(0.2f, 0.2f, 0.25f, 0.5f);
+    auto found = Check();
+    ASSERT_EQ(found.size(), 1u) << DescribeFindings(found);
+    EXPECT_EQ(found[0].kind, "unpressable");
+    EXPECT_EQ(found[0].path, "Canvas/Next");
+    EXPECT_NE(found[0].detail.find("is taken by Canvas/Strip"), std::string::npos) << found[0].detail;
+    strip->raycastTarget = false;
+    found = Check();
+    EXPECT_TRUE(found.empty()) << DescribeFindings(found);
+}
+
+} // namespace
+} // namespace ui_test
