@@ -141,8 +141,7 @@ void LevelAssets::CheckContent() const {
         const engine::GameObject* root = ingredients[i].Get();
         const auto base = root ? root->GetComponent<IngredientBase>() : engine::Ref<IngredientBase>();
         if (const std::string problem = base ? base->RigProblem() : std::string(); !problem.empty())
-            IngredientBase::SayRigProblemOnce(root->name(), std::string(kFile) + ": " + field + " \"" +
-                                                                ingredients[i].name() + "\": " + problem);
+            engine::Log::Error(std::string(kFile) + ": " + field + " \"" + ingredients[i].name() + "\": " + problem);
     }
 
     auto checkIds = [](const std::string& field, const std::vector<IngredientId>& ids) {

@@ -1,6 +1,5 @@
 #pragma once
 // The overlay of tutorial hints: shows the hint objects of one id at a time.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +44,4 @@ public:
     // Shows every hint of that id and hides all the others.
     void ShowTutorial(TutorialID tutID);
     void HideTutorials();
-    // The id whose hints show; none while every hint is hidden.
-    std::optional<TutorialID> Showing() const;
 };
