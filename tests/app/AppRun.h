@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <iostream>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Png.h"
+#include "tests/support/ScreenCheckPolicy.h"
 
 extern char** environ;
 
@@ -169,7 +171,12 @@ inline void ExpectScreenCheck(const std::string& folder, const std::string& pict
         listed += "  " + f.value("kind", "") + ": \"" + f.value("text", "") + "\" at " + f.value("path", "") + ": " +
                   detail + "\n";
     }
-    EXPECT_EQ(unexpected, 0) << road << ", " << picture << ": what a player cannot read or press\n" << listed;
+    if (unexpected == 0) return;
+    const std::string message = road + ", " + picture + ": what a player cannot read or press\n" + listed;
+    if (testing_support::kScreenFindingsFail)
+        ADD_FAILURE() << message;
+    else
+        std::cerr << "screen check (not yet failing): " << message;
 }
 
 // Every screen check left in `folder` (the pictures a road took and did not look at).

@@ -159,7 +159,8 @@ TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
         << "a Brewling came to build it; it is in state " << static_cast<int>(brewling->brewlingData().brewlingState)
         << " at (" << brewling->brewlingData().position.x << ", " << brewling->brewlingData().position.y << ")\n"
         << tw.log.Dump();
-    EXPECT_TRUE(building->buildingCanvas->rvSkip->activeSelf());
+    // The video skip shows only where the funnel lets a video finish a construction.
+    EXPECT_EQ(building->buildingCanvas->rvSkip->activeSelf(), LevelAssets::CurrentFunnel().finishConstructionRV);
 
     tw.AdvanceWallClock(TimeSpan::FromSeconds(61));
     ASSERT_TRUE(FramesUntil([&] { return building->data.constructed; }, 60));

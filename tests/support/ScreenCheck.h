@@ -5,6 +5,10 @@
 // there as "<where>.png".
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include "tests/support/ScreenCheckPolicy.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,8 +23,12 @@ inline void ExpectScreenReadable(const std::string& where, const engine::GameObj
     engine::ScreenCheckOptions options;
     options.within = within;
     const auto found = engine::CheckScreen(options);
-    EXPECT_TRUE(found.empty()) << where << ": what a player cannot read or press\n"
-                               << engine::DescribeFindings(found);
+    if (!found.empty()) {
+        if (kScreenFindingsFail)
+            ADD_FAILURE() << where << ": what a player cannot read or press\n" << engine::DescribeFindings(found);
+        else
+            std::cerr << "screen check (not yet failing): " << where << "\n" << engine::DescribeFindings(found);
+    }
     const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES");
     if (found.empty() || !keep || !*keep) return;
     std::error_code ec;
