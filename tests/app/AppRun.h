@@ -10,6 +10,7 @@
 #include <iostream>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +34,29 @@ namespace app_run {
 inline std::string TempPath(const std::string& name) {
     return (std::filesystem::temp_directory_path() / ("brewlings-app-" + std::to_string(getpid()) + "-" + name))
         .string();
+}
+
+// A run that died of a signal says so first, with the sanitizer's summary
+// and the first lines of its report: a long log is cut in the middle where a
+// failure is shown, and that is where the report would lie.
+inline std::string EndedBySignal(int signal, const std::string& log) {
+    std::string head = "[the app was ended by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")]\n";
+    std::istringstream lines(log);
+    std::string line;
+    int reportLines = 0;
+    while (std::getline(lines, line)) {
+        const bool starts = line.find("ERROR: AddressSanitizer") != std::string::npos ||
+                            line.find("ERROR: LeakSanitizer") != std::string::npos ||
+                            line.find("runtime error:") != std::string::npos;
+        if (starts && reportLines == 0) reportLines = 12;
+        if (reportLines > 0) {
+            head += "  " + line + "\n";
+            --reportLines;
+        } else if (line.find("SUMMARY: ") != std::string::npos || line.find("terminate called") != std::string::npos) {
+            head += "  " + line + "\n";
+        }
+    }
+    return head;
 }
 
 // The wait status of the app run with these arguments (no shell in between)
@@ -67,6 +91,7 @@ inline int RunAppWaitStatus(std::vector<std::string> args, std::string* errors, 
         std::ifstream in(errorFile);
         *errors = std::string(std::istreambuf_iterator<char>(in), {});
         std::filesystem::remove(errorFile);
+        if (WIFSIGNALED(status)) *errors = EndedBySignal(WTERMSIG(status), *errors) + *errors;
     }
     return status;
 }
