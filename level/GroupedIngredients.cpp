@@ -85,6 +85,21 @@ void GroupedIngredients::Awake() {
     }
 }
 
+void GroupedIngredients::OnEnable() { ShowBadges(true); }
+
+// Off the table, behind the wand's close-up or under the banner while a minigame runs, a badge
+// would only be half seen; the tray takes nothing then anyway.
+void GroupedIngredients::OnDisable() { ShowBadges(false); }
+
+void GroupedIngredients::ShowBadges(bool shown) {
+    for (auto& ingredient : ingredients) {
+        if (!ingredient) continue;
+        for (auto* badge : {&ingredient->rarityCanvas, &ingredient->lockCanvas, &ingredient->unlockRVCanvas,
+                            &ingredient->newIngredientCanvas})
+            if (*badge) (*badge)->SetEnabled(shown);
+    }
+}
+
 std::string GroupedIngredients::KindOf(const IngredientBase& ingredient) {
     const auto* entry = engine::TypeRegistry::Find(typeid(ingredient));
     return entry ? entry->name : std::string();

@@ -38,6 +38,8 @@ public:
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void FixedUpdate() override;
 
@@ -63,6 +65,8 @@ private:
     bool ExtendSlots(size_t count);
     engine::Transform* SlotFor(size_t i) const;
     void BuildBadges(IngredientBase& ingredient);
+    // The badges say what can be taken: they show only while the tray is live.
+    void ShowBadges(bool shown);
     void PlaceBadge(engine::GameObject& badge, IngredientBase& ingredient) const;
     void OnRelease();
     // The tray's ingredient a press at this screen point takes, if any.

@@ -53,6 +53,7 @@
 #include "screens/UI_FadeToBlack.h"
 #include "screens/BeastiaryElement.h"
 #include "screens/UI_Beastiary.h"
+#include "screens/UI_ChestReward.h"
 #include "screens/UI_GameOver.h"
 #include "screens/UI_LevelSelect.h"
 #include "screens/UI_Main.h"
@@ -64,6 +65,15 @@ using namespace engine;
 using testing_support::TestWorld;
 
 namespace {
+
+// A headless render device for the screen check, which draws only when asked.
+struct HeadlessDrawing {
+    HeadlessDrawing() {
+        Graphics::Initialize({GraphicsBackend::Headless, 540, 960, "scenes"});
+        RenderSystem::Get().SetDrawInterval(1 << 20);
+    }
+    ~HeadlessDrawing() { Graphics::Shutdown(); }
+};
 
 struct GameScenes : ::testing::Test {
     TestWorld world;
@@ -114,6 +124,24 @@ struct GameScenes : ::testing::Test {
     static std::string LevelInPlay() {
         auto gc = GameManager::Instance()->gameController;
         return gc && gc->currentLevel ? gc->currentLevel->name() : std::string();
+    }
+
+    // The screen box around the 3D models under an object, as the camera shows them (empty when none).
+    static Rect ModelsOnScreen(GameObject& root, const Camera* cam) {
+        float xMin = 1e9f, yMin = 1e9f, xMax = -1e9f, yMax = -1e9f;
+        for (const auto& r : root.GetComponentsInChildren<Renderer>()) {
+            const Bounds b = r->bounds();
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector3 p(corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
+                                corner & 4 ? b.max().z : b.min().z);
+                const Vector2 s = RectTransformUtility::WorldToScreenPoint(cam, p);
+                xMin = std::min(xMin, s.x);
+                yMin = std::min(yMin, s.y);
+                xMax = std::max(xMax, s.x);
+                yMax = std::max(yMax, s.y);
+            }
+        }
+        return xMin < xMax ? Rect(xMin, yMin, xMax - xMin, yMax - yMin) : Rect{};
     }
 
     // Every glyph of the text inside its rectangle, and no word split across lines.
@@ -303,12 +331,8 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
     auto presenter = CanvasAdPresenter::Install();
     // Each screen is drawn once, when it is first opened, for the screen
     // check; the steps in between draw nothing.
-    struct Drawing {
-        Drawing() { Graphics::Initialize({GraphicsBackend::Headless, 540, 960, "scenes"}); }
-        ~Drawing() { Graphics::Shutdown(); }
-    } drawing;
+    HeadlessDrawing drawing;
     ASSERT_EQ(Graphics::backend(), GraphicsBackend::Headless);
-    RenderSystem::Get().SetDrawInterval(1 << 20);
     BootToMain();
     PlayerData::SetSelectedLevelIdx(1); // the garden and collection buttons show from the second level
     // Every cauldron reward already given: picking a level that brings one would
@@ -686,22 +710,8 @@ TEST_F(GameScenes, TheNewCauldronStandsClearOfItsPopupsTitleAndCollect) {
     ASSERT_TRUE(card);
     auto pivot = card->Find("CauldronPivot");
     ASSERT_TRUE(pivot);
-    auto renderers = pivot->owner()->GetComponentsInChildren<Renderer>();
-    ASSERT_FALSE(renderers.empty()) << "the new cauldron is shown";
-    float xMin = 1e9f, yMin = 1e9f, xMax = -1e9f, yMax = -1e9f;
-    for (const auto& r : renderers) {
-        const Bounds b = r->bounds();
-        for (int corner = 0; corner < 8; ++corner) {
-            const Vector3 p(corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
-                            corner & 4 ? b.max().z : b.min().z);
-            const Vector2 s = RectTransformUtility::WorldToScreenPoint(cam, p);
-            xMin = std::min(xMin, s.x);
-            yMin = std::min(yMin, s.y);
-            xMax = std::max(xMax, s.x);
-            yMax = std::max(yMax, s.y);
-        }
-    }
-    const Rect model(xMin, yMin, xMax - xMin, yMax - yMin);
+    ASSERT_FALSE(pivot->owner()->GetComponentsInChildren<Renderer>().empty()) << "the new cauldron is shown";
+    const Rect model = ModelsOnScreen(*pivot->owner(), cam);
     const Rect cardRect = RectTransformUtility::ScreenRect(card->owner()->GetComponent<RectTransform>().Get(), cam);
     EXPECT_GT(model.width, cardRect.width * 0.2f) << "big enough to see";
     for (const char* name : {"Title", "Collect"}) {
@@ -712,6 +722,54 @@ TEST_F(GameScenes, TheNewCauldronStandsClearOfItsPopupsTitleAndCollect) {
     }
     EXPECT_TRUE(cardRect.Contains(Vector2(model.x, model.y)) && cardRect.Contains(Vector2(model.xMax(), model.yMax())))
         << "the cauldron stays on its card";
+}
+
+// Whatever a chest gives, the prize stands on the card between the rarity badge
+// and the opened chest: the badge's name reads over no model.
+TEST_F(GameScenes, EveryPrizeAChestGivesStandsClearOfItsRarityBadge) {
+    auto presenter = CanvasAdPresenter::Install();
+    HeadlessDrawing drawing;
+    BootToMain();
+    Publisher::Get().ShowBanner();
+    auto popup = Popup("ChestReward");
+    ASSERT_TRUE(popup);
+    auto controller = CanvasController::Instance();
+    const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+    auto card = popup->transform()->Find("Card");
+    ASSERT_TRUE(card);
+    auto screenRect = [&](const char* name) {
+        auto t = card->Find(name);
+        return t ? RectTransformUtility::ScreenRect(t->owner()->GetComponent<RectTransform>().Get(), cam) : Rect{};
+    };
+    std::set<std::string> prizes;
+    for (const auto& name : LevelAssets::lootTableIngredientNames()) prizes.insert(name);
+    ASSERT_FALSE(prizes.empty());
+    for (const auto& name : prizes) {
+        UI_ChestReward::Queue({IngredientId{name}}, {}, 0);
+        auto badge = card->Find("Rarity");
+        ASSERT_TRUE(badge);
+        ASSERT_TRUE(world.StepUntil(
+            [&] { return badge->owner()->activeInHierarchy() && CanvasController::AnimationCount() == 0; }, 180))
+            << name;
+        world.Step(30); // the lid's lift is over
+        auto pivot = card->Find("Prizes/Pivot0");
+        ASSERT_TRUE(pivot && pivot->childCount() > 0) << name;
+        const Rect model = ModelsOnScreen(*pivot->owner(), cam);
+        ASSERT_GT(model.width, 0) << name << " is shown";
+        const Rect cardRect = RectTransformUtility::ScreenRect(card->owner()->GetComponent<RectTransform>().Get(), cam);
+        EXPECT_GT(std::max(model.width, model.height), cardRect.width * 0.2f) << name << " is big enough to see";
+        for (const char* part : {"Rarity", "Title", "Collect", "Chest/Lid"}) {
+            const Rect r = screenRect(part);
+            EXPECT_FALSE(model.Overlaps(r)) << name << ": " << part << " (" << r.x << ", " << r.y << ", " << r.width
+                                            << " x " << r.height << ") lies under the prize (" << model.x << ", "
+                                            << model.y << ", " << model.width << " x " << model.height << ")";
+        }
+        EXPECT_TRUE(cardRect.Contains(Vector2(model.x, model.y)) && cardRect.Contains(Vector2(model.xMax(), model.yMax())))
+            << name << " stays on its card";
+        testing_support::ExpectScreenReadable("the chest's prize " + name, popup.Get());
+        CanvasController::ClosePopup(CanvasController::Popups::ChestReward);
+        ASSERT_TRUE(world.StepUntil([&] { return !popup->activeInHierarchy(); }, 120)) << name;
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "engine/serial/TypeRegistry.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiTypesRegistry.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
@@ -375,6 +376,45 @@ TEST_F(GroupedIngredientsTest, AUsedIngredientGetsNoBadgeWhenTheTrayStartsAgain)
     };
     EXPECT_EQ(shownBadges(*used), 0);
     EXPECT_EQ(shownBadges(*tray->ingredients[1]), 1) << "the other keeps its rarity";
+}
+
+// The badges say what can be taken now: while a minigame runs (or the level is
+// paused) the tray takes nothing, and its badges are not drawn over the close-up.
+TEST_F(GroupedIngredientsTest, TheBadgesAreDrawnOnlyWhileTheTrayIsLive) {
+    Catalogue({{"Frog"}, {"Ruby", true, true, false, 5}});
+    PlayerData::SetManaCrystals(0);
+    auto tray = StartedTray();
+    auto& frog = Ingredient(*tray, "Frog");
+    auto& ruby = Ingredient(*tray, "Ruby");
+    // The texts of an ingredient's badges the canvas draws: shown, on a canvas that is on.
+    auto drawn = [](IngredientBase& ingredient) {
+        std::vector<std::string> texts;
+        for (const auto& text : ingredient.gameObject()->GetComponentsInChildren<Text>()) {
+            auto canvas = text->gameObject()->GetComponentInParent<Canvas>();
+            if (text->isActiveAndEnabled() && canvas && canvas->isActiveAndEnabled() && !text->text().empty())
+                texts.push_back(text->text());
+        }
+        return texts;
+    };
+    EXPECT_EQ(drawn(frog), std::vector<std::string>{"Common"});
+    EXPECT_EQ(drawn(ruby).size(), 2u) << "its rarity and its price";
+
+    Gesture(frog.transform()->position(), {0.01f, 0.01f});
+    ASSERT_EQ(frog.grabs, 1);
+    EXPECT_TRUE(drawn(frog).empty());
+    EXPECT_TRUE(drawn(ruby).empty()) << "the rest of the tray waits, unlabelled, while the frog is in play";
+
+    frog.ReleasedIngredient(); // given back: the tray is live again
+    tw.Step();
+    ASSERT_TRUE(tray->enabled());
+    EXPECT_EQ(drawn(frog), std::vector<std::string>{"Common"});
+    EXPECT_EQ(drawn(ruby).size(), 2u);
+
+    tray->SetEnabled(false); // as the level's pause leaves it
+    EXPECT_TRUE(drawn(frog).empty());
+    EXPECT_TRUE(drawn(ruby).empty());
+    tray->SetEnabled(true);
+    EXPECT_EQ(drawn(frog), std::vector<std::string>{"Common"});
 }
 
 TEST_F(GroupedIngredientsTest, UnlockedIngredientsComeFirstAndOddTemplatesLeaveEmptySlots) {

@@ -48,6 +48,7 @@ LIQUID_RADIUS = 0.5 * 6
 SLOTS = 3
 
 RARITY = [("Common", "#B0BEC5"), ("Rare", "#42A5F5"), ("Epic", "#AB47BC"), ("Mythical", "#FFCA28")]
+BADGE_PLATE = "#21172B"
 
 
 def ease():
@@ -196,11 +197,15 @@ def cauldron_props():
 
 # ------------------------------------------------------------------ badges
 
-def canvas_root(name, children, size=(100, 100)):
-    """A world-space canvas a hundredth of a unit per pixel."""
+def canvas_root(name, children, size=(100, 100), over_scene=False):
+    """A world-space canvas a hundredth of a unit per pixel; over_scene draws it over the models around it
+    rather than into their depth."""
+    canvas = {"class": "Canvas", "renderMode": 2}
+    if over_scene:
+        canvas["drawOverScene"] = True
     return {"name": name, "scale": 0.01, "layer": "UI",
             "transform": {"class": "RectTransform", "sizeDelta": list(size)},
-            "components": [{"class": "Canvas", "renderMode": 2}],
+            "components": [canvas],
             "children": children}
 
 
@@ -236,24 +241,29 @@ def burst(name="UnlockBurst"):
 
 
 def badges():
-    """path -> template. Child order matters: the tray reads them by index."""
+    """path -> template. Child order matters: the tray reads them by index. A badge hangs among the
+    ingredients' models, the rarity label right over its own: the badges are drawn over the scene, so the
+    models around them never hide what they say."""
+    # The rarity's name sits on a dark plate of its own: it reads over a pale body, the purple backdrop and
+    # the wood alike.
     rarity = canvas_root("RarityCanvas", [
-        ui(n, (46, 46), (0, -30), [img(c)], [ui("Label", (120, 30), (0, -34), [txt(n, 20, c)])], active=False)
-        for n, c in RARITY], size=(120, 120))
+        ui(n, (46, 46), (0, -30), [img(c)], [ui("Plate", (96, 28), (0, -34), [img(BADGE_PLATE)]),
+                                              ui("Label", (120, 30), (0, -34), [txt(n, 20, c)])], active=False)
+        for n, c in RARITY], size=(120, 120), over_scene=True)
     lock = canvas_root("LockCanvas", [
         ui("Lock", (60, 60), (0, 10), [img("#455A64")], [ui("Shackle", (36, 30), (0, 36), [img("#90A4AE")])]),
         ui("PricePlate", (130, 50), (0, 0), [img("#3E2723")], [ui("Price", (130, 50), (0, 0), [txt("", 30)])],
            active=False),
         burst(),
-    ], size=(130, 100))
+    ], size=(130, 100), over_scene=True)
     video = canvas_root("UnlockRVCanvas", [
         ui("Play", (110, 56), (0, 0), [img("#2E7D32")], [ui("Label", (110, 56), (0, 0), [txt("VIDEO", 24)])]),
         ui("Spare", (1, 1), (0, 0), active=False),
         burst(),
-    ], size=(110, 60))
+    ], size=(110, 60), over_scene=True)
     new = canvas_root("NewTagCanvas", [
         ui("Tag", (80, 40), (40, 40), [img("#F9A825")], [ui("Label", (80, 40), (0, 0), [txt("NEW", 24, "#3E2723")])]),
-    ], size=(120, 120))
+    ], size=(120, 120), over_scene=True)
     return {"Level/Badges/RarityCanvas": rarity, "Level/Badges/LockCanvas": lock,
             "Level/Badges/UnlockRVCanvas": video, "Level/Badges/NewTagCanvas": new}
 

@@ -587,8 +587,10 @@ def chest_reward_popup():
     for i, x in enumerate((0, -250, 250)):
         pivot = node("Pivot%d" % i, centred(x, 0, 10, 10))
         # Models under the screen canvas stand in its units: one unit of an
-        # ingredient's model is this many reference pixels across.
-        pivot["scale"] = 190
+        # ingredient's model is this many reference pixels across. The tallest
+        # prize (the mandrake, about three units) still ends below the rarity
+        # badge, and none reaches down into the opened lid.
+        pivot["scale"] = 115
         pivots.append(pivot)
     return screen("ChestReward", {
         "class": "UI_ChestReward",
@@ -599,15 +601,16 @@ def chest_reward_popup():
         "mainMenuButton": {"ref": card_path + "/MainMenu"},
         "rarity": {"ref": badges},
     }, p, card(p, "Chest", [
-        node("Rarity", centred(0, 420, 400, 90), children=[
+        node("Rarity", centred(0, 435, 400, 80), children=[
             node(n, full(), [image(c, raycast=False)], [label("Label", n.upper(), 48, color=PAPER)], active=False)
             for n, c in RARITY_BADGES], active=False),
-        node("Chest", centred(0, -80, 420, 300), [{"class": "Animator", "controller": "ChestReward"}], [
-            node("Body", centred(0, -60, 380, 180), [image("#8B5A2B", raycast=False)], [
-                node("Band", centred(0, 0, 60, 180), [image("#F2C94C", raycast=False)])]),
-            node("Lid", centred(0, 60, 400, 80), [image("#A0522D", raycast=False)]),
+        # A low chest above Collect, so the prize between its lifted lid and the badge has room.
+        node("Chest", centred(0, -150, 420, 240), [{"class": "Animator", "controller": "ChestReward"}], [
+            node("Body", centred(0, -40, 380, 120), [image("#8B5A2B", raycast=False)], [
+                node("Band", centred(0, 0, 60, 120), [image("#F2C94C", raycast=False)])]),
+            node("Lid", centred(0, 50, 400, 80), [image("#A0522D", raycast=False)]),
         ]),
-        node("Prizes", centred(0, 200, 800, 300), children=pivots),
+        node("Prizes", centred(0, 24, 800, 200), children=pivots),
         button("Open", "Open", card_path, p, "ClickOpenChest", centred(0, -380, 600, 150), GREEN),
         button("Collect", "Collect", card_path, p, "ClickedCollect", centred(0, -330, 600, 150), GREEN,
                active=False),
@@ -618,7 +621,7 @@ def chest_reward_popup():
 
 def chest_animator():
     opening = {"length": 0.5, "loop": False, "curves": [
-        {"path": "Lid", "property": "localPosition.y", "interpolation": "smooth", "keys": [[0, 60], [0.5, 170]]},
+        {"path": "Lid", "property": "localPosition.y", "interpolation": "smooth", "keys": [[0, 50], [0.5, 110]]},
         {"path": "Lid", "property": "localScale.y", "interpolation": "smooth", "keys": [[0, 1], [0.5, 0.45]]},
     ]}
     return {"clips": {"Opening Chest": opening}, "defaultState": "Idle",
