@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -62,6 +64,33 @@ template <typename Key> engine::Transform* TargetOf(const ObjectAnimationBase<Ke
     return nullptr;
 }
 } // namespace
+
+CurrentLevel& CurrentLevel::operator=(engine::Ref<Level> level) {
+    stored = std::move(level);
+    searchedInVain = kNever;
+    return *this;
+}
+
+void CurrentLevel::Reset() { *this = engine::Ref<Level>(); }
+
+Level* CurrentLevel::Get() const {
+    if (stored) return stored.Get();
+    const std::uint64_t frame = engine::Time::frameCount();
+    if (frame == searchedInVain) return nullptr;
+    // A level template loaded for the catalogue belongs to no scene: it is no level in play.
+    for (const auto& level : engine::World::Get().FindObjectsOfType<Level>(false))
+        if (level && level->gameObject()->scene() && !level->gameObject()->destroyRequested()) {
+            stored = level;
+            return stored.Get();
+        }
+    searchedInVain = frame;
+    return nullptr;
+}
+
+engine::Ref<Level> CurrentLevel::Ref() const {
+    Get();
+    return stored;
+}
 
 std::vector<engine::GameObject*> Level::IngredientGroupData::ingredients() const {
     std::vector<engine::GameObject*> out;

@@ -4,6 +4,8 @@
 // wand stirs it in, the add-more question, group end and interstitial, the next
 // group; after the last group the wand step, smoke, a second interstitial and
 // the win step, which brews the Brewling and hands over to the game flow.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,36 @@ class MoveSpoon;
 class PrizeBody;
 class RockManual;
 class WandAnimation;
+
+class Level;
+
+// The level in play: the one stored, or else (none stored, or it was destroyed) the first Level of the
+// loaded scene, which is then stored. Reads like a checked reference to it.
+class CurrentLevel {
+public:
+    CurrentLevel() = default;
+    CurrentLevel(const CurrentLevel&) = default;
+    CurrentLevel& operator=(const CurrentLevel&) = default;
+    CurrentLevel& operator=(engine::Ref<Level> level);
+    CurrentLevel& operator=(std::nullptr_t) {
+        Reset();
+        return *this;
+    }
+    void Reset();
+    Level* Get() const;
+    engine::Ref<Level> Ref() const;
+    Level* operator->() const { return Get(); }
+    Level& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    operator engine::Ref<Level>() const { return Ref(); }
+
+private:
+    static constexpr std::uint64_t kNever = ~std::uint64_t(0);
+    mutable engine::Ref<Level> stored;
+    // The frame in which the scene was last searched in vain: one search a frame at most, until a level
+    // is stored or cleared by hand.
+    mutable std::uint64_t searchedInVain = kNever;
+};
 
 class Level : public CustomSaveLoadBehaviour {
 public:
@@ -95,8 +127,8 @@ public:
     // Merge level: the saved Brewlings stirred in, in order.
     std::vector<int> addedBrewlingIds;
 
-    // The level in play; a destroyed level reads as none.
-    inline static engine::Ref<Level> current;
+    // The level in play (see CurrentLevel).
+    inline static CurrentLevel current;
 
     const IngredientGroupData* currentIngredientGroup() const;
     int ingredientGroupTotalPages() const;
