@@ -149,9 +149,11 @@ void GameManager::LoadAndStartLevel(engine::Ref<engine::GameObject> aLevel) {
 }
 
 void GameManager::StartLevel() {
-    MissionStarted();
-    if (gameController && gameController->currentLevel)
-        if (auto level = gameController->currentLevel->GetComponent<Level>()) level->StartLevel();
+    engine::Ref<Level> level;
+    if (gameController && gameController->currentLevel) level = gameController->currentLevel->GetComponent<Level>();
+    // Play on a paused level resumes the mission already reported.
+    if (!level || !level->isPaused()) MissionStarted();
+    if (level) level->StartLevel();
     CanvasController::Open(CanvasController::Panels::Ingame);
 }
 

@@ -96,7 +96,7 @@ void BrewlingImages::PrepBrewling(int brewlingId) {
             body = &c;
             break;
         }
-    PrizeBody* templ = body ? MeshAssets::GetPrizeBody(body->bodyId.name) : nullptr;
+    PrizeBody* templ = body ? body->bodyId.value() : nullptr;
     if (!templ) {
         engine::Log::Error("BrewlingImages.PrepBrewling: Brewling " + std::to_string(brewlingId) +
                            (body ? " names the body \"" + body->bodyId.name + "\", which the catalogue lacks"

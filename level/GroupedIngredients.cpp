@@ -109,6 +109,18 @@ bool GroupedIngredients::IsUnlocked(const IngredientBase& ingredient) {
     return !ingredient.IsUnlockableAnyType() || PlayerData::IsIngredientUnlocked(ingredient.gameObject()->name());
 }
 
+bool GroupedIngredients::IsTakeable(const IngredientBase& ingredient) {
+    if (ingredient.IsDone() || !ingredient.RigProblem().empty()) return false;
+    if (IsUnlocked(ingredient)) return true;
+    if (VideoUnlocksOn() && ingredient.isUnlockWithRV) return true;
+    return ingredient.isPurchasable && PlayerData::ManaCrystals() >= ingredient.crystalPurchasePrice;
+}
+
+bool GroupedIngredients::HasTakeable() const {
+    return std::any_of(ingredients.begin(), ingredients.end(),
+                       [](const engine::Ref<IngredientBase>& i) { return i && IsTakeable(*i); });
+}
+
 bool GroupedIngredients::ExtendSlots(size_t count) {
     if (ingredientPositions.size() >= count) return true;
     if (ingredientPositions.size() < 2 || !ingredientPositions.back() || !ingredientPositions[ingredientPositions.size() - 2]) {
@@ -217,9 +229,16 @@ void GroupedIngredients::StartGroup() {
             gm->MiniLevelStarted(GroupEventName(Level::current ? Level::current->currentIngredientGroupIdx : 0));
     hasBeenStarted = true;
     SetEnabled(true);
-    // A used ingredient's badges went with it (into the cauldron, or away with its rig).
-    for (auto& ingredient : ingredients)
-        if (ingredient && !ingredient->isDone) BuildBadges(*ingredient);
+    for (auto& ingredient : ingredients) {
+        if (!ingredient) continue;
+        // A used bottle, vial or bowl comes back to its slot empty: it leaves the tray as a drop-in does,
+        // rather than sit there looking as if it could be taken again.
+        if (ingredient->IsDone()) {
+            ingredient->gameObject()->SetActive(false);
+            continue;
+        }
+        BuildBadges(*ingredient);
+    }
     wantedPosition = rb ? rb->position() : transform()->position();
 }
 
@@ -307,12 +326,15 @@ float GroupedIngredients::ScrollSpan() const {
 void GroupedIngredients::Update() {
     const Vector3 pointer = engine::Input::mousePosition();
     const float h = static_cast<float>(std::max(1, engine::Screen::height()));
+    // Press, hold and release are read in turn, not as alternatives: a quick click brings its press
+    // and its release in the same frame, and the release must still find what the press touched.
     if (RayCastUtil::IsMouseDown()) {
         startInputPos = lastInputPos = pointer;
         checkForSwipe = true;
         isSwiping = false;
         touchedIngredient = TouchedAt(pointer);
-    } else if (engine::Input::GetMouseButton(0)) {
+    }
+    if (engine::Input::GetMouseButton(0)) {
         const Vector2 d = Vector2(pointer.x - startInputPos.x, pointer.y - startInputPos.y) / h;
         const float step = (pointer.x - lastInputPos.x) / h;
         if (checkForSwipe) {
@@ -340,9 +362,9 @@ void GroupedIngredients::Update() {
             if (IsUnlocked(*ingredient)) GrabIngredient(*ingredient);
         }
         lastInputPos = pointer;
-    } else if (engine::Input::GetMouseButtonUp(0)) {
-        OnRelease();
     }
+    // A grab above switched the tray off; the press belongs to the minigame now.
+    if (engine::Input::GetMouseButtonUp(0) && enabled()) OnRelease();
 }
 
 engine::Ref<IngredientBase> GroupedIngredients::TouchedAt(const Vector3& pointer) const {
@@ -413,6 +435,15 @@ void GroupedIngredients::FixedUpdate() {
 }
 
 void GroupedIngredients::GrabIngredient(IngredientBase& ingredient) {
+    // A rig that cannot play is refused here, whatever its minigame: it stays on the tray, the tray stays
+    // live, and the level goes on with the other ingredients.
+    if (const std::string problem = ingredient.RigProblem(); !problem.empty()) {
+        IngredientBase::SayRigProblemOnce(ingredient.gameObject()->name(), "GroupedIngredients: \"" +
+                                                                               ingredient.gameObject()->name() +
+                                                                               "\" cannot be played: " + problem);
+        touchedIngredient = {};
+        return;
+    }
     auto ingame = CanvasController::GetPanel<UI_Ingame>();
     const std::string kind = KindOf(ingredient);
     if (ingame) {

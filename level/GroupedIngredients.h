@@ -52,6 +52,11 @@ public:
 
     // Unlocked as the tray counts it: never unlockable, or named in the saved list.
     static bool IsUnlocked(const IngredientBase& ingredient);
+    // The player could take it now: not used yet, its rig can play, and it is free, or to be bought
+    // with the crystals held, or unlocked by a video.
+    static bool IsTakeable(const IngredientBase& ingredient);
+    // Some ingredient on this tray is takeable.
+    bool HasTakeable() const;
     // How far a swipe may scroll the row to the left of the table position.
     float ScrollSpan() const;
     // The press so far, measured in screen heights from where it began.

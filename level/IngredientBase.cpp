@@ -1,7 +1,10 @@
 #include "level/IngredientBase.h"
 
+#include <set>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "framework/GameManager.h"
 #include "framework/HapticFeedback.h"
 #include "framework/PlayerData.h"
@@ -32,6 +35,16 @@ void IngredientBase::Awake() {
     if (rb) rb->SetInterpolation(engine::RigidbodyInterpolation::Interpolate);
     setPsColors = GetComponent<SetPSColors>();
     ingame = CanvasController::GetPanel<UI_Ingame>();
+}
+
+bool IngredientBase::SayRigProblemOnce(const std::string& ingredientName, const std::string& line) {
+    static std::set<std::string> said;
+    // A new world (a restart, the next test) names its broken rigs afresh.
+    static const bool hooked = (engine::World::Get().onReset.AddListener([] { said.clear(); }), true);
+    (void)hooked;
+    if (!said.insert(ingredientName).second) return false;
+    engine::Log::Error(line);
+    return true;
 }
 
 bool IngredientBase::IsUnlockableAnyType() const {

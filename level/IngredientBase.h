@@ -79,6 +79,9 @@ public:
     // What the ingredient's template lacks for its minigame to play; "" when
     // nothing. The catalogue's start-up check names each problem.
     virtual std::string RigProblem() const { return {}; }
+    // Logs a rig's problem under the ingredient's name once in the world's life (the catalogue's
+    // start-up check and the tray's refusal share it); false when that name was said already.
+    static bool SayRigProblemOnce(const std::string& ingredientName, const std::string& line);
 
     // The in-level panel's bars ease towards progress (0 to 1).
     void UpdateProgressUI(float progress);

@@ -6,6 +6,10 @@
 
 #include "engine/serial/Field.h"
 
+// The mesh catalogue the ids resolve against (it includes this header, so the
+// resolvers are templates that meet it only where they are called).
+class MeshAssets;
+
 // Rarity of an ingredient and of a Brewling. The garden worker declares it as
 // its own nested enum by aliasing this one, so saved worker records and
 // contributions share one type.
@@ -50,6 +54,9 @@ enum class PrizeFeatureTheme {
 struct PrizeBodyId {
     std::string name;
 
+    // The body template in the mesh catalogue (PrizeBody*), or none.
+    template <typename Catalogue = MeshAssets> auto value() const { return Catalogue::GetPrizeBody(name); }
+
     void VisitFields(engine::FieldVisitor& v) { v("name", name); }
     bool operator==(const PrizeBodyId&) const = default;
 };
@@ -58,6 +65,9 @@ struct PrizeBodyId {
 struct PrizeColorId {
     std::string name;
     PrizeColorLocation location = PrizeColorLocation::Part1;
+
+    // The palette in the mesh catalogue (const MeshAssets::PrizeColorList*), or none.
+    template <typename Catalogue = MeshAssets> auto value() const { return Catalogue::GetPrizeColor(name); }
 
     void VisitFields(engine::FieldVisitor& v) {
         v("name", name);
@@ -70,6 +80,11 @@ struct PrizeColorId {
 struct PrizeFeatureId {
     PrizeFeatureLocation location = PrizeFeatureLocation::Head;
     PrizeFeatureTheme theme = PrizeFeatureTheme::Mane;
+
+    // The feature template in the mesh catalogue (PrizeFeature*), or none.
+    template <typename Catalogue = MeshAssets> auto value() const {
+        return Catalogue::GetPrizeFeatures(location, theme);
+    }
 
     void VisitFields(engine::FieldVisitor& v) {
         v("location", location);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -15,6 +17,7 @@
 #include "framework/PlayerData.h"
 #include "framework/RoutineHelper.h"
 #include "framework/SaveCommit.h"
+#include "framework/TimeScaleHold.h"
 #include "level/BubbleObject.h"
 #include "level/Cauldron.h"
 #include "level/ColorStyles.h"
@@ -28,6 +31,7 @@
 #include "level/UI_AddMoreIngredients.h"
 #include "level/UI_Ingame.h"
 #include "level/WandAnimation.h"
+#include "minigames/FreeStir.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
 #include "minigames/WaveWand.h"
@@ -60,6 +64,33 @@ template <typename Key> engine::Transform* TargetOf(const ObjectAnimationBase<Ke
     return nullptr;
 }
 } // namespace
+
+CurrentLevel& CurrentLevel::operator=(engine::Ref<Level> level) {
+    stored = std::move(level);
+    searchedInVain = kNever;
+    return *this;
+}
+
+void CurrentLevel::Reset() { *this = engine::Ref<Level>(); }
+
+Level* CurrentLevel::Get() const {
+    if (stored) return stored.Get();
+    const std::uint64_t frame = engine::Time::frameCount();
+    if (frame == searchedInVain) return nullptr;
+    // A level template loaded for the catalogue belongs to no scene: it is no level in play.
+    for (const auto& level : engine::World::Get().FindObjectsOfType<Level>(false))
+        if (level && level->gameObject()->scene() && !level->gameObject()->destroyRequested()) {
+            stored = level;
+            return stored.Get();
+        }
+    searchedInVain = frame;
+    return nullptr;
+}
+
+engine::Ref<Level> CurrentLevel::Ref() const {
+    Get();
+    return stored;
+}
 
 std::vector<engine::GameObject*> Level::IngredientGroupData::ingredients() const {
     std::vector<engine::GameObject*> out;
@@ -158,6 +189,11 @@ void Level::Awake() {
 }
 
 void Level::OnDisable() { BackgroundController::SetSceneShown(GetInstanceID(), false); }
+
+void Level::OnDestroy() {
+    // A paused level given up (another level chosen, the garden visited) must not leave the game frozen.
+    TimeScaleHold::End(std::exchange(pauseHold, 0));
+}
 
 void Level::Start() {
     if (auto* w = WandObject()) w->SetActive(false);
@@ -267,20 +303,88 @@ void Level::StartLevel() {
         engine::Log::Error("Level \"" + gameObject()->name() + "\" is not started: its template lacks moves");
         return;
     }
+    // Play again on a level under way carries on where it stands: a second tray start would let a second
+    // ingredient in while one is in play.
+    if (started) {
+        Resume();
+        return;
+    }
+    started = true;
     engine::Ref<UI_Ingame> ingame = CanvasController::GetPanel<UI_Ingame>();
     RoutineHelper::DelayedCall(0.1f, [ingame] {
         if (ingame) ingame->ToggleInstructions(true);
     });
-    engine::Ref<GroupedIngredients> tray = groupedIngredients;
-    MoveInIngredientGroup([tray] {
-        if (tray) tray->StartGroup();
-    });
+    TrayIn();
     if (PlayerData::UnlockedIngredients().empty() || isBrewlingMergeLevel)
         if (auto tutorial = CanvasController::GetOverlay<UI_Tutorial>())
             tutorial->ShowTutorial(UI_Tutorial::TutorialID::dropInIngredient);
     Instruction("Add Essence");
     SetLevelStep(LevelSteps::Ingredient);
     if (magicManual) magicManual->Init();
+}
+
+void Level::TrayIn() {
+    engine::Ref<GroupedIngredients> tray = groupedIngredients;
+    engine::Ref<Level> self(this);
+    MoveInIngredientGroup([self, tray] {
+        if (!tray) return;
+        tray->StartGroup();
+        if (!self || tray->HasTakeable()) return;
+        // A group whose every ingredient is locked out of reach or broken would hold the level on a live
+        // tray for ever: it is passed over.
+        engine::Log::Warning("Level \"" + self->gameObject()->name() + "\": nothing on the tray can be taken; the "
+                             "group is passed over");
+        tray->SetEnabled(false);
+        self->GoToNextPageAndIngredientGroup(false, false, false, nullptr);
+    });
+}
+
+std::string Level::GroupInstruction() const {
+    const auto* data = currentIngredientGroup();
+    const auto* group = data ? IngredientGroupId{data->id}.IngredientGroup() : nullptr;
+    if (isBrewlingMergeLevel) return "Add Brewling";
+    if (group)
+        for (const auto& id : group->ingredients)
+            if (auto* t = id.Ingredient())
+                if (auto base = t->GetComponent<IngredientBase>()) switch (base->prizeContribution.contributionType) {
+                    case Contribution::Body: return "Add Essence";
+                    case Contribution::Color: return "Add colour";
+                    case Contribution::Feature: return "Add feature";
+                    }
+    return "Add Essence";
+}
+
+void Level::Pause() {
+    if (!started || isPaused()) return;
+    pauseHold = TimeScaleHold::Begin("Level " + gameObject()->name() + " paused");
+    // Update still runs at a time scale of 0: whatever of the level reads the pointer is switched off.
+    pausedInput.clear();
+    auto hold = [&](engine::Ref<engine::Behaviour> b) {
+        if (!b || !b->enabled()) return;
+        if (std::find(pausedInput.begin(), pausedInput.end(), b) != pausedInput.end()) return;
+        b->SetEnabled(false);
+        pausedInput.push_back(std::move(b));
+    };
+    for (auto& b : GetComponentsInChildren<GroupedIngredients>(true)) hold(b);
+    for (auto& b : GetComponentsInChildren<IngredientBase>(true)) hold(b);
+    for (auto& b : GetComponentsInChildren<MoveSpoon>(true)) hold(b);
+    for (auto& b : GetComponentsInChildren<WaveWand>(true)) hold(b);
+    for (auto& b : GetComponentsInChildren<FreeStir>(true)) hold(b);
+    hold(GroupedIngredients::grabbedIngredient);
+    // The hint belongs to the level's screen, not to the main panel shown over it.
+    auto hints = UI_Tutorial::Find();
+    pausedHint = hints ? hints->Showing() : std::nullopt;
+    if (hints) hints->HideTutorials();
+}
+
+void Level::Resume() {
+    if (!isPaused()) return;
+    for (auto& b : pausedInput)
+        if (b) b->SetEnabled(true);
+    pausedInput.clear();
+    TimeScaleHold::End(std::exchange(pauseHold, 0));
+    if (auto hints = UI_Tutorial::Find(); hints && pausedHint) hints->ShowTutorial(*pausedHint);
+    pausedHint.reset();
 }
 
 void Level::EndedIngredient(IngredientBase& ingredientBase) {
@@ -351,8 +455,11 @@ void Level::AfterStirStep(bool isBody, bool isColor, bool isFeature, engine::Ref
     const int count = group ? group->ingredientsToAddCount : 1;
     engine::Log::Error("GoToNextPageAndIngredientGroup: Going to inter");
     engine::Ref<Level> self(this);
-    if (currentIngredientIdx < count) {
-        if (groupedIngredients) groupedIngredients->StartGroup();
+    // The question is put only while the tray still holds something the player can take: "Add more"
+    // over a tray of locked or used ingredients would leave nothing to do.
+    if (currentIngredientIdx < count && groupedIngredients && groupedIngredients->HasTakeable()) {
+        groupedIngredients->StartGroup();
+        Instruction(GroupInstruction());
         UI_AddMoreIngredients::AskIfMoreIngredients({}, [self, isBody, isColor, isFeature, ingredient] {
             if (self) self->GoToNextPageAndIngredientGroup(isBody, isColor, isFeature, ingredient.Get());
         });
@@ -412,10 +519,8 @@ void Level::NextGroupStep() {
         ingredientGroupPageIdx = 0;
         CreateIngredientGroup(0);
         SetLevelStep(LevelSteps::Ingredient);
-        engine::Ref<GroupedIngredients> tray = groupedIngredients;
-        MoveInIngredientGroup([tray] {
-            if (tray) tray->StartGroup();
-        });
+        Instruction(GroupInstruction());
+        TrayIn();
         return;
     }
     WandStep();

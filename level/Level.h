@@ -4,6 +4,9 @@
 // wand stirs it in, the add-more question, group end and interstitial, the next
 // group; after the last group the wand step, smoke, a second interstitial and
 // the win step, which brews the Brewling and hands over to the game flow.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "level/IngredientTextureId.h"
 #include "level/LevelAssets.h"
 #include "level/WandAnimation.h"
+#include "screens/UI_Tutorial.h"
 
 class BubbleObject;
 class Cauldron;
@@ -29,6 +33,36 @@ class MoveSpoon;
 class PrizeBody;
 class RockManual;
 class WandAnimation;
+
+class Level;
+
+// The level in play: the one stored, or else (none stored, or it was destroyed) the first Level of the
+// loaded scene, which is then stored. Reads like a checked reference to it.
+class CurrentLevel {
+public:
+    CurrentLevel() = default;
+    CurrentLevel(const CurrentLevel&) = default;
+    CurrentLevel& operator=(const CurrentLevel&) = default;
+    CurrentLevel& operator=(engine::Ref<Level> level);
+    CurrentLevel& operator=(std::nullptr_t) {
+        Reset();
+        return *this;
+    }
+    void Reset();
+    Level* Get() const;
+    engine::Ref<Level> Ref() const;
+    Level* operator->() const { return Get(); }
+    Level& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    operator engine::Ref<Level>() const { return Ref(); }
+
+private:
+    static constexpr std::uint64_t kNever = ~std::uint64_t(0);
+    mutable engine::Ref<Level> stored;
+    // The frame in which the scene was last searched in vain: one search a frame at most, until a level
+    // is stored or cleared by hand.
+    mutable std::uint64_t searchedInVain = kNever;
+};
 
 class Level : public CustomSaveLoadBehaviour {
 public:
@@ -93,8 +127,8 @@ public:
     // Merge level: the saved Brewlings stirred in, in order.
     std::vector<int> addedBrewlingIds;
 
-    // The level in play; a destroyed level reads as none.
-    inline static engine::Ref<Level> current;
+    // The level in play (see CurrentLevel).
+    inline static CurrentLevel current;
 
     const IngredientGroupData* currentIngredientGroup() const;
     int ingredientGroupTotalPages() const;
@@ -107,6 +141,7 @@ public:
     void Awake() override;
     void Start() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     // The target of the wand animator's move for a key; none without one.
     engine::Ref<engine::Transform> WandTarget(WandAnimation::IngredientPosition key) const;
@@ -117,7 +152,15 @@ public:
     // line naming each missing key) when the level could not be played through.
     bool HasEveryMoveKey() const;
 
+    // Starts play; on a level already started it resumes, so play never begins twice.
     void StartLevel();
+    // Back on the in-level panel: the level stands still where it is (time held, nothing of it
+    // taking the pointer, its hint put away) until Resume.
+    void Pause();
+    void Resume();
+    bool isPaused() const { return pauseHold != 0; }
+    // The instruction that names the group in play ("Add Essence", "Add colour", "Add feature").
+    std::string GroupInstruction() const;
     void EndedIngredient(IngredientBase& ingredientBase);
     void GoToNextPageAndIngredientGroup(bool isBodyIngredient, bool isColorIngredient, bool isFeatureIngredient,
                                         IngredientBase* ingredientBase);
@@ -145,7 +188,14 @@ private:
     PendingStir pendingStir;
     // Every move key the chain waits on is there (checked when the level loads).
     bool playable = false;
+    bool started = false;
+    // The time hold of a pause, and what the pause switched off or put away.
+    int pauseHold = 0;
+    std::vector<engine::Ref<engine::Behaviour>> pausedInput;
+    std::optional<UI_Tutorial::TutorialID> pausedHint;
 
+    // The group's tray slides to the table and goes live.
+    void TrayIn();
     void StirStep();
     void AfterStirStep(bool isBody, bool isColor, bool isFeature, engine::Ref<IngredientBase> ingredient);
     void GroupOutStep();

@@ -141,7 +141,8 @@ void LevelAssets::CheckContent() const {
         const engine::GameObject* root = ingredients[i].Get();
         const auto base = root ? root->GetComponent<IngredientBase>() : engine::Ref<IngredientBase>();
         if (const std::string problem = base ? base->RigProblem() : std::string(); !problem.empty())
-            engine::Log::Error(std::string(kFile) + ": " + field + " \"" + ingredients[i].name() + "\": " + problem);
+            IngredientBase::SayRigProblemOnce(root->name(), std::string(kFile) + ": " + field + " \"" +
+                                                                ingredients[i].name() + "\": " + problem);
     }
 
     auto checkIds = [](const std::string& field, const std::vector<IngredientId>& ids) {

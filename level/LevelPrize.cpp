@@ -77,7 +77,7 @@ void Level::CreatePrize() {
     } else {
         const std::vector<Contribution> contributions = ContributionsOf(addedIngredients);
         const Contribution* body = FirstOf(contributions, Type::Body);
-        PrizeBody* bodyTemplate = body ? MeshAssets::GetPrizeBody(body->bodyId.name) : nullptr;
+        PrizeBody* bodyTemplate = body ? body->bodyId.value() : nullptr;
         if (!bodyTemplate) {
             engine::Log::Error("Level.CreatePrize: " +
                                (body ? "the body \"" + body->bodyId.name + "\" has no template"
@@ -120,7 +120,7 @@ static void CreateMergedPrize(Level& level) {
     const std::string tierName =
         body ? body->bodyId.name + "_Level" + std::to_string(bodySource.tier + 2) : std::string();
     PrizeBody* bodyTemplate =
-        body && MeshAssets::GetPrizeBody(body->bodyId.name) ? MeshAssets::GetPrizeBody(tierName) : nullptr;
+        body && body->bodyId.value() ? MeshAssets::GetPrizeBody(tierName) : nullptr;
     if (!bodyTemplate) {
         engine::Log::Error("Level.CreatePrize: " +
                            (body ? "no body template \"" + tierName + "\" to fuse into"

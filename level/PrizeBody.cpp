@@ -50,7 +50,7 @@ void PrizeBody::SetColor(const std::vector<IngredientPrizeContribution>& ipc) {
     }
     std::vector<const MeshAssets::PrizeColorList*> palettes;
     for (const auto* id : ids) {
-        palettes.push_back(MeshAssets::GetPrizeColor(id->name));
+        palettes.push_back(id->value());
         if (!palettes.back())
             engine::Log::Error("PrizeBody.SetColor: no palette \"" + id->name +
                                "\"; its channels keep their colour");

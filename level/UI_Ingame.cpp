@@ -7,6 +7,7 @@
 #include "engine/serial/TypeRegistry.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "level/IngredientBase.h"
+#include "screens/CanvasController.h"
 #include "screens/UI_Tutorial.h"
 
 BREW_REGISTER_COMPONENT(UI_Ingame)
@@ -41,6 +42,7 @@ void UI_Ingame::VisitFields(engine::FieldVisitor& v) {
 
 void UI_Ingame::Awake() {
     UI_Panel::Awake();
+    RegisterMessage("ClickedBack", std::function<void()>([this] { ClickedBack(); }));
     HideIngredientProgressBar();
     HideIngredientProgressBarCauldron();
     if (lockTemplate) lockTemplate->gameObject()->SetActive(false);
@@ -136,6 +138,11 @@ engine::Vector3 UI_Ingame::WorldToLocalRect(const engine::Vector3& wp, const eng
     engine::Vector2 p;
     if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(&rt, s, cam.Get(), p)) return {p.x, p.y, 0};
     return {s.x, s.y, 0};
+}
+
+void UI_Ingame::ClickedBack() {
+    if (Level::current) Level::current->Pause();
+    Close([] { CanvasController::Open(CanvasController::Panels::Main); });
 }
 
 void UI_Ingame::RemoveLocks() {

@@ -51,6 +51,8 @@ public:
     // The point of rt's plane under the world position, or the screen point when the plane is missed.
     engine::Vector3 WorldToLocalRect(const engine::Vector3& wp, const engine::RectTransform& rt) const;
     void RemoveLocks();
+    // Back: the level pauses where it stands and the main panel shows; its Play resumes the level.
+    void ClickedBack();
 
 private:
     // The hints overlay as it was when the panel opened: the level's hints leave with the panel.

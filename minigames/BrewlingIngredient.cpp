@@ -31,7 +31,7 @@ void BrewlingIngredient::LoadData(const PlayerData::SavedBrewling& saved) {
         if (c.contributionType == Type::Color) colours.push_back(c);
         if (c.contributionType == Type::Feature) features.push_back(c);
     }
-    if (!body || !MeshAssets::GetPrizeBody(body->bodyId.name)) {
+    if (!body || !body->bodyId.value()) {
         engine::Log::Warning("BrewlingIngredient: saved Brewling " + std::to_string(saved.brewlingId) +
                              " has no body to show");
         return;

@@ -79,6 +79,13 @@ void CuttingIngredient::VisitFields(engine::FieldVisitor& v) {
     v("xLimit", xLimit);
 }
 
+std::string CuttingIngredient::RigProblem() const {
+    return MinigameStage::Missing({{"cuttingBoard", static_cast<bool>(cuttingBoard)},
+                                   {"knife", static_cast<bool>(knife)},
+                                   {"ingredient", static_cast<bool>(ingredient)},
+                                   {"a rigid body of its own", static_cast<bool>(GetComponent<engine::Rigidbody>())}});
+}
+
 void CuttingIngredient::Awake() {
     IngredientBase::Awake();
     SetEnabled(false);

@@ -57,6 +57,7 @@ public:
     void GrabIngredient(std::function<void()> onRelease, std::function<void()> onComplete) override;
     void EndedIngredient() override;
     void Update() override;
+    std::string RigProblem() const override;
 
     void MoveInCuttingBoard();
     void UpdateKnifeMovement();

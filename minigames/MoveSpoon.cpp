@@ -174,7 +174,7 @@ void MoveSpoon::FinishStir() {
         level->MoveWand(rb, WandAnimation::IngredientPosition::WavePosition);
     } else {
         if (level) level->MoveWand(rb, WandAnimation::IngredientPosition::ExitPosition);
-        if (ingame) ingame->SetInstructionText("Add feature");
+        if (ingame && level) ingame->SetInstructionText(level->GroupInstruction());
     }
 }
 

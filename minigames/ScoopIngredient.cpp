@@ -87,6 +87,8 @@ void ScoopIngredient::GrabIngredient(std::function<void()> release, std::functio
     Vector3 hit;
     if (!MinigameSupport::PointerOnGround(cam.Get(), hit)) return;
     grabPos = rb ? rb->position() : transform()->position();
+    const Vector3 pivot = MinigameSupport::CauldronCentre();
+    reach = std::max(glm::length(engine::Vector2(grabPos.x - pivot.x, grabPos.z - pivot.z)), kSettleDistance);
     isPressing = true;
     lastPress = hit;
     wantedPos = grabPos;
@@ -134,33 +136,23 @@ void ScoopIngredient::Update() {
 
 void ScoopIngredient::Dragging() {
     const bool held = engine::Input::GetMouseButton(0);
+    const Vector3 pivot = MinigameSupport::CauldronCentre();
     Vector3 h;
     if (held && isPressing) {
         if (MinigameSupport::PointerOnGround(cam.Get(), h)) {
             wantedPos.x += h.x - lastPress.x;
             wantedPos.z += h.z - lastPress.z;
             lastPress = h;
-            const Vector3 pivot = MinigameSupport::CauldronCentre();
+            // Within reach of the cauldron: never farther out than the tray it came from.
+            engine::Vector2 out(wantedPos.x - pivot.x, wantedPos.z - pivot.z);
+            if (const float d = glm::length(out); d > reach && d > 0) {
+                out *= reach / d;
+                wantedPos.x = pivot.x + out.x;
+                wantedPos.z = pivot.z + out.y;
+            }
             if (glm::length(engine::Vector2(wantedPos.x - pivot.x, wantedPos.z - pivot.z)) < kSettleDistance) {
-                scoopState = ScoopState::Wait;
-                Open();
-                const Vector3 from = rb ? rb->position() : transform()->position();
-                const Vector3 to(pivot.x + kBesideCauldron, wantedPos.y, pivot.z);
-                engine::Ref<ScoopIngredient> self(this);
-                glide = RoutineHelper::Lerp(
-                    kGlideSeconds, CurveManager::GetCurve("EaseInOut"),
-                    [self, from, to](float t) {
-                        if (self) self->MovePosition(glm::mix(from, to, t));
-                    },
-                    [self] {
-                        if (!self) return;
-                        self->scoopProgress = 0;
-                        if (self->vialAnimator) self->vialAnimator->Play("Scoop");
-                        self->SetProgress(0);
-                        self->isPressing = false;
-                        self->scoopState = ScoopState::Scoop;
-                    },
-                    false, true);
+                Settle();
+                return;
             }
         }
     } else if (held) {
@@ -170,10 +162,40 @@ void ScoopIngredient::Dragging() {
             wantedPos.y = MinigameSupport::DropHeight();
         }
     } else {
+        // Let go (a tap that took it from the tray, or a drag that stopped short): it goes to its place
+        // by itself rather than hang in the air where the finger left it.
+        if (isPressing) {
+            Settle();
+            return;
+        }
         isPressing = false;
     }
     const Vector3 from = rb ? rb->position() : transform()->position();
     MovePosition(glm::mix(from, wantedPos, 0.5f));
+}
+
+void ScoopIngredient::Settle() {
+    const Vector3 pivot = MinigameSupport::CauldronCentre();
+    scoopState = ScoopState::Wait;
+    isPressing = false;
+    Open();
+    const Vector3 from = rb ? rb->position() : transform()->position();
+    const Vector3 to(pivot.x + kBesideCauldron, MinigameSupport::DropHeight(), pivot.z);
+    engine::Ref<ScoopIngredient> self(this);
+    glide = RoutineHelper::Lerp(
+        kGlideSeconds, CurveManager::GetCurve("EaseInOut"),
+        [self, from, to](float t) {
+            if (self) self->MovePosition(glm::mix(from, to, t));
+        },
+        [self] {
+            if (!self) return;
+            self->scoopProgress = 0;
+            if (self->vialAnimator) self->vialAnimator->Play("Scoop");
+            self->SetProgress(0);
+            self->isPressing = false;
+            self->scoopState = ScoopState::Scoop;
+        },
+        false, true);
 }
 
 void ScoopIngredient::SetProgress(float value) {

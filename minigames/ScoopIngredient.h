@@ -3,7 +3,9 @@
 // cauldron, where it glides to its place beside the pot, opens and shows its
 // spoon; downward drags then push the spoon's scoop animation, whose own events
 // show the content on the spoon and throw a copy of it into the liquid. Two
-// scoops make the ingredient. The vial's animator sits on this object, since
+// scoops make the ingredient. Letting go of the vial (a tap on the tray is one)
+// sends it to its place too, and a drag never takes it farther from the
+// cauldron than it was on the tray. The vial's animator sits on this object, since
 // animation events reach only the behaviours of the animator's own object.
 #include <functional>
 #include <string>
@@ -65,6 +67,10 @@ public:
 
 private:
     void Dragging();
+    // The glide to the scooping place beside the cauldron, then the scoop.
+    void Settle();
+    // How far from the cauldron's centre a drag may take the vial: where it was grabbed.
+    float reach = 0;
     void Scooping();
     void SetProgress(float value);
     RigCheck rig;

@@ -105,7 +105,7 @@ void BeastiaryElement::PrepBrewling(const UI_Beastiary::Entry& entry) {
     if (tier > 0) bodyName += "_Level" + std::to_string(tier + 1);
 
     if (brewling && brewling->gameObject()->name() != bodyName) ReleaseBrewling();
-    if (!body || !MeshAssets::GetPrizeBody(body->bodyId.name)) {
+    if (!body || !body->bodyId.value()) {
         engine::Log::Error("BeastiaryElement: " +
                            (body ? "no body template \"" + body->bodyId.name + "\""
                                  : std::string("no body among the ingredients")) +

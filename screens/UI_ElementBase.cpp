@@ -16,6 +16,9 @@ void UI_ElementBase::VisitFields(engine::FieldVisitor& v) {
 
 void UI_ElementBase::Awake() {
     anim = GetComponent<engine::Animator>();
+    // Screens open and close in real time: a paused level or an advert holds the game's time at 0,
+    // and a screen that waited on it would never finish opening (nor let a tap through).
+    if (anim) anim->updateMode = engine::AnimatorUpdateMode::UnscaledTime;
     // The clips' end events call these by name.
     RegisterMessage("OpenAnimationComplete", std::function<void()>([this] { OpenAnimationComplete(); }));
     RegisterMessage("CloseAnimationComplete", std::function<void()>([this] { CloseAnimationComplete(); }));

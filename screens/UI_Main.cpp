@@ -72,6 +72,10 @@ void UI_Main::ShowGarden() {
 }
 
 void UI_Main::ClickedGarden() {
+    // The garden runs on the game's time, which a paused level holds: a level left for the garden is
+    // given up, and a fresh copy of it waits for Play.
+    if (Level::current && Level::current->isPaused())
+        if (auto game = GameManager::Instance()) game->LoadLevel();
     engine::Ref<UI_Main> self(this);
     // The panel goes while the screen is black, so the switch is never seen.
     UI_FadeToBlack::Fade(

@@ -77,3 +77,9 @@ void UI_Tutorial::HideTutorials() {
     for (const auto& record : tutorials)
         if (record.tutorial) record.tutorial->SetActive(false);
 }
+
+std::optional<UI_Tutorial::TutorialID> UI_Tutorial::Showing() const {
+    for (const auto& record : tutorials)
+        if (record.tutorial && record.tutorial->activeSelf()) return record.tutorialId;
+    return std::nullopt;
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The overlay of tutorial hints: shows the hint objects of one id at a time.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,4 +45,6 @@ public:
     // Shows every hint of that id and hides all the others.
     void ShowTutorial(TutorialID tutID);
     void HideTutorials();
+    // The id whose hints show; none while every hint is hidden.
+    std::optional<TutorialID> Showing() const;
 };

@@ -30,6 +30,7 @@
 #include "level/LevelTypes.h"
 #include "level/MeshAssets.h"
 #include "level/PrizeBody.h"
+#include "level/PrizeFeature.h"
 #include "tests/support/Catalogues.h"
 #include "tests/support/TestWorld.h"
 
@@ -465,6 +466,64 @@ TEST_F(LevelAssetsTest, AColourContributionReadBackHasDefaultBodyAndFeatureIds) 
     // Two features are told apart by location and theme together.
     EXPECT_NE((PrizeFeatureId{PrizeFeatureLocation::Head, PrizeFeatureTheme::Mane}),
               (PrizeFeatureId{PrizeFeatureLocation::Tail, PrizeFeatureTheme::Mane}));
+}
+
+} // namespace
+
+namespace {
+
+// Every contribution a shipped ingredient gives resolves to its catalogue entry through its id; an id the
+// catalogue does not hold resolves to none.
+TEST_F(LevelAssetsTest, EveryShippedContributionResolvesThroughItsId) {
+    using Type = IngredientPrizeContribution::ContributionType;
+    int resolved = 0;
+    for (const auto& name : LevelAssets::ingredientNames()) {
+        auto* t = LevelAssets::GetIngredient(name);
+        auto base = t ? t->GetComponent<IngredientBase>() : Ref<IngredientBase>();
+        if (!base || name == "TestBrewlingIngredient") continue;
+        const auto& c = base->prizeContribution;
+        switch (c.contributionType) {
+        case Type::Body: EXPECT_EQ(c.bodyId.value(), MeshAssets::GetPrizeBody(c.bodyId.name)) << name;
+            EXPECT_TRUE(c.bodyId.value()) << name;
+            break;
+        case Type::Color: EXPECT_TRUE(c.colorId.value()) << name;
+            EXPECT_EQ(c.colorId.value()->colorName, c.colorId.name) << name;
+            break;
+        case Type::Feature: ASSERT_TRUE(c.featureId.value()) << name;
+            EXPECT_EQ(c.featureId.value()->location, c.featureId.location) << name;
+            EXPECT_EQ(c.featureId.value()->theme, c.featureId.theme) << name;
+            break;
+        }
+        ++resolved;
+    }
+    EXPECT_GE(resolved, 16);
+    EXPECT_FALSE(PrizeBodyId{"Body_Nowhere"}.value());
+    EXPECT_FALSE((PrizeColorId{"Nowhere", PrizeColorLocation::Part1}.value()));
+    EXPECT_FALSE((PrizeFeatureId{PrizeFeatureLocation::Face, PrizeFeatureTheme::BlackSpikes}.value()));
+}
+
+// The level in play: when none is stored, or the stored one is gone, the first level of the scene
+// stands in and is kept; a level template the catalogue loaded is in no scene and never counts.
+TEST(CurrentLevel, FallsBackToTheFirstLevelOfTheScene) {
+    testing_support::TestWorld world;
+    Resources::Install();
+    RegisterLevelTypes();
+    Level::current = {};
+    EXPECT_FALSE(Level::current) << "an empty scene has no level";
+    auto first = GameObject::Create("First")->AddComponent<Level>();
+    auto second = GameObject::Create("Second")->AddComponent<Level>();
+    Level::current = {};
+    ASSERT_TRUE(Level::current);
+    EXPECT_EQ(Level::current.Get(), first.Get());
+    Level::current = second;
+    EXPECT_EQ(Level::current.Get(), second.Get()) << "a stored level is kept";
+    Destroy(second->gameObject().Get());
+    world.Step();
+    ASSERT_TRUE(Level::current);
+    EXPECT_EQ(Level::current->gameObject()->name(), "First") << "a destroyed level gives way";
+    Destroy(first->gameObject().Get());
+    world.Step();
+    EXPECT_FALSE(Level::current);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 // kind of ingredient with `drivers["PourIngredient"] = ...`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -224,17 +225,42 @@ public:
     // Steps the game, playing whatever the level asks for, until the game flow hears the win or
     // the frame budget runs out. True on the win.
     bool PlayToWin(int maxFrames = 60 * 240) {
+        return PlayUntil([] { return false; }, maxFrames) && GameState::didWinLevel;
+    }
+
+    // The same play, stopping early when `stop` holds after a frame (true then, or on the win).
+    // The gesture under way is kept: PlayToWin carries it on.
+    bool PlayUntil(const std::function<bool()>& stop, int maxFrames = 60 * 240) {
+        // The finger may have been lifted outside the run since it last played (a test tapping the
+        // game-over popup, the garden): the next gesture must press again, not drag an idle pointer.
+        if (fingerDown && !engine::Input::GetMouseButton(0) && !engine::Input::swallowingPress()) fingerDown = false;
         for (int frame = 0; frame < maxFrames; ++frame) {
             if (GameState::didWinLevel) {
                 seen.won = true;
+                // The rest of the last gesture belonged to the level just won.
+                pointer.clear();
                 return true;
             }
             if (pointer.empty()) Decide();
             Feed();
             world.Step();
             Observe();
+            if (everyFrame) everyFrame();
+            if (stop()) return true;
         }
         return GameState::didWinLevel;
+    }
+
+    // Called after every frame of play, for checks that must hold throughout.
+    std::function<void()> everyFrame;
+
+    // The finger leaves the screen where it is, as it must before a player can tap a button; the
+    // gesture under way presses again when play goes on.
+    void LiftFinger() {
+        if (!fingerDown) return;
+        engine::Input::QueueMouseButton(0, false, last);
+        fingerDown = false;
+        world.Step();
     }
 
     // Where the run stood when it gave up, for a failing test's message.
@@ -309,6 +335,7 @@ private:
     }
 
     engine::Ref<GroupedIngredients> lastTray;
+    std::vector<engine::Ref<IngredientBase>> tried;
     bool wasStirring = false, wasWaving = false, sawPrize = false;
     int poseCountdown = -1;
 
@@ -400,6 +427,9 @@ private:
         if (!tray->hasBeenStarted || stillFrames < 3) return;
         for (const auto& ingredient : tray->ingredients) {
             if (!ingredient || ingredient->IsDone() || !GroupedIngredients::IsUnlocked(*ingredient)) continue;
+            // One that was tried and stayed on the tray is not tried again.
+            if (std::find(tried.begin(), tried.end(), ingredient) != tried.end()) continue;
+            tried.push_back(ingredient);
             auto driver = drivers.find(GroupedIngredients::KindOf(*ingredient));
             if (driver == drivers.end()) continue;
             seen.taken.push_back(ingredient->gameObject()->name());

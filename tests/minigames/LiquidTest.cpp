@@ -107,6 +107,18 @@ TEST_F(LiquidTest, TheSurfaceSinksTowardsALowerWantedVolumeWithoutOvershooting) 
     EXPECT_NEAR(liquid->currentVolume, 0.2f, 1e-3f);
 }
 
+// A pour shows as a surface that rises over about half a second: neither a jump nor a crawl.
+TEST_F(LiquidTest, ThePouredSurfaceRisesOverAboutHalfASecond) {
+    Make(0.0f);
+    liquid->AddVolume(0.5f);
+    tw.Step(5); // a tenth of a second
+    const float early = liquid->currentVolume / 0.5f;
+    EXPECT_GT(early, 0.3f) << "the surface crawls";
+    EXPECT_LT(early, 0.5f) << "the surface jumps";
+    tw.Step(45); // one second in all
+    EXPECT_GT(liquid->currentVolume / 0.5f, 0.99f);
+}
+
 TEST_F(LiquidTest, NewHeightBoundsShowAtOnceAfterTheDirectUpdate) {
     Make(0.5f);
     liquid->waterLevelMin = 1;

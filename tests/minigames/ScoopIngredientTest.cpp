@@ -71,14 +71,19 @@ struct ScoopScene {
     std::string State() const { return vial->vialAnimator->GetCurrentAnimatorStateInfo().name; }
 };
 
-TEST(ScoopIngredient, TheVialFollowsTheFingerUnboundedUntilItNearsTheCauldronThenGlidesBesideItAndOpens) {
+TEST(ScoopIngredient, TheVialFollowsTheFingerWithinReachUntilItNearsTheCauldronThenGlidesBesideItAndOpens) {
+    // A drag never takes the vial farther from the cauldron's centre (0.5, 0.5) than the tray it came from.
+    const Vector3 centre(0.5f, 9, 0.5f);
+    const float reach = glm::length(Vector2(4 - 0.5f, -6 - 0.5f));
+    const Vector3 away = Vector3(40, 9, -36) - centre;
     struct Case {
         const char* what;
         Vector3 fingerTo;
         bool settles;
         Vector3 wanted;
     } cases[] = {
-        {"far off the table: no bounds", {40, 0, -35}, false, {40, 9, -36}},
+        {"far off the table: held at the tray's distance", {40, 0, -35}, false,
+         centre + away * (reach / glm::length(Vector2(away.x, away.z)))},
         {"just outside the cauldron's reach", {0.5f, 0, -0.1f}, false, {0.5f, 9, -1.1f}},
         {"within 1.5 of the cauldron's centre", {1.5f, 0, 1}, true, {1.5f, 9, 0}},
     };
@@ -106,6 +111,22 @@ TEST(ScoopIngredient, TheVialFollowsTheFingerUnboundedUntilItNearsTheCauldronThe
         EXPECT_FALSE(s.vial->isPressing) << "the finger that brought it must press again";
         s.scene.tw.Step();
         EXPECT_NEAR(glm::length(s.vial->rb->position() - Vector3(0.5f + 2.5f, 9, 0.5f)), 0, 1e-3f);
+    }
+}
+
+// Let go anywhere (a tap that took it from the tray, or a drag that stopped short), the vial glides to its
+// place beside the cauldron by itself.
+TEST(ScoopIngredient, LetGoTheVialGoesToItsPlaceByItself) {
+    for (const Vector3 fingerTo : {Vector3(4, 0, -5), Vector3(3, 0, -2)}) {
+        SCOPED_TRACE(fingerTo.z);
+        ScoopScene s;
+        s.Grab();
+        s.scene.MoveTo(fingerTo);
+        s.scene.Release(fingerTo);
+        ASSERT_TRUE(s.scene.tw.StepUntil([&] { return s.vial->scoopState == ScoopIngredient::ScoopState::Scoop; }, 200));
+        s.scene.tw.Step();
+        EXPECT_NEAR(glm::length(s.vial->rb->position() - Vector3(0.5f + 2.5f, 9, 0.5f)), 0, 1e-3f);
+        EXPECT_TRUE(s.vial->spoon->activeSelf());
     }
 }
 

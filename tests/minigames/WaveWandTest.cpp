@@ -8,6 +8,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Haptics.h"
 #include "level/Cauldron.h"
 #include "level/WandMagic.h"
 #include "minigames/WaveWand.h"
@@ -106,6 +107,26 @@ TEST_F(WaveWandTest, AStillHoldSettlesTheSpeedAndStrikesThreeTimes) {
     EXPECT_EQ(scene.PoseReached(wave->rb), WandAnimation::IngredientPosition::ExitPosition);
     scene.tw.Step(30);
     EXPECT_EQ(completions, 1);
+}
+
+// Shaking the wand sparks it (a camera shake and a medium haptic tap), but never twice within half a
+// second; the strikes on the pot spark it besides.
+TEST_F(WaveWandTest, AShakenWandSparksAtMostTwiceASecond) {
+    auto wave = Wand(true, true);
+    auto sparks = [] {
+        int n = 0;
+        for (const auto& e : engine::Haptics::history())
+            n += e.kind == engine::HapticEvent::Kind::Tap && e.tap == engine::HapticType::MediumImpact;
+        return n;
+    };
+    const int before = sparks();
+    scene.Press({0, 8, -2});
+    // Back and forth every step for a second and a half: each reversal would spark without the gap.
+    for (int i = 0; i < 75; ++i) scene.MoveTo({i % 2 ? 1.0f : -1.0f, 8, -2});
+    const int shakes = sparks() - before - wave->progress;
+    EXPECT_GE(shakes, 2) << "the shaking sparks";
+    EXPECT_LE(shakes, 4) << "one spark in half a second at most";
+    scene.Release({0, 8, -2});
 }
 
 TEST_F(WaveWandTest, AJumpPastTwoMarksStrikesTwiceInOneFrame) {

@@ -160,10 +160,10 @@ LEVELS = {
     "Level_06": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 2)], False),
     "Level_07": ("BaseWater", [("Bodies", 1), ("Colors", 2), ("Features", 2)], False),
     "Level_08": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 2)], True),
-    "Level_09": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 3)], False),
+    "Level_09": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 2)], False),
     "Level_10": ("BaseWater", [("Brewlings", 1), ("Brewlings", 1), ("Brewlings", 1)], False),
-    "Level_11": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 3)], False),
-    "Level_12": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 3)], False),
+    "Level_11": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 2)], False),
+    "Level_12": ("BaseWater", [("Bodies", 1), ("Colors", 3), ("Features", 2)], False),
 }
 MERGE_LEVEL = "Level_10"
 # The level whose table also holds the stone recipe tablet and whose win opens rays behind the Brewling.
@@ -271,6 +271,10 @@ def check():
     for funnel in FUNNELS.values():
         for n in funnel:
             assert n in LEVELS
+            # A player who has won nothing must be able to give every group what it asks for.
+            for g, count in LEVELS[n][1]:
+                free = [i for i in GROUPS[g] if i not in LOCKED_UNTIL_WON]
+                assert count <= len(free), (n, g, count, "free:", free)
     assert "DefaultBrewling" in PALETTES and all(len(p) >= 4 for p in PALETTES.values())
 
 

@@ -315,9 +315,10 @@ def ingame_panel():
                                                                                    color=PAPER)], active=False),
         node("NextPage", rect((1, 0.5), (1, 0.5), (-80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
         node("PrevPage", rect((0, 0.5), (0, 0.5), (80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
-        # The way out of a level, in the top corner, clear of the tray, the cauldron and the wand.
+        # The way out of a level, in the top corner, clear of the tray, the cauldron and the wand: the level
+        # waits, paused, for Play on the main panel.
         button("Back", "Back", p, p, "ClickedBack", rect((1, 1), (1, 1), (-110, -150), (180, 110)), GREY, size=44),
-    ], extra_components=[{"class": "PlaceholderBack"}])
+    ])
 
 
 def add_more_popup():
@@ -642,7 +643,7 @@ def tutorials_overlay():
     p = SAFE + "/Overlays/Tutorials"
     hints = [("DropInIngredient", 0, "Drag an ingredient into the cauldron"), ("Mix", 1, "Swipe round to stir"),
              ("TapWand", 2, "Tap the wand"), ("Garden", 3, "Tap a site to send a Brewling to work"),
-             ("OpenDroppedChest", 4, "Tap the chest"), ("PourLiquid", 5, "Tilt to pour"),
+             ("OpenDroppedChest", 4, "Tap the chest"), ("PourLiquid", 5, "Drag over the pot, hold to pour"),
              ("MortarAndPestle", 6, "Grind with the pestle"), ("RotateBrewling", 7, "Drag to turn your Brewling"),
              ("WandHold", 8, "Hold the wand")]
     names = ["dropInIngredient", "mix", "tapWand", "garden", "openDroppedChest", "pourLiquid", "mortarAndPestle",

@@ -1,0 +1,186 @@
+// Every level the shipped funnels hold, played to the win by a new player who
+// has won nothing yet, answering the add-more question "Add more" every time
+// and, in a second run, "Done" every time: by pointer input alone, in the
+// shipped game scene. No moment of either run may leave the tray live with
+// nothing on it the player could take.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/PlayerData.h"
+#include "level/GroupedIngredients.h"
+#include "level/Level.h"
+#include "level/LevelAssets.h"
+#include "tests/level/LevelRun.h"
+#include "minigames/CuttingIngredient.h"
+#include "minigames/MortarIngredient.h"
+#include "minigames/PourIngredient.h"
+#include "minigames/PourPs.h"
+#include "tests/minigames/MinigameDrivers.h"
+
+namespace {
+
+using level_run::LevelRun;
+
+// The shipped levels by name, each with its place in the funnel the game plays.
+struct ShippedLevel {
+    std::string name;
+    int idx;
+};
+
+std::vector<ShippedLevel> ShippedLevels() {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    std::vector<ShippedLevel> out;
+    if (!run.BootToMain()) return out;
+    auto* assets = LevelAssets::Instance();
+    const auto& played = LevelAssets::CurrentFunnel();
+    std::set<std::string> seen;
+    for (const auto& entry : assets->funnelDataList) {
+        if (!entry.funnel) continue;
+        for (const auto& level : entry.funnel->levels) {
+            const std::string name = level.obj.name();
+            if (!seen.insert(name).second) continue;
+            int idx = -1;
+            for (size_t i = 0; i < played.levels.size(); ++i)
+                if (played.levels[i].obj.name() == name) idx = static_cast<int>(i);
+            // A funnel's own level outside the one played would need that funnel selected to reach it.
+            EXPECT_GE(idx, 0) << name << " of funnel " << entry.funnelName << " is not in the funnel the game plays";
+            if (idx >= 0) out.push_back({name, idx});
+        }
+    }
+    return out;
+}
+
+// What a player could take from a tray, seen from the save data and the ingredient as the player sees it.
+bool SomethingToTake(const GroupedIngredients& tray) {
+    for (const auto& i : tray.ingredients) {
+        if (!i || i->IsDone() || !i->gameObject()->activeInHierarchy()) continue;
+        const bool free = !i->IsUnlockableAnyType() || PlayerData::IsIngredientUnlocked(i->gameObject()->name());
+        const bool affordable = i->isPurchasable && PlayerData::ManaCrystals() >= i->crystalPurchasePrice;
+        const bool byVideo = i->isUnlockWithRV && LevelAssets::CurrentFunnel().unlockIngredientsWithRV;
+        if (free || affordable || byVideo) return true;
+    }
+    return false;
+}
+
+TEST(LevelsFinishable, EveryShippedLevelIsWonWithFreeIngredientsWhateverTheAnswer) {
+    const auto levels = ShippedLevels();
+    ASSERT_FALSE(levels.empty());
+    for (const auto& shipped : levels) {
+        for (const bool addMore : {true, false}) {
+            SCOPED_TRACE(shipped.name + (addMore ? ", Add more every time" : ", Done every time"));
+            testing_support::TestWorld world;
+            LevelRun run(world);
+            PlayerData::SetSelectedLevelIdx(shipped.idx);
+            minigame_drivers::AddAll(run);
+            run.answers = std::deque<bool>(12, addMore);
+            std::string stuck;
+            run.everyFrame = [&] {
+                auto level = Level::current;
+                auto tray = level ? level->groupedIngredients : engine::Ref<GroupedIngredients>();
+                if (stuck.empty() && tray && tray->enabled() && tray->hasBeenStarted &&
+                    !GroupedIngredients::grabbedIngredient && !SomethingToTake(*tray))
+                    stuck = "the tray of group " + std::to_string(level->currentIngredientGroupIdx) +
+                            " is live with nothing to take";
+            };
+            ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+            ASSERT_TRUE(PlayerData::UnlockedIngredients().empty()) << "a player who has won nothing";
+            // A level that brings a new cauldron shows it over the main panel first: the player collects it.
+            if (auto reward = LevelRun::Popup("CauldronReward"); reward && reward->activeSelf()) {
+                run.TapUi(reward->transform()->Find("Card/Collect")->gameObject());
+                ASSERT_TRUE(world.StepUntil(
+                    [&] { return !reward->activeSelf() && CanvasController::AnimationCount() == 0; }, 300));
+            }
+            run.TapPlay();
+            ASSERT_TRUE(run.PlayToWin()) << run.Where();
+            EXPECT_EQ(stuck, "");
+            auto level = Level::current;
+            ASSERT_TRUE(level);
+            EXPECT_EQ(level->gameObject()->name().rfind(shipped.name, 0), 0u) << level->gameObject()->name();
+            // Done every time takes one ingredient a group; Add more takes all each group asks for.
+            size_t wanted = 0;
+            for (const auto& g : level->ingredientGroups) wanted += addMore ? g.ingredientsToAddCount : 1;
+            EXPECT_EQ(level->addedIngredients.size(), wanted);
+        }
+    }
+}
+
+// A group that asks for more than the player can take: after the last free ingredient the question
+// is not put, and the group ends as "Done" would end it.
+TEST(LevelsFinishable, TheQuestionIsNotPutOnceNothingOnTheTrayCanBeTaken) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    minigame_drivers::AddAll(run);
+    run.answers = std::deque<bool>(12, true);
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    auto level = Level::current;
+    ASSERT_TRUE(level && level->ingredientGroups.size() == 2);
+    // The first level's features: two are free (a drop-in and a melt), the rest are chest loot.
+    level->ingredientGroups[1].ingredientsToAddCount = 5;
+    run.TapPlay();
+    ASSERT_TRUE(run.PlayToWin()) << run.Where();
+    EXPECT_EQ(run.seen.questions, 1) << "asked after the first feature only";
+    EXPECT_EQ(Level::current->addedIngredients.size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// A rig that cannot play, whatever its minigame: named in the log, refused, left on the tray, and the
+// level goes on with the other ingredients.
+TEST(LevelsFinishable, ABrokenRigStaysOnTheTrayAndTheLevelGoesOn) {
+    struct Case {
+        const char* what;
+        int levelIdx;
+        std::vector<std::string> broken;
+        std::function<void(IngredientBase&)> breakIt;
+    };
+    const std::vector<Case> cases = {
+        {"a knife lost from the cutting board", 0, {"MoonMushroom"},
+         [](IngredientBase& i) { dynamic_cast<CuttingIngredient&>(i).knife = {}; }},
+        {"a pestle lost from the mortar and a stream from the bottle", 1, {"RubyDust", "SapphireSyrup"},
+         [](IngredientBase& i) {
+             if (auto* mortar = dynamic_cast<MortarIngredient*>(&i)) mortar->pestle = {};
+             if (dynamic_cast<PourIngredient*>(&i))
+                 if (auto ps = i.GetComponentInChildren<PourPs>(true)) engine::DestroyImmediate(ps.Get());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TestWorld world;
+        LevelRun run(world);
+        PlayerData::SetSelectedLevelIdx(c.levelIdx);
+        minigame_drivers::AddAll(run);
+        run.answers = std::deque<bool>(12, false);
+        ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+        run.TapPlay();
+        // Broken as each tray is made, before the player reaches it.
+        std::set<const IngredientBase*> done;
+        run.everyFrame = [&] {
+            auto level = Level::current;
+            if (!level || !level->groupedIngredients) return;
+            for (const auto& i : level->groupedIngredients->ingredients)
+                if (i && !done.count(i.Get()) &&
+                    std::find(c.broken.begin(), c.broken.end(), i->gameObject()->name()) != c.broken.end()) {
+                    c.breakIt(*i);
+                    done.insert(i.Get());
+                }
+        };
+        ASSERT_TRUE(run.PlayToWin()) << run.Where();
+        for (const auto& name : c.broken) {
+            EXPECT_NE(std::find(run.seen.taken.begin(), run.seen.taken.end(), name), run.seen.taken.end())
+                << name << " was tried";
+            const auto& added = Level::current->addedIngredients;
+            EXPECT_EQ(std::find(added.begin(), added.end(), name), added.end()) << name << " went in unplayed";
+            EXPECT_EQ(world.log.CountContaining("\"" + name + "\" cannot be played"), 1) << world.log.Dump();
+        }
+    }
+}
+
+} // namespace

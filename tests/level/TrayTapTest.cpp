@@ -1,0 +1,148 @@
+// A tap on the tray in the shipped game scene, through the pointer: a click
+// whose press and release come in one frame or in two takes an ingredient that
+// is taken by a tap, leaves a drop-in (which must be dragged) where it is, and
+// buys a locked one; a tray whose group has ended takes no touch at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/PlayerData.h"
+#include "level/GroupedIngredients.h"
+#include "level/Level.h"
+#include "level/UI_Ingame.h"
+#include "tests/level/LevelRun.h"
+#include "tests/minigames/MinigameDrivers.h"
+
+namespace {
+
+using level_run::LevelRun;
+
+engine::Ref<IngredientBase> OnTray(const std::string& name) {
+    auto level = Level::current;
+    if (level && level->groupedIngredients)
+        for (const auto& i : level->groupedIngredients->ingredients)
+            if (i && i->gameObject()->name() == name) return i;
+    return {};
+}
+
+// Press and release on the ingredient, in the same frame or with frames between.
+void Click(testing_support::TestWorld& world, IngredientBase& ingredient, int framesBetween) {
+    const engine::Vector2 at = LevelRun::PressPointOn(ingredient);
+    engine::Input::QueueMouseButton(0, true, at);
+    for (int i = 0; i < framesBetween; ++i) world.Step();
+    engine::Input::QueueMouseButton(0, false, at);
+    world.Step();
+}
+
+bool TrayWaits() {
+    auto level = Level::current;
+    return level && level->groupedIngredients && level->groupedIngredients->enabled() &&
+           level->groupedIngredients->hasBeenStarted && CanvasController::AnimationCount() == 0;
+}
+
+TEST(TrayTap, AClickTakesUnlocksOrLeavesAnIngredientWhateverItsFrames) {
+    enum class Then { Taken, Stays, Bought };
+    struct Case {
+        const char* name;
+        int framesBetween;
+        Then then;
+    };
+    // The first level's bodies: a cut one and a drop-in, both free; a chest's, offered here for 5 crystals.
+    const Case cases[] = {
+        {"MoonMushroom", 0, Then::Taken}, {"MoonMushroom", 1, Then::Taken}, {"MoonMushroom", 6, Then::Taken},
+        {"FrogEgg", 0, Then::Stays},      {"FrogEgg", 1, Then::Stays},      {"DragonScale", 0, Then::Bought},
+        {"DragonScale", 1, Then::Bought},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", frames between press and release: " + std::to_string(c.framesBetween));
+        testing_support::TestWorld world;
+        LevelRun run(world);
+        ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+        PlayerData::SetManaCrystals(8);
+        if (auto locked = OnTray("DragonScale")) {
+            locked->isPurchasable = true;
+            locked->crystalPurchasePrice = 5;
+        }
+        run.TapPlay();
+        ASSERT_TRUE(world.StepUntil(TrayWaits, 600));
+        world.Step(30); // the tray has settled on the table
+        auto ingredient = OnTray(c.name);
+        ASSERT_TRUE(ingredient);
+        Click(world, *ingredient, c.framesBetween);
+        world.Step(3);
+        const bool taken = GroupedIngredients::grabbedIngredient == ingredient;
+        EXPECT_EQ(taken, c.then == Then::Taken);
+        EXPECT_EQ(PlayerData::IsIngredientUnlocked(c.name), c.then == Then::Bought || !ingredient->IsUnlockableAnyType());
+        EXPECT_EQ(PlayerData::ManaCrystals(), c.then == Then::Bought ? 3 : 8);
+        if (c.then != Then::Taken) EXPECT_TRUE(Level::current->groupedIngredients->enabled()) << "the tray waits on";
+    }
+}
+
+// "Done" ends the colours: the tray leaves the table, and a tap on it meanwhile takes nothing.
+TEST(TrayTap, ALeavingTrayTakesNoTouch) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(1); // a body, then up to two colours
+    minigame_drivers::AddAll(run);
+    run.answers = {false};
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    run.TapPlay();
+    auto leaving = [&run] {
+        auto level = Level::current;
+        if (run.seen.questions != 1 || run.Busy()) return false;
+        auto popup = LevelRun::Popup("AddMoreIngredients");
+        return level && level->currentIngredientGroupIdx == 1 && level->addedIngredients.size() == 2 &&
+               level->groupedIngredients && popup && !popup->activeSelf() && CanvasController::AnimationCount() == 0;
+    };
+    ASSERT_TRUE(run.PlayUntil(leaving)) << run.Where();
+    ASSERT_EQ(run.seen.questions, 1);
+    engine::Ref<IngredientBase> other;
+    for (const auto& i : Level::current->groupedIngredients->ingredients)
+        if (i && !i->IsDone() && GroupedIngredients::IsUnlocked(*i) && GroupedIngredients::KindOf(*i) != "DropIngredient")
+            other = i;
+    ASSERT_TRUE(other);
+    run.LiftFinger();
+    Click(world, *other, 1);
+    world.Step(3);
+    EXPECT_FALSE(GroupedIngredients::grabbedIngredient) << other->gameObject()->name() << " was taken from a leaving tray";
+    ASSERT_TRUE(run.PlayToWin()) << run.Where();
+    EXPECT_EQ(Level::current->addedIngredients.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// After "Add more" the colours' tray comes back naming its group, and the colour already used has left it.
+TEST(TrayTap, TheTrayBackAfterAddMoreNamesItsGroupAndHidesWhatWasUsed) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(1); // a body, then two colours
+    minigame_drivers::AddAll(run);
+    run.answers = {true};
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    auto ingame = CanvasController::GetPanel<UI_Ingame>();
+    ASSERT_TRUE(ingame && ingame->instuctions);
+    // Each time the tray goes live: what the instruction line says, and the ingredients used still showing.
+    std::vector<std::string> said;
+    std::vector<std::string> usedShowing;
+    bool wasLive = false;
+    run.everyFrame = [&] {
+        auto level = Level::current;
+        const bool live = level && level->groupedIngredients && level->groupedIngredients->enabled();
+        if (live && !wasLive) {
+            said.push_back(ingame->instuctions->text());
+            for (const auto& i : level->groupedIngredients->ingredients)
+                if (i && i->IsDone() && i->gameObject()->activeInHierarchy()) usedShowing.push_back(i->gameObject()->name());
+        }
+        wasLive = live;
+    };
+    run.TapPlay();
+    ASSERT_TRUE(run.PlayToWin()) << run.Where();
+    EXPECT_EQ(said, (std::vector<std::string>{"Add Essence", "Add colour", "Add colour"}));
+    EXPECT_EQ(usedShowing, std::vector<std::string>{}) << "a used ingredient sat on the tray as if it could be taken";
+    EXPECT_EQ(Level::current->addedIngredients.size(), 3u);
+}
+
+} // namespace
