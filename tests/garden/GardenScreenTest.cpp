@@ -11,6 +11,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Publisher.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -471,6 +472,7 @@ TEST_F(GardenScreenTest, TheButtonsAnswerTapsAndBackLeavesTheGarden) {
 TEST_F(GardenScreenTest, TheSpeedUpCaptionCountsDownAndWithoutBrewlingsThereIsNoStripOrTag) {
     PlayerData::SetSavedBrewlings({});
     PlayerData::SetSelectedLevelIdx(1);
+    engine::Publisher::Get().Initialize(); // the boost's video on offer
     OpenGarden();
     EXPECT_FALSE(screen->scrollRect->gameObject()->activeSelf()) << "no cards: no strip";
     EXPECT_FALSE(screen->beastiaryNewTag->activeSelf()) << "nothing new to show";
@@ -481,11 +483,25 @@ TEST_F(GardenScreenTest, TheSpeedUpCaptionCountsDownAndWithoutBrewlingsThereIsNo
     EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "01:30");
     EXPECT_FALSE(screen->increaseWorkerSpeedBtn->interactable()) << "no second boost while one runs";
     tw.AdvanceWallClock(engine::TimeSpan::FromSeconds(25));
-    tw.Step();
+    tw.Step(12); // past the tint's fade
     EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "01:05");
+    // Greyed as the player sees it, whatever lies behind: a solid grey, not a
+    // paler green that over the meadow still reads as an offer.
+    const auto drawn = [&] {
+        auto* image = screen->increaseWorkerSpeedBtn->targetGraphic.Get();
+        return image ? image->color * image->tint : engine::Color::clear();
+    };
+    const auto greyed = drawn();
+    EXPECT_GT(greyed.a, 0.99f) << "the greyed button is solid";
+    EXPECT_LT(std::max({greyed.r, greyed.g, greyed.b}) - std::min({greyed.r, greyed.g, greyed.b}), 0.08f)
+        << "the greyed button is grey: " << greyed.r << " " << greyed.g << " " << greyed.b;
     garden->grid.increasedWorkSpeed = false;
     screen->UpdatedWorkerSpeed(false);
+    tw.Step(12);
     EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "SPEED UP");
+    const auto offered = drawn();
+    EXPECT_GT(offered.g, offered.r + 0.2f) << "offered again, green";
+    EXPECT_GT(offered.a, 0.99f);
 }
 
 
