@@ -89,7 +89,7 @@ void PrepareTreeRoad(Road& road) {
         auto& building = Cell(world, kBuildingX, kBuildingY);
         ASSERT_EQ(building["cellType"], kBuildingCell) << "the seed's building moved";
         building["data"] = nlohmann::json{{"buildingType", 0}, {"hasFocussed", true}}.dump();
-        LookAt(world, 2, 10); // the tree's cell centre
+        LookAt(world, 2.9f, 10.8f); // a little right of and beyond the tree: its panels clear the buttons
     }));
 }
 
@@ -140,9 +140,9 @@ TEST(GardenReplay, TheManaTreeIsCollectedAndLevelledUpByTaps) {
     ASSERT_NO_FATAL_FAILURE(PrepareTreeRoad(road));
     ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_tree.txt"), 0) << road.errors;
 
-    road.Expect(road.Picture("ripening.png"), "ripening: the buy button, affordable", {168, 430, 200, 460, kWhite});
-    road.Expect(road.Picture("levelled.png"), "levelled up: the next price out of reach", {168, 430, 200, 460, kGreyed});
-    road.Expect(road.Picture("ripe.png"), "ripe again: the collect prompt", {160, 205, 176, 305, kTreeCollect});
+    road.Expect(road.Picture("ripening.png"), "ripening: the buy button, affordable", {133, 450, 165, 480, kWhite});
+    road.Expect(road.Picture("levelled.png"), "levelled up: the next price out of reach", {133, 450, 165, 480, kGreyed});
+    road.Expect(road.Picture("ripe.png"), "ripe again: the collect prompt", {125, 225, 141, 325, kTreeCollect});
 
     const auto world = SavedWorld(road, "collected");
     const auto tree = SiteRecord(world, kTreeX, kTreeY);
@@ -210,14 +210,14 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
             for (int dy = 0; dy < 2; ++dy) Cell(world, kBuildingX + dx, kBuildingY + dy)["isExecuteCompleted"] = true;
         Cell(world, kBuildingX, kBuildingY)["data"] =
             nlohmann::json{{"buildingType", 0}, {"constructed", true}, {"purchased", true}, {"hasFocussed", true}}.dump();
-        LookAt(world, 7, 9);
+        LookAt(world, 4.1f, 12.2f);
     }));
 
     // Quit with both at work and the tree ripening.
     ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_time_away_sites.txt"), 0) << road.errors;
     auto atWork = road.Picture("at-work.png");
-    road.Expect(atWork, "at work: the building's progress bar", {330, 352, 362, 372, kBar});
-    road.Expect(atWork, "at work: the tree's countdown", {100, 326, 160, 336, kCountdown});
+    road.Expect(atWork, "at work: the building's progress bar", {400, 452, 450, 472, kBar});
+    road.Expect(atWork, "at work: the tree's countdown", {30, 424, 100, 434, kCountdown});
     const auto quit = SavedWorld(road, "quit at work");
     const auto slotsAtQuit = SiteRecord(quit, kBuildingX, kBuildingY)["brewlingsInBuilding"];
     ASSERT_EQ(slotsAtQuit.size(), 2u) << "garden-time-away-sites, quit at work: the slots were made";
@@ -238,8 +238,8 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
     ASSERT_GT(TicksOf(2026, 12, 18, 12, 20, 0), lastEnd);
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:20:00"}, "garden_time_away_sites_again.txt"), 0) << road.errors;
     auto ready = road.Picture("ready.png");
-    road.Expect(ready, "again: the building's collect prompt", {166, 320, 178, 372, kCollect});
-    road.Expect(ready, "again: the tree's collect prompt", {10, 258, 150, 284, kTreeCollect});
+    road.Expect(ready, "again: the building's collect prompt", {298, 410, 310, 480, kCollect});
+    road.Expect(ready, "again: the tree's collect prompt", {55, 252, 290, 278, kTreeCollect});
     const auto again = SavedWorld(road, "again");
     // The record is held while its slots are read: a loop over a part of a temporary would outlive it.
     const auto building = SiteRecord(again, kBuildingX, kBuildingY);

@@ -42,6 +42,7 @@
 #include "engine/render/Renderer.h"
 #include "level/LevelAssets.h"
 #include "screens/UI_FadeToBlack.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "screens/UI_ManacrystalCollected.h"
 #include "screens/UI_Tutorial.h"
@@ -588,6 +589,51 @@ TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
     testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
     TapPanel(building->clickArrow->GetComponent<ArrowObject>()->title->gameObject());
     EXPECT_TRUE(building->data.purchased) << "the label bought its building";
+}
+
+// A site's panel is drawn only where the player can read and press all of
+// it: the camera swept round the unbought building, its "TAP TO BUY" label
+// shows whenever it lies wholly on the screen clear of the screen's buttons
+// and counters, and never while part of it runs past the edge or under them.
+TEST_F(GardenScreenTest, ASitesPanelIsDrawnOnlyWhereAllOfItCanBeReadAndPressed) {
+    SaveThree();
+    OpenGarden();
+    auto building = SiteOf<GardenBuilding>();
+    ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
+    auto canvas = building->clickArrow->GetComponent<engine::Canvas>();
+    auto title = building->clickArrow->GetComponent<ArrowObject>()->title;
+    ASSERT_TRUE(canvas && title);
+    std::vector<engine::Rect> pinned;
+    for (const char* name : {"SpeedUp", "Beastiary", "Stock", "Crystals", "Back"})
+        if (auto t = screen->transform()->Find(name); t && t->gameObject()->activeInHierarchy())
+            pinned.push_back(engine::RectTransformUtility::ScreenRect(
+                t->gameObject()->GetComponent<engine::RectTransform>().Get(), nullptr));
+    ASSERT_GE(pinned.size(), 4u);
+    const float W = static_cast<float>(engine::Screen::width()), H = static_cast<float>(engine::Screen::height());
+    int shown = 0, hiddenInPart = 0;
+    for (float dx = -9.0f; dx <= 9.0f; dx += 1.5f)
+        for (float dz = -12.0f; dz <= 6.0f; dz += 1.5f) {
+            testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(dx, 0, dz));
+            tw.Step();
+            const auto r = engine::RectTransformUtility::ScreenRect(
+                title->gameObject()->GetComponent<engine::RectTransform>().Get(), engine::Camera::main().Get());
+            const bool onScreen = r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= W && r.yMax() <= H;
+            const bool clear = std::none_of(pinned.begin(), pinned.end(), [&](const auto& p) { return p.Overlaps(r); });
+            const bool partlyInView = r.xMax() > 0 && r.yMax() > 0 && r.xMin() < W && r.yMin() < H;
+            if (canvas->enabled()) {
+                ++shown;
+                EXPECT_TRUE(onScreen && clear) << "shown though not all of it can be read, looking " << dx << ", " << dz
+                                               << ": " << r.xMin() << ", " << r.yMin() << " .. " << r.xMax() << ", "
+                                               << r.yMax();
+            } else if (partlyInView && !(onScreen && clear)) {
+                ++hiddenInPart;
+            }
+        }
+    EXPECT_GT(shown, 0) << "the label is drawn where it can be read";
+    EXPECT_GT(hiddenInPart, 0) << "and waits where part of it could not be";
+    testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
+    tw.Step();
+    EXPECT_TRUE(canvas->enabled()) << "back in view, drawn again";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenScreenSiteTaps, ::testing::Values(0, 1),
