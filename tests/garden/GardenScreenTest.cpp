@@ -636,6 +636,50 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnOnlyWhereAllOfItCanBeReadAndPressed) 
     EXPECT_TRUE(canvas->enabled()) << "back in view, drawn again";
 }
 
+// Dragged as far as the finger will take it, in each direction and at the
+// nearest and farthest zoom, the camera still shows ground (the grid's meadow
+// or the land round it) everywhere above the banner: never sky.
+TEST_F(GardenScreenTest, PannedToItsLimitsTheCameraShowsGroundAcrossTheScreen) {
+    SaveThree();
+    OpenGarden();
+    ASSERT_TRUE(garden->groundPlane);
+    auto surround = garden->groundPlane->Find("Surround");
+    ASSERT_TRUE(surround);
+    auto land = surround->gameObject()->GetComponent<engine::Renderer>();
+    ASSERT_TRUE(land);
+    const engine::Bounds b = land->bounds();
+    const float groundY = garden->groundPlane->position().y;
+    const float W = static_cast<float>(engine::Screen::width()), H = static_cast<float>(engine::Screen::height());
+    const Vector2 centre(W / 2, H / 2);
+    const Vector2 directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}};
+    for (const float zoom : {GardenController::kMinZoom, GardenController::kMaxZoom}) {
+        const auto offset = glm::normalize(garden->camOffset) * zoom;
+        for (const Vector2& d : directions) {
+            garden->wantedCamOffset = garden->camOffset = offset;
+            for (int i = 0; i < 8; ++i) {
+                Press(centre - d * 200.0f);
+                MoveTo(centre - d * 200.0f, centre + d * 200.0f);
+                Release(centre + d * 200.0f);
+            }
+            tw.Step(60); // the camera settles at its limit
+            auto cam = engine::Camera::main();
+            ASSERT_TRUE(cam);
+            // The screen above the banner, corners and all.
+            for (float fy : {0.2f, 0.5f, 0.8f, 1.0f})
+                for (float fx : {0.0f, 0.5f, 1.0f}) {
+                    const engine::Ray ray = cam->ScreenPointToRay(engine::Vector3(fx * W, fy * H, 0.0f));
+                    ASSERT_LT(ray.direction.y, 0.0f) << "looking at the sky, zoom " << zoom << " dragged " << d.x
+                                                     << ", " << d.y << " at " << fx << ", " << fy;
+                    const engine::Vector3 at = ray.GetPoint((groundY - ray.origin.y) / ray.direction.y);
+                    EXPECT_TRUE(at.x >= b.center.x - b.extents.x && at.x <= b.center.x + b.extents.x &&
+                                at.z >= b.center.z - b.extents.z && at.z <= b.center.z + b.extents.z)
+                        << "past the land, zoom " << zoom << " dragged " << d.x << ", " << d.y << " at screen " << fx
+                        << ", " << fy << ": " << at.x << ", " << at.z;
+                }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenScreenSiteTaps, ::testing::Values(0, 1),
                          [](const auto& info) { return "World" + std::to_string(info.param); });
 
