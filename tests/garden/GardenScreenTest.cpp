@@ -14,6 +14,8 @@
 #include "engine/platform/Publisher.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/DataFiles.h"
@@ -678,6 +680,38 @@ TEST_F(GardenScreenTest, PannedToItsLimitsTheCameraShowsGroundAcrossTheScreen) {
                 }
         }
     }
+}
+
+// The unbought building's outline: a drawn piece on every cell of its
+// footprint, lying on that cell, in view where the camera shows the building.
+TEST_F(GardenScreenTest, TheUnboughtBuildingsOutlineIsDrawnOnEachCellOfItsFootprint) {
+    SaveThree();
+    OpenGarden();
+    auto building = SiteOf<GardenBuilding>();
+    ASSERT_TRUE(building && !building->data.purchased);
+    testing_support::GardenLookAt(tw, *garden, building->centerPosition());
+    tw.Step();
+    const auto size = building->baseData().size;
+    ASSERT_EQ(building->bluePrintParts.size(), static_cast<size_t>(size.x));
+    const float cell = garden->grid.cellSize;
+    for (int x = 0; x < size.x; ++x)
+        for (int y = 0; y < size.y; ++y) {
+            SCOPED_TRACE("piece " + std::to_string(x) + ", " + std::to_string(y));
+            auto piece = building->bluePrintParts[x][y];
+            ASSERT_TRUE(piece && piece->activeInHierarchy());
+            auto filter = piece->GetComponent<engine::MeshFilter>();
+            auto renderer = piece->GetComponent<engine::Renderer>();
+            ASSERT_TRUE(filter && filter->sharedMesh() && renderer && renderer->enabled());
+            EXPECT_GT(filter->sharedMesh()->vertexCount(), 0) << "a model, not an empty object";
+            const engine::Bounds b = renderer->bounds();
+            const engine::Vector3 at = garden->grid.GridPosToWorld(building->baseData().gridPosition + Vector2Int(x, y));
+            EXPECT_LT(glm::distance(engine::Vector2(b.center.x, b.center.z), engine::Vector2(at.x, at.z)), cell)
+                << "on its own cell";
+            EXPECT_GT(std::max(b.extents.x, b.extents.z), 0.1f * cell) << "big enough to see";
+            const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(b.center);
+            EXPECT_TRUE(s.z > 0 && s.x > 0 && s.x < engine::Screen::width() && s.y > 0 && s.y < engine::Screen::height())
+                << "in view";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenScreenSiteTaps, ::testing::Values(0, 1),
