@@ -11,9 +11,12 @@
 #include "engine/core/World.h"
 #include "engine/platform/Network.h"
 #include "engine/platform/Publisher.h"
+#include "engine/render/Screen.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Json.h"
 #include "engine/serial/TypeRegistry.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "framework/EditorActions.h"
 #include "framework/RoutineHelper.h"
 #include "framework/TextDataDisplayer.h"
@@ -64,6 +67,38 @@ Ref<UI_Garden> UI_Garden::panel() {
 Ref<UI_ManacrystalCollected> UI_Garden::CrystalCounter() {
     auto p = panel();
     return p ? p->ManaCrystalCollectPfx : Ref<UI_ManacrystalCollected>{};
+}
+
+UI_Garden::FreeView UI_Garden::FreeViewOfTheGarden() {
+    FreeView view;
+    view.screen = engine::Rect(0.0f, 0.0f, static_cast<float>(engine::Screen::width()),
+                               static_cast<float>(engine::Screen::height()));
+    auto p = panel();
+    if (!p || !p->gameObject()->activeInHierarchy()) return view;
+    // What is pinned to the top or the bottom edge and draws something.
+    float bottom = view.screen.height;
+    bool pinnedBelow = false;
+    auto t = p->transform();
+    for (int i = 0; i < t->childCount(); ++i) {
+        engine::GameObject* child = t->GetChildPtr(i)->owner();
+        if (!child->activeInHierarchy() || !child->GetComponent<engine::Graphic>()) continue;
+        auto rt = child->GetComponent<engine::RectTransform>();
+        if (!rt) continue;
+        const bool top = rt->anchorMin().y >= 1.0f, below = rt->anchorMax().y <= 0.0f;
+        if (!top && !below) continue;
+        const engine::Rect r = engine::RectTransformUtility::ScreenRect(rt.Get(), nullptr);
+        view.covered.push_back(r);
+        if (below) bottom = std::min(bottom, r.yMin()), pinnedBelow = true;
+    }
+    // Below the lowest of them the banner stands.
+    if (pinnedBelow) view.screen = engine::Rect::MinMaxRect(0.0f, bottom, view.screen.width, view.screen.height);
+    return view;
+}
+
+bool UI_Garden::FreeView::Shows(const engine::Rect& r) const {
+    if (r.xMin() < screen.xMin() || r.yMin() < screen.yMin() || r.xMax() > screen.xMax() || r.yMax() > screen.yMax())
+        return false;
+    return std::none_of(covered.begin(), covered.end(), [&](const engine::Rect& c) { return c.Overlaps(r); });
 }
 
 void UI_Garden::Awake() {

@@ -9,6 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/math/Geometry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
@@ -42,6 +43,16 @@ public:
     static engine::Ref<UI_Garden> panel();
     // The panel's crystal counter, or none.
     static engine::Ref<UI_ManacrystalCollected> CrystalCounter();
+    // The part of the screen where the garden's own panels can be read and
+    // pressed (pixels, y up): the screen above the banner, less the counters,
+    // buttons and bar pinned to its top and bottom edges; the whole screen
+    // while the panel is not shown.
+    struct FreeView {
+        engine::Rect screen;
+        std::vector<engine::Rect> covered;
+        bool Shows(const engine::Rect& onScreen) const;
+    };
+    static FreeView FreeViewOfTheGarden();
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;

@@ -505,9 +505,10 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
         Input::QueueMouseButton(0, false, to);
         world.Step(30);
     };
+    // Looked for also while out of view, where the garden does not draw it.
     auto firstButtonCentre = [&]() -> std::optional<Vector2> {
         for (Canvas* canvas : Canvas::all())
-            if (canvas->renderMode == RenderMode::WorldSpace && canvas->isActiveAndEnabled())
+            if (canvas->renderMode == RenderMode::WorldSpace && canvas->owner()->activeInHierarchy())
                 for (const auto& image : canvas->owner()->GetComponentsInChildren<Image>())
                     if (image->owner()->name() == "Buy" && image->isActiveAndEnabled()) {
                         const Rect r = RectTransformUtility::ScreenRect(image->rectTransform(), main.Get());

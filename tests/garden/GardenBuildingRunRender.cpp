@@ -20,6 +20,9 @@
 #include "engine/serial/Resources.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/ScreenCheck.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
@@ -27,6 +30,7 @@
 #include "garden/GardenController.h"
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenBuildingCanvas.h"
+#include "garden/sites/GardenManaTree.h"
 #include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
@@ -34,6 +38,7 @@
 #include "screens/ScreensTypes.h"
 #include "screens/UI_BuildingProcessReward.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/support/GardenTaps.h"
 
 using namespace engine;
 
@@ -95,6 +100,25 @@ protected:
         const Vector3 s = Camera::main()->WorldToScreenPoint(site.centerPosition() + Vector3(0, 0.3f, 0));
         TapAt({s.x, s.y});
     }
+    void StartTheGame() {
+        PlayerData::SetSelectedLevelIdx(1); // past the first level: the garden button shows
+        SceneManager::LoadSceneImmediate(0);
+        ASSERT_TRUE(tw.StepUntil([] { return SceneManager::GetActiveScene()->buildIndex() == 1; }, 400))
+            << tw.log.Dump();
+        Frames(5);
+    }
+    // The main panel's garden button tapped, and the fade that brought the garden in over.
+    void OpenTheGarden() {
+        auto main = Named(CanvasController::Instance()->panels, "Main");
+        ASSERT_TRUE(main);
+        TapScreen(main->transform()->Find("Garden")->gameObject());
+        auto garden = GardenController::Find();
+        auto gardenPanel = Named(CanvasController::Instance()->panels, "Garden");
+        ASSERT_TRUE(FramesUntil(
+            [&] { return garden->gameObject()->activeInHierarchy() && gardenPanel->activeInHierarchy(); }, 300))
+            << tw.log.Dump();
+        Frames(60);
+    }
     Ref<GameObject> Named(const std::vector<Ref<GameObject>>& list, const std::string& name) {
         for (const auto& go : list)
             if (go && go->name() == name) return go;
@@ -103,11 +127,7 @@ protected:
 };
 
 TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
-    PlayerData::SetSelectedLevelIdx(1); // past the first level: the garden button shows
-
-    SceneManager::LoadSceneImmediate(0);
-    ASSERT_TRUE(tw.StepUntil([] { return SceneManager::GetActiveScene()->buildIndex() == 1; }, 400)) << tw.log.Dump();
-    Frames(5);
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
     // A Brewling of the player's, saved once the game has read its saved ones.
     PlayerData::SavedBrewling worker;
     IngredientPrizeContribution body;
@@ -115,15 +135,8 @@ TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
     body.bodyId.name = "Body_Blob";
     worker.contributions.push_back(body);
     const int workerId = PlayerData::SaveBrewling(worker);
-    auto main = Named(CanvasController::Instance()->panels, "Main");
-    ASSERT_TRUE(main);
-    TapScreen(main->transform()->Find("Garden")->gameObject());
+    ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
     auto garden = GardenController::Find();
-    auto gardenPanel = Named(CanvasController::Instance()->panels, "Garden");
-    ASSERT_TRUE(FramesUntil([&] { return garden->gameObject()->activeInHierarchy() && gardenPanel->activeInHierarchy(); },
-                            300))
-        << tw.log.Dump();
-    Frames(60); // the fade that brought the garden in ends
 
     // The seeded first world has a tree with a swing at (3, 4), not bought yet.
     auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
@@ -235,6 +248,42 @@ TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
     ASSERT_TRUE(FramesUntil([&] { return !popupGo->activeInHierarchy(); }, 120));
     EXPECT_FALSE(popup->currenRewardIngredient) << "the copy goes with the popup";
     EXPECT_FALSE(building->hasArrow) << "nothing waits to be claimed";
+}
+
+// The levelled mana tree's countdown and price, and the unbought building's
+// buy label, drawn as the player sees them: no part of a panel is hidden by its
+// own site's model or sinks into the ground under it.
+TEST_F(GardenBuildingRun, ASitesPanelsAreReadOverTheirOwnModel) {
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
+    auto garden = GardenController::Find();
+    auto trees = World::Get().FindObjectsOfType<GardenManaTree>();
+    ASSERT_FALSE(trees.empty()) << "the seed's mana tree";
+    Ref<GardenManaTree> tree = trees.front();
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    tree->ProcessComplete();
+    tree->ClaimReward(); // collected: it ripens again under its countdown and next price
+    tree->UpgradePOI();  // and now as the taller second level
+    auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
+    ASSERT_TRUE(building && building->clickArrow);
+    for (const Ref<GardenPOI> site : {Ref<GardenPOI>(tree.Get()), Ref<GardenPOI>(building.Get())}) {
+        // The site a little below the middle of the screen, its panels above it clear of the buttons.
+        testing_support::GardenLookAt(tw, *garden, site->centerPosition() + Vector3(0, 0, 3));
+        Frames(10);
+        std::vector<GameObject*> panels;
+        site->CollectPanels(panels);
+        ASSERT_FALSE(panels.empty());
+        for (GameObject* panel : panels) {
+            if (!panel->activeInHierarchy()) continue;
+            auto canvas = panel->GetComponent<Canvas>();
+            ASSERT_TRUE(canvas && canvas->enabled()) << panel->name() << " is drawn";
+            ScreenCheckOptions options;
+            options.within = panel;
+            for (const auto& f : CheckScreen(options))
+                EXPECT_NE(f.kind, "covered") << panel->name() << ": " << f.Describe();
+        }
+    }
 }
 
 } // namespace

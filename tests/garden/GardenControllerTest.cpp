@@ -524,3 +524,31 @@ TEST(GardenSeedLayouts, ReadWithoutRepairs) {
     EXPECT_EQ(videoChests, 1);
 }
 } // namespace
+
+// A kind's durations come from the first row naming it, a row may name several
+// kinds, and a kind no row names gets the defaults for itself alone without
+// the list growing.
+TEST(GardenBuildingDurations, TheFirstRowNamingAKindDecidesElseTheDefaults) {
+    using Type = GardenBuilding::BuildingType;
+    using Row = GardenController::BuildingDurations;
+    const std::vector<Row> rows{
+        {{Type::rainbowCastle, Type::docks}, 120.0f, 30.0f, 12.0f},
+        {{Type::docks}, 999.0f, 1.0f, 1.0f},
+        {{Type::hammock}, 45.0f, -1.0f, 8.0f},
+    };
+    const auto copy = rows;
+    struct Case {
+        Type type;
+        Row want;
+    };
+    const Case cases[] = {
+        {Type::rainbowCastle, rows[0]},
+        {Type::docks, rows[0]}, // not the later row that names it too
+        {Type::hammock, rows[2]},
+        {Type::treeWithSwing, Row{{Type::treeWithSwing}, 260.0f, -1.0f, -1.0f}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Row::GetBuildingDuration(rows, c.type), c.want) << "kind " << static_cast<int>(c.type);
+    EXPECT_EQ(rows, copy) << "the defaults are not kept in the list";
+    EXPECT_EQ(Row::GetBuildingDuration({}, Type::candyFactory), (Row{{Type::candyFactory}, 260.0f, -1.0f, -1.0f}));
+}

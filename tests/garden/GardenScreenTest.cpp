@@ -11,8 +11,11 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Publisher.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/DataFiles.h"
@@ -41,6 +44,7 @@
 #include "engine/render/Renderer.h"
 #include "level/LevelAssets.h"
 #include "screens/UI_FadeToBlack.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "screens/UI_ManacrystalCollected.h"
 #include "screens/UI_Tutorial.h"
@@ -471,6 +475,7 @@ TEST_F(GardenScreenTest, TheButtonsAnswerTapsAndBackLeavesTheGarden) {
 TEST_F(GardenScreenTest, TheSpeedUpCaptionCountsDownAndWithoutBrewlingsThereIsNoStripOrTag) {
     PlayerData::SetSavedBrewlings({});
     PlayerData::SetSelectedLevelIdx(1);
+    engine::Publisher::Get().Initialize(); // the boost's video on offer
     OpenGarden();
     EXPECT_FALSE(screen->scrollRect->gameObject()->activeSelf()) << "no cards: no strip";
     EXPECT_FALSE(screen->beastiaryNewTag->activeSelf()) << "nothing new to show";
@@ -481,11 +486,25 @@ TEST_F(GardenScreenTest, TheSpeedUpCaptionCountsDownAndWithoutBrewlingsThereIsNo
     EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "01:30");
     EXPECT_FALSE(screen->increaseWorkerSpeedBtn->interactable()) << "no second boost while one runs";
     tw.AdvanceWallClock(engine::TimeSpan::FromSeconds(25));
-    tw.Step();
+    tw.Step(12); // past the tint's fade
     EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "01:05");
+    // Greyed as the player sees it, whatever lies behind: a solid grey, not a
+    // paler green that over the meadow still reads as an offer.
+    const auto drawn = [&] {
+        auto* image = screen->increaseWorkerSpeedBtn->targetGraphic.Get();
+        return image ? image->color * image->tint : engine::Color::clear();
+    };
+    const auto greyed = drawn();
+    EXPECT_GT(greyed.a, 0.99f) << "the greyed button is solid";
+    EXPECT_LT(std::max({greyed.r, greyed.g, greyed.b}) - std::min({greyed.r, greyed.g, greyed.b}), 0.08f)
+        << "the greyed button is grey: " << greyed.r << " " << greyed.g << " " << greyed.b;
     garden->grid.increasedWorkSpeed = false;
     screen->UpdatedWorkerSpeed(false);
+    tw.Step(12);
     EXPECT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "SPEED UP");
+    const auto offered = drawn();
+    EXPECT_GT(offered.g, offered.r + 0.2f) << "offered again, green";
+    EXPECT_GT(offered.a, 0.99f);
 }
 
 
@@ -572,6 +591,127 @@ TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
     testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
     TapPanel(building->clickArrow->GetComponent<ArrowObject>()->title->gameObject());
     EXPECT_TRUE(building->data.purchased) << "the label bought its building";
+}
+
+// A site's panel is drawn only where the player can read and press all of
+// it: the camera swept round the unbought building, its "TAP TO BUY" label
+// shows whenever it lies wholly on the screen clear of the screen's buttons
+// and counters, and never while part of it runs past the edge or under them.
+TEST_F(GardenScreenTest, ASitesPanelIsDrawnOnlyWhereAllOfItCanBeReadAndPressed) {
+    SaveThree();
+    OpenGarden();
+    auto building = SiteOf<GardenBuilding>();
+    ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
+    auto canvas = building->clickArrow->GetComponent<engine::Canvas>();
+    auto title = building->clickArrow->GetComponent<ArrowObject>()->title;
+    ASSERT_TRUE(canvas && title);
+    std::vector<engine::Rect> pinned;
+    for (const char* name : {"SpeedUp", "Beastiary", "Stock", "Crystals", "Back"})
+        if (auto t = screen->transform()->Find(name); t && t->gameObject()->activeInHierarchy())
+            pinned.push_back(engine::RectTransformUtility::ScreenRect(
+                t->gameObject()->GetComponent<engine::RectTransform>().Get(), nullptr));
+    ASSERT_GE(pinned.size(), 4u);
+    const float W = static_cast<float>(engine::Screen::width()), H = static_cast<float>(engine::Screen::height());
+    int shown = 0, hiddenInPart = 0;
+    for (float dx = -9.0f; dx <= 9.0f; dx += 1.5f)
+        for (float dz = -12.0f; dz <= 6.0f; dz += 1.5f) {
+            testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(dx, 0, dz));
+            tw.Step();
+            const auto r = engine::RectTransformUtility::ScreenRect(
+                title->gameObject()->GetComponent<engine::RectTransform>().Get(), engine::Camera::main().Get());
+            const bool onScreen = r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= W && r.yMax() <= H;
+            const bool clear = std::none_of(pinned.begin(), pinned.end(), [&](const auto& p) { return p.Overlaps(r); });
+            const bool partlyInView = r.xMax() > 0 && r.yMax() > 0 && r.xMin() < W && r.yMin() < H;
+            if (canvas->enabled()) {
+                ++shown;
+                EXPECT_TRUE(onScreen && clear) << "shown though not all of it can be read, looking " << dx << ", " << dz
+                                               << ": " << r.xMin() << ", " << r.yMin() << " .. " << r.xMax() << ", "
+                                               << r.yMax();
+            } else if (partlyInView && !(onScreen && clear)) {
+                ++hiddenInPart;
+            }
+        }
+    EXPECT_GT(shown, 0) << "the label is drawn where it can be read";
+    EXPECT_GT(hiddenInPart, 0) << "and waits where part of it could not be";
+    testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
+    tw.Step();
+    EXPECT_TRUE(canvas->enabled()) << "back in view, drawn again";
+}
+
+// Dragged as far as the finger will take it, in each direction and at the
+// nearest and farthest zoom, the camera still shows ground (the grid's meadow
+// or the land round it) everywhere above the banner: never sky.
+TEST_F(GardenScreenTest, PannedToItsLimitsTheCameraShowsGroundAcrossTheScreen) {
+    SaveThree();
+    OpenGarden();
+    ASSERT_TRUE(garden->groundPlane);
+    auto surround = garden->groundPlane->Find("Surround");
+    ASSERT_TRUE(surround);
+    auto land = surround->gameObject()->GetComponent<engine::Renderer>();
+    ASSERT_TRUE(land);
+    const engine::Bounds b = land->bounds();
+    const float groundY = garden->groundPlane->position().y;
+    const float W = static_cast<float>(engine::Screen::width()), H = static_cast<float>(engine::Screen::height());
+    const Vector2 centre(W / 2, H / 2);
+    const Vector2 directions[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}};
+    for (const float zoom : {GardenController::kMinZoom, GardenController::kMaxZoom}) {
+        const auto offset = glm::normalize(garden->camOffset) * zoom;
+        for (const Vector2& d : directions) {
+            garden->wantedCamOffset = garden->camOffset = offset;
+            for (int i = 0; i < 8; ++i) {
+                Press(centre - d * 200.0f);
+                MoveTo(centre - d * 200.0f, centre + d * 200.0f);
+                Release(centre + d * 200.0f);
+            }
+            tw.Step(60); // the camera settles at its limit
+            auto cam = engine::Camera::main();
+            ASSERT_TRUE(cam);
+            // The screen above the banner, corners and all.
+            for (float fy : {0.2f, 0.5f, 0.8f, 1.0f})
+                for (float fx : {0.0f, 0.5f, 1.0f}) {
+                    const engine::Ray ray = cam->ScreenPointToRay(engine::Vector3(fx * W, fy * H, 0.0f));
+                    ASSERT_LT(ray.direction.y, 0.0f) << "looking at the sky, zoom " << zoom << " dragged " << d.x
+                                                     << ", " << d.y << " at " << fx << ", " << fy;
+                    const engine::Vector3 at = ray.GetPoint((groundY - ray.origin.y) / ray.direction.y);
+                    EXPECT_TRUE(at.x >= b.center.x - b.extents.x && at.x <= b.center.x + b.extents.x &&
+                                at.z >= b.center.z - b.extents.z && at.z <= b.center.z + b.extents.z)
+                        << "past the land, zoom " << zoom << " dragged " << d.x << ", " << d.y << " at screen " << fx
+                        << ", " << fy << ": " << at.x << ", " << at.z;
+                }
+        }
+    }
+}
+
+// The unbought building's outline: a drawn piece on every cell of its
+// footprint, lying on that cell, in view where the camera shows the building.
+TEST_F(GardenScreenTest, TheUnboughtBuildingsOutlineIsDrawnOnEachCellOfItsFootprint) {
+    SaveThree();
+    OpenGarden();
+    auto building = SiteOf<GardenBuilding>();
+    ASSERT_TRUE(building && !building->data.purchased);
+    testing_support::GardenLookAt(tw, *garden, building->centerPosition());
+    tw.Step();
+    const auto size = building->baseData().size;
+    ASSERT_EQ(building->bluePrintParts.size(), static_cast<size_t>(size.x));
+    const float cell = garden->grid.cellSize;
+    for (int x = 0; x < size.x; ++x)
+        for (int y = 0; y < size.y; ++y) {
+            SCOPED_TRACE("piece " + std::to_string(x) + ", " + std::to_string(y));
+            auto piece = building->bluePrintParts[x][y];
+            ASSERT_TRUE(piece && piece->activeInHierarchy());
+            auto filter = piece->GetComponent<engine::MeshFilter>();
+            auto renderer = piece->GetComponent<engine::Renderer>();
+            ASSERT_TRUE(filter && filter->sharedMesh() && renderer && renderer->enabled());
+            EXPECT_GT(filter->sharedMesh()->vertexCount(), 0) << "a model, not an empty object";
+            const engine::Bounds b = renderer->bounds();
+            const engine::Vector3 at = garden->grid.GridPosToWorld(building->baseData().gridPosition + Vector2Int(x, y));
+            EXPECT_LT(glm::distance(engine::Vector2(b.center.x, b.center.z), engine::Vector2(at.x, at.z)), cell)
+                << "on its own cell";
+            EXPECT_GT(std::max(b.extents.x, b.extents.z), 0.1f * cell) << "big enough to see";
+            const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(b.center);
+            EXPECT_TRUE(s.z > 0 && s.x > 0 && s.x < engine::Screen::width() && s.y > 0 && s.y < engine::Screen::height())
+                << "in view";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenScreenSiteTaps, ::testing::Values(0, 1),

@@ -155,8 +155,10 @@ PANEL_SCALE = 0.01
 
 def site_panel_canvas():
     """The canvas of a site's world panel: drawn over the models round it, so
-    its own site's model never hides it, and sized with the garden's zoom."""
-    return [{"class": "Canvas", "renderMode": 2, "drawOverScene": True}, {"class": "GardenUIScaler"}]
+    its own site's model never hides it, sized with the garden's zoom and shown
+    only while all of it lies in the screen's free part."""
+    return [{"class": "Canvas", "renderMode": 2, "drawOverScene": True}, {"class": "GardenUIScaler"},
+            {"class": "GardenPanelInView"}]
 
 
 def progress_bar():

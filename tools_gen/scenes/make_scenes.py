@@ -20,6 +20,8 @@ PURPLE = "#5B3C88"
 GREEN = "#3F9E5A"
 ORANGE = "#E08A2E"
 GREY = "#8C8496"
+# A button that takes no press for now (a boost already running).
+SLATE = "#585C66"
 DIM = [0, 0, 0, 0.6]
 
 CANVAS = "Canvas"
@@ -77,15 +79,28 @@ def label(name, value, size, transform=None, color=INK, align=MIDDLE):
 
 
 def button(name, caption, path, target, method, transform, color=PURPLE, ink=PAPER, size=56, children=(),
-           active=True, extra=()):
-    """A flat button whose click calls `method` on the object at `target`."""
+           active=True, extra=(), greyed=None):
+    """A flat button whose click calls `method` on the object at `target`.
+
+    With `greyed` the button turns that solid colour while it takes no press:
+    the usual disabled tint only darkens and half-hides the button's own
+    colour, which over the garden's meadow still reads as a green offer."""
     calls = [{"target": {"ref": target}, "method": method}] if method else []
-    return node(name, transform,
-                [image(color),
-                 {"class": "Button", "targetGraphic": {"ref": path + "/" + name, "component": "Image"},
-                  "onClickCalls": calls},
-                 {"class": "ButtonClick"}, *extra],
+    press = {"class": "Button", "targetGraphic": {"ref": path + "/" + name, "component": "Image"},
+             "onClickCalls": calls}
+    if greyed:
+        # A white image takes each state's colour from the tint as it is.
+        press["colors"] = {"normalColor": color, "highlightedColor": color, "selectedColor": color,
+                           "pressedColor": shade(color, 0.8), "disabledColor": greyed}
+        color = "#FFFFFF"
+    return node(name, transform, [image(color), press, {"class": "ButtonClick"}, *extra],
                 [label("Label", caption, size, color=ink), *children], active)
+
+
+def shade(color, factor):
+    """A "#RRGGBB" colour darkened by `factor`."""
+    rgb = [int(color[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join("%02X" % round(c * factor) for c in rgb)
 
 
 def card(path, title, children=(), height=1100):
@@ -833,7 +848,7 @@ def garden_panel():
         button("World", "Other world", p, p, "ClickedToggleWorld", rect((1, 1), (1, 1), (-200, -270), (340, 130)),
                INK, size=46),
         button("SpeedUp", "SPEED UP", p, p, "ClickedIncreaseWorkerSpeed",
-               rect((1, 1), (1, 1), (-200, -430), (340, 130)), GREEN, size=46),
+               rect((1, 1), (1, 1), (-200, -430), (340, 130)), GREEN, size=46, greyed=SLATE),
         # The card strip, above the back button: drag a card up into the garden.
         # Its pivot is its bottom edge: a carried Brewling let go in its lower
         # three quarters goes back onto the bar.
