@@ -80,7 +80,7 @@ struct Ink {
 
 constexpr float kCore = 0.65f; // a pixel at least this covered is the glyph's own, not its soft edge
 
-Ink InkOf(const Text& text, const CanvasItem& item, int W, int H) {
+Ink InkOf(const Text& text, const CanvasItem& item, int W, int H, bool withOutline = false) {
     UiDrawList list;
     UiDrawCommand state;
     state.worldCamera = item.canvas->eventCamera();
@@ -88,7 +88,10 @@ Ink InkOf(const Text& text, const CanvasItem& item, int W, int H) {
     state.clipRect = item.clipRect;
     Color multiplier = text.tint;
     multiplier.a *= item.alpha;
-    text.Populate(list, state, multiplier);
+    if (withOutline)
+        text.Populate(list, state, multiplier);
+    else
+        text.PopulateFace(list, state, multiplier);
 
     struct P {
         Vector2 s;
@@ -351,7 +354,8 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
         size_t item;
         const Text* text;
         std::string path;
-        Ink ink;
+        Ink ink;      // the glyphs' faces
+        Ink outlined; // faces and outline, for an outlined text (empty otherwise)
     };
     std::vector<Checked> texts;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -364,8 +368,9 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
             const Camera* cam = item.canvas->eventCamera();
             if (!cam || !cam->isActiveAndEnabled()) continue;
         }
-        Checked c{i, text, PathOf(text->owner()), InkOf(*text, item, W, H)};
+        Checked c{i, text, PathOf(text->owner()), InkOf(*text, item, W, H), {}};
         if (c.ink.total == 0) continue; // clipped away entirely, or no glyphs
+        if (text->outlineWidth > 0) c.outlined = InkOf(*text, item, W, H, true);
         CheckFit(*text, c.path, out);
         texts.push_back(std::move(c));
     }
@@ -421,11 +426,22 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
         const Camera* cam = item.canvas->renderMode == RenderMode::WorldSpace ? item.canvas->eventCamera() : nullptr;
         const float textDistance =
             cam ? cam->WorldToScreenPoint(c.text->owner()->transformPtr()->position()).z : 0.0f;
-        int core = 0, shown = 0, unexplained = 0;
-        std::map<std::string, int> coverers;
-        for (int y = c.ink.y0; y < c.ink.y1; ++y)
-            for (int x = c.ink.x0; x < c.ink.x1; ++x) {
-                if (c.ink.at(x, y) < kCore) continue;
+        struct Seen {
+            int core = 0, shown = 0, unexplained = 0;
+            std::map<std::string, int> coverers;
+        };
+        // Counts the pixels of `ink` (without those of `except`) that show in the frame, and names
+        // what lies over the others.
+        auto measure = [&](const Ink& ink, const Ink* except) {
+            Seen seen;
+            int& core = seen.core;
+            int& shown = seen.shown;
+            int& unexplained = seen.unexplained;
+            auto& coverers = seen.coverers;
+        for (int y = ink.y0; y < ink.y1; ++y)
+            for (int x = ink.x0; x < ink.x1; ++x) {
+                if (ink.at(x, y) < kCore) continue;
+                if (except && except->at(x, y) >= kCore) continue;
                 ++core;
                 // Another text drawn over this one hides it there.
                 const Checked* over = nullptr;
@@ -471,6 +487,18 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
                 else
                     ++coverers[by];
             }
+            return seen;
+        };
+        // An outlined text reads by its faces or, over ground of their colour, by its outline.
+        Seen seen = measure(c.ink, nullptr);
+        if (c.outlined.total > 0) {
+            Seen ring = measure(c.outlined, &c.ink);
+            if (ring.core > 0 && seen.core > 0 &&
+                static_cast<double>(ring.shown) / ring.core > static_cast<double>(seen.shown) / seen.core)
+                seen = std::move(ring);
+        }
+        const int core = seen.core, shown = seen.shown, unexplained = seen.unexplained;
+        const auto& coverers = seen.coverers;
         if (core == 0) continue;
         const double share = static_cast<double>(shown) / core;
         if (share >= options.minVisible) continue;

@@ -298,6 +298,14 @@ float Text::preferredHeight() const {
 }
 
 void Text::Populate(UiDrawList& list, const UiDrawCommand& base, const Color& multiplier) const {
+    PopulateGlyphs(list, base, multiplier, true);
+}
+
+void Text::PopulateFace(UiDrawList& list, const UiDrawCommand& base, const Color& multiplier) const {
+    PopulateGlyphs(list, base, multiplier, false);
+}
+
+void Text::PopulateGlyphs(UiDrawList& list, const UiDrawCommand& base, const Color& multiplier, bool outline) const {
     const auto& ps = pieces();
     if (ps.empty() || !font) return;
     const Matrix4x4& m = owner()->transformPtr()->localToWorldMatrix();
@@ -309,7 +317,7 @@ void Text::Populate(UiDrawList& list, const UiDrawCommand& base, const Color& mu
     };
     UiDrawCommand glyphState = base;
     glyphState.fontAtlas = &font->atlas();
-    if (outlineWidth > 0.0f) {
+    if (outline && outlineWidth > 0.0f) {
         // The glyphs drawn in the outline colour, shifted round the eight
         // compass points, under the glyphs themselves.
         const float w = outlineWidth;

@@ -64,8 +64,12 @@ public:
     float preferredHeight() const override;
 
     void Populate(UiDrawList& list, const UiDrawCommand& state, const Color& multiplier) const override;
+    // The glyphs alone, without their outline: the ink a reader must see (an
+    // outline over a backing of its own colour rightly hardly shows).
+    void PopulateFace(UiDrawList& list, const UiDrawCommand& state, const Color& multiplier) const;
 
 private:
+    void PopulateGlyphs(UiDrawList& list, const UiDrawCommand& state, const Color& multiplier, bool outline) const;
     struct LayoutResult {
         std::vector<Piece> pieces;
         int lines = 0;

@@ -153,12 +153,15 @@ def label(name, value, size, transform, colour="#FFFFFF", sprites=True):
 PANEL_SCALE = 0.01
 
 
-def site_panel_canvas():
+def site_panel_canvas(order=0):
     """The canvas of a site's world panel: drawn over the models round it, so
     its own site's model never hides it, sized with the garden's zoom and shown
-    only while all of it lies in the screen's free part."""
-    return [{"class": "Canvas", "renderMode": 2, "drawOverScene": True}, {"class": "GardenUIScaler"},
-            {"class": "GardenPanelInView"}]
+    only while all of it lies in the screen's free part. A higher order draws
+    over the panels of neighbouring sites."""
+    canvas = {"class": "Canvas", "renderMode": 2, "drawOverScene": True}
+    if order:
+        canvas["sortingOrder"] = order
+    return [canvas, {"class": "GardenUIScaler"}, {"class": "GardenPanelInView"}]
 
 
 def progress_bar():
@@ -179,9 +182,10 @@ def progress_bar():
 
 def tap_label():
     # No wider than a cell at the usual zoom, so the labels of neighbouring
-    # sites do not run together: longer titles wrap between their words.
+    # sites do not run together: longer titles wrap between their words. A
+    # neighbour's progress bar, wider than its cell, goes under the label.
     return {"name": "ArrowObject", "scale": PANEL_SCALE, "transform": rect(size=(170, 240)),
-            "components": site_panel_canvas() + [
+            "components": site_panel_canvas(order=1) + [
                 {"class": "ArrowObject",
                  "title": {"ref": "Title", "component": "Text"}, "arrow": {"ref": "Arrow"},
                  "rvIcon": {"ref": "RV"}, "rvText": {"ref": "RV/Text", "component": "Text"},

@@ -63,10 +63,21 @@ struct ScreenCheckTest : UiFixture {
 };
 
 // What a player reads without trouble: a text with its soft edges, one
-// scrolled half out of the mask that clips it, one faded out by its group,
-// the panel's texts under a popup's full-screen dimmer, and a button.
+// outlined in nearly the colour of its backing (the outline rightly hardly
+// shows there), one scrolled half out of the mask that clips it, one faded
+// out by its group, the panel's texts under a popup's full-screen dimmer, and
+// a button.
 TEST_F(ScreenCheckTest, ReadableTextsAndAFreeButtonGiveNoFinding) {
     MakeText("Title", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 180}}, "Brewing Day");
+    auto outlined = MakeText("Countdown", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, -180}},
+                             "00:08");
+    outlined->outlineWidth = 3;
+    outlined->outlineColor = Color(0.22f, 0.12f, 0.42f, 1);
+    // White on snow reads by its dark outline.
+    auto snow = MakeImage("Snow", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {250, 40}, {0, -45}});
+    snow->color = Color(0.97f, 0.97f, 0.98f, 1);
+    MakeText("Label", snow->transform().Get(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "CLICK TO MERGE", 24)
+        ->outlineWidth = 3;
     auto list = MakeRect("List", panel->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 60}, {0, 100}});
     list->owner()->AddComponent<RectMask2D>();
     MakeText("Row", list, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 35}}, "Scrolled");
@@ -96,7 +107,9 @@ TEST_F(ScreenCheckTest, ATextHiddenByAPanelAModelItsBackgroundOrTheScreenEdgeIsN
     auto back = MakeImage("Back", nullptr, {{0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     back->color = Color(0.2f, 0.1f, 0.4f, 1);
     back->raycastTarget = false;
-    MakeText("Title", back->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 60}}, "Covered");
+    // Outlined: a card over it hides its outline as well as its faces.
+    MakeText("Title", back->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 60}}, "Covered")
+        ->outlineWidth = 2;
     auto pale = MakeText("Pale", back->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, -60}},
                          "Faint");
     pale->color = Color(0.22f, 0.12f, 0.42f, 1); // the panel's own colour, nearly
