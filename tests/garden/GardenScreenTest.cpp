@@ -2,6 +2,7 @@
 // pointer path: the card bar's lift threshold and filters, cards growing in
 // and flying out, the counters, and its buttons.
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenPortal.h"
+#include "garden/sites/HiddenBuilding.h"
 #include "garden/sites/GardenTargetArrows.h"
 #include "level/BrewlingImages.h"
 #include "level/CurveManager.h"
@@ -716,5 +718,60 @@ TEST_F(GardenScreenTest, TheUnboughtBuildingsOutlineIsDrawnOnEachCellOfItsFootpr
 
 INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenScreenSiteTaps, ::testing::Values(0, 1),
                          [](const auto& info) { return "World" + std::to_string(info.param); });
+
+// The second world's mana tree is found under overgrowth: a Brewling sent by a
+// tap on each of its cells clears it, and the tree stands on the cleared ground.
+TEST_F(GardenScreenTest, TheSecondWorldsManaTreeStandsWhereItsOvergrowthIsTappedClear) {
+    SaveThree();
+    PlayerData::SetWorldIdx(1);
+    PlayerData::SetHasMergedBrewling(true);
+    PlayerData::SetHasFocusedPortal(1, true);
+    PlayerData::SetHasFocusedCauldron(1, true);
+    OpenGarden();
+    EXPECT_FALSE(SiteOf<GardenManaTree>()) << "no tree stands in the open";
+
+    Ref<HiddenBuilding> site;
+    for (auto& poi : garden->pois)
+        if (auto* h = dynamic_cast<HiddenBuilding*>(poi.Get());
+            h && h->data.hiddenBuildingType == HiddenBuilding::HiddenBuildingType::ManaTree)
+            site = Ref<HiddenBuilding>(h);
+    ASSERT_TRUE(site) << "the seed hides no mana tree";
+    const Vector2Int origin = site->baseData().gridPosition, size = site->baseData().size;
+
+    // One worker on a free cell beside the site, so the taps have someone to send.
+    std::optional<Vector2Int> beside;
+    for (int x = origin.x - 1; x <= origin.x + size.x && !beside; ++x)
+        for (int y = origin.y - 1; y <= origin.y + size.y && !beside; ++y)
+            if (garden->grid.GetCell(x, y) && !garden->GetGardenPOI({x, y})) beside = Vector2Int(x, y);
+    ASSERT_TRUE(beside) << "no free cell beside the site";
+    // Placed as a dragged card places it, and put down at once.
+    auto worker = garden->AddBrewling(1, garden->grid.GridPosToWorld(*beside));
+    ASSERT_TRUE(worker);
+    garden->grabbedBrewling = {};
+    garden->inputState = GardenController::InputState::None;
+    worker->DropBrewling();
+    tw.Step(2);
+
+    for (int x = 0; x < size.x; ++x)
+        for (int y = 0; y < size.y; ++y) {
+            const Vector2Int cell(origin.x + x, origin.y + y);
+            const auto tap = testing_support::TapGardenCell(tw, *garden, cell);
+            // The worker beside it may have taken the cell of its own accord already.
+            ASSERT_TRUE(tap.pressedSite && tap.released) << "(" << cell.x << ", " << cell.y << ") took no tap";
+            ASSERT_TRUE(testing_support::SentTo(*garden, garden->GetGardenPOI(cell)))
+                << "no Brewling clears (" << cell.x << ", " << cell.y << ")";
+            // The clearing runs on the wall clock.
+            ASSERT_TRUE(tw.StepUntil([&] {
+                tw.AdvanceWallClock(engine::TimeSpan::FromSeconds(0.5));
+                return garden->grid.GetCell(origin)->cellType != GardenGrid::CellType::HiddenBuilding ||
+                       garden->grid.GetCell(cell)->isExecuteCompleted;
+            }, 1200)) << "(" << cell.x << ", " << cell.y << ") was not cleared";
+        }
+    tw.Step(2);
+    EXPECT_EQ(garden->grid.GetCell(origin)->cellType, GardenGrid::CellType::ManaTree);
+    EXPECT_TRUE(dynamic_cast<GardenManaTree*>(garden->GetGardenPOI(origin).Get())) << "a mana tree stands there";
+    EXPECT_FALSE(dynamic_cast<GardenPortal*>(garden->GetGardenPOI(origin).Get()));
+    PlayerData::SetWorldIdx(0);
+}
 
 } // namespace
