@@ -2,7 +2,6 @@
 // pointer path: the card bar's lift threshold and filters, cards growing in
 // and flying out, the counters, and its buttons.
 #include <algorithm>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,6 +139,32 @@ protected:
     bool Placed(int id) const {
         return std::any_of(garden->brewlings.begin(), garden->brewlings.end(),
                            [id](const Ref<GardenBrewling>& b) { return b && b->brewlingId() == id; });
+    }
+    // The second world shown after a merge, its cauldron (and unless asked
+    // otherwise its portal) already shown once.
+    void OpenSecondWorld(bool portalShown = true) {
+        SaveThree();
+        PlayerData::SetWorldIdx(1);
+        PlayerData::SetHasMergedBrewling(true);
+        PlayerData::SetHasFocusedPortal(1, portalShown);
+        PlayerData::SetHasFocusedCauldron(1, true);
+        OpenGarden();
+    }
+    // A worker on a free cell beside a site's footprint, placed as a dragged card
+    // places it and put down at once.
+    Ref<GardenBrewling> WorkerBeside(GardenPOI& site) {
+        const Vector2Int origin = site.baseData().gridPosition, size = site.baseData().size;
+        for (int x = origin.x - 1; x <= origin.x + size.x; ++x)
+            for (int y = origin.y - 1; y <= origin.y + size.y; ++y)
+                if (garden->grid.GetCell(x, y) && !garden->GetGardenPOI({x, y})) {
+                    auto worker = garden->AddBrewling(1, garden->grid.GridPosToWorld(x, y));
+                    garden->grabbedBrewling = {};
+                    garden->inputState = GardenController::InputState::None;
+                    worker->DropBrewling();
+                    tw.Step(2);
+                    return worker;
+                }
+        return {};
     }
     template <typename T> Ref<T> SiteOf() const {
         for (auto& poi : garden->pois)
@@ -342,12 +367,7 @@ TEST_F(GardenScreenTest, ThePortalsObjectiveShowsOnlyWhileTheCameraIsThere) {
 // The first visit of the second world after a merge shows the portal with the
 // card strip put away; the strip is back when the camera comes back.
 TEST_F(GardenScreenTest, TheCardStripReturnsAfterTheSecondWorldsPortalIsShown) {
-    SaveThree();
-    PlayerData::SetWorldIdx(1);
-    PlayerData::SetHasMergedBrewling(true);
-    PlayerData::SetHasFocusedPortal(1, false);
-    PlayerData::SetHasFocusedCauldron(1, true);
-    OpenGarden();
+    OpenSecondWorld(false);
     ASSERT_TRUE(PlayerData::HasFocusedPortal(1)) << "the portal was shown";
     EXPECT_FALSE(screen->scrollRect->gameObject()->activeSelf()) << "put away meanwhile";
     tw.Step(60 * 4);
@@ -722,12 +742,7 @@ INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenScreenSiteTaps, ::testing::Values(0, 
 // The second world's mana tree is found under overgrowth: a Brewling sent by a
 // tap on each of its cells clears it, and the tree stands on the cleared ground.
 TEST_F(GardenScreenTest, TheSecondWorldsManaTreeStandsWhereItsOvergrowthIsTappedClear) {
-    SaveThree();
-    PlayerData::SetWorldIdx(1);
-    PlayerData::SetHasMergedBrewling(true);
-    PlayerData::SetHasFocusedPortal(1, true);
-    PlayerData::SetHasFocusedCauldron(1, true);
-    OpenGarden();
+    OpenSecondWorld();
     EXPECT_FALSE(SiteOf<GardenManaTree>()) << "no tree stands in the open";
 
     Ref<HiddenBuilding> site;
@@ -738,19 +753,8 @@ TEST_F(GardenScreenTest, TheSecondWorldsManaTreeStandsWhereItsOvergrowthIsTapped
     ASSERT_TRUE(site) << "the seed hides no mana tree";
     const Vector2Int origin = site->baseData().gridPosition, size = site->baseData().size;
 
-    // One worker on a free cell beside the site, so the taps have someone to send.
-    std::optional<Vector2Int> beside;
-    for (int x = origin.x - 1; x <= origin.x + size.x && !beside; ++x)
-        for (int y = origin.y - 1; y <= origin.y + size.y && !beside; ++y)
-            if (garden->grid.GetCell(x, y) && !garden->GetGardenPOI({x, y})) beside = Vector2Int(x, y);
-    ASSERT_TRUE(beside) << "no free cell beside the site";
-    // Placed as a dragged card places it, and put down at once.
-    auto worker = garden->AddBrewling(1, garden->grid.GridPosToWorld(*beside));
-    ASSERT_TRUE(worker);
-    garden->grabbedBrewling = {};
-    garden->inputState = GardenController::InputState::None;
-    worker->DropBrewling();
-    tw.Step(2);
+    // One worker beside the site, so the taps have someone to send.
+    ASSERT_TRUE(WorkerBeside(*site)) << "no free cell beside the site";
 
     for (int x = 0; x < size.x; ++x)
         for (int y = 0; y < size.y; ++y) {
@@ -771,6 +775,41 @@ TEST_F(GardenScreenTest, TheSecondWorldsManaTreeStandsWhereItsOvergrowthIsTapped
     EXPECT_EQ(garden->grid.GetCell(origin)->cellType, GardenGrid::CellType::ManaTree);
     EXPECT_TRUE(dynamic_cast<GardenManaTree*>(garden->GetGardenPOI(origin).Get())) << "a mana tree stands there";
     EXPECT_FALSE(dynamic_cast<GardenPortal*>(garden->GetGardenPOI(origin).Get()));
+    PlayerData::SetWorldIdx(0);
+}
+
+// The second world's hammock stands built: a tired Brewling sent there by a tap
+// on it rests in its slot and has its stamina back when the garden opens again.
+TEST_F(GardenScreenTest, ATiredBrewlingTappedToTheSecondWorldsHammockRestsThere) {
+    OpenSecondWorld();
+    Ref<GardenBuilding> rest;
+    for (auto& poi : garden->pois)
+        if (auto* b = dynamic_cast<GardenBuilding*>(poi.Get()); b && b->data.isStaminaRegen) rest = Ref<GardenBuilding>(b);
+    ASSERT_TRUE(rest) << "the seed places no resting building";
+    EXPECT_EQ(rest->data.buildingType, GardenBuilding::BuildingType::hammock);
+    ASSERT_TRUE(rest->data.constructed && rest->data.purchased);
+    ASSERT_TRUE(rest->HasEmptyBrewlingSlot());
+    const Vector2Int at = rest->baseData().gridPosition;
+
+    auto worker = WorkerBeside(*rest);
+    ASSERT_TRUE(worker);
+    worker->brewlingData().stamina = 0.0f;
+    const auto tap = testing_support::TapGardenCell(tw, *garden, at);
+    ASSERT_TRUE(tap.pressedSite && tap.released);
+    EXPECT_EQ(tap.sent, worker) << "the tap sends the tired Brewling to rest";
+    ASSERT_TRUE(tw.StepUntil([&] { return worker->brewlingData().brewlingState == BrewlingState::InBuilding; }, 900))
+        << "it never entered the hammock";
+    EXPECT_EQ(worker->brewlingData().buildingPosition, at);
+
+    // Four seconds away: it rests on, its stamina partly back.
+    garden->gameObject()->SetActive(false);
+    tw.AdvanceWallClock(engine::TimeSpan::FromSeconds(4));
+    garden->gameObject()->SetActive(true);
+    tw.Step(2);
+    ASSERT_EQ(garden->brewlings.size(), 1u);
+    const auto& rested = garden->brewlings[0]->brewlingData();
+    EXPECT_EQ(rested.brewlingState, BrewlingState::InBuilding);
+    EXPECT_NEAR(rested.stamina, 4.0f * garden->brewlingRegenMultiplier, 0.5f);
     PlayerData::SetWorldIdx(0);
 }
 

@@ -7,7 +7,8 @@ the shrubs. Sites keep their own records empty, which
 reads as each site's defaults, except the shrubs: each names its kind (meadow
 kinds in the first world, snow kinds in the second), and a few leave a buried
 chest or a decoration when cleared. The second world's mana tree stands under
-a one-cell overgrown site, found when that cell is cleared.""" 
+a one-cell overgrown site, found when that cell is cleared, and a hammock, a
+building where Brewlings rest, stands built there beside the clearing.""" 
 import json
 import os
 
@@ -104,6 +105,10 @@ LAYOUTS = {
         (3, 10, GEM, (1, 1), gem(2)),
         # The second world's mana tree is found under the snow: a one-cell overgrown site hides it.
         (5, 7, HIDDEN, (1, 1), {"ready": True, "duration": 30.0, "data": HIDES_MANA_TREE}),
+        # A hammock stands built beside the clearing, where the player sends tired Brewlings to rest.
+        (0, 4, BUILDING, (2, 1), {"completed": True, "data": json.dumps(
+            {"buildingType": HAMMOCK, "constructed": True, "purchased": True, "hasFocussed": True},
+            separators=(",", ":"))}),
     ], (4, 4, 4.5), SNOW),
 }
 
