@@ -31,6 +31,7 @@
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenPortal.h"
+#include "garden/sites/GardenBuriedTreasure.h"
 #include "garden/sites/HiddenBuilding.h"
 #include "garden/sites/GardenTargetArrows.h"
 #include "level/BrewlingImages.h"
@@ -39,6 +40,7 @@
 #include "screens/BrewlingElement.h"
 #include "screens/CanvasController.h"
 #include "screens/GardenInventory.h"
+#include "screens/OpenDroppedChestTutorial.h"
 #include "screens/UI_Garden.h"
 #include "screens/UI_BuildingProcessReward.h"
 #include "level/IngredientBase.h"
@@ -776,6 +778,34 @@ TEST_F(GardenScreenTest, TheSecondWorldsManaTreeStandsWhereItsOvergrowthIsTapped
     EXPECT_TRUE(dynamic_cast<GardenManaTree*>(garden->GetGardenPOI(origin).Get())) << "a mana tree stands there";
     EXPECT_FALSE(dynamic_cast<GardenPortal*>(garden->GetGardenPOI(origin).Get()));
     PlayerData::SetWorldIdx(0);
+}
+
+// The game scene binds the dropped chests' pointers to the garden's tap label:
+// a pointer aimed at the seeded chest is a label of its own under the binding,
+// and one let go is forgotten while its object stays.
+TEST_F(GardenScreenTest, TheSceneAimsADroppedChestsPointerWithTheGardensTapLabel) {
+    SaveThree();
+    OpenGarden();
+    auto holder = engine::GameObject::Find("DroppedChestPointers");
+    ASSERT_TRUE(holder);
+    auto pointers = holder->GetComponent<OpenDroppedChestTutorial>();
+    ASSERT_TRUE(pointers);
+    ASSERT_TRUE(pointers->arrowObject.Get()) << "no tap label template bound";
+    auto chest = SiteOf<GardenBuriedTreasure>();
+    ASSERT_TRUE(chest) << "the first world's seed holds a chest";
+
+    pointers->AddArrowObject(chest->transform());
+    ASSERT_EQ(pointers->arrowobjs.size(), 1u);
+    auto pointer = pointers->arrowobjs[0];
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->target, chest->transform());
+    EXPECT_TRUE(pointer->gameObject()->activeInHierarchy());
+    EXPECT_EQ(pointer->transform()->parent(), holder->transform());
+    EXPECT_NE(pointer->gameObject(), pointers->arrowObject->gameObject()) << "a copy, not the template";
+
+    pointers->RemoveArrowObject(pointer);
+    EXPECT_TRUE(pointers->arrowobjs.empty());
+    EXPECT_TRUE(pointer) << "the object itself stays";
 }
 
 // The second world's hammock stands built: a tired Brewling sent there by a tap
