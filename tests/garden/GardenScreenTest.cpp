@@ -31,6 +31,8 @@
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenPortal.h"
+#include "garden/sites/GardenBuriedTreasure.h"
+#include "garden/sites/HiddenBuilding.h"
 #include "garden/sites/GardenTargetArrows.h"
 #include "level/BrewlingImages.h"
 #include "level/CurveManager.h"
@@ -38,6 +40,7 @@
 #include "screens/BrewlingElement.h"
 #include "screens/CanvasController.h"
 #include "screens/GardenInventory.h"
+#include "screens/OpenDroppedChestTutorial.h"
 #include "screens/UI_Garden.h"
 #include "screens/UI_BuildingProcessReward.h"
 #include "level/IngredientBase.h"
@@ -138,6 +141,32 @@ protected:
     bool Placed(int id) const {
         return std::any_of(garden->brewlings.begin(), garden->brewlings.end(),
                            [id](const Ref<GardenBrewling>& b) { return b && b->brewlingId() == id; });
+    }
+    // The second world shown after a merge, its cauldron (and unless asked
+    // otherwise its portal) already shown once.
+    void OpenSecondWorld(bool portalShown = true) {
+        SaveThree();
+        PlayerData::SetWorldIdx(1);
+        PlayerData::SetHasMergedBrewling(true);
+        PlayerData::SetHasFocusedPortal(1, portalShown);
+        PlayerData::SetHasFocusedCauldron(1, true);
+        OpenGarden();
+    }
+    // A worker on a free cell beside a site's footprint, placed as a dragged card
+    // places it and put down at once.
+    Ref<GardenBrewling> WorkerBeside(GardenPOI& site) {
+        const Vector2Int origin = site.baseData().gridPosition, size = site.baseData().size;
+        for (int x = origin.x - 1; x <= origin.x + size.x; ++x)
+            for (int y = origin.y - 1; y <= origin.y + size.y; ++y)
+                if (garden->grid.GetCell(x, y) && !garden->GetGardenPOI({x, y})) {
+                    auto worker = garden->AddBrewling(1, garden->grid.GridPosToWorld(x, y));
+                    garden->grabbedBrewling = {};
+                    garden->inputState = GardenController::InputState::None;
+                    worker->DropBrewling();
+                    tw.Step(2);
+                    return worker;
+                }
+        return {};
     }
     template <typename T> Ref<T> SiteOf() const {
         for (auto& poi : garden->pois)
@@ -340,12 +369,7 @@ TEST_F(GardenScreenTest, ThePortalsObjectiveShowsOnlyWhileTheCameraIsThere) {
 // The first visit of the second world after a merge shows the portal with the
 // card strip put away; the strip is back when the camera comes back.
 TEST_F(GardenScreenTest, TheCardStripReturnsAfterTheSecondWorldsPortalIsShown) {
-    SaveThree();
-    PlayerData::SetWorldIdx(1);
-    PlayerData::SetHasMergedBrewling(true);
-    PlayerData::SetHasFocusedPortal(1, false);
-    PlayerData::SetHasFocusedCauldron(1, true);
-    OpenGarden();
+    OpenSecondWorld(false);
     ASSERT_TRUE(PlayerData::HasFocusedPortal(1)) << "the portal was shown";
     EXPECT_FALSE(screen->scrollRect->gameObject()->activeSelf()) << "put away meanwhile";
     tw.Step(60 * 4);
@@ -716,5 +740,107 @@ TEST_F(GardenScreenTest, TheUnboughtBuildingsOutlineIsDrawnOnEachCellOfItsFootpr
 
 INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenScreenSiteTaps, ::testing::Values(0, 1),
                          [](const auto& info) { return "World" + std::to_string(info.param); });
+
+// The second world's mana tree is found under overgrowth: a Brewling sent by a
+// tap on each of its cells clears it, and the tree stands on the cleared ground.
+TEST_F(GardenScreenTest, TheSecondWorldsManaTreeStandsWhereItsOvergrowthIsTappedClear) {
+    OpenSecondWorld();
+    EXPECT_FALSE(SiteOf<GardenManaTree>()) << "no tree stands in the open";
+
+    Ref<HiddenBuilding> site;
+    for (auto& poi : garden->pois)
+        if (auto* h = dynamic_cast<HiddenBuilding*>(poi.Get());
+            h && h->data.hiddenBuildingType == HiddenBuilding::HiddenBuildingType::ManaTree)
+            site = Ref<HiddenBuilding>(h);
+    ASSERT_TRUE(site) << "the seed hides no mana tree";
+    const Vector2Int origin = site->baseData().gridPosition, size = site->baseData().size;
+
+    // One worker beside the site, so the taps have someone to send.
+    ASSERT_TRUE(WorkerBeside(*site)) << "no free cell beside the site";
+
+    for (int x = 0; x < size.x; ++x)
+        for (int y = 0; y < size.y; ++y) {
+            const Vector2Int cell(origin.x + x, origin.y + y);
+            const auto tap = testing_support::TapGardenCell(tw, *garden, cell);
+            // The worker beside it may have taken the cell of its own accord already.
+            ASSERT_TRUE(tap.pressedSite && tap.released) << "(" << cell.x << ", " << cell.y << ") took no tap";
+            ASSERT_TRUE(testing_support::SentTo(*garden, garden->GetGardenPOI(cell)))
+                << "no Brewling clears (" << cell.x << ", " << cell.y << ")";
+            // The clearing runs on the wall clock.
+            ASSERT_TRUE(tw.StepUntil([&] {
+                tw.AdvanceWallClock(engine::TimeSpan::FromSeconds(0.5));
+                return garden->grid.GetCell(origin)->cellType != GardenGrid::CellType::HiddenBuilding ||
+                       garden->grid.GetCell(cell)->isExecuteCompleted;
+            }, 1200)) << "(" << cell.x << ", " << cell.y << ") was not cleared";
+        }
+    tw.Step(2);
+    EXPECT_EQ(garden->grid.GetCell(origin)->cellType, GardenGrid::CellType::ManaTree);
+    EXPECT_TRUE(dynamic_cast<GardenManaTree*>(garden->GetGardenPOI(origin).Get())) << "a mana tree stands there";
+    EXPECT_FALSE(dynamic_cast<GardenPortal*>(garden->GetGardenPOI(origin).Get()));
+    PlayerData::SetWorldIdx(0);
+}
+
+// The game scene binds the dropped chests' pointers to the garden's tap label:
+// a pointer aimed at the seeded chest is a label of its own under the binding,
+// and one let go is forgotten while its object stays.
+TEST_F(GardenScreenTest, TheSceneAimsADroppedChestsPointerWithTheGardensTapLabel) {
+    SaveThree();
+    OpenGarden();
+    auto holder = engine::GameObject::Find("DroppedChestPointers");
+    ASSERT_TRUE(holder);
+    auto pointers = holder->GetComponent<OpenDroppedChestTutorial>();
+    ASSERT_TRUE(pointers);
+    ASSERT_TRUE(pointers->arrowObject.Get()) << "no tap label template bound";
+    auto chest = SiteOf<GardenBuriedTreasure>();
+    ASSERT_TRUE(chest) << "the first world's seed holds a chest";
+
+    pointers->AddArrowObject(chest->transform());
+    ASSERT_EQ(pointers->arrowobjs.size(), 1u);
+    auto pointer = pointers->arrowobjs[0];
+    ASSERT_TRUE(pointer);
+    EXPECT_EQ(pointer->target, chest->transform());
+    EXPECT_TRUE(pointer->gameObject()->activeInHierarchy());
+    EXPECT_EQ(pointer->transform()->parent(), holder->transform());
+    EXPECT_NE(pointer->gameObject(), pointers->arrowObject->gameObject()) << "a copy, not the template";
+
+    pointers->RemoveArrowObject(pointer);
+    EXPECT_TRUE(pointers->arrowobjs.empty());
+    EXPECT_TRUE(pointer) << "the object itself stays";
+}
+
+// The second world's hammock stands built: a tired Brewling sent there by a tap
+// on it rests in its slot and has its stamina back when the garden opens again.
+TEST_F(GardenScreenTest, ATiredBrewlingTappedToTheSecondWorldsHammockRestsThere) {
+    OpenSecondWorld();
+    Ref<GardenBuilding> rest;
+    for (auto& poi : garden->pois)
+        if (auto* b = dynamic_cast<GardenBuilding*>(poi.Get()); b && b->data.isStaminaRegen) rest = Ref<GardenBuilding>(b);
+    ASSERT_TRUE(rest) << "the seed places no resting building";
+    EXPECT_EQ(rest->data.buildingType, GardenBuilding::BuildingType::hammock);
+    ASSERT_TRUE(rest->data.constructed && rest->data.purchased);
+    ASSERT_TRUE(rest->HasEmptyBrewlingSlot());
+    const Vector2Int at = rest->baseData().gridPosition;
+
+    auto worker = WorkerBeside(*rest);
+    ASSERT_TRUE(worker);
+    worker->brewlingData().stamina = 0.0f;
+    const auto tap = testing_support::TapGardenCell(tw, *garden, at);
+    ASSERT_TRUE(tap.pressedSite && tap.released);
+    EXPECT_EQ(tap.sent, worker) << "the tap sends the tired Brewling to rest";
+    ASSERT_TRUE(tw.StepUntil([&] { return worker->brewlingData().brewlingState == BrewlingState::InBuilding; }, 900))
+        << "it never entered the hammock";
+    EXPECT_EQ(worker->brewlingData().buildingPosition, at);
+
+    // Four seconds away: it rests on, its stamina partly back.
+    garden->gameObject()->SetActive(false);
+    tw.AdvanceWallClock(engine::TimeSpan::FromSeconds(4));
+    garden->gameObject()->SetActive(true);
+    tw.Step(2);
+    ASSERT_EQ(garden->brewlings.size(), 1u);
+    const auto& rested = garden->brewlings[0]->brewlingData();
+    EXPECT_EQ(rested.brewlingState, BrewlingState::InBuilding);
+    EXPECT_NEAR(rested.stamina, 4.0f * garden->brewlingRegenMultiplier, 0.5f);
+    PlayerData::SetWorldIdx(0);
+}
 
 } // namespace

@@ -229,9 +229,10 @@ def sites():
     write("Garden/Sites/Shrub", {"name": "Shrub", "layer": "Garden", "components": [
         {"class": "GardenShrub"}]},
         "A shrub site (LevelAssets.shrubPOI); its visual comes from the garden pool by kind.")
+    # The box takes the taps on a one-cell site; a larger site makes the colliders of its cells itself.
     write("Garden/Sites/Overgrown", {"name": "Overgrown", "layer": "Garden", "components": [
         {"class": "HiddenBuilding",
-         "destroyFX": {"template": "Effects/Garden/BreakShrub_Leaves", "component": "ParticleSystem"}}]},
+         "destroyFX": {"template": "Effects/Garden/BreakShrub_Leaves", "component": "ParticleSystem"}}, box()]},
         "An overgrown site hiding a building, the mana tree or the portal (LevelAssets.hiddenBuildingPOI).")
     write("Garden/Sites/MultiCell", {"name": "MultiCell", "layer": "Garden", "components": [
         {"class": "MultiCellPOI"}]}, "A secondary cell of a site larger than one cell (LevelAssets.multiCellPOI).")

@@ -6,7 +6,9 @@ one site of every kind placed on it, and the portal's three gem rocks among
 the shrubs. Sites keep their own records empty, which
 reads as each site's defaults, except the shrubs: each names its kind (meadow
 kinds in the first world, snow kinds in the second), and a few leave a buried
-chest or a decoration when cleared.""" 
+chest or a decoration when cleared. The second world's mana tree stands under
+a one-cell overgrown site, found when that cell is cleared, and a hammock, a
+building where Brewlings rest, stands built there beside the clearing.""" 
 import json
 import os
 
@@ -33,6 +35,11 @@ MEADOW = ["TallGrass", "TallGrass", "TallGrass", "Trunk_01", "Trunk_02", "Rock_0
 SNOW = ["SnowPile_01", "SnowPile_01", "SnowBush_01", "Snow_Packedice_01", "Snow_Packedice_02", "Snow_Rock_01",
         "Snow_Rock_02", "Snow_Tree_01", "Snow_Tree_02", "Snow_Tree_04"]
 FLOWERS, CLOVER = 1, 2
+# The cell flags a site's footprint cells take from its own record.
+FOOTPRINT_SHARES = {HIDDEN: ("ready", "duration"), BUILDING: ("completed",)}
+# What an overgrown site hides (its payload's hiddenBuildingType) and the building kinds the seeds name.
+HIDES_MANA_TREE = json.dumps({"hiddenBuildingType": 1}, separators=(",", ":"))
+HAMMOCK = 4
 
 
 def shrub(x, y, kinds):
@@ -61,8 +68,10 @@ def world(width, height, sites, clearing, kinds):
         for i in range(size[0]):
             for j in range(size[1]):
                 owner = json.dumps({"ownerGridPosition": {"x": x, "y": y}}, separators=(",", ":"))
-                # Every cell of an overgrown site is cleared on its own, so each starts ready.
-                own_work = {k: v for k, v in extra.items() if k in ("ready", "duration")} if kind == HIDDEN else {}
+                # Every cell of an overgrown site is cleared on its own, so each starts ready;
+                # a building seeded built stands finished on all of its footprint.
+                shared = FOOTPRINT_SHARES.get(kind, ())
+                own_work = {k: v for k, v in extra.items() if k in shared}
                 cols[x + i][y + j] = cell(x + i, y + j, MULTI, data=owner, **own_work)
         cols[x][y] = cell(x, y, kind, size=size, **extra)
     return {"worldOffset": {"x": 0, "y": 0, "z": 0}, "cellSize": 2, "width": width, "height": height,
@@ -94,7 +103,12 @@ LAYOUTS = {
         (7, 6, GEM, (1, 1), gem(0)),
         (10, 3, GEM, (1, 1), gem(1)),
         (3, 10, GEM, (1, 1), gem(2)),
-        (5, 7, MANATREE, (1, 1), {"completed": True}),
+        # The second world's mana tree is found under the snow: a one-cell overgrown site hides it.
+        (5, 7, HIDDEN, (1, 1), {"ready": True, "duration": 30.0, "data": HIDES_MANA_TREE}),
+        # A hammock stands built beside the clearing, where the player sends tired Brewlings to rest.
+        (0, 4, BUILDING, (2, 1), {"completed": True, "data": json.dumps(
+            {"buildingType": HAMMOCK, "constructed": True, "purchased": True, "hasFocussed": True},
+            separators=(",", ":"))}),
     ], (4, 4, 4.5), SNOW),
 }
 

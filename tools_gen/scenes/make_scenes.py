@@ -1032,6 +1032,11 @@ def game_scene():
     # change destroys the controller's children.
     garden_pool = {"name": "GardenPool", "components": [{
         "class": "GardenPool", "clearShrubPfx": {"template": "Effects/Garden/ClearShrub", "component": "PooledPS"}}]}
+    # Pointers at dropped chests, each a copy of the garden's tap label; beside
+    # the controller for the same reason as the pools.
+    chest_pointers = {"name": "DroppedChestPointers", "components": [{
+        "class": "OpenDroppedChestTutorial",
+        "arrowObject": {"template": "Garden/UI/TapLabel", "component": "ArrowObject"}}]}
     # The portrait studio, far below the table: its camera sees only the
     # Brewling it builds (layer "BrewlingImages", 16) and clears to clear.
     studio = {"name": "BrewlingImages", "position": [0, -60, 0], "components": [{
@@ -1042,7 +1047,7 @@ def game_scene():
             "fieldOfView": 30, "cullingMask": 1 << 16}]}]}
     # The canvas comes first: the manager opens the main panel while it starts.
     return {"name": "Game", "objects": [camera, light, shots, game_canvas(), background, garden, garden_pool,
-                                     studio, game_manager]}
+                                     chest_pointers, studio, game_manager]}
 
 
 # ---------------------------------------------------------------- the screens' animator
