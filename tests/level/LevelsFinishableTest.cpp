@@ -68,47 +68,62 @@ bool SomethingToTake(const GroupedIngredients& tray) {
     return false;
 }
 
-TEST(LevelsFinishable, EveryShippedLevelIsWonWithFreeIngredientsWhateverTheAnswer) {
-    const auto levels = ShippedLevels();
-    ASSERT_FALSE(levels.empty());
-    for (const auto& shipped : levels) {
-        for (const bool addMore : {true, false}) {
-            SCOPED_TRACE(shipped.name + (addMore ? ", Add more every time" : ", Done every time"));
-            testing_support::TestWorld world;
-            LevelRun run(world);
-            PlayerData::SetSelectedLevelIdx(shipped.idx);
-            minigame_drivers::AddAll(run);
-            run.answers = std::deque<bool>(12, addMore);
-            std::string stuck;
-            run.everyFrame = [&] {
-                auto level = Level::current;
-                auto tray = level ? level->groupedIngredients : engine::Ref<GroupedIngredients>();
-                if (stuck.empty() && tray && tray->enabled() && tray->hasBeenStarted &&
-                    !GroupedIngredients::grabbedIngredient && !SomethingToTake(*tray))
-                    stuck = "the tray of group " + std::to_string(level->currentIngredientGroupIdx) +
-                            " is live with nothing to take";
-            };
-            ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
-            ASSERT_TRUE(PlayerData::UnlockedIngredients().empty()) << "a player who has won nothing";
-            // A level that brings a new cauldron shows it over the main panel first: the player collects it.
-            if (auto reward = LevelRun::Popup("CauldronReward"); reward && reward->activeSelf()) {
-                run.TapUi(reward->transform()->Find("Card/Collect")->gameObject());
-                ASSERT_TRUE(world.StepUntil(
-                    [&] { return !reward->activeSelf() && CanvasController::AnimationCount() == 0; }, 300));
-            }
-            run.TapPlay();
-            ASSERT_TRUE(run.PlayToWin()) << run.Where();
-            EXPECT_EQ(stuck, "");
-            auto level = Level::current;
-            ASSERT_TRUE(level);
-            EXPECT_EQ(level->gameObject()->name().rfind(shipped.name, 0), 0u) << level->gameObject()->name();
-            // Done every time takes one ingredient a group; Add more takes all each group asks for.
-            size_t wanted = 0;
-            for (const auto& g : level->ingredientGroups) wanted += addMore ? g.ingredientsToAddCount : 1;
-            EXPECT_EQ(level->addedIngredients.size(), wanted);
-        }
-    }
+// Each shipped level, with each answer, is a test of its own so that they run side by side; the
+// count is held to the funnels below, so a level added there is played here too.
+constexpr int kShippedLevelCount = 11;
+
+TEST(LevelsFinishable, TheTablePlaysEveryShippedLevel) {
+    EXPECT_EQ(ShippedLevels().size(), static_cast<size_t>(kShippedLevelCount));
 }
+
+class EveryShippedLevel : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+TEST_P(EveryShippedLevel, IsWonWithFreeIngredientsWhateverTheAnswer) {
+    const auto levels = ShippedLevels();
+    const auto [which, addMore] = GetParam();
+    ASSERT_LT(static_cast<size_t>(which), levels.size());
+    const ShippedLevel& shipped = levels[static_cast<size_t>(which)];
+    SCOPED_TRACE(shipped.name + (addMore ? ", Add more every time" : ", Done every time"));
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(shipped.idx);
+    minigame_drivers::AddAll(run);
+    run.answers = std::deque<bool>(12, addMore);
+    std::string stuck;
+    run.everyFrame = [&] {
+        auto level = Level::current;
+        auto tray = level ? level->groupedIngredients : engine::Ref<GroupedIngredients>();
+        if (stuck.empty() && tray && tray->enabled() && tray->hasBeenStarted &&
+            !GroupedIngredients::grabbedIngredient && !SomethingToTake(*tray))
+            stuck = "the tray of group " + std::to_string(level->currentIngredientGroupIdx) +
+                    " is live with nothing to take";
+    };
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    ASSERT_TRUE(PlayerData::UnlockedIngredients().empty()) << "a player who has won nothing";
+    // A level that brings a new cauldron shows it over the main panel first: the player collects it.
+    if (auto reward = LevelRun::Popup("CauldronReward"); reward && reward->activeSelf()) {
+        run.TapUi(reward->transform()->Find("Card/Collect")->gameObject());
+        ASSERT_TRUE(world.StepUntil(
+            [&] { return !reward->activeSelf() && CanvasController::AnimationCount() == 0; }, 300));
+    }
+    run.TapPlay();
+    ASSERT_TRUE(run.PlayToWin()) << run.Where();
+    EXPECT_EQ(stuck, "");
+    auto level = Level::current;
+    ASSERT_TRUE(level);
+    EXPECT_EQ(level->gameObject()->name().rfind(shipped.name, 0), 0u) << level->gameObject()->name();
+    // Done every time takes one ingredient a group; Add more takes all each group asks for.
+    size_t wanted = 0;
+    for (const auto& g : level->ingredientGroups) wanted += addMore ? g.ingredientsToAddCount : 1;
+    EXPECT_EQ(level->addedIngredients.size(), wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsFinishable, EveryShippedLevel,
+                         ::testing::Combine(::testing::Range(0, kShippedLevelCount), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                             return "Shipped" + std::to_string(std::get<0>(info.param) + 1) +
+                                    (std::get<1>(info.param) ? "_AddMore" : "_Done");
+                         });
 
 // A group that asks for more than the player can take: after the last free ingredient the question
 // is not put, and the group ends as "Done" would end it.
