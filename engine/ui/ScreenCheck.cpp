@@ -429,78 +429,73 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
         struct Seen {
             int core = 0, shown = 0, unexplained = 0;
             std::map<std::string, int> coverers;
+            double share() const { return core > 0 ? static_cast<double>(shown) / core : 0.0; }
         };
         // Counts the pixels of `ink` (without those of `except`) that show in the frame, and names
         // what lies over the others.
         auto measure = [&](const Ink& ink, const Ink* except) {
             Seen seen;
-            int& core = seen.core;
-            int& shown = seen.shown;
-            int& unexplained = seen.unexplained;
-            auto& coverers = seen.coverers;
-        for (int y = ink.y0; y < ink.y1; ++y)
-            for (int x = ink.x0; x < ink.x1; ++x) {
-                if (ink.at(x, y) < kCore) continue;
-                if (except && except->at(x, y) >= kCore) continue;
-                ++core;
-                // Another text drawn over this one hides it there.
-                const Checked* over = nullptr;
-                for (size_t o = t + 1; o < texts.size() && !over; ++o)
-                    if (texts[o].ink.at(x, y) >= kCore) over = &texts[o];
-                if (over) {
-                    ++coverers[over->path];
-                    continue;
-                }
-                const Color32 a = with.at(x, y), b = without.at(x, y);
-                const int diff = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-                if (diff >= options.minDifference) {
-                    ++shown;
-                    continue;
-                }
-                // What lies over it: the topmost graphic or model drawn after it.
-                const float px = x + 0.5f, py = y + 0.5f;
-                std::string by;
-                for (size_t k = items.size(); k-- > c.item + 1 && by.empty();) {
-                    const CanvasItem& above = items[k];
-                    if (above.clip && !Contains(above.clipRect, px, py)) continue;
-                    if (above.graphic) {
-                        if (Alpha(above) <= 0.05f || dynamic_cast<const EmptyGraphic*>(above.graphic)) continue;
-                        if (Contains(rects[k], px, py)) by = PathOf(above.graphic->owner());
-                    } else if (above.renderer) {
-                        const Bounds b3 = above.renderer->bounds();
-                        if (Contains(Rect::MinMaxRect(b3.center.x - b3.extents.x, b3.center.y - b3.extents.y,
-                                                      b3.center.x + b3.extents.x, b3.center.y + b3.extents.y),
-                                     px, py))
-                            by = PathOf(above.renderer->owner());
+            for (int y = ink.y0; y < ink.y1; ++y)
+                for (int x = ink.x0; x < ink.x1; ++x) {
+                    if (ink.at(x, y) < kCore) continue;
+                    if (except && except->at(x, y) >= kCore) continue;
+                    ++seen.core;
+                    // Another text drawn over this one hides it there.
+                    const Checked* over = nullptr;
+                    for (size_t o = t + 1; o < texts.size() && !over; ++o)
+                        if (texts[o].ink.at(x, y) >= kCore) over = &texts[o];
+                    if (over) {
+                        ++seen.coverers[over->path];
+                        continue;
                     }
-                }
-                if (by.empty() && cam) {
-                    float best = textDistance;
-                    for (const ModelBox& m : modelsFor(cam))
-                        if (m.nearest < best && Contains(m.screen, px, py)) {
-                            best = m.nearest;
-                            by = PathOf(m.renderer->owner());
+                    const Color32 a = with.at(x, y), b = without.at(x, y);
+                    const int diff = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                    if (diff >= options.minDifference) {
+                        ++seen.shown;
+                        continue;
+                    }
+                    // What lies over it: the topmost graphic or model drawn after it.
+                    const float px = x + 0.5f, py = y + 0.5f;
+                    std::string by;
+                    for (size_t k = items.size(); k-- > c.item + 1 && by.empty();) {
+                        const CanvasItem& above = items[k];
+                        if (above.clip && !Contains(above.clipRect, px, py)) continue;
+                        if (above.graphic) {
+                            if (Alpha(above) <= 0.05f || dynamic_cast<const EmptyGraphic*>(above.graphic)) continue;
+                            if (Contains(rects[k], px, py)) by = PathOf(above.graphic->owner());
+                        } else if (above.renderer) {
+                            const Bounds b3 = above.renderer->bounds();
+                            if (Contains(Rect::MinMaxRect(b3.center.x - b3.extents.x, b3.center.y - b3.extents.y,
+                                                          b3.center.x + b3.extents.x, b3.center.y + b3.extents.y),
+                                         px, py))
+                                by = PathOf(above.renderer->owner());
                         }
+                    }
+                    if (by.empty() && cam) {
+                        float best = textDistance;
+                        for (const ModelBox& m : modelsFor(cam))
+                            if (m.nearest < best && Contains(m.screen, px, py)) {
+                                best = m.nearest;
+                                by = PathOf(m.renderer->owner());
+                            }
+                    }
+                    if (by.empty())
+                        ++seen.unexplained;
+                    else
+                        ++seen.coverers[by];
                 }
-                if (by.empty())
-                    ++unexplained;
-                else
-                    ++coverers[by];
-            }
             return seen;
         };
         // An outlined text reads by its faces or, over ground of their colour, by its outline.
         Seen seen = measure(c.ink, nullptr);
         if (c.outlined.total > 0) {
             Seen ring = measure(c.outlined, &c.ink);
-            if (ring.core > 0 && seen.core > 0 &&
-                static_cast<double>(ring.shown) / ring.core > static_cast<double>(seen.shown) / seen.core)
-                seen = std::move(ring);
+            if (seen.core > 0 && ring.core > 0 && ring.share() > seen.share()) seen = std::move(ring);
         }
-        const int core = seen.core, shown = seen.shown, unexplained = seen.unexplained;
+        const int core = seen.core, unexplained = seen.unexplained;
         const auto& coverers = seen.coverers;
         if (core == 0) continue;
-        const double share = static_cast<double>(shown) / core;
+        const double share = seen.share();
         if (share >= options.minVisible) continue;
         std::vector<std::pair<int, std::string>> ranked;
         for (auto& [name, n] : coverers) ranked.push_back({n, name});
