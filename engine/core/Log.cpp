@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -11,9 +12,14 @@ Log::Sink& CurrentSink() {
     static Log::Sink sink;
     return sink;
 }
-LogLevel minimumLevel = LogLevel::Info;
+LogLevel InitialLevel() {
+    const char* debug = std::getenv("BREW_LOG_DEBUG");
+    return debug && *debug && *debug != '0' ? LogLevel::Debug : LogLevel::Info;
+}
+LogLevel minimumLevel = InitialLevel();
 const char* LevelName(LogLevel level) {
     switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -55,6 +61,7 @@ void Log::FlushRepeated() {
             Write(count.level, kind + ": " + std::to_string(count.more) + " more like the line above");
 }
 
+void Log::Debug(std::string_view message) { Write(LogLevel::Debug, message); }
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
@@ -140,5 +147,6 @@ Log::Sink Log::SetSink(Sink sink) {
 }
 
 void Log::SetMinimumLevel(LogLevel level) { minimumLevel = level; }
+bool Log::Enabled(LogLevel level) { return level >= minimumLevel; }
 
 } // namespace engine

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+// Debug is per-frame tracing: below the default minimum level, so it costs a
+// comparison unless someone asks for it (BREW_LOG_DEBUG=1 for the executable).
+enum class LogLevel { Debug = -1, Info = 0, Warning = 1, Error = 2 };
 
 // The engine's log. Lines go to stderr unless a sink is installed; tests install
 // one to read what the game reported.
@@ -13,6 +15,7 @@ class Log {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
 
+    static void Debug(std::string_view message);
     static void Info(std::string_view message);
     static void Warning(std::string_view message);
     static void Error(std::string_view message);
@@ -34,7 +37,8 @@ public:
 
     // Replaces the sink; returns the previous one so a scope can restore it.
     static Sink SetSink(Sink sink);
-    // Lines below this level are dropped (default: everything is written).
+    // Lines below this level are dropped (default: Info, so Debug lines are not written).
+    static bool Enabled(LogLevel level);
     static void SetMinimumLevel(LogLevel level);
 };
 

@@ -70,6 +70,7 @@ void GardenFlowerbed::Update() {
     if (!data.isProcessing) return;
     KeepRegrowthInReach();
     const float p = data.processProgess();
-    engine::Log::Info("processProgress " + std::to_string(p));
+    // Every frame while it regrows: tracing only, or a long visit floods the log.
+    if (engine::Log::Enabled(engine::LogLevel::Debug)) engine::Log::Debug("processProgress " + std::to_string(p));
     if (p > 1.0f) EndProcess();
 }

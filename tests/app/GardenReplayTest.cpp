@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -193,6 +196,34 @@ TEST(GardenReplay, AReadyFlowerbedIsTendedAndRegrows) {
     EXPECT_GT(started, kOpenTicks + 11 * kTicksPerSecond) << bed.dump();
     EXPECT_EQ(bed.value("endProcessTick", 0LL) - started, 10 * kTicksPerSecond) << bed.dump();
     EXPECT_EQ(world["brewlings"].size(), 1u);
+}
+
+// A minute in the garden while a Brewling tends the flowerbed over and over:
+// the log says what happened (each regrowth begun and ended), never a line a
+// frame, which a long visit would turn into megabytes.
+TEST(GardenReplay, ALongVisitLogsWhatHappenedNotEveryFrame) {
+    Road road("garden-long-visit");
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {{1, "Body_Blob", 3, 2, 100.0f}}, kStart));
+    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [](nlohmann::json& world) {
+        Quiet(world, true);
+        Cell(world, kBuildingX, kBuildingY)["data"] = nlohmann::json{{"buildingType", 0}, {"hasFocussed", true}}.dump();
+        LookAt(world, 4, 4);
+    }));
+    ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_long_visit.txt"), 0) << road.errors;
+
+    // Lines of one kind, numbers aside.
+    std::map<std::string, int> kinds;
+    std::istringstream lines(road.errors);
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }),
+                   line.end());
+        ++kinds[line];
+    }
+    const auto most = std::max_element(kinds.begin(), kinds.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_NE(most, kinds.end());
+    EXPECT_LE(most->second, 20) << "a line of one kind " << most->second << " times in 3,600 frames: " << most->first;
+    EXPECT_GE(kinds["[error] Start progress"], 2) << "the bed regrew at least twice in the minute:\n" << road.errors;
 }
 
 // Time away: the game quits with both slots of a built building at work and
