@@ -37,17 +37,19 @@ std::shared_ptr<engine::Sprite> BrewlingImages::LoadSprite(int brewlingId) {
     }
     const std::string path = GetPath(brewlingId);
     if (!engine::DataFiles::Exists(path)) return nullptr;
-    auto bytes = engine::DataFiles::ReadBytes(path);
-    if (bytes)
-        if (auto claimed = engine::PngHeaderSize(bytes->data(), bytes->size());
-            claimed && (claimed->first > kMaxPortraitSide || claimed->second > kMaxPortraitSide)) {
-            engine::Log::Error("BrewlingImages.LoadSprite: the portrait \"" + path + "\" claims " +
-                               std::to_string(claimed->first) + " x " + std::to_string(claimed->second) +
-                               " pixels, past " + std::to_string(kMaxPortraitSide) + "; refused");
-            return nullptr;
-        }
+    // Refused unread past the bound (the read logs it): a padded file would
+    // otherwise be read whole at every visit.
+    auto bytes = engine::DataFiles::ReadBytes(path, kMaxPortraitBytes);
+    if (!bytes) return nullptr;
+    if (auto claimed = engine::PngHeaderSize(bytes->data(), bytes->size());
+        claimed && (claimed->first > kMaxPortraitSide || claimed->second > kMaxPortraitSide)) {
+        engine::Log::Error("BrewlingImages.LoadSprite: the portrait \"" + path + "\" claims " +
+                           std::to_string(claimed->first) + " x " + std::to_string(claimed->second) +
+                           " pixels, past " + std::to_string(kMaxPortraitSide) + "; refused");
+        return nullptr;
+    }
     auto tex = std::make_shared<engine::Texture2D>(2, 2);
-    if (!bytes || !tex->LoadImageQuietly(bytes->data(), bytes->size())) {
+    if (!tex->LoadImageQuietly(bytes->data(), bytes->size())) {
         engine::Log::Error("BrewlingImages.LoadSprite: the portrait \"" + path + "\" does not decode; no sprite");
         return nullptr;
     }

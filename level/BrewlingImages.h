@@ -37,6 +37,9 @@ public:
     // A portrait file whose header claims a side past this is refused (its
     // picture would be far larger than any the studio takes) and made again.
     static constexpr std::uint32_t kMaxPortraitSide = 1024;
+    // A portrait file larger than this is refused unread: a picture of the
+    // largest side, stored raw, is about 4 MiB.
+    static constexpr std::size_t kMaxPortraitBytes = 8u << 20;
 
     void VisitFields(engine::FieldVisitor& v) override;
     // Registers as the scene's studio, then switches itself off until a picture is taken.
@@ -44,8 +47,8 @@ public:
     void OnValueChanged() override {}
 
     // The cached sprite; else the portrait file's picture (cached); none when
-    // there is no file, it claims a size past kMaxPortraitSide or it does not
-    // decode (both logged).
+    // there is no file, it is larger than kMaxPortraitBytes, it claims a size
+    // past kMaxPortraitSide or it does not decode (each logged).
     static std::shared_ptr<engine::Sprite> LoadSprite(int brewlingId);
     static std::shared_ptr<engine::Sprite> TakeBrewlingPicture(int brewlingId);
 

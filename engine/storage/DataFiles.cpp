@@ -3,6 +3,7 @@
 #include "engine/storage/DurableWrites.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -72,13 +73,25 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, bool quietWhenMissing) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, bool quietWhenMissing,
+                                                       std::size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (!(quietWhenMissing && errno == ENOENT)) Log::Error("Cannot read " + path + ": " + Errno());
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        const auto size = static_cast<unsigned long long>(info.st_size);
+        if (size > maxBytes) {
+            Log::Error("Refused " + path + ": " + std::to_string(size) + " bytes, past the " +
+                       std::to_string(maxBytes) + " it may hold; not read");
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes.reserve(static_cast<std::size_t>(size));
+    }
     std::uint8_t buffer[64 * 1024];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -89,11 +102,35 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, 
             return std::nullopt;
         }
         if (n == 0) break;
+        // A file that grows while it is read is held to the bound too.
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            Log::Error("Refused " + path + ": more than the " + std::to_string(maxBytes) + " bytes it may hold");
+            ::close(fd);
+            return std::nullopt;
+        }
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     ::close(fd);
     return bytes;
 }
+
+namespace {
+// Whether the file a path names, its links followed, lies under the folder
+// (itself resolved, so a data folder reached through a link is fine).
+bool StaysInside(const std::string& folder, const std::string& full) {
+    std::error_code ec;
+    const auto root = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) return false;
+    const auto target = std::filesystem::weakly_canonical(full, ec);
+    if (ec) return false;
+    auto r = root.begin(), t = target.begin();
+    for (; r != root.end(); ++r, ++t) {
+        if (r->empty() && std::next(r) == root.end()) break; // a trailing separator
+        if (t == target.end() || *r != *t) return false;
+    }
+    return true;
+}
+} // namespace
 
 bool DataFiles::IsSafeRelativePath(std::string_view p) {
     if (p.empty() || p.front() == '/') return false;
@@ -122,6 +159,11 @@ std::optional<std::string> DataFiles::PathOf(std::string_view relativePath) {
     std::string full = folder;
     if (full.back() != '/') full += '/';
     full += relativePath;
+    if (!StaysInside(folder, full)) {
+        Log::Error("Refused data file path \"" + std::string(relativePath) +
+                   "\": a link on the way leads outside the data folder");
+        return std::nullopt;
+    }
     return full;
 }
 
@@ -143,10 +185,10 @@ bool DataFiles::Exists(std::string_view relativePath) {
     return full && std::filesystem::exists(*full, ec);
 }
 
-std::optional<std::vector<std::uint8_t>> DataFiles::ReadBytes(std::string_view relativePath) {
+std::optional<std::vector<std::uint8_t>> DataFiles::ReadBytes(std::string_view relativePath, std::size_t maxBytes) {
     auto full = PathOf(relativePath);
     if (!full) return std::nullopt;
-    return ReadWholeFile(*full);
+    return ReadWholeFile(*full, false, maxBytes);
 }
 
 std::optional<std::string> DataFiles::ReadText(std::string_view relativePath) {

@@ -12,8 +12,9 @@ namespace engine {
 
 // Files inside the data folder (Application::persistentDataPath()). Paths are
 // relative to it and made of the game's own names: an absolute path, a ".."
-// step, a backslash or a NUL is refused (logged, the call fails), so no path
-// can lead outside the folder.
+// step, a backslash or a NUL is refused (logged, the call fails), and so is a
+// path that a symbolic link on the way (a linked folder, a linked file) would
+// take outside the folder, so no path can lead out of it.
 class DataFiles {
 public:
     static bool IsSafeRelativePath(std::string_view relativePath);
@@ -22,7 +23,9 @@ public:
 
     static bool CreateFolder(std::string_view relativePath);
     static bool Exists(std::string_view relativePath);
-    static std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view relativePath);
+    // A file larger than maxBytes is refused unread (one line names it and its size).
+    static std::optional<std::vector<std::uint8_t>> ReadBytes(std::string_view relativePath,
+                                                              std::size_t maxBytes = SIZE_MAX);
     static std::optional<std::string> ReadText(std::string_view relativePath);
     // Atomic: readers see the old file or the new one, never a torn one. The
     // folders on the way are created.
@@ -36,7 +39,8 @@ public:
 // left behind.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
 // The whole file, or nothing (logged unless quietWhenMissing and it is absent).
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path,
-                                                       bool quietWhenMissing = false);
+// A file larger than maxBytes is refused before any of it is read.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, bool quietWhenMissing = false,
+                                                       std::size_t maxBytes = SIZE_MAX);
 
 } // namespace engine

@@ -137,6 +137,33 @@ TEST_F(PortraitTest, APortraitClaimingAHugeSizeIsRefusedAndMadeAgain) {
     EXPECT_EQ(remade->texture()->width(), 64);
 }
 
+// A good portrait padded far past any picture's size is refused before it is
+// read (it was read whole, gigabytes of it, at every visit), and one that a
+// linked folder would take outside the data folder is neither read nor written.
+TEST_F(PortraitTest, AnOutsizedOrLinkedAwayPortraitIsRefusedUnread) {
+    const int id = Save("Body_Blob");
+    ASSERT_NE(BrewlingImages::Portray(id), nullptr) << tw.log.Dump();
+    const std::string file = tw.dataPath() + "/" + BrewlingImages::GetPath(id);
+    std::filesystem::resize_file(file, 64u << 20); // sparse: no disk taken
+    studio->loadedSprites.clear();
+    tw.log.Clear();
+    EXPECT_EQ(BrewlingImages::LoadSprite(id), nullptr);
+    EXPECT_EQ(tw.log.lines().size(), 1u) << tw.log.Dump();
+    EXPECT_TRUE(tw.log.Contains("67108864 bytes, past the 8388608")) << tw.log.Dump();
+
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    const std::string away = tw.dataPath() + "-away";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(away);
+    std::filesystem::create_directory_symlink(away, folder);
+    const int second = Save("Body_Blob");
+    tw.log.Clear();
+    BrewlingImages::Portray(second);
+    EXPECT_TRUE(std::filesystem::is_empty(away)) << "a portrait was written through the link";
+    EXPECT_TRUE(tw.log.Contains("a link on the way leads outside the data folder")) << tw.log.Dump();
+    std::filesystem::remove_all(away);
+}
+
 // A collection of thousands keeps only the portraits used last.
 TEST_F(PortraitTest, TheSpriteCacheKeepsThoseUsedLast) {
     const int first = Save("Body_Blob");

@@ -151,3 +151,41 @@ TEST(DataFolder, ReadsTheOptionInBothSpellings) {
     EXPECT_EQ(engine::DataDirArgument(2, dangling), "");
     EXPECT_EQ(engine::DataDirArgument(2, none), "");
 }
+
+// A link inside the data folder that leads out of it is not followed, for
+// reading or writing; a link that stays inside is.
+TEST(DataFiles, LinksOutOfTheDataFolderAreNotFollowed) {
+    testing_support::TestWorld tw;
+    const fs::path data(tw.dataPath());
+    const fs::path away = data.parent_path() / (data.filename().string() + "-away");
+    fs::create_directories(away);
+    std::ofstream(away / "secret.txt") << "outside";
+    fs::create_directory_symlink(away, data / "icons");
+    fs::create_symlink(away / "secret.txt", data / "note.txt");
+    fs::create_directories(data / "inner");
+    fs::create_directory_symlink(data / "inner", data / "alias");
+
+    EXPECT_FALSE(DataFiles::ReadText("icons/secret.txt").has_value());
+    EXPECT_FALSE(DataFiles::ReadText("note.txt").has_value());
+    EXPECT_FALSE(DataFiles::WriteText("icons/new.txt", "x"));
+    EXPECT_FALSE(DataFiles::WriteText("note.txt", "x"));
+    EXPECT_FALSE(DataFiles::Delete("note.txt"));
+    EXPECT_FALSE(fs::exists(away / "new.txt"));
+    std::ifstream kept(away / "secret.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "outside");
+    EXPECT_GE(tw.log.CountContaining("a link on the way leads outside the data folder"), 5) << tw.log.Dump();
+
+    EXPECT_TRUE(DataFiles::WriteText("alias/kept.txt", "inside"));
+    EXPECT_EQ(DataFiles::ReadText("inner/kept.txt"), "inside");
+    fs::remove_all(away);
+}
+
+TEST(DataFiles, AFileOverItsBoundIsRefusedUnread) {
+    testing_support::TestWorld tw;
+    const std::string text(2000, 'x');
+    ASSERT_TRUE(DataFiles::WriteText("big.txt", text));
+    EXPECT_EQ(DataFiles::ReadBytes("big.txt", 2000)->size(), 2000u);
+    tw.log.Clear();
+    EXPECT_FALSE(DataFiles::ReadBytes("big.txt", 1999).has_value());
+    EXPECT_EQ(tw.log.CountContaining("2000 bytes, past the 1999 it may hold"), 1) << tw.log.Dump();
+}
