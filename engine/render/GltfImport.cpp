@@ -16,6 +16,7 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -206,6 +207,17 @@ struct Builder {
                 fail = {where + ".attributes", "no POSITION"};
                 return false;
             }
+            // A position or normal read from two components would lay the mesh flat without a word.
+            for (const auto& [name, type] : {std::pair{"POSITION", TINYGLTF_TYPE_VEC3}, std::pair{"NORMAL", TINYGLTF_TYPE_VEC3},
+                                             std::pair{"TEXCOORD_0", TINYGLTF_TYPE_VEC2}}) {
+                const int i = attr(name);
+                if (i >= 0 && i < static_cast<int>(model.accessors.size()) &&
+                    model.accessors[static_cast<std::size_t>(i)].type != type) {
+                    fail = {where + ".attributes." + name,
+                            std::string("an accessor of another type than ") + (type == TINYGLTF_TYPE_VEC3 ? "VEC3" : "VEC2")};
+                    return false;
+                }
+            }
             std::vector<float> pos, nrm, uv, col;
             std::size_t count = 0;
             if (!ReadFloats(model, posIndex, 3, pos, where + ".attributes.POSITION", fail, &count)) return false;
@@ -280,6 +292,13 @@ struct Builder {
         const tinygltf::Node& n = model.nodes[static_cast<std::size_t>(index)];
         Matrix4x4 m = parent * NodeMatrix(n);
         if (n.mesh >= 0) {
+            // A zero matrix or scale has no inverse: its normals would all be NaN.
+            const float det = glm::determinant(glm::mat3(m));
+            if (!std::isfinite(det) || std::fabs(det) < 1e-12f) {
+                fail = {"nodes[" + std::to_string(index) + "]" + (n.matrix.size() == 16 ? ".matrix" : ""),
+                        "a transform that flattens its mesh to nothing (no inverse)"};
+                return false;
+            }
             if (n.mesh >= static_cast<int>(model.meshes.size())) {
                 fail = {"nodes[" + std::to_string(index) + "].mesh", "no mesh " + std::to_string(n.mesh)};
                 return false;
@@ -598,6 +617,45 @@ std::string WithoutDataUris(std::string text) {
     return text;
 }
 
+// The reader takes a count or offset that is not a whole number from 0 up
+// (a negative byteOffset) as absent, and would read from the buffer's start.
+// The file's JSON is looked at first so such a field is named, not guessed.
+std::string FirstNegativeCount(const std::uint8_t* data, std::size_t size, bool binary) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (binary) {
+        if (size < 20) return {};
+        std::uint32_t length = 0;
+        std::memcpy(&length, data + 12, 4);
+        if (std::memcmp(data + 16, "JSON", 4) != 0 || length > size - 20) return {};
+        text = std::string_view(reinterpret_cast<const char*>(data) + 20, length);
+    }
+    const auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (!doc.is_object()) return {};
+    struct Counts {
+        const char* list;
+        std::array<const char*, 4> fields; // unused places are null
+    };
+    static constexpr Counts kFields[] = {{"accessors", {"bufferView", "byteOffset", "count"}},
+                                         {"bufferViews", {"buffer", "byteOffset", "byteLength", "byteStride"}},
+                                         {"buffers", {"byteLength"}}};
+    for (const auto& [list, fields] : kFields) {
+        const auto it = doc.find(list);
+        if (it == doc.end() || !it->is_array()) continue;
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const auto& entry = (*it)[i];
+            if (!entry.is_object()) continue;
+            for (const char* field : fields) {
+                if (!field) break;
+                const auto f = entry.find(field);
+                if (f != entry.end() && !f->is_number_unsigned())
+                    return std::string(list) + "[" + std::to_string(i) + "]." + field + ": " + f->dump() +
+                           " is not a whole number from 0 up";
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 GltfResult ImportGltf(const std::uint8_t* data, std::size_t size, bool binary, const std::string& meshName,
@@ -620,6 +678,12 @@ GltfResult ImportGltf(const std::uint8_t* data, std::size_t size, bool binary, c
     else
         ok = loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(data),
                                         static_cast<unsigned int>(size), folder);
+    if (ok) {
+        if (std::string negative = FirstNegativeCount(data, size, binary); !negative.empty()) {
+            result.error = negative;
+            return result;
+        }
+    }
     if (!ok) {
         std::string buffer = DiagnoseBuffers(data, size, binary, folder);
         result.error = !buffer.empty() ? buffer

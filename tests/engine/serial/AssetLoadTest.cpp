@@ -194,6 +194,20 @@ TEST_F(AssetLoadTest, DamagedFilesLogOneLineNamingFileAndFieldAndFallBackVisibly
          {{"Index.gltf", GltfText(goodAccessor + R"(, {"bufferView": 0, "byteOffset": 14, "componentType": 5121, "count": 3, "type": "SCALAR"})",
                                   R"(, "indices": 1)")}},
          emptyMesh("Index"), "Mesh \"Index\" (Index.gltf) at meshes[0].primitives[0].indices"},
+        {"a negative byte offset",
+         {{"Neg.gltf", GltfText(R"({"bufferView": 0, "byteOffset": -4, "componentType": 5126, "count": 3, "type": "VEC3"})")}},
+         emptyMesh("Neg"), "Mesh \"Neg\" (Neg.gltf) at accessors[0].byteOffset: -4 is not a whole number from 0 up"},
+        {"positions of two components",
+         {{"Flat.gltf", GltfText(R"({"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC2"})")}},
+         emptyMesh("Flat"), "Mesh \"Flat\" (Flat.gltf) at meshes[0].primitives[0].attributes.POSITION: an accessor of another type than VEC3"},
+        {"a node whose matrix is all zeros",
+         {{"Zero.gltf", [&] {
+               std::string t = GltfText(goodAccessor);
+               const std::string node = R"("nodes": [{"mesh": 0}])";
+               return t.replace(t.find(node), node.size(),
+                                R"("nodes": [{"mesh": 0, "matrix": [0,0,0,0, 0,0,0,0, 0,0,0,0, 0,0,0,0]}])");
+           }()}},
+         emptyMesh("Zero"), "Mesh \"Zero\" (Zero.gltf) at nodes[0].matrix: a transform that flattens its mesh to nothing"},
         {"a buffer outside the resources",
          {{"Escape.gltf",
            R"({"asset": {"version": "2.0"}, "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
