@@ -1,5 +1,13 @@
+# lld links the large test programs several times faster than the default
+# linker, where it is installed (scripts/setup.sh installs it).
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" BREW_HAVE_LLD)
+
 # Shared build settings for every target of the project.
 add_library(brew_options INTERFACE)
+if(BREW_HAVE_LLD)
+  target_link_options(brew_options INTERFACE -fuse-ld=lld)
+endif()
 target_compile_options(brew_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 target_compile_definitions(brew_options INTERFACE GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL
   $<$<CONFIG:Debug>:BREW_DEBUG_BUILD=1>)
