@@ -42,6 +42,26 @@ bool IsWorkingAt(GardenBrewling& b, engine::Vector2Int cell) {
 }
 // Seconds as the engine's ticks, whole milliseconds, halves away from zero.
 engine::TimeSpan Seconds(double s) { return engine::TimeSpan::FromSecondsRoundedToMilliseconds(s); }
+
+// Work that seems to start in the future (the clock was put back, while it ran
+// or while the game was closed) would run backwards, below no progress: it
+// starts again now from the progress it had saved, on the same total.
+void KeepWorkInReach(GardenGrid::CellData& cell) {
+    const engine::DateTime now = engine::DateTime::Now();
+    if (cell.executeStartTick <= now.ticks) return;
+    const engine::TimeSpan total = cell.timeTotal();
+    const double p = std::clamp(static_cast<double>(cell.savedProgress), 0.0, 1.0);
+    cell.executeStartTick = (now - Seconds(p * total.TotalSeconds())).ticks;
+    cell.executeEndTick = cell.executeStartTick + total.ticks;
+}
+
+// What a frame of work saves: its progress on the wall clock, within 0 to 1.
+bool SaveWorkProgress(GardenGrid::CellData& cell) {
+    KeepWorkInReach(cell);
+    const float p = cell.progress();
+    cell.savedProgress = std::isnan(p) ? p : std::clamp(p, 0.0f, 1.0f);
+    return cell.savedProgress < 1.0f;
+}
 } // namespace
 
 Ref<GardenController> GardenPOI::controller() {
@@ -143,16 +163,12 @@ void GardenPOI::TimeCatchup() {
                                  " is before the last update " + saved.ToString() + "; elapsed time counts as 0");
         }
     }
-    if (cell.executeStartTick > now.ticks) {
-        // Work that seems to start in the future would run backwards: start it
-        // again from the progress it had saved, on the same total.
-        const engine::TimeSpan total = cell.timeTotal();
-        const double p = std::clamp(static_cast<double>(cell.savedProgress), 0.0, 1.0);
-        cell.executeStartTick = (now - Seconds(p * total.TotalSeconds())).ticks;
-        cell.executeEndTick = cell.executeStartTick + total.ticks;
-    }
-    const float e = std::max(0.0f, static_cast<float>((now - last).TotalSeconds()));
-    const float f = std::max(0.0f, static_cast<float>((cell.executeEndTime() - last).TotalSeconds()));
+    KeepWorkInReach(cell);
+    // Work begun after the world's last update (its start saved in another
+    // clock's time) costs nothing for the span before it began.
+    const engine::DateTime from = std::max(last, cell.executeStartTime());
+    const float e = std::max(0.0f, static_cast<float>((now - from).TotalSeconds()));
+    const float f = std::max(0.0f, static_cast<float>((cell.executeEndTime() - from).TotalSeconds()));
     const float maxStamina = c->brewlingMaxStamina;
     auto& occData = occ->brewlingData();
     const float s = std::clamp(occData.stamina, 0.0f, maxStamina);
@@ -164,7 +180,7 @@ void GardenPOI::TimeCatchup() {
         }
 
     if (s < e && s < f) {
-        cell.AddTimeToExecuteProgress(s, last);
+        cell.AddTimeToExecuteProgress(s, from);
         occData.stamina = 0.0f;
         CancelExecute();
         if (worker) {
@@ -220,8 +236,7 @@ void GardenPOI::Execute(GardenBrewling* brewling, Callback onUpdate, Callback on
                 c.executeStartTick -= back;
                 c.executeEndTick -= back;
             }
-            c.savedProgress = c.progress();
-            return c.savedProgress < 1.0f;
+            return SaveWorkProgress(c);
         },
         [self, worker] {
             if (self) self->ExecuteComplete(worker.Get());
@@ -239,8 +254,7 @@ void GardenPOI::ResumeExecute(GardenBrewling* brewling, Callback onUpdate, Callb
             if (!self) return false;
             if (onUpdate) onUpdate();
             auto& c = self->baseData();
-            c.savedProgress = c.progress();
-            return c.savedProgress < 1.0f;
+            return SaveWorkProgress(c);
         },
         [self, worker] {
             if (self) self->ExecuteComplete(worker.Get());

@@ -151,6 +151,47 @@ TEST_F(GardenPOITest, ClockPutBackCountsNoTimeAndKeepsProgressThenAJumpForwardIs
     EXPECT_FLOAT_EQ(worker->brewlingData().stamina, 20);
 }
 
+// The clock put back an hour while a Brewling works: the work keeps the
+// progress it had (it ran to -35 below nothing), and the next start, with the
+// clock right again, charges the worker only for the work that was left.
+TEST_F(GardenPOITest, ClockPutBackWhileWorkRunsKeepsItsProgressAndTheCatchUpChargesNoTimeBeforeItBegan) {
+    auto site = AddSite(garden, {1, 1});
+    auto worker = AddBrewling(garden, 3);
+    site->baseData().executeDuration = 100.0f;
+    site->Execute(worker.Get(), nullptr, nullptr);
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(30));
+    tw.Step();
+    auto& cell = site->baseData();
+    EXPECT_NEAR(cell.savedProgress, 0.3f, 0.01f);
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(-3600));
+    for (int i = 0; i < 3; ++i) tw.Step();
+    EXPECT_NEAR(cell.savedProgress, 0.3f, 0.01f) << "the work ran backwards";
+    EXPECT_NEAR(cell.progress(), 0.3f, 0.01f);
+
+    // Saved then, and started again with the clock put right ten seconds later.
+    RoutineHelper::StopAllRoutines();
+    garden->grid.lastUpdateTick = DateTime::Now().ticks;
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(3610));
+    worker->brewlingData().stamina = 98.97f;
+    worker->brewlingData().brewlingState = BrewlingState::ExecutingPOI;
+    site->TimeCatchup();
+    EXPECT_TRUE(cell.isExecuteCompleted) << "70 s were left and the worker had 98.97 to spend";
+    EXPECT_NEAR(worker->brewlingData().stamina, 28.97f, 0.1f);
+}
+
+// A world saved while the clock was wrong: its last update lies an hour before
+// the start of the work that was under way then. The catch-up counts from
+// where the work began, never from before it.
+TEST_F(GardenPOITest, CatchUpChargesNothingForTheSpanBeforeTheWorkBegan) {
+    // Begun 3,570 s after the last update, 100 s in all; the clock is 3,610 s on.
+    auto [site, worker] = Working(3670, 100, 98.97f, 3610);
+    site->TimeCatchup();
+    const auto& cell = site->baseData();
+    EXPECT_TRUE(cell.isExecuting) << "40 s of 100 done: it goes on";
+    EXPECT_NEAR(worker->brewlingData().stamina, 58.97f, 0.01f);
+    EXPECT_EQ(worker->brewlingData().brewlingState, BrewlingState::ExecutingPOI);
+}
+
 TEST_F(GardenPOITest, BoostRunsWorkThreeTimesAsFastButNotResumedWork) {
     auto site = AddSite(garden, {1, 1});
     auto worker = AddBrewling(garden, 3);
