@@ -1,5 +1,11 @@
 #include "framework/PlayerDataUtil.h"
 
+#include <functional>
+#include <set>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
 int PlayerDataUtil::GetInt(const std::string& key, int defaultValue) {
     return engine::SaveStore::GetInt(FullKey(key), defaultValue);
 }
@@ -32,10 +38,30 @@ void PlayerDataUtil::SetFloat(const std::string& key, float value) {
     engine::SaveStore::SetFloat(FullKey(key), value);
 }
 
-void PlayerDataUtil::KeepDamaged(const std::string& key, const std::string& text) {
-    const std::string aside = FullKey(DamagedKey(key));
-    if (engine::SaveStore::HasKey(aside) && engine::SaveStore::GetString(aside) == text) return;
-    engine::SaveStore::SetString(aside, text);
+std::string PlayerDataUtil::KeepAside(const std::string& name, const std::string& text) {
+    std::string place;
+    for (int copy = 1; copy <= kDamagedCopies; ++copy) {
+        place = copy == 1 ? name : name + std::to_string(copy);
+        const std::string full = FullKey(place);
+        // An empty text is no damage kept.
+        const std::string held = engine::SaveStore::HasKey(full) ? engine::SaveStore::GetString(full) : std::string();
+        if (held == text) return place;
+        if (held.empty()) break;
+    }
+    engine::SaveStore::SetString(FullKey(place), text);
+    return place;
+}
+
+void PlayerDataUtil::SayDamagedOnce(const std::string& text, const std::string& line) {
+    static std::set<std::pair<std::string, std::size_t>> said;
+    if (said.emplace(line, std::hash<std::string>{}(text)).second) engine::Log::Error(line);
+}
+
+bool PlayerDataUtil::HasMember(const std::string& text, const std::string& member) {
+    // Only the top level is kept: a list of thousands is scanned, not built.
+    const auto topLevel = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= 1; };
+    const auto j = nlohmann::json::parse(text, topLevel, false);
+    return !j.is_object() || j.contains(member);
 }
 
 std::string PlayerDataUtil::ListMember(const std::string& recordText) {

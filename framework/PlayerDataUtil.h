@@ -40,10 +40,14 @@ public:
         const std::string defaultText = engine::ToJson(defaultValue);
         std::string text = engine::SaveStore::GetString(fullKey, defaultText);
         T result{};
-        if (engine::FromJson(text, result, fullKey)) return result;
-        KeepDamaged(key, text);
-        // Each entry is tried on its own in a record of one entry.
+        // A list record that reads but has lost its list's member (misspelt,
+        // or a record of other members only) would read as an empty list and
+        // be written over as one: it is damaged too.
         const std::string member = ListMember(defaultText);
+        const bool listLost = !member.empty() && text != defaultText && !HasMember(text, member);
+        if (!listLost && engine::FromJson(text, result, fullKey)) return result;
+        const std::string keptUnder = KeepDamaged(key, text);
+        // Each entry is tried on its own in a record of one entry.
         const auto entries = ListEntries(text, member);
         std::string kept;
         std::size_t keptCount = 0;
@@ -61,15 +65,28 @@ public:
             if (ReadsAs(ListText(member, kept), &withKept, engine::FieldTypeOf<T>())) salvaged = std::move(withKept);
             else keptCount = 0;
         }
-        engine::Log::Error("Saved record " + fullKey + " is unreadable; its text is kept under \"" +
-                           FullKey(DamagedKey(key)) + "\"; " + std::to_string(keptCount) + " of its entries still read");
+        SayDamagedOnce(text, "Saved record " + fullKey +
+                                 (listLost ? " has no \"" + member + "\" list" : " is unreadable") +
+                                 "; its text is kept under \"" + FullKey(keptUnder) + "\"; " +
+                                 std::to_string(keptCount) + " of its entries still read");
         return salvaged;
     }
 
-    // Where a damaged saved text of that key is kept aside.
+    // Where the first damaged saved text of that key is kept aside.
     static std::string DamagedKey(const std::string& key) { return key + "Damaged"; }
-    // Keeps the text aside under DamagedKey (a copy already there is not written again).
-    static void KeepDamaged(const std::string& key, const std::string& text);
+    // How many damaged texts of one key are kept: under DamagedKey, then under
+    // it followed by 2, 3 and on.
+    static constexpr int kDamagedCopies = 8;
+    // Keeps the text aside under DamagedKey(key) (see KeepAside); returns the key it is under.
+    static std::string KeepDamaged(const std::string& key, const std::string& text) {
+        return KeepAside(DamagedKey(key), text);
+    }
+    // Keeps the text under `name`, or, when that holds an earlier damage, under
+    // the first of name + "2" … name + kDamagedCopies that is free; once all are
+    // taken the last is written over, so the first damages, nearest the
+    // player's own data, are the last to go. A text kept already is not kept
+    // twice. Returns the key (without the prefix) that holds it.
+    static std::string KeepAside(const std::string& name, const std::string& text);
 
     template <typename T> static void SetObject(const std::string& key, const T& value) {
         engine::SaveStore::SetString(FullKey(key), engine::ToJson(value));
@@ -83,6 +100,12 @@ private:
     static std::string ListText(const std::string& member, std::string_view entries) {
         return "{\"" + member + "\":[" + std::string(entries) + "]}";
     }
+    // Lists read again and again (the unlocked ingredients at every look) say
+    // a damage they hold once, not at every read.
+    static void SayDamagedOnce(const std::string& text, const std::string& line);
+    // Whether the text is a JSON object with that member (a text that does not
+    // parse answers true: the reader's own failure says what is wrong).
+    static bool HasMember(const std::string& text, const std::string& member);
     // Reads without a log line: the caller counts what did not read.
     static bool ReadsAs(const std::string& text, void* value, const engine::FieldType& type);
 };

@@ -197,10 +197,10 @@ void GardenController::OnEnable() {
     // What a damaged saved text said is kept aside before the first save
     // writes over it, so it can still be looked at.
     auto keepDamaged = [&](const std::string& why) {
-        const std::string key = DamagedKey();
+        std::string key = DamagedKey();
+        if (!key.empty()) key = PlayerDataUtil::KeepAside(key, text);
         engine::Log::Error("GardenController: the saved world " + std::to_string(PlayerData::WorldIdx()) + " " + why +
                            (key.empty() ? std::string() : "; the original is kept under \"" + key + "\""));
-        if (!key.empty()) PlayerDataUtil::SetString(key, text);
     };
     std::optional<GardenGrid> read;
     if (!text.empty()) {

@@ -12,6 +12,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
+#include "framework/PlayerDataUtil.h"
 #include "level/BrewlingNames.h"
 #include "level/LevelAssets.h"
 #include "tests/support/Catalogues.h"
@@ -331,6 +332,66 @@ TEST_F(SavedBrewlingsTest, DamagedListsAreKeptAsideAndTheirReadableEntriesKept) 
     EXPECT_EQ(Stored("unlockedIngredientsDamaged"), unlocked);
     PlayerData::ResetCachedRecords();
     EXPECT_EQ(PlayerData::GetSavedBrewlings().brewlings.size(), 3u);
+}
+
+// A list record that still parses but has lost its list (a misspelt member, or
+// only other members) is damage, not an empty list: it is kept aside and said
+// once, and the player's next save cannot write an empty list over the only copy.
+// The text an empty list is written as reads as empty without a word.
+TEST_F(SavedBrewlingsTest, AListRecordThatLostItsListIsKeptAsideNotReadAsEmpty) {
+    struct Row {
+        const char* key;
+        std::string text;
+        std::function<std::size_t()> count;
+        const char* member;
+    };
+    const Row rows[] = {
+        {"savedBrewlings", R"({"brewlingz":[{"brewlingId":3},{"brewlingId":4}]})",
+         [] { return PlayerData::GetSavedBrewlings().brewlings.size(); }, "brewlings"},
+        {"unlockedIngredients", R"({"valuez":["RamHorn","Lizard","SunWax"]})",
+         [] { return PlayerData::UnlockedIngredients().size(); }, "values"},
+        {"unlockedIngredients", R"({"other":1})", [] { return PlayerData::UnlockedIngredients().size(); }, "values"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        ResetAll();
+        SaveStore::SetString(std::string("PlayerData:") + row.key, row.text);
+        SaveStore::SetString(std::string("PlayerData:") + row.key + "Damaged", "");
+        tw.log.Clear();
+        EXPECT_EQ(row.count(), 0u);
+        EXPECT_EQ(row.count(), 0u);
+        EXPECT_EQ(tw.log.CountContaining(std::string("has no \"") + row.member + "\" list; its text is kept under"), 1)
+            << tw.log.Dump();
+        EXPECT_EQ(Stored(std::string(row.key) + "Damaged"), row.text);
+    }
+
+    ResetAll();
+    SaveStore::SetString("PlayerData:savedBrewlings", engine::ToJson(PlayerData::SavedBrewlings{}));
+    tw.log.Clear();
+    EXPECT_TRUE(PlayerData::GetSavedBrewlings().brewlings.empty());
+    EXPECT_EQ(tw.log.Count(engine::LogLevel::Error), 0) << tw.log.Dump();
+}
+
+// Each damage of a list is kept under its own name, so a second one found at a
+// later start does not write over the first; past the last place, the newest
+// is written over and the first ones stay.
+TEST_F(SavedBrewlingsTest, EachDamageIsKeptUnderItsOwnNameAndTheFirstStayLongest) {
+    auto damaged = [](int n) { return R"({"brewlings":[{"brewlingId":)" + std::to_string(n) + R"(},{"brewlingId":9,"fi)"; };
+    for (int n = 1; n <= PlayerDataUtil::kDamagedCopies + 2; ++n) {
+        ResetAll();
+        SaveStore::SetString("PlayerData:savedBrewlings", damaged(n));
+        PlayerData::GetSavedBrewlings();
+    }
+    EXPECT_EQ(Stored("savedBrewlingsDamaged"), damaged(1));
+    EXPECT_EQ(Stored("savedBrewlingsDamaged2"), damaged(2));
+    EXPECT_EQ(Stored("savedBrewlingsDamaged7"), damaged(7));
+    EXPECT_EQ(Stored("savedBrewlingsDamaged8"), damaged(PlayerDataUtil::kDamagedCopies + 2));
+    EXPECT_EQ(Stored("savedBrewlingsDamaged9"), "<absent>");
+    // The same damage found again is not kept twice.
+    ResetAll();
+    SaveStore::SetString("PlayerData:savedBrewlings", damaged(2));
+    PlayerData::GetSavedBrewlings();
+    EXPECT_EQ(Stored("savedBrewlingsDamaged8"), damaged(PlayerDataUtil::kDamagedCopies + 2));
 }
 
 // A merge that removed the last Brewlings must not bring them back from the

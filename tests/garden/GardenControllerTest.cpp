@@ -261,6 +261,16 @@ TEST_F(GardenControllerTest, DamagedOrMissingSavedText) {
         EXPECT_TRUE(GardenGrid::FromJson(PlayerData::SavedGardenGrid()));
         engine::DestroyImmediate(c->gameObject());
     }
+    // A second damage is kept beside the first, never over it.
+    PlayerDataUtil::SetString("gardenGridDamaged", "{an earlier damage");
+    PlayerData::SetSavedGardenGrid("{not a world either");
+    {
+        auto c = Enabled();
+        EXPECT_EQ(PlayerDataUtil::GetString("gardenGridDamaged", ""), "{an earlier damage");
+        EXPECT_EQ(PlayerDataUtil::GetString("gardenGridDamaged2", ""), "{not a world either");
+        EXPECT_TRUE(tw.log.Contains("the original is kept under \"gardenGridDamaged2\"")) << tw.log.Dump();
+        engine::DestroyImmediate(c->gameObject());
+    }
     // No saved text and no seed: a logged empty world, saved.
     std::filesystem::remove(resDir + "/initGridLayout0.json");
     PlayerData::SetSavedGardenGrid("");
