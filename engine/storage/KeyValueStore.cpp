@@ -253,7 +253,27 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
             const unsigned char* key = sqlite3_column_text(load.stmt, 0);
             if (!key) continue;
             std::string k(reinterpret_cast<const char*>(key), sqlite3_column_bytes(load.stmt, 0));
-            switch (sqlite3_column_int(load.stmt, 1)) {
+            // SQLite converts whatever a row holds to what is asked for: a NULL
+            // or a blob would read as 0 or an empty text, the same as a world
+            // never saved. A row whose value is not of its own kind is said
+            // once and reads as absent.
+            const int kind = sqlite3_column_int(load.stmt, 1);
+            const int type = sqlite3_column_type(load.stmt, 2);
+            const bool fits = kind == kKindInt     ? type == SQLITE_INTEGER
+                              : kind == kKindFloat ? type == SQLITE_FLOAT || type == SQLITE_INTEGER
+                              : kind == kKindString ? type == SQLITE_TEXT
+                                                    : true;
+            if (!fits) {
+                const char* held = type == SQLITE_NULL    ? "NULL"
+                                   : type == SQLITE_BLOB  ? "a blob"
+                                   : type == SQLITE_TEXT  ? "a text"
+                                   : type == SQLITE_FLOAT ? "a decimal number"
+                                                          : "a whole number";
+                Log::Warning("Saved data: key " + k + " holds " + held + " where " + KindName(kind) +
+                             " belongs; it reads as never saved");
+                continue;
+            }
+            switch (kind) {
             case kKindInt:
                 values[k] = static_cast<std::int64_t>(sqlite3_column_int64(load.stmt, 2));
                 break;
@@ -316,9 +336,14 @@ int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
     if (it == values.end()) return defaultValue;
     const auto* v = std::get_if<std::int64_t>(&it->second);
     if (!v) return WrongKind(key, it->second, Kind::Int), defaultValue;
-    // A file edited from outside may hold more than an int; saturate rather than wrap.
-    if (*v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (*v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    // A file edited from outside may hold more than an int; saturate rather than wrap, and say so.
+    if (*v > std::numeric_limits<int>::max() || *v < std::numeric_limits<int>::min()) {
+        const int held = *v > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+        if (wrongKindReported.insert(key).second)
+            Log::Warning("Saved data: key " + key + " holds " + std::to_string(*v) +
+                         ", beyond a whole number's range; it reads as " + std::to_string(held));
+        return held;
+    }
     return static_cast<int>(*v);
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -584,6 +585,48 @@ TEST(KeyValueStore, WrongKindIsLoggedOncePerKey) {
         << tw.log.Dump();
     EXPECT_EQ(tw.log.CountContaining("key list holds a whole number, not a text"), 1) << tw.log.Dump();
     EXPECT_EQ(tw.log.Count(engine::LogLevel::Warning), 2);
+}
+
+// Rows written from outside the game: a NULL or a blob where a number or a
+// text belongs reads as never saved (SQLite would give 0 or an empty text, the
+// same as a world never saved), and a number past an int's range saturates;
+// each is said once.
+TEST(KeyValueStore, ValuesOfAnotherTypeInTheFileAreSaidOnceAndReadAsAbsent) {
+    testing_support::TestWorld tw;
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(DbPath(tw)));
+        for (const char* k : {"nullInt", "blobInt", "nullText", "bigInt", "smallInt", "good"}) store.SetInt(k, 1);
+        store.SetString("nullText", "x");
+        ASSERT_TRUE(store.Save());
+        store.Close();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath(tw).c_str(), &db), SQLITE_OK);
+    for (const char* sql : {"UPDATE entries SET value = NULL WHERE key = 'nullInt'",
+                            "UPDATE entries SET value = x'0102' WHERE key = 'blobInt'",
+                            "UPDATE entries SET value = NULL WHERE key = 'nullText'",
+                            "UPDATE entries SET value = 99999999999 WHERE key = 'bigInt'",
+                            "UPDATE entries SET value = -99999999999 WHERE key = 'smallInt'"})
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(store.GetInt("nullInt", 7), 7);
+        EXPECT_EQ(store.GetInt("blobInt", 7), 7);
+        EXPECT_FALSE(store.HasKey("nullText"));
+        EXPECT_EQ(store.GetInt("bigInt", 7), std::numeric_limits<int>::max());
+        EXPECT_EQ(store.GetInt("smallInt", 7), std::numeric_limits<int>::min());
+        EXPECT_EQ(store.GetInt("good", 7), 1);
+    }
+    EXPECT_EQ(tw.log.CountContaining("key nullInt holds NULL where a whole number belongs"), 1) << tw.log.Dump();
+    EXPECT_EQ(tw.log.CountContaining("key blobInt holds a blob where a whole number belongs"), 1) << tw.log.Dump();
+    EXPECT_EQ(tw.log.CountContaining("key nullText holds NULL where a text belongs"), 1) << tw.log.Dump();
+    EXPECT_EQ(tw.log.CountContaining("key bigInt holds 99999999999, beyond a whole number's range"), 1)
+        << tw.log.Dump();
+    EXPECT_EQ(tw.log.CountContaining("key smallInt holds -99999999999"), 1) << tw.log.Dump();
 }
 
 TEST(SaveStore, FollowsTheDataFolder) {
