@@ -100,6 +100,13 @@ void GardenManaTree::LoadCellData(GardenGrid::CellData& cell) {
         }
         MakeModel();
     }
+    if (data.state != State::None && data.state != State::Processing && data.state != State::ReadyToClaim) {
+        // A state the tree does not know would never move on again.
+        engine::Log::Error("GardenManaTree at (" + std::to_string(cell.gridPosition.x) + ", " +
+                           std::to_string(cell.gridPosition.y) + "): saved state " +
+                           std::to_string(static_cast<int>(data.state)) + " names no state; it ripens on from now");
+        data.state = State::Processing;
+    }
     if (data.state == State::None) {
         data.state = State::ReadyToClaim;
         ProcessComplete();

@@ -362,6 +362,14 @@ TEST_F(GardenManaTreeTest, AnUnknownSavedLevelOrADamagedRecordLoadsSafelyAndSays
     EXPECT_EQ(damaged->data.treeLevel, 0);
     EXPECT_TRUE(tw.log.Contains("the saved record does not read"));
     EXPECT_NE(damaged->SaveCellData().data.find("\"state\":2"), std::string::npos);
+
+    // A state that names nothing would hold the tree still for good.
+    auto unknown = Tree(Saved(static_cast<State>(7), 1, kNow, kNow + TimeSpan::FromSeconds(5)));
+    EXPECT_EQ(unknown->data.state, State::Processing);
+    EXPECT_EQ(tw.log.CountContaining("saved state 7 names no state"), 1) << tw.log.Dump();
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(5.1));
+    tw.Step();
+    EXPECT_EQ(unknown->data.state, State::ReadyToClaim) << "it ripens again";
 }
 
 TEST_F(GardenManaTreeTest, AfterTheClockIsPutBackItWaitsNoLongerThanOneRipening) {
