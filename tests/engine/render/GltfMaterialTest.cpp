@@ -9,6 +9,7 @@
 #include "engine/render/Texture.h"
 #include "engine/serial/Assets.h"
 #include "engine/serial/Resources.h"
+#include "engine/storage/Png.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 using namespace engine;
@@ -114,6 +115,49 @@ TEST_F(GltfMaterialTest, MaterialsCarryTheFilesSamplerAlphaAndSidedness) {
     EXPECT_EQ(r.materials[0]->shader()->name(), "Standard_Cutout");
     EXPECT_NEAR(r.materials[0]->GetFloat("_Cutoff"), 0.25f, 1e-6f);
     EXPECT_EQ(r.unused, (std::vector<std::string>{"cameras", "normalTexture"}));
+}
+
+std::string Base64(const std::vector<std::uint8_t>& bytes) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t n = (bytes[i] << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
+                                (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+    }
+    return out;
+}
+
+// Each of the file's wrap modes becomes the picture's own: a mirrored texture
+// read as plain repeat would show its seams.
+TEST_F(GltfMaterialTest, EachSamplerWrapModeOfTheFileIsThePicturesOwn) {
+    ImageRGBA pixel{1, 1, {200, 40, 40, 255}};
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(EncodePng(pixel, png));
+    const struct {
+        int gl;
+        TextureWrapMode mode;
+    } rows[] = {{10497, TextureWrapMode::Repeat}, {33071, TextureWrapMode::Clamp}, {33648, TextureWrapMode::Mirror}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.gl);
+        const std::string text = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+          "nodes": [{"mesh": 0}], "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "material": 0}]}],
+          "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}}}],
+          "samplers": [{"wrapS": )" + std::to_string(row.gl) + R"(, "wrapT": )" + std::to_string(row.gl) + R"(}],
+          "textures": [{"source": 0, "sampler": 0}], "images": [{"uri": "data:image/png;base64,)" + Base64(png) + R"("}],
+          "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],
+          "bufferViews": [{"buffer": 0, "byteLength": 36}],
+          "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}]})";
+        GltfResult r = ImportGltf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), false, "Wrapped");
+        ASSERT_EQ(r.error, "");
+        ASSERT_EQ(r.materials.size(), 1u);
+        auto picture = std::dynamic_pointer_cast<Texture2D>(r.materials[0]->mainTexture());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->wrapMode(), row.mode);
+    }
 }
 
 } // namespace
