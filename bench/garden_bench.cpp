@@ -220,8 +220,9 @@ public:
 };
 
 // One frame (input, physics steps, routines, no drawing) of a 100 x 100 world
-// where 50 workers, each with a kinematic body, look for work once a second,
-// walk grid paths to 400 shrubs of 2 s each and work there.
+// where N workers, each with a kinematic body, look for work once a second,
+// walk grid paths to 400 shrubs of 2 s each and work there; each finished
+// shrub commits to the saved data, as in the game.
 void BM_GardenWorkersFrame(benchmark::State& state) {
     engine::Install(RegisterGameTypes);
     engine::World& world = engine::World::Get();
@@ -254,7 +255,7 @@ void BM_GardenWorkersFrame(benchmark::State& state) {
         c->SetGardenPOI(at, s);
         s->LoadCell(at);
     }
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < state.range(0); ++i) {
         GardenGrid::BrewlingData b;
         b.brewlingId = i + 1;
         b.position = {static_cast<int>(rng() % kSide), static_cast<int>(rng() % kSide)};
@@ -298,7 +299,7 @@ void BM_GardenWorkersFrame(benchmark::State& state) {
     engine::WallClock::UseSystemClock();
     engine::Log::SetSink(nullptr);
 }
-BENCHMARK(BM_GardenWorkersFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GardenWorkersFrame)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

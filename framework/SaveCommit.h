@@ -15,6 +15,9 @@ public:
     SaveCommit(const SaveCommit&) = delete;
     SaveCommit& operator=(const SaveCommit&) = delete;
 
+    // One is open: whatever changes now commits with the whole world on show.
+    static bool isOpen() { return depth > 0; }
+
 private:
     // Ends after the destructor's body, which writes the world into it.
     engine::SaveStore::Group group;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Json.h"
@@ -17,10 +18,12 @@
 #include "framework/PlayerData.h"
 #include "framework/PlayerDataUtil.h"
 #include "framework/RoutineHelper.h"
+#include "framework/SaveCommit.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPool.h"
 #include "garden/GardenPOI.h"
+#include "garden/GardenWorldChanges.h"
 #include "garden/MultiCellPOI.h"
 #include "garden/sites/GardenShrub.h"
 #include "garden/sites/GardenTargetArrows.h"
@@ -131,11 +134,14 @@ std::string GardenController::SavedWorldText(int world) {
 }
 
 void GardenController::SetSavedWorldText(int world, const std::string& data) {
+    // The text written whole holds what the records of finished work said.
+    const engine::SaveStore::Group together;
     switch (world) {
     case 0: PlayerData::SetSavedGardenGrid(data); break;
     case 1: PlayerData::SetSavedGardenGrid2(data); break;
-    default: break;
+    default: return;
     }
+    GardenWorldChanges::Clear(world, data);
 }
 
 std::string GardenController::GetSavedGardenGrid() { return SavedWorldText(PlayerData::WorldIdx()); }
@@ -161,8 +167,10 @@ void GardenController::RemoveMergedBrewlingsFromWorlds(const std::vector<int>& i
         const std::string text = SavedWorldText(world);
         if (text.empty()) continue;
         // Read as saved, without repairs: the next load repairs it and keeps
-        // the original aside, which a rewrite here would hide.
+        // the original aside, which a rewrite here would hide. The records of
+        // finished work go into the rewrite, or a merged worker could come back.
         auto read = GardenGrid::Grid::FromJson(text, "gardenGrid");
+        GardenWorldChanges::ApplyTo(world, text, read ? &*read : nullptr);
         if (!read) {
             engine::Log::Error("GardenController: the saved world " + std::to_string(world) +
                                " does not read as a world; its merged Brewlings stay in it");
@@ -205,6 +213,11 @@ void GardenController::OnEnable() {
     std::optional<GardenGrid> read;
     if (!text.empty()) {
         read = GardenGrid::Grid::FromJson(text, "gardenGrid");
+        // Work finished since the text was last written whole comes first.
+        const int world = PlayerData::WorldIdx();
+        if (const int laid = GardenWorldChanges::ApplyTo(world, text, read ? &*read : nullptr))
+            engine::Log::Info("GardenController: " + std::to_string(laid) +
+                              " records of finished work laid over world " + std::to_string(world));
         if (!read) {
             keepDamaged("does not read as a world");
         } else if (read->Repair("gardenGrid", brewlingMaxStamina) > 0) {
@@ -241,6 +254,9 @@ void GardenController::OnEnable() {
     SetupCamera();
     CreateDecoration();
     isInit = true;
+    // Records laid at the start are folded into the text by the next full save.
+    recordsSinceFullSave = GardenWorldChanges::Any(PlayerData::WorldIdx());
+    lastFullSave = engine::Time::unscaledTime();
 }
 
 void GardenController::OnDisable() {
@@ -252,20 +268,25 @@ void GardenController::OnDisable() {
         if (b) b->RemoveShrubPfx(false);
     GardenPool::ReturnAllClearShrubPfx();
     if (auto game = RunningGameManager()) game->ExitIdleGame();
-    SaveEverything(true);
+    SaveEverything(true, true);
 }
 
 void GardenController::OnApplicationFocus(bool hasFocus) {
-    if (!hasFocus && gameObject()->activeInHierarchy()) SaveEverything(false);
+    if (!hasFocus && gameObject()->activeInHierarchy()) SaveEverything(false, true);
 }
 void GardenController::OnApplicationPause(bool paused) {
-    if (paused && gameObject()->activeInHierarchy()) SaveEverything(false);
+    if (paused && gameObject()->activeInHierarchy()) SaveEverything(false, true);
 }
 void GardenController::OnApplicationQuit() {
-    if (gameObject()->activeInHierarchy()) SaveEverything(false);
+    if (gameObject()->activeInHierarchy()) SaveEverything(false, true);
 }
 
-void GardenController::SaveEverything(bool returnObjsToPool) {
+void GardenController::LateUpdate() {
+    if (!recordsSinceFullSave || engine::Time::unscaledTime() - lastFullSave < kFullSaveSeconds) return;
+    if (Live().Get() == this) SaveEverything(false);
+}
+
+void GardenController::SaveEverything(bool returnObjsToPool, bool toDisk) {
     if (!isInit) return;
     for (int x = 0; x < grid.width; ++x)
         for (int y = 0; y < grid.height; ++y)
@@ -275,10 +296,68 @@ void GardenController::SaveEverything(bool returnObjsToPool) {
             }
     for (auto& b : brewlings)
         if (b) b->SaveData();
-    // The text and the sync to disk in one commit.
+    // The text, the records it takes the place of and the sync to disk in one commit.
     const engine::SaveStore::Group together;
     SetSavedGardenGrid(grid.ToJson());
-    engine::SaveStore::Save();
+    if (toDisk) engine::SaveStore::Save();
+    recordsSinceFullSave = false;
+    lastFullSave = engine::Time::unscaledTime();
+}
+
+GardenController::FinishedWork::FinishedWork(GardenPOI& site, GardenBrewling* worker) {
+    // An open SaveCommit writes the whole world when it ends.
+    if (SaveCommit::isOpen()) return;
+    controller = Live();
+    if (!controller) return;
+    ++controller->recordingWork;
+    if (worker) workerId = worker->brewlingId();
+    // A footprint and the ring round it: a cleared site readies its neighbours.
+    auto around = [this](GardenPOI& s) {
+        const auto& c = s.baseData();
+        for (int i = -1; i <= c.size.x; ++i)
+            for (int j = -1; j <= c.size.y; ++j) {
+                const bool corner = (i < 0 || i == c.size.x) && (j < 0 || j == c.size.y);
+                if (!corner) cells.push_back({c.gridPosition.x + i, c.gridPosition.y + j});
+            }
+    };
+    around(site);
+    if (auto* part = dynamic_cast<MultiCellPOI*>(&site))
+        if (auto owner = part->owner()) around(*owner);
+}
+
+GardenController::FinishedWork::~FinishedWork() {
+    if (!controller) return;
+    --controller->recordingWork;
+    // A destructor must not throw; what is not recorded now is written at the next full save.
+    try {
+        controller->WriteFinishedWork(std::move(cells), workerId);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("GardenController: finished work could not be recorded: ") + e.what());
+    }
+}
+
+void GardenController::WriteFinishedWork(std::vector<Vector2Int> cells, int workerId) {
+    const int world = PlayerData::WorldIdx();
+    cells.insert(cells.end(), changedCells.begin(), changedCells.end());
+    // The portal's own record follows gems and cleared ground anywhere.
+    if (portalPOI) cells.push_back(portalPOI->baseData().gridPosition);
+    auto before = [](Vector2Int a, Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::sort(cells.begin(), cells.end(), before);
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    for (const Vector2Int at : cells) {
+        if (!grid.GetCell(at)) continue;
+        if (auto poi = GetGardenPOI(at)) poi->SaveCell();
+        GardenWorldChanges::WriteCell(world, *grid.GetCell(at));
+    }
+    if (const auto* record = workerId ? grid.GetBrewlingData(workerId) : nullptr)
+        GardenWorldChanges::WriteBrewling(world, *record);
+    GardenWorldChanges::WriteInventory(world, grid.inventory);
+    for (const Vector2Int at : changedDecorations)
+        for (const auto& d : grid.decorations)
+            if (d.pos == at) GardenWorldChanges::WriteDecoration(world, d);
+    changedCells.clear();
+    changedDecorations.clear();
+    recordsSinceFullSave = true;
 }
 
 Ref<GardenController> GardenController::Live() {
@@ -490,6 +569,7 @@ GardenGrid::CellData GardenController::GetDefaultBaseData(Vector2Int gridPos, Ce
 void GardenController::AddGardenPOI(const GardenGrid::CellData& baseData, bool postProcess) {
     const Vector2Int at = baseData.gridPosition;
     if (!grid.IsInsideGrid(at)) return;
+    NoteChangedCell(at);
     if (GetGardenPOI(at)) RemoveGardenPOI(at);
     grid.SetCell(baseData);
     if (baseData.size.x > 1 || baseData.size.y > 1) {
@@ -563,6 +643,7 @@ void GardenController::AddPortalGemPOI(Vector2Int pos, GardenPortal::PortalGems 
 
 void GardenController::AddDecoration(Vector2Int pos, GardenShrub::DecorationType decorationType) {
     grid.SetDecoration(pos, decorationType);
+    if (recordingWork > 0) changedDecorations.push_back(pos);
     if (auto it = decorations.find({pos.x, pos.y}); it != decorations.end()) {
         if (it->second) engine::Destroy(it->second);
         decorations.erase(it);
@@ -595,6 +676,7 @@ void GardenController::RemoveUncollectedGem(const Ref<GardenPOI>& gem) { std::er
 void GardenController::RemoveGardenPOI(Vector2Int cell) {
     auto* record = grid.GetCell(cell);
     if (!record) return;
+    NoteChangedCell(cell);
     GardenGrid::CellData r = *record;
     const CellType t = r.cellType;
     if (r.size.x > 1 || r.size.y > 1)
@@ -624,6 +706,7 @@ void GardenController::PostProcessPOI(int x, int y) {
     auto ready = [this](GardenGrid::CellData& cell) {
         cell.isReadyToExecute = true;
         grid.SetCell(cell);
+        NoteChangedCell(cell.gridPosition);
     };
     switch (c->cellType) {
     case CellType::Building: grid.SetCell(*c); break;

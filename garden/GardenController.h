@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Geometry.h"
+#include "engine/storage/KeyValueStore.h"
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
 #include "garden/GardenGridPathFinding.h"
@@ -127,11 +128,38 @@ public:
     // Saves the world on show and shows another; nothing for the current index.
     static void ReloadWorld(int newWorldIdx);
     void RecallAllBrewlings();
-    // Writes the world into the saved data; nothing before the first load.
-    void SaveEverything(bool returnObjsToPool);
+    // Writes the world's text whole into the saved data, with the records of
+    // finished work since the last such save taken away in the same commit;
+    // nothing before the first load. toDisk makes the commit reach the disk
+    // (a pause, a focus loss, quitting, leaving the garden); otherwise it is
+    // safe against the game being killed, not against a power cut.
+    void SaveEverything(bool returnObjsToPool, bool toDisk = false);
     // SaveEverything of the world on show, when one is loaded and shown; a
     // SaveCommit ends with it, so a pay point's site state commits with its values.
     static void SaveWorldOnShow();
+    // Finished work at a site of the world on show: while one lives the store's
+    // writes stay in memory, and when it ends what the work changed (the cells
+    // of the site and round it, the cells the controller changed meanwhile, the
+    // portal, the worker, the stock and new decorations) commits as small
+    // records (GardenWorldChanges) with the reward, in one transaction. The
+    // world's text follows at its next full save, every kFullSaveSeconds while
+    // such records wait. Inside a SaveCommit it leaves the writing to that.
+    class [[nodiscard]] FinishedWork {
+    public:
+        FinishedWork(GardenPOI& site, GardenBrewling* worker);
+        ~FinishedWork();
+        FinishedWork(const FinishedWork&) = delete;
+        FinishedWork& operator=(const FinishedWork&) = delete;
+
+    private:
+        // Ends after the destructor's body, which writes the records into it.
+        engine::SaveStore::Group group;
+        engine::Ref<GardenController> controller;
+        std::vector<engine::Vector2Int> cells;
+        int workerId = 0;
+    };
+    static constexpr float kFullSaveSeconds = 10.0f;
+    void LateUpdate() override;
     // The seed layout of the current world, or the empty text.
     static std::string Load();
     // Seeds `grid` from the current world's layout; false when there is none.
@@ -284,4 +312,16 @@ private:
     void ReleaseOnPOI();
     void PlaceCamera();
     void CheckPortal();
+
+    // Finished work being recorded (FinishedWork), and what the controller
+    // changed in the record meanwhile.
+    int recordingWork = 0;
+    std::vector<engine::Vector2Int> changedCells, changedDecorations;
+    // Records of finished work wait for the text, since the full save at this unscaled time.
+    bool recordsSinceFullSave = false;
+    float lastFullSave = 0.0f;
+    void NoteChangedCell(engine::Vector2Int cell) {
+        if (recordingWork > 0) changedCells.push_back(cell);
+    }
+    void WriteFinishedWork(std::vector<engine::Vector2Int> cells, int workerId);
 };

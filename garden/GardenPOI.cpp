@@ -15,7 +15,6 @@
 #include "framework/GameManager.h"
 #include "framework/HapticFeedback.h"
 #include "framework/RoutineHelper.h"
-#include "framework/SaveCommit.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/sites/ArrowObject.h"
@@ -263,7 +262,7 @@ void GardenPOI::ResumeExecute(GardenBrewling* brewling, Callback onUpdate, Callb
 
 void GardenPOI::ExecuteComplete(GardenBrewling* brewling) {
     // The work's reward (rock and wood, a building built, a gem) commits with the site it changed.
-    const SaveCommit commit;
+    const GardenController::FinishedWork record(*this, brewling);
     RemoveProgressBar();
     executeRoutine = {};
     baseData().ExecuteComplete();

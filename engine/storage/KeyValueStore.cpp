@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -390,6 +391,14 @@ void KeyValueStore::SetString(const std::string& key, const std::string& value) 
 
 bool KeyValueStore::HasKey(const std::string& key) const {
     return values.count(key) > 0;
+}
+
+std::vector<std::string> KeyValueStore::KeysStartingWith(const std::string& prefix) const {
+    std::vector<std::string> keys;
+    for (const auto& entry : values)
+        if (entry.first.compare(0, prefix.size(), prefix) == 0) keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 std::optional<KeyValueStore::Kind> KeyValueStore::KindOf(const std::string& key) const {

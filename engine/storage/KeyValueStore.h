@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -70,6 +71,8 @@ public:
 
     bool HasKey(const std::string& key) const;
     std::optional<Kind> KindOf(const std::string& key) const;
+    // Every key that begins with prefix, in order; looks at every key held.
+    std::vector<std::string> KeysStartingWith(const std::string& prefix) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
@@ -157,6 +160,9 @@ public:
         Instance().SetString(key, value);
     }
     static bool HasKey(const std::string& key) { return Instance().HasKey(key); }
+    static std::vector<std::string> KeysStartingWith(const std::string& prefix) {
+        return Instance().KeysStartingWith(prefix);
+    }
     static void DeleteKey(const std::string& key) { Instance().DeleteKey(key); }
     static void DeleteAll() { Instance().DeleteAll(); }
     static bool Save() { return Instance().Save(); }

@@ -78,6 +78,21 @@ void PrepareBuildingRoad(Road& road) {
     }));
 }
 
+// The grass roads: a saved Brewling beside the seed's tall grass on (3, 8), its only work, of the given
+// seconds; `more` edits the world further.
+constexpr int kGrassX = 3, kGrassY = 8;
+void PrepareGrassRoad(Road& road, float clearing, const std::function<void(nlohmann::json&)>& more) {
+    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {{1, "Body_Blob", kGrassX, kGrassY - 1, 100.0f}}, kStart));
+    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [&](nlohmann::json& world) {
+        Quiet(world);
+        auto& grass = Cell(world, kGrassX, kGrassY);
+        ASSERT_EQ(grass["cellType"], kShrubCell) << "the seed's tall grass moved";
+        grass["isReadyToExecute"] = true;
+        grass["executeDuration"] = clearing;
+        more(world);
+    }));
+}
+
 // The mana tree road: the seed's tree ripe, 10 rock and 15 wood in stock.
 void PrepareTreeRoad(Road& road) {
     ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {}, kStart));
@@ -291,16 +306,9 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
 // the clearing is done before twelve seconds of the run have passed, which it
 // could not be at its own speed. The boost is saved as on; its end is not.
 TEST(GardenReplay, TheWorkSpeedBoostIsBoughtAndTheClearingFinishesEarly) {
-    constexpr int kGrassX = 3, kGrassY = 8;
     constexpr float kClearing = 12.0f;
     Road road("garden-boost");
-    ASSERT_NO_FATAL_FAILURE(SeedWorkers(road, {{1, "Body_Blob", kGrassX, kGrassY - 1, 100.0f}}, kStart));
-    ASSERT_NO_FATAL_FAILURE(EditWorld(road, [&](nlohmann::json& world) {
-        Quiet(world);
-        auto& grass = Cell(world, kGrassX, kGrassY);
-        ASSERT_EQ(grass["cellType"], kShrubCell) << "the seed's tall grass moved";
-        grass["isReadyToExecute"] = true;
-        grass["executeDuration"] = kClearing;
+    ASSERT_NO_FATAL_FAILURE(PrepareGrassRoad(road, kClearing, [&](nlohmann::json& world) {
         // The unbought building has been shown once, so the camera stays on the grass.
         Cell(world, kBuildingX, kBuildingY)["data"] = nlohmann::json{{"buildingType", 0}, {"hasFocussed", true}}.dump();
         LookAt(world, 7, 15); // the grass a little left of the screen's centre
@@ -388,4 +396,58 @@ TEST(GardenReplay, AKilledBuildingRoadKeepsThePurchaseAndEachClaimWithTheirSlots
         EXPECT_EQ(world["inventory"]["_wood"], 50 - 20 * bought + 2 * paidInStock)
             << step << ": " << building.dump();
     });
+}
+
+// A saved Brewling clears the tall grass beside it, two seconds of work that pay one rock and one wood,
+// and the game is killed just before and just after the write that commits the clearing (every write with
+// BREW_KILL_EVERY_WRITE=1). That write is a few small records with the stock, not the world's text; killed
+// after it, before the text is written whole again, the text still shows the grass, and the records the
+// clearing paid once, and so does the next start. Killed before it, the grass is still there unpaid, or
+// the next start clears it and pays once.
+TEST(GardenReplay, AKilledClearingIsPaidOnceAndNotLost) {
+    Road road("garden-clearing-killed");
+    ASSERT_NO_FATAL_FAILURE(PrepareGrassRoad(road, 2.0f, [&](nlohmann::json& world) {
+        // The sites round it, which the clearing would make ready, are taken out: the Brewling has no more work.
+        for (auto [x, y] : {std::pair{kGrassX - 1, kGrassY}, {kGrassX + 1, kGrassY}, {kGrassX, kGrassY + 1}}) {
+            auto& beside = Cell(world, x, y);
+            beside["cellType"] = 0;
+            beside["data"] = "";
+        }
+        world["inventory"] = {{"_rocks", 0}, {"_wood", 0}};
+    }));
+    KillRoad kills{road, {"--clock", kOpen}, "garden_clearing.txt", {"--clock", "2026-12-18 12:11:00"}};
+    kills.KeepPrepared();
+    const auto writes = kills.Writes();
+    const std::string grassRecord = "PlayerData:gardenGridChange:cell:" + std::to_string(kGrassX) + "," +
+                                    std::to_string(kGrassY);
+    long clearing = 0;
+    for (const auto& w : writes)
+        if (!clearing && std::find(w.carries.begin(), w.carries.end(), grassRecord) != w.carries.end()) {
+            clearing = w.number;
+            EXPECT_NE(std::find(w.carries.begin(), w.carries.end(), "PlayerData:gardenGridChange:inventory"),
+                      w.carries.end())
+                << "the clearing's write does not carry the stock";
+            EXPECT_EQ(std::find(w.carries.begin(), w.carries.end(), "PlayerData:gardenGrid"), w.carries.end())
+                << "the clearing's write carries the world's text";
+        }
+    ASSERT_GT(clearing, 0) << "no write commits the clearing as a record of finished work";
+
+    // Each kill leaves the grass paid exactly when it is cleared; once the clearing has committed, it is
+    // cleared, and the kill just after that commit finds the text not yet written again.
+    for (const long n : KillPoints(writes, {grassRecord}))
+        kills.KillAt({n}, static_cast<long>(writes.size()), [&](const std::string& step) {
+            const auto world = SavedWorld(road, step);
+            const auto* grass = CellAt(world, kGrassX, kGrassY);
+            ASSERT_TRUE(grass) << step << ": no grass cell";
+            const int cleared = (*grass)["cellType"] == 0;
+            EXPECT_EQ(world["inventory"]["_rocks"], cleared) << step << ": " << grass->dump();
+            EXPECT_EQ(world["inventory"]["_wood"], cleared) << step << ": " << grass->dump();
+            if (n > clearing) EXPECT_TRUE(cleared) << step << ": the clearing is lost: " << grass->dump();
+            if (n == clearing + 1 && step.find("started again") == std::string::npos) {
+                const auto text = SavedWorld(road, step, true);
+                const auto* inText = CellAt(text, kGrassX, kGrassY);
+                ASSERT_TRUE(inText) << step << ": no grass cell in the text";
+                EXPECT_EQ((*inText)["cellType"], kShrubCell) << step << ": the text was written with the clearing";
+            }
+        });
 }

@@ -142,13 +142,67 @@ inline long long TicksOf(int year, int month, int day, int h, int m, int s) {
 }
 
 
-// The first world as its saved record.
-inline nlohmann::json SavedWorld(const Road& road, const std::string& step) {
-    const auto text = app_run::SavedString(road.data, "PlayerData:gardenGrid");
+// The first world's records of work finished since its text was last written
+// whole, laid over that text as the next start lays them: a cell, a Brewling
+// (an empty record: gone), a decoration by its cell, the stock.
+inline void LayFinishedWork(const engine::KeyValueStore& store, nlohmann::json& world, const std::string& what) {
+    const std::string prefix = "PlayerData:gardenGridChange:";
+    auto samePlace = [](const nlohmann::json& a, const nlohmann::json& b) {
+        return a.value("x", 0) == b.value("x", 0) && a.value("y", 0) == b.value("y", 0);
+    };
+    for (const auto& key : store.KeysStartingWith(prefix)) {
+        const std::string name = key.substr(prefix.size()), text = store.GetString(key, "");
+        if (name == "base") continue;
+        if (name.rfind("brewling:", 0) == 0) {
+            const int id = std::stoi(name.substr(9));
+            auto& list = world["brewlings"];
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [id](const nlohmann::json& b) { return b["brewlingId"] == id; });
+            if (text.empty()) {
+                if (it != list.end()) list.erase(it);
+            } else if (it != list.end()) {
+                *it = nlohmann::json::parse(text);
+            } else {
+                list.push_back(nlohmann::json::parse(text));
+            }
+            continue;
+        }
+        const auto record = nlohmann::json::parse(text, nullptr, false);
+        if (name == "inventory") {
+            world["inventory"] = record;
+        } else if (name.rfind("cell:", 0) == 0) {
+            bool laid = false;
+            for (auto& column : world["grid"])
+                for (auto& c : column["column"])
+                    if (samePlace(c["gridPosition"], record["gridPosition"])) c = record, laid = true;
+            EXPECT_TRUE(laid) << what << ": " << key << " names no cell of the world";
+        } else if (name.rfind("decoration:", 0) == 0) {
+            auto& list = world["decorations"];
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const nlohmann::json& d) { return samePlace(d["pos"], record["pos"]); });
+            if (it != list.end())
+                *it = record;
+            else
+                list.push_back(record);
+        } else {
+            ADD_FAILURE() << what << ": an unknown record " << key;
+        }
+    }
+}
+
+// The first world as its saved record: its text, with the records of finished
+// work laid over it unless only the text is asked for.
+inline nlohmann::json SavedWorld(const Road& road, const std::string& step, bool textOnly = false) {
+    engine::KeyValueStore store;
+    std::optional<std::string> text;
+    if (store.Open(road.data + "/savedata.db") && store.HasKey("PlayerData:gardenGrid"))
+        text = store.GetString("PlayerData:gardenGrid");
     EXPECT_TRUE(text) << road.name << ", " << step << ": no saved world";
     auto world = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     EXPECT_TRUE(world.is_object()) << road.name << ", " << step << ": the saved world is not JSON";
-    return world.is_object() ? world : nlohmann::json::object();
+    if (!world.is_object()) return nlohmann::json::object();
+    if (!textOnly) LayFinishedWork(store, world, road.name + ", " + step);
+    return world;
 }
 
 inline const nlohmann::json* CellAt(const nlohmann::json& world, int x, int y) {

@@ -2,8 +2,10 @@
 // lifecycle, placing and removing sites and Brewlings, and the work choice.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,12 @@
 
 #include "engine/serial/Resources.h"
 #include "engine/serial/TypeRegistry.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Image.h"
 #include "framework/PlayerData.h"
 #include "framework/PlayerDataUtil.h"
 #include "framework/RoutineHelper.h"
+#include "garden/GardenWorldChanges.h"
 #include "garden/sites/GardenBuriedTreasure.h"
 #include "garden/sites/GardenPortal.h"
 #include "garden/sites/GardenShrub.h"
@@ -279,6 +283,149 @@ TEST_F(GardenControllerTest, DamagedOrMissingSavedText) {
     EXPECT_GE(tw.log.Count(engine::LogLevel::Error), 1);
     EXPECT_EQ(c->grid.grid.size(), static_cast<std::size_t>(c->grid.width));
     EXPECT_FALSE(PlayerData::SavedGardenGrid().empty());
+}
+
+// Work that pays into the stock, readies the site beside it and clears its own cell, as a shrub's does.
+class ClearingSite : public CountingSite {
+public:
+    void ExecuteDone() override {
+        AddToStock(1, 2);
+        auto c = controller();
+        if (auto beside = c->GetGardenPOI(baseData().gridPosition + Vector2Int(1, 0)))
+            beside->baseData().isReadyToExecute = true;
+        c->RemoveGardenPOI(baseData().gridPosition);
+    }
+};
+
+std::set<std::string> ChangeRecords(int world) {
+    std::set<std::string> names;
+    const std::string prefix = GardenWorldChanges::Prefix(world);
+    for (const auto& key : engine::SaveStore::KeysStartingWith(prefix)) names.insert(key.substr(prefix.size()));
+    return names;
+}
+
+// A worker at work at (2, 2), beside a site at (3, 2), with a site far off at (5, 5); the text saved so.
+struct WorkUnderWay {
+    Ref<GardenController> c;
+    Ref<ClearingSite> site;
+    Ref<GardenBrewling> worker;
+    Ref<CountingSite> far;
+    std::string text;
+    // earlierBuild: the text as an earlier build left it, with no name for records to give.
+    explicit WorkUnderWay(bool earlierBuild = false) {
+        c = MakeGarden(6, 6);
+        site = AddSite<ClearingSite>(c, {2, 2});
+        AddSite<CountingSite>(c, {3, 2});
+        far = AddSite<CountingSite>(c, {5, 5});
+        worker = AddBrewling(c, 1);
+        site->baseData().isReadyToExecute = true;
+        site->baseData().executeDuration = 60.0f;
+        site->Execute(worker.Get(), nullptr, nullptr);
+        worker->brewlingData().brewlingState = BrewlingState::ExecutingPOI;
+        c->SaveEverything(false);
+        text = PlayerData::SavedGardenGrid();
+        if (earlierBuild) engine::SaveStore::DeleteKey(GardenWorldChanges::Prefix(0) + "base");
+    }
+};
+
+TEST_F(GardenControllerTest, FinishedWorkCommitsWhatItChangedAndTheNextStartLaysIt) {
+    for (const bool earlierBuild : {false, true}) {
+        SCOPED_TRACE(earlierBuild ? "a text an earlier build saved" : "a text this build saved");
+        WorkUnderWay w(earlierBuild);
+        // A change no finished work made waits for the full save.
+        w.far->baseData().savedProgress = 0.5f;
+        w.site->ExecuteComplete(w.worker.Get());
+        EXPECT_EQ(PlayerData::SavedGardenGrid(), w.text) << "finished work wrote the world's text whole";
+        const auto records = ChangeRecords(0);
+        for (const char* name : {"base", "cell:2,2", "cell:3,2", "cell:2,3", "brewling:1", "inventory"})
+            EXPECT_EQ(records.count(name), 1u) << name;
+        EXPECT_EQ(records.count("cell:5,5"), 0u) << "a cell the work did not touch was recorded";
+
+        // A start after the game was killed here reads the text and lays the records over it first.
+        tw.log.Clear();
+        auto again = Enabled();
+        ASSERT_TRUE(again->isInit);
+        EXPECT_TRUE(tw.log.Contains("records of finished work laid over world 0")) << tw.log.Dump();
+        const auto* cleared = again->grid.GetCell(2, 2);
+        EXPECT_EQ(cleared->cellType, CellType::Empty);
+        EXPECT_TRUE(again->grid.GetCell(3, 2)->isReadyToExecute);
+        EXPECT_EQ(again->grid.GetCell(5, 5)->savedProgress, 0.0f);
+        EXPECT_EQ(again->grid.inventory.rocks(), 1);
+        EXPECT_EQ(again->grid.inventory.wood(), 2);
+        // The worker as it was when its work was done (the start has sent it on since).
+        auto read = GardenGrid::Grid::FromJson(w.text);
+        ASSERT_TRUE(read);
+        EXPECT_GE(GardenWorldChanges::ApplyTo(0, w.text, &*read), 6);
+        ASSERT_TRUE(read->GetBrewlingData(1));
+        EXPECT_EQ(read->GetBrewlingData(1)->brewlingState, BrewlingState::Idle);
+        EXPECT_EQ(read->grid, again->grid.grid);
+
+        // The full save writes the text and takes the records away in one commit.
+        again->SaveEverything(false);
+        EXPECT_EQ(ChangeRecords(0), std::set<std::string>{"base"});
+        auto saved = GardenGrid::FromJson(PlayerData::SavedGardenGrid());
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->GetCell(2, 2)->cellType, CellType::Empty);
+        EXPECT_EQ(saved->inventory.wood(), 2);
+        engine::DestroyImmediate(again->gameObject());
+        engine::DestroyImmediate(w.c->gameObject());
+    }
+}
+
+TEST_F(GardenControllerTest, RecordsOfFinishedWorkWaitAFewSecondsForTheWholeText) {
+    WorkUnderWay w;
+    w.site->ExecuteComplete(w.worker.Get());
+    // The worker goes nowhere meanwhile: nothing else is ready, and the site beside is taken out.
+    w.c->RemoveGardenPOI({3, 2});
+    const int frames = static_cast<int>(GardenController::kFullSaveSeconds * 60.0f);
+    tw.Step(frames - 30);
+    EXPECT_EQ(PlayerData::SavedGardenGrid(), w.text);
+    EXPECT_GT(ChangeRecords(0).size(), 1u);
+    tw.Step(60);
+    EXPECT_EQ(ChangeRecords(0), std::set<std::string>{"base"});
+    auto saved = GardenGrid::FromJson(PlayerData::SavedGardenGrid());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->GetCell(2, 2)->cellType, CellType::Empty);
+    EXPECT_EQ(saved->inventory.rocks(), 1);
+}
+
+// Records are laid only over the text they were made for; others are logged
+// and kept aside, and the world reads as its text says.
+TEST_F(GardenControllerTest, RecordsThatDoNotFitTheirTextAreKeptAside) {
+    struct Row {
+        const char* what;
+        std::function<void(const std::string& text)> spoil;
+        int rocks; // what the start finds in stock
+    };
+    const std::string prefix = GardenWorldChanges::Prefix(0);
+    const std::vector<Row> rows{
+        {"the text written by something else (an older build)",
+         [](const std::string& text) {
+             auto other = GardenGrid::FromJson(text);
+             other->inventory.rocks(7);
+             PlayerData::SetSavedGardenGrid(other->ToJson());
+         },
+         7},
+        {"a text that no longer reads", [](const std::string&) { PlayerData::SetSavedGardenGrid("{not a world"); },
+         0},
+        {"a record that does not read",
+         [&](const std::string&) { engine::SaveStore::SetString(prefix + "cell:2,2", "{\"cellType\": "); }, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WorkUnderWay w;
+        w.site->ExecuteComplete(w.worker.Get());
+        row.spoil(w.text);
+        PlayerDataUtil::SetString("gardenGridChangesDamaged", "");
+        tw.log.Clear();
+        auto again = Enabled();
+        EXPECT_TRUE(tw.log.Contains("\"PlayerData:gardenGridChangesDamaged\"")) << tw.log.Dump();
+        EXPECT_NE(PlayerDataUtil::GetString("gardenGridChangesDamaged", "").find(prefix), std::string::npos);
+        EXPECT_EQ(again->grid.inventory.rocks(), row.rocks);
+        EXPECT_EQ(ChangeRecords(0).count("cell:2,2"), 0u) << "kept aside, a record is no longer laid";
+        engine::DestroyImmediate(again->gameObject());
+        engine::DestroyImmediate(w.c->gameObject());
+    }
 }
 
 TEST_F(GardenControllerTest, PlacingAndRemovingATwoByTwoBuilding) {

@@ -127,6 +127,22 @@ TEST(KeyValueStore, DeleteKeyAndDeleteAllPersist) {
     EXPECT_EQ(store.GetInt("after"), 4);
 }
 
+// Keys by their beginning, in order, as they stand: a key written inside an
+// open group counts, a deleted one does not.
+TEST(KeyValueStore, KeysStartingWithAPrefix) {
+    testing_support::TestWorld tw;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    for (const char* key : {"world:b", "world:a", "worlds", "other:world:c", "world:gone"}) store.SetInt(key, 1);
+    store.DeleteKey("world:gone");
+    store.BeginGroup();
+    store.SetString("world:c", "in a group");
+    EXPECT_EQ(store.KeysStartingWith("world:"), (std::vector<std::string>{"world:a", "world:b", "world:c"}));
+    store.EndGroup();
+    EXPECT_EQ(store.KeysStartingWith("none"), std::vector<std::string>{});
+    EXPECT_EQ(store.KeysStartingWith("").size(), 5u);
+}
+
 // Changes made together reach the file in one commit: nested groups and a
 // Save inside them wait for the outermost end, and reads see them meanwhile.
 TEST(KeyValueStore, AGroupIsOneCommitAtItsOutermostEnd) {
