@@ -9,6 +9,11 @@ if(BREW_HAVE_LLD)
   target_link_options(brew_options INTERFACE -fuse-ld=lld)
 endif()
 target_compile_options(brew_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# CI builds with this on, so a new warning fails the build instead of piling up.
+option(BREW_WERROR "Treat compiler warnings as errors" OFF)
+if(BREW_WERROR)
+  target_compile_options(brew_options INTERFACE -Werror)
+endif()
 target_compile_definitions(brew_options INTERFACE GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL
   $<$<CONFIG:Debug>:BREW_DEBUG_BUILD=1>)
 target_include_directories(brew_options INTERFACE ${PROJECT_SOURCE_DIR})

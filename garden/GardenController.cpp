@@ -344,7 +344,7 @@ void GardenController::WriteFinishedWork(std::vector<Vector2Int> cells, int work
     auto before = [](Vector2Int a, Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
     std::sort(cells.begin(), cells.end(), before);
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    for (const Vector2Int at : cells) {
+    for (const Vector2Int& at : cells) {
         if (!grid.GetCell(at)) continue;
         if (auto poi = GetGardenPOI(at)) poi->SaveCell();
         GardenWorldChanges::WriteCell(world, *grid.GetCell(at));
@@ -352,7 +352,7 @@ void GardenController::WriteFinishedWork(std::vector<Vector2Int> cells, int work
     if (const auto* record = workerId ? grid.GetBrewlingData(workerId) : nullptr)
         GardenWorldChanges::WriteBrewling(world, *record);
     GardenWorldChanges::WriteInventory(world, grid.inventory);
-    for (const Vector2Int at : changedDecorations)
+    for (const Vector2Int& at : changedDecorations)
         for (const auto& d : grid.decorations)
             if (d.pos == at) GardenWorldChanges::WriteDecoration(world, d);
     changedCells.clear();

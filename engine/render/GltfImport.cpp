@@ -2,6 +2,10 @@
 
 #include <fstream>
 
+// nlohmann/json first, with the default visibility: tinygltf would include it
+// hidden, and the engine's reader types that hold its values would warn.
+#include <nlohmann/json.hpp>
+
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE

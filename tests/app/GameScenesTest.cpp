@@ -156,7 +156,9 @@ struct GameScenes : ::testing::Test {
                 afterSpace = true;
                 ++at;
             }
-            if (line >= 0 && p.line != line) EXPECT_TRUE(afterSpace) << "\"" << value << "\" breaks a word";
+            if (line >= 0 && p.line != line) {
+                EXPECT_TRUE(afterSpace) << "\"" << value << "\" breaks a word";
+            }
             line = p.line;
             afterSpace = false;
             ++at;

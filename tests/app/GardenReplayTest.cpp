@@ -442,7 +442,9 @@ TEST(GardenReplay, AKilledClearingIsPaidOnceAndNotLost) {
             const int cleared = (*grass)["cellType"] == 0;
             EXPECT_EQ(world["inventory"]["_rocks"], cleared) << step << ": " << grass->dump();
             EXPECT_EQ(world["inventory"]["_wood"], cleared) << step << ": " << grass->dump();
-            if (n > clearing) EXPECT_TRUE(cleared) << step << ": the clearing is lost: " << grass->dump();
+            if (n > clearing) {
+                EXPECT_TRUE(cleared) << step << ": the clearing is lost: " << grass->dump();
+            }
             if (n == clearing + 1 && step.find("started again") == std::string::npos) {
                 const auto text = SavedWorld(road, step, true);
                 const auto* inText = CellAt(text, kGrassX, kGrassY);

@@ -100,7 +100,9 @@ TEST(FileManager, NamesAndTheGeneratedSources) {
                           Case{"two words", false, false, "clipName character is invalid? two words"}}) {
         tw.log.Clear();
         EXPECT_EQ(FileManager::ValidateName(c.name, c.inAdded), c.valid) << c.name;
-        if (c.line) EXPECT_TRUE(tw.log.Contains(c.line)) << c.name;
+        if (c.line) {
+            EXPECT_TRUE(tw.log.Contains(c.line)) << c.name;
+        }
     }
 
     const std::vector<std::string> ids = {"Wood", "Rock", "Wood", "1st", "Mana_2"};

@@ -169,7 +169,9 @@ TEST(SavedValues, BadValuesReadAsSoundOnesAndAreLoggedOnce) {
             EXPECT_GE(tw.log.CountContaining(c.logged), 1) << tw.log.Dump();
             // Once for the key (records that fail to parse are reported each time they are
             // read); a number read into its range once for the run, however often it is read.
-            if (c.logged.rfind("key ", 0) == 0) EXPECT_EQ(problems, 1) << tw.log.Dump();
+            if (c.logged.rfind("key ", 0) == 0) {
+                EXPECT_EQ(problems, 1) << tw.log.Dump();
+            }
             if (c.logged == outOfRange || c.logged.find("out of range") != std::string::npos) {
                 tw.log.Clear();
                 c.read();

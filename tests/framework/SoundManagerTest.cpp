@@ -57,7 +57,9 @@ TEST_F(SoundManagerTest, ComesFromItsTemplateWithTenIdlePlayersAndSilentMusic) {
     tw.Step(2);
     EXPECT_FALSE(manager->musicSource->isPlaying()) << "nothing starts the music at start-up";
     for (const std::string& name : SoundNames::allIds)
-        if (!name.empty()) EXPECT_TRUE(manager->GetClipData(name).clip) << name;
+        if (!name.empty()) {
+            EXPECT_TRUE(manager->GetClipData(name).clip) << name;
+        }
     EXPECT_TRUE(manager->GetClipData("Stirring").clip);
     EXPECT_TRUE(manager->GetMusicData(MusicNames::MainTrack).clip);
 }

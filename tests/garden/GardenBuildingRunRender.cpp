@@ -267,7 +267,7 @@ TEST_F(GardenBuildingRun, ASitesPanelsAreReadOverTheirOwnModel) {
     tree->UpgradePOI();  // and now as the taller second level
     auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
     ASSERT_TRUE(building && building->clickArrow);
-    for (const Ref<GardenPOI> site : {Ref<GardenPOI>(tree.Get()), Ref<GardenPOI>(building.Get())}) {
+    for (const Ref<GardenPOI>& site : {Ref<GardenPOI>(tree.Get()), Ref<GardenPOI>(building.Get())}) {
         // The site a little below the middle of the screen, its panels above it clear of the buttons.
         testing_support::GardenLookAt(tw, *garden, site->centerPosition() + Vector3(0, 0, 3));
         Frames(10);

@@ -335,7 +335,9 @@ TEST_F(GardenScreenTest, TheSecondWorldBeforeAMergeHidesTheBarAndTheWorldButton)
     auto hints = CanvasController::GetOverlay<UI_Tutorial>();
     ASSERT_TRUE(hints);
     for (auto& t : hints->tutorials)
-        if (t.tutorialId == UI_Tutorial::TutorialID::garden) EXPECT_FALSE(t.tutorial->activeSelf());
+        if (t.tutorialId == UI_Tutorial::TutorialID::garden) {
+            EXPECT_FALSE(t.tutorial->activeSelf());
+        }
 
     PlayerData::SetHasMergedBrewling(true);
     // The seeded world's gem rocks mined.

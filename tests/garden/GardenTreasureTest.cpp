@@ -197,7 +197,9 @@ TEST_F(ChestPopupTest, RewardsWaitTheirTurnAndTheCloseFollowUpRunsAfterTheLast) 
         tw.Step(2);
         EXPECT_FALSE(popup->gameObject()->activeSelf());
         EXPECT_EQ(RateUsShown(), k.ramHorns);
-        if (k.mainMenu) EXPECT_FALSE(gardenObject->activeSelf()) << "the main-menu step ran at the end";
+        if (k.mainMenu) {
+            EXPECT_FALSE(gardenObject->activeSelf()) << "the main-menu step ran at the end";
+        }
         TearDown();
         engine::Destroy(garden->gameObject());
         popup->gameObject()->SetActive(false);

@@ -300,7 +300,9 @@ TEST_F(GroupedIngredientsTest, UnlockingByCrystalsOrVideo) {
         EXPECT_EQ(PlayerData::IsIngredientUnlocked(r.kind.name), r.unlocked);
         EXPECT_EQ(PlayerData::ManaCrystals(), r.crystalsAfter);
         EXPECT_EQ(ingredient.grabs, 0) << "unlocking does not take it";
-        if (r.kind.purchasable && !r.unlocked) EXPECT_TRUE(tw.log.Contains("Not enough crystals"));
+        if (r.kind.purchasable && !r.unlocked) {
+            EXPECT_TRUE(tw.log.Contains("Not enough crystals"));
+        }
         if (r.unlocked) {
             const auto* badge = r.kind.purchasable ? &ingredient.lockCanvas : &ingredient.unlockRVCanvas;
             EXPECT_FALSE((*badge)->gameObject()->activeSelf()) << "the badge hides";

@@ -179,7 +179,9 @@ TEST_F(LevelAssetsTest, ContentResolvesEveryNameItUses) {
 
     // Bodies come with their second-tier form; every palette has its four colours.
     for (const auto& name : MeshAssets::prizeBodyNames())
-        if (!name.ends_with("_Level2")) EXPECT_TRUE(MeshAssets::GetPrizeBody(name + "_Level2")) << name;
+        if (!name.ends_with("_Level2")) {
+            EXPECT_TRUE(MeshAssets::GetPrizeBody(name + "_Level2")) << name;
+        }
     ASSERT_TRUE(MeshAssets::GetPrizeColor("DefaultBrewling"));
     for (const auto& p : MeshAssets::Instance()->prizeColors)
         EXPECT_GE(p.colors.size(), 4u) << p.colorName;

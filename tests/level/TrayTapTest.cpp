@@ -75,7 +75,9 @@ TEST(TrayTap, AClickTakesUnlocksOrLeavesAnIngredientWhateverItsFrames) {
         EXPECT_EQ(taken, c.then == Then::Taken);
         EXPECT_EQ(PlayerData::IsIngredientUnlocked(c.name), c.then == Then::Bought || !ingredient->IsUnlockableAnyType());
         EXPECT_EQ(PlayerData::ManaCrystals(), c.then == Then::Bought ? 3 : 8);
-        if (c.then != Then::Taken) EXPECT_TRUE(Level::current->groupedIngredients->enabled()) << "the tray waits on";
+        if (c.then != Then::Taken) {
+            EXPECT_TRUE(Level::current->groupedIngredients->enabled()) << "the tray waits on";
+        }
     }
 }
 

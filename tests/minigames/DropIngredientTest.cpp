@@ -96,7 +96,7 @@ TEST_F(DropIngredientTest, ACarriedIngredientRisesAndStaysOnTheTable) {
     auto ingredient = Ingredient();
     Grab(*ingredient);
     EXPECT_FLOAT_EQ(ingredient->wantedPosition.y, cauldron->ingredientOverCauldronY);
-    for (const Vector3 far : {Vector3(30, 0, 30), Vector3(-30, 0, -30), Vector3(-30, 0, 30)}) {
+    for (const Vector3& far : {Vector3(30, 0, 30), Vector3(-30, 0, -30), Vector3(-30, 0, 30)}) {
         scene.MoveTo(far, 10);
         EXPECT_GE(ingredient->wantedPosition.x, DropIngredient::kMinX);
         EXPECT_LE(ingredient->wantedPosition.x, DropIngredient::kMaxX);

@@ -171,7 +171,9 @@ TEST_F(MinigameModels, EachCauldronHoldsItsBrewInsideItsWallsAtEveryFill) {
                         if (!covered[static_cast<size_t>(y * kWidth + x)]) ++outside;
                     }
                 EXPECT_EQ(outside, 0) << what << ": the brew shows outside the pot";
-                if (std::string(shot.name) == "stirring") EXPECT_GT(shown, 1000) << what;
+                if (std::string(shot.name) == "stirring") {
+                    EXPECT_GT(shown, 1000) << what;
+                }
             }
     }
 }

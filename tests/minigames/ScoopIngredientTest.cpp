@@ -117,7 +117,7 @@ TEST(ScoopIngredient, TheVialFollowsTheFingerWithinReachUntilItNearsTheCauldronT
 // Let go anywhere (a tap that took it from the tray, or a drag that stopped short), the vial glides to its
 // place beside the cauldron by itself.
 TEST(ScoopIngredient, LetGoTheVialGoesToItsPlaceByItself) {
-    for (const Vector3 fingerTo : {Vector3(4, 0, -5), Vector3(3, 0, -2)}) {
+    for (const Vector3& fingerTo : {Vector3(4, 0, -5), Vector3(3, 0, -2)}) {
         SCOPED_TRACE(fingerTo.z);
         ScoopScene s;
         s.Grab();

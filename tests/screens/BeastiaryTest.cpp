@@ -218,7 +218,9 @@ TEST_F(BeastiaryTest, ACollectedCardShowsItsTierAndNewTagUntilClosedAndALockedOn
     auto black = MeshAssets::Instance()->beastiaryBlack;
     ASSERT_TRUE(black) << "the catalogue names its black material";
     for (const auto& r : locked->renderers)
-        if (r) EXPECT_EQ(r->sharedMaterials().size(), 1u);
+        if (r) {
+            EXPECT_EQ(r->sharedMaterials().size(), 1u);
+        }
 
     EXPECT_TRUE(PlayerData::ShouldShowAsNewInBeastiary({"B0", "C1", "F0"})) << "recorded only when it closes";
     Close();

@@ -49,7 +49,9 @@ TEST(EarClipper, TriangulatesPolygonsOfEitherWinding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::vector<int> tris = EarClipper::Triangulate(c.points);
-        if (!c.expected.empty()) EXPECT_EQ(tris, c.expected);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(tris, c.expected);
+        }
         ASSERT_EQ(tris.size(), 3 * (c.points.size() - 2));
         float area = 0;
         for (size_t i = 0; i < tris.size(); i += 3) {

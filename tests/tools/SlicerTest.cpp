@@ -75,7 +75,9 @@ TEST(Slicer, CutsCubesAsEachCaseSays) {
         for (auto* half : {pos.get(), neg.get()}) {
             if (half->vertexCount() == 0) continue;
             // A double-sided half pairs every edge with its own back face.
-            if (!c.reverse) EXPECT_EQ(IsClosed(*half), c.closed);
+            if (!c.reverse) {
+                EXPECT_EQ(IsClosed(*half), c.closed);
+            }
             for (const Vector3& n : half->normals())
                 EXPECT_NEAR(glm::length(n), 1.0f, 1e-5f);
             for (const Vector3& p : half->vertices()) {
@@ -83,7 +85,9 @@ TEST(Slicer, CutsCubesAsEachCaseSays) {
                 EXPECT_TRUE(half == pos.get() ? d > -1e-5f : d < 1e-5f) << p.x << " " << p.y << " " << p.z;
             }
         }
-        if (c.closed) EXPECT_NEAR(SignedVolume(*pos) + SignedVolume(*neg), 1.0f, 1e-4f);
+        if (c.closed) {
+            EXPECT_NEAR(SignedVolume(*pos) + SignedVolume(*neg), 1.0f, 1e-4f);
+        }
         if (c.reverse) {
             // Twice what the same open cut gives without the copy.
             auto plain = SliceableCube("Plain", false, false);

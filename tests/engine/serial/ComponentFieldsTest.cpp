@@ -231,8 +231,9 @@ TEST_F(ComponentFieldsTest, FieldsAwayFromDefaultsSurviveJsonAndCopies) {
         EXPECT_EQ(unmoved, c.unreachable);
         const Json moved = WriteObjectFields(*made);
         for (auto it = defaults.begin(); it != defaults.end(); ++it)
-            if (!c.unreachable.count(it.key()))
+            if (!c.unreachable.count(it.key())) {
                 EXPECT_NE(moved.at(it.key()), it.value()) << it.key() << " kept its default";
+            }
 
         Ref<GameObject> rebuilt = Templates::Build(ProbeTemplate(*entry, moved), c.name);
         ASSERT_TRUE(rebuilt);

@@ -118,8 +118,9 @@ TEST_F(TextTest, BestFitShrinksATextUntilItFitsWithNoWordBroken) {
         Vector2 box;
         bool shrinks;
     };
-    for (const Case c : {Case{"Advertisement", {300, 100}, true}, Case{"Tap wand on the pot 3 times!", {420, 110}, true},
-                         Case{"fits", {600, 100}, false}}) {
+    for (const Case& c :
+         {Case{"Advertisement", {300, 100}, true}, Case{"Tap wand on the pot 3 times!", {420, 110}, true},
+          Case{"fits", {600, 100}, false}}) {
         auto t = MakeText(c.text, c.box);
         t->fontSize = 60;
         t->enableAutoSizing = true;
@@ -137,7 +138,9 @@ TEST_F(TextTest, BestFitShrinksATextUntilItFitsWithNoWordBroken) {
                 previousWasSpace = true;
                 ++at;
             }
-            if (p.line != line && line >= 0) EXPECT_TRUE(previousWasSpace) << c.text << ": a word broken at " << at;
+            if (p.line != line && line >= 0) {
+                EXPECT_TRUE(previousWasSpace) << c.text << ": a word broken at " << at;
+            }
             line = p.line;
             previousWasSpace = false;
             ++at;
