@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
@@ -56,6 +57,25 @@ inline void Start(const std::string& dataDir) {
     options.backend = engine::GraphicsBackend::Headless;
     engine::Graphics::Initialize(options);
     engine::World::Get().SetFixedFrameDelta(1.0f / 60.0f);
+}
+
+// The game quit and its world, store and device let go; the data folder removed.
+inline void Stop(const std::string& dataDir) {
+    engine::World::Get().SendApplicationQuit();
+    engine::World::Get().Reset();
+    engine::SaveStore::Close();
+    engine::Graphics::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+}
+
+// A benchmark program's main over the booted game: its benchmarks, then Stop.
+inline int RunBenchmarks(int argc, char** argv, const std::string& dataDir) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Stop(dataDir);
+    return 0;
 }
 
 } // namespace bench_game

@@ -81,11 +81,7 @@ Figures Run(int brewlings, const std::string& dir) {
     f.gardenSeconds = TimeUntil(gardenShown, 600);
     if (auto panel = UI_Garden::panel()) f.cards = static_cast<double>(panel->brewlingElements.size());
 
-    engine::World::Get().SendApplicationQuit();
-    engine::World::Get().Reset();
-    engine::SaveStore::Close();
-    engine::Graphics::Shutdown();
-    std::filesystem::remove_all(dir);
+    bench_game::Stop(dir);
     return f;
 }
 

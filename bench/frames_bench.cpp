@@ -211,15 +211,4 @@ BENCHMARK(BM_GardenFrame50Workers)->UseManualTime()->Unit(benchmark::kMillisecon
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    engine::World::Get().SendApplicationQuit();
-    engine::World::Get().Reset();
-    engine::SaveStore::Close();
-    engine::Graphics::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(kDataDir, ec);
-    return 0;
-}
+int main(int argc, char** argv) { return bench_game::RunBenchmarks(argc, argv, kDataDir); }

@@ -1,6 +1,6 @@
 // The garden on a 100 x 100 world: the grid path search against Boost.Graph's
-// A* on the same grids, the offline catch-up of 50 workers and a frame of 50
-// workers walking and working. The world record's write and read are in
+// A* on the same grids, the offline catch-up of 50 workers (and of 10 to 1000)
+// and a frame of 50 workers walking and working. The world record's write and read are in
 // bench_serial.
 #include <cmath>
 #include <filesystem>
@@ -149,14 +149,15 @@ public:
     void ExecuteDone() override {}
 };
 
-// 50 workers, each at a site with 10 minutes of work started before the game
-// closed; the catch-up runs after `days` away (the cost must not depend on it).
-void BM_GardenCatchUp(benchmark::State& state) {
+// `workers` workers, each at a site of its own with 10 minutes of work started
+// before the game closed, half of them tiring before it is done; the catch-up
+// runs after `days` away.
+void CatchUp(benchmark::State& state, int workers, double days) {
     engine::World& world = engine::World::Get();
     world.Reset();
     engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
     const engine::DateTime last = engine::DateTime::FromDate(2026, 12, 18, 12);
-    engine::WallClock::Set(last + engine::TimeSpan::FromDays(static_cast<double>(state.range(0))));
+    engine::WallClock::Set(last + engine::TimeSpan::FromDays(days));
     GardenController::ResetInstance();
     auto c = engine::GameObject::Create("Garden")->AddComponent<GardenController>();
     c->grid.width = c->grid.height = kSide;
@@ -164,8 +165,9 @@ void BM_GardenCatchUp(benchmark::State& state) {
     c->ResetPois();
     c->grid.lastUpdateTick = last.ticks;
     std::vector<engine::Ref<BenchSite>> sites;
-    for (int i = 0; i < 50; ++i) {
-        const Cell at{(i * 37) % kSide, (i * 53) % kSide};
+    for (int i = 0; i < workers; ++i) {
+        // Distinct cells for up to kSide * kSide workers, spread over the world.
+        const Cell at{(i * 37) % kSide, (i * 53 + i / kSide) % kSide};
         c->grid.GetCell(at)->cellType = GardenGrid::CellType::Shrub;
         auto go = engine::GameObject::Create("site");
         go->transform()->SetParent(c->transform());
@@ -184,7 +186,7 @@ void BM_GardenCatchUp(benchmark::State& state) {
         c->brewlings.push_back(w);
     }
     auto reset = [&] {
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < workers; ++i) {
             auto& cell = sites[static_cast<std::size_t>(i)]->baseData();
             cell.isExecuting = true;
             cell.isExecuteCompleted = false;
@@ -207,7 +209,14 @@ void BM_GardenCatchUp(benchmark::State& state) {
     engine::WallClock::UseSystemClock();
     engine::Log::SetSink(nullptr);
 }
+
+// 50 workers after `days` away: the cost must not depend on it.
+void BM_GardenCatchUp(benchmark::State& state) { CatchUp(state, 50, static_cast<double>(state.range(0))); }
 BENCHMARK(BM_GardenCatchUp)->Arg(1)->Arg(30)->Arg(3650)->Unit(benchmark::kMicrosecond);
+
+// N workers after a day away: the cost must grow with the workers, not faster.
+void BM_GardenCatchUpWorkers(benchmark::State& state) { CatchUp(state, static_cast<int>(state.range(0)), 1.0); }
+BENCHMARK(BM_GardenCatchUpWorkers)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // A shrub that grows back at once, so the workers never run out of work.
 class RegrowingSite : public BenchSite {

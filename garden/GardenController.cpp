@@ -155,9 +155,7 @@ void GardenController::RemoveMergedBrewlingsFromWorlds(const std::vector<int>& i
         if (live && world == PlayerData::WorldIdx()) {
             // The world on show would write its workers back at its next save.
             for (int id : ids) {
-                auto it = std::find_if(live->brewlings.begin(), live->brewlings.end(),
-                                       [id](const Ref<GardenBrewling>& b) { return b && b->brewlingId() == id; });
-                if (it != live->brewlings.end()) live->RemoveBrewling(*it);
+                if (auto b = live->FindBrewling(id)) live->RemoveBrewling(b);
                 std::erase_if(live->grid.brewlings,
                               [id](const GardenGrid::BrewlingData& r) { return r.brewlingId == id; });
             }
@@ -797,14 +795,19 @@ void GardenController::RemoveBrewling(const Ref<GardenBrewling>& brewling) {
     engine::Destroy(brewling->gameObject());
 }
 
+Ref<GardenBrewling> GardenController::FindBrewling(int brewlingId) {
+    const std::size_t at = brewlingPositions.Find(brewlings, brewlingId, [](const Ref<GardenBrewling>& b) {
+        return b ? std::optional<int>(b->brewlingId()) : std::nullopt;
+    });
+    return at == IdPositions::npos ? Ref<GardenBrewling>{} : brewlings[at];
+}
+
 void GardenController::SetBrewlingName(int brewlingId, const std::string& firstName, const std::string& name) {
-    for (auto& b : brewlings)
-        if (b && b->brewlingId() == brewlingId) {
-            auto& r = b->brewlingData();
-            r.firstName = firstName;
-            r.name = name;
-            break;
-        }
+    if (auto b = FindBrewling(brewlingId)) {
+        auto& r = b->brewlingData();
+        r.firstName = firstName;
+        r.name = name;
+    }
     if (auto* r = grid.GetBrewlingData(brewlingId)) {
         r->firstName = firstName;
         r->name = name;
@@ -951,14 +954,42 @@ Ref<GardenPOI> GardenController::GetAvailablePOINoPrio(Vector2Int gridPos, engin
 }
 
 Vector2Int GardenController::GetClosestEmpty(Vector2Int gp) {
-    std::vector<Vector2Int> free;
-    for (int x = 0; x < grid.width; ++x)
-        for (int y = 0; y < grid.height; ++y) {
-            auto poi = GetGardenPOI(x, y);
-            if (!poi || poi->isWalkable()) free.push_back({x, y});
+    // Square rings of cells round gp, nearest first, so a worker freed among
+    // free cells looks at a few of them rather than the whole world. A cell on
+    // ring r lies at least r away: once the best is nearer than the next ring,
+    // no cell beyond can beat it. The answer is the free cell nearest to gp,
+    // ties to the first with x outer and y inner; (0, 0) when none is free.
+    const int w = grid.width, h = grid.height;
+    const auto isFree = [this](int x, int y) {
+        auto poi = GetGardenPOI(x, y);
+        return !poi || poi->isWalkable();
+    };
+    Vector2Int best{0, 0};
+    float bestDist = std::numeric_limits<float>::infinity();
+    const auto consider = [&](int x, int y) {
+        if (!isFree(x, y)) return;
+        const float d = GridDistance({x, y}, gp);
+        if (d < bestDist || (d == bestDist && (x < best.x || (x == best.x && y < best.y)))) {
+            bestDist = d;
+            best = {x, y};
         }
-    if (free.empty()) return {0, 0};
-    return Nearest(free, [gp](Vector2Int c) { return GridDistance(c, gp); });
+    };
+    // The first ring that meets the grid, and the last.
+    const int first = std::max({0, -gp.x, gp.x - (w - 1), -gp.y, gp.y - (h - 1)});
+    const int last = std::max({gp.x, w - 1 - gp.x, gp.y, h - 1 - gp.y});
+    for (int r = first; r <= last && static_cast<float>(r) <= bestDist; ++r) {
+        const int x0 = std::max(0, gp.x - r), x1 = std::min(w - 1, gp.x + r);
+        const int y0 = std::max(0, gp.y - r), y1 = std::min(h - 1, gp.y + r);
+        for (int x = x0; x <= x1; ++x) {
+            if (x == gp.x - r || x == gp.x + r) {
+                for (int y = y0; y <= y1; ++y) consider(x, y);
+            } else {
+                if (gp.y - r >= 0 && gp.y - r < h) consider(x, gp.y - r);
+                if (r > 0 && gp.y + r >= 0 && gp.y + r < h) consider(x, gp.y + r);
+            }
+        }
+    }
+    return best;
 }
 
 Ref<GardenBrewling> GardenController::GetBrewlingForTapCommand(GardenPOI& tappedPOI) {

@@ -20,6 +20,7 @@
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
 #include "garden/GardenGridPathFinding.h"
+#include "garden/IdPositions.h"
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenPortal.h"
 #include "garden/sites/GardenShrub.h"
@@ -97,6 +98,8 @@ public:
     // One entry per cell, x outer: the site object standing on it, or none.
     std::vector<engine::Ref<GardenPOI>> pois;
     std::vector<engine::Ref<GardenBrewling>> brewlings;
+    // Where each worker lies in brewlings, for FindBrewling.
+    IdPositions brewlingPositions;
     std::map<std::pair<int, int>, engine::Ref<engine::GameObject>> decorations;
     bool isInit = false;
     bool loadMesh = true;
@@ -220,6 +223,8 @@ public:
     // the garden itself is not changed.
     static void AddBrewling();
     void RemoveBrewling(const engine::Ref<GardenBrewling>& brewling);
+    // The first worker of that Brewling in brewlings, or none.
+    engine::Ref<GardenBrewling> FindBrewling(int brewlingId);
     void SetBrewlingName(int brewlingId, const std::string& firstName, const std::string& name);
     bool IsEmptyCell(int x, int y) const;
 

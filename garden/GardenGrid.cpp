@@ -124,9 +124,9 @@ void GardenGrid::SetDecoration(engine::Vector2Int pos, DecorationType decoration
 }
 
 GardenGrid::BrewlingData* GardenGrid::GetBrewlingData(int brewlingId) {
-    for (auto& b : brewlings)
-        if (b.brewlingId == brewlingId) return &b;
-    return nullptr;
+    const std::size_t at = brewlingPositions.Find(
+        brewlings, brewlingId, [](const BrewlingData& b) { return std::optional<int>(b.brewlingId); });
+    return at == IdPositions::npos ? nullptr : &brewlings[at];
 }
 
 void GardenGrid::SetBrewlingData(const BrewlingData& record) {

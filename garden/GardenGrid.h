@@ -19,6 +19,7 @@
 #include "engine/serial/Field.h"
 #include "garden/BrewlingState.h"
 #include "garden/Grid.h"
+#include "garden/IdPositions.h"
 #include "garden/sites/GardenShrubKinds.h"
 #include "level/IngredientPrizeContribution.h"
 
@@ -178,6 +179,8 @@ public:
     engine::DateTime increaseWorkSpeedTime{}; // held in memory only
     bool increasedWorkSpeed = false;
     std::vector<BrewlingData> brewlings;
+    // Where each Brewling's record lies in brewlings (no saved field).
+    IdPositions brewlingPositions;
 
     void VisitFields(engine::FieldVisitor& v) {
         VisitGridFields(v);
@@ -194,6 +197,8 @@ public:
     CellData GetDefault(int x, int y) const override;
 
     void SetDecoration(engine::Vector2Int pos, DecorationType decorationType);
+    // The first record of that Brewling, or none; the workers ask many times a
+    // frame, so it is found through brewlingPositions.
     BrewlingData* GetBrewlingData(int brewlingId);
     void SetBrewlingData(const BrewlingData& record);
 

@@ -171,12 +171,7 @@ void GardenPOI::TimeCatchup() {
     const float maxStamina = c->brewlingMaxStamina;
     auto& occData = occ->brewlingData();
     const float s = std::clamp(occData.stamina, 0.0f, maxStamina);
-    Ref<GardenBrewling> worker;
-    for (auto& b : c->brewlings)
-        if (b && b->brewlingData().brewlingId == cell.executingBrewlingId) {
-            worker = b;
-            break;
-        }
+    Ref<GardenBrewling> worker = c->FindBrewling(cell.executingBrewlingId);
 
     if (s < e && s < f) {
         cell.AddTimeToExecuteProgress(s, from);

@@ -15,6 +15,11 @@ GameObject::GameObject(const std::string& name, std::unique_ptr<Transform> custo
 
 GameObject::~GameObject() = default;
 
+std::uint64_t GameObject::NextComponentsStamp() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
 Ref<GameObject> GameObject::Create(const std::string& name, std::unique_ptr<Transform> customTransform) {
     std::unique_ptr<GameObject> go(new GameObject(name, std::move(customTransform)));
     GameObject* raw = go.get();
@@ -50,6 +55,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
     old->children.clear();
     old->parentTransform = nullptr;
     components.front() = std::move(replacement);
+    ComponentsChanged();
     transformPtr()->MarkDirty();
 }
 
@@ -57,6 +63,7 @@ Component* GameObject::AddComponentInstance(std::unique_ptr<Component> component
     Component* raw = component.get();
     raw->ownerObject = this;
     components.push_back(std::move(component));
+    ComponentsChanged();
     World::Get().OnComponentAdded(*this, *raw);
     return raw;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -109,6 +110,12 @@ public:
 
     bool destroyRequested() const { return destroyPending; }
 
+    // Moves on whenever a component is added to the object, replaced, marked
+    // for destruction or removed, and is never the same for two objects: what
+    // is kept about an object's components (the contact receivers) holds while
+    // it stands still.
+    std::uint64_t componentsStamp() const { return componentStamp; }
+
 private:
     friend class World;
     friend class Transform;
@@ -134,6 +141,9 @@ private:
     bool destroyPending = false;
     Scene* owningScene = nullptr;
     std::vector<std::unique_ptr<Component>> components;
+    std::uint64_t componentStamp = NextComponentsStamp();
+    static std::uint64_t NextComponentsStamp();
+    void ComponentsChanged() { componentStamp = NextComponentsStamp(); }
 };
 
 template <typename T> Ref<T> Component::GetComponent() const { return ownerObject->GetComponent<T>(); }

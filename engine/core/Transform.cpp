@@ -19,10 +19,24 @@ Transform::Transform() = default;
 Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
-    // Iterative so deep hierarchies cannot overflow the stack.
-    std::vector<Transform*> stack{this};
-    std::uint64_t s = nextStamp++;
-    while (!stack.empty()) {
+    const std::uint64_t s = nextStamp++;
+    if (children.empty()) {
+        worldDirty = true;
+        stamp = s;
+        OnTransformChanged();
+        return;
+    }
+    // Iterative so deep hierarchies cannot overflow the stack. One stack
+    // serves every call: a call from inside OnTransformChanged works above
+    // the entries it found and leaves them as they were.
+    thread_local std::vector<Transform*> stack;
+    const std::size_t base = stack.size();
+    struct Unwind {
+        std::size_t base;
+        ~Unwind() { stack.resize(base); }
+    } unwind{base};
+    stack.push_back(this);
+    while (stack.size() > base) {
         Transform* t = stack.back();
         stack.pop_back();
         t->worldDirty = true;

@@ -210,6 +210,7 @@ void World::RequestDestroy(Object* object) {
         }
         if (c->destroyPending) return;
         c->destroyPending = true;
+        if (GameObject* go = c->owner()) go->ComponentsChanged();
     } else {
         return; // assets are owned by whoever made them
     }
@@ -304,6 +305,7 @@ void World::DestroyComponentNow(Component& c) {
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == &c) {
             list.erase(it);
+            go->ComponentsChanged();
             break;
         }
 }

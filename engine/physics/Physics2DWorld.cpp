@@ -78,6 +78,7 @@ Physics2DWorld::Physics2DWorld() {
 
 void Physics2DWorld::OnWorldReset() {
     contacts.Clear();
+    receivers.Clear();
     Physics2D::gravity = Vector2(0.0f, -9.81f);
     Physics2D::autoSimulation = true;
     for (auto& m : ignoreMask) m = 0;
@@ -594,26 +595,24 @@ void Physics2DWorld::CollectContacts() {
 void Physics2DWorld::DeliverTo(Collider2D& self, Collider2D& other, const Contacts::Event& ev, bool selfIsA) {
     GameObject* bodyObject = nullptr;
     if (Collider2DState* s = self.state; s && s->body) bodyObject = s->body->component->owner();
-    std::vector<Ref<Component>> targets = ContactReceiversOf(self.owner(), bodyObject);
+    const auto targets = receivers.Of(self.owner(), bodyObject);
     if (targets.empty()) return;
     Ref<Collider2D> otherRef(&other);
     if (ev.trigger) {
-        for (auto& t : targets) {
-            Component* c = t.Get();
-            if (!c || !otherRef) continue;
-            auto* r = dynamic_cast<ContactReceiver*>(c);
+        receivers.ForEach(targets, [&](Component& c, ContactReceiver& r) {
+            if (!otherRef) return;
             switch (ev.kind) {
             case ContactEventKind::Enter:
-                CallContactReceiver(*c, "OnTriggerEnter2D", [&] { r->OnTriggerEnter2D(other); });
+                CallContactReceiver(c, "OnTriggerEnter2D", [&] { r.OnTriggerEnter2D(other); });
                 break;
             case ContactEventKind::Stay:
-                CallContactReceiver(*c, "OnTriggerStay2D", [&] { r->OnTriggerStay2D(other); });
+                CallContactReceiver(c, "OnTriggerStay2D", [&] { r.OnTriggerStay2D(other); });
                 break;
             case ContactEventKind::Exit:
-                CallContactReceiver(*c, "OnTriggerExit2D", [&] { r->OnTriggerExit2D(other); });
+                CallContactReceiver(c, "OnTriggerExit2D", [&] { r.OnTriggerExit2D(other); });
                 break;
             }
-        }
+        });
         return;
     }
     Collision2D col;
@@ -629,22 +628,19 @@ void Physics2DWorld::DeliverTo(Collider2D& self, Collider2D& other, const Contac
     col.contacts = ev.points;
     if (!selfIsA)
         for (auto& cp : col.contacts) cp.normal = -cp.normal;
-    for (auto& t : targets) {
-        Component* c = t.Get();
-        if (!c) continue;
-        auto* r = dynamic_cast<ContactReceiver*>(c);
+    receivers.ForEach(targets, [&](Component& c, ContactReceiver& r) {
         switch (ev.kind) {
         case ContactEventKind::Enter:
-            CallContactReceiver(*c, "OnCollisionEnter2D", [&] { r->OnCollisionEnter2D(col); });
+            CallContactReceiver(c, "OnCollisionEnter2D", [&] { r.OnCollisionEnter2D(col); });
             break;
         case ContactEventKind::Stay:
-            CallContactReceiver(*c, "OnCollisionStay2D", [&] { r->OnCollisionStay2D(col); });
+            CallContactReceiver(c, "OnCollisionStay2D", [&] { r.OnCollisionStay2D(col); });
             break;
         case ContactEventKind::Exit:
-            CallContactReceiver(*c, "OnCollisionExit2D", [&] { r->OnCollisionExit2D(col); });
+            CallContactReceiver(c, "OnCollisionExit2D", [&] { r.OnCollisionExit2D(col); });
             break;
         }
-    }
+    });
 }
 
 void Physics2DWorld::Deliver() {

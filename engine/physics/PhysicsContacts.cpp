@@ -69,27 +69,25 @@ void PhysicsWorld::CollectContacts() {
 void PhysicsWorld::DeliverTo(Collider& self, Collider& other, const Contacts::Event& ev, bool selfIsA) {
     GameObject* bodyObject = nullptr;
     if (ColliderState* s = self.state; s && s->body) bodyObject = s->body->component->owner();
-    std::vector<Ref<Component>> targets = ContactReceiversOf(self.owner(), bodyObject);
+    const auto targets = receivers.Of(self.owner(), bodyObject);
     if (targets.empty()) return;
 
     Ref<Collider> otherRef(&other);
     if (ev.trigger) {
-        for (auto& t : targets) {
-            Component* c = t.Get();
-            if (!c || !otherRef) continue;
-            auto* r = dynamic_cast<ContactReceiver*>(c);
+        receivers.ForEach(targets, [&](Component& c, ContactReceiver& r) {
+            if (!otherRef) return;
             switch (ev.kind) {
             case ContactEventKind::Enter:
-                CallContactReceiver(*c, "OnTriggerEnter", [&] { r->OnTriggerEnter(other); });
+                CallContactReceiver(c, "OnTriggerEnter", [&] { r.OnTriggerEnter(other); });
                 break;
             case ContactEventKind::Stay:
-                CallContactReceiver(*c, "OnTriggerStay", [&] { r->OnTriggerStay(other); });
+                CallContactReceiver(c, "OnTriggerStay", [&] { r.OnTriggerStay(other); });
                 break;
             case ContactEventKind::Exit:
-                CallContactReceiver(*c, "OnTriggerExit", [&] { r->OnTriggerExit(other); });
+                CallContactReceiver(c, "OnTriggerExit", [&] { r.OnTriggerExit(other); });
                 break;
             }
-        }
+        });
         return;
     }
     Collision col;
@@ -106,22 +104,19 @@ void PhysicsWorld::DeliverTo(Collider& self, Collider& other, const Contacts::Ev
             cp.normal = -cp.normal;
             std::swap(cp.thisCollider, cp.otherCollider);
         }
-    for (auto& t : targets) {
-        Component* c = t.Get();
-        if (!c) continue;
-        auto* r = dynamic_cast<ContactReceiver*>(c);
+    receivers.ForEach(targets, [&](Component& c, ContactReceiver& r) {
         switch (ev.kind) {
         case ContactEventKind::Enter:
-            CallContactReceiver(*c, "OnCollisionEnter", [&] { r->OnCollisionEnter(col); });
+            CallContactReceiver(c, "OnCollisionEnter", [&] { r.OnCollisionEnter(col); });
             break;
         case ContactEventKind::Stay:
-            CallContactReceiver(*c, "OnCollisionStay", [&] { r->OnCollisionStay(col); });
+            CallContactReceiver(c, "OnCollisionStay", [&] { r.OnCollisionStay(col); });
             break;
         case ContactEventKind::Exit:
-            CallContactReceiver(*c, "OnCollisionExit", [&] { r->OnCollisionExit(col); });
+            CallContactReceiver(c, "OnCollisionExit", [&] { r.OnCollisionExit(col); });
             break;
         }
-    }
+    });
 }
 
 void PhysicsWorld::Deliver() {
@@ -133,12 +128,9 @@ void PhysicsWorld::Deliver() {
     for (auto& bj : snapped) {
         Joint* j = bj.joint.Get();
         if (!j) continue;
-        for (auto& t : ContactReceiversOn(j->owner())) {
-            Component* c = t.Get();
-            if (!c) continue;
-            auto* r = dynamic_cast<ContactReceiver*>(c);
-            CallContactReceiver(*c, "OnJointBreak", [&] { r->OnJointBreak(bj.force); });
-        }
+        receivers.ForEach(receivers.Of(j->owner(), nullptr), [&](Component& c, ContactReceiver& r) {
+            CallContactReceiver(c, "OnJointBreak", [&] { r.OnJointBreak(bj.force); });
+        });
         if (bj.joint) Destroy(bj.joint);
     }
 }

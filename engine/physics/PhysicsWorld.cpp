@@ -138,6 +138,7 @@ void PhysicsWorld::DestroyWorld() {
 
 void PhysicsWorld::OnWorldReset() {
     contacts.Clear();
+    receivers.Clear();
     broken.clear();
     Physics::gravity = Vector3(0.0f, -9.81f, 0.0f);
     Physics::autoSimulation = true;

@@ -2,8 +2,11 @@
 // lifecycle, placing and removing sites and Brewlings, and the work choice.
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
+#include <random>
 #include <memory>
 #include <set>
 #include <string>
@@ -491,6 +494,88 @@ TEST_F(GardenControllerTest, AddedBrewlingIsClampedIntoTheGridAndRemovedAgain) {
     EXPECT_EQ(c->brewlings.size(), 1u);
     c->RecallAllBrewlings();
     EXPECT_TRUE(c->grid.brewlings.empty());
+}
+
+// The free cell nearest to where a worker stands, ties to the first with x
+// outer, (0, 0) when none is free: the same answer as the scan of every cell,
+// for every point in and round worlds of each shape and crowding, with sites
+// that are walkable (a finished hidden building) and sites that are not.
+TEST_F(GardenControllerTest, ClosestEmptyCellIsTheNearestFreeCellOfTheWholeWorld) {
+    struct Row {
+        int width, height, sitePercent;
+    };
+    const std::vector<Row> rows{{1, 1, 0}, {1, 1, 100}, {7, 5, 30}, {12, 12, 85}, {9, 16, 100}, {20, 20, 97}};
+    std::mt19937 rng(3);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height) + ", " +
+                     std::to_string(row.sitePercent) + "% sites");
+        auto c = MakeGarden(row.width, row.height);
+        for (int x = 0; x < row.width; ++x)
+            for (int y = 0; y < row.height; ++y)
+                if (static_cast<int>(rng() % 100) < row.sitePercent) AddSite(c, {x, y})->walkable = rng() % 5 == 0;
+        auto scanned = [&](Vector2Int gp) {
+            Vector2Int best{0, 0};
+            float bestDist = std::numeric_limits<float>::infinity();
+            for (int x = 0; x < row.width; ++x)
+                for (int y = 0; y < row.height; ++y) {
+                    auto poi = c->GetGardenPOI(x, y);
+                    if (poi && !poi->isWalkable()) continue;
+                    const float dx = static_cast<float>(x - gp.x), dy = static_cast<float>(y - gp.y);
+                    const float d = std::sqrt(dx * dx + dy * dy);
+                    if (d < bestDist) {
+                        bestDist = d;
+                        best = {x, y};
+                    }
+                }
+            return best;
+        };
+        for (int x = -4; x < row.width + 4; ++x)
+            for (int y = -4; y < row.height + 4; ++y)
+                ASSERT_EQ(c->GetClosestEmpty({x, y}), scanned({x, y})) << "from (" << x << ", " << y << ")";
+        engine::DestroyImmediate(c->gameObject());
+    }
+}
+
+// A worker and its record are found by id however the lists changed: workers
+// added after a lookup, one taken out before the others, one whose object is
+// gone, and the world built again from its records.
+TEST_F(GardenControllerTest, WorkersAndRecordsAreFoundByIdThroughAddsRemovalsAndAReload) {
+    auto c = MakeGarden(6, 6);
+    std::vector<Ref<GardenBrewling>> added;
+    auto expectFound = [&](const std::vector<int>& ids) {
+        for (int id : ids) {
+            SCOPED_TRACE("Brewling " + std::to_string(id));
+            auto b = c->FindBrewling(id);
+            ASSERT_TRUE(b);
+            EXPECT_EQ(b->brewlingId(), id);
+            ASSERT_NE(c->grid.GetBrewlingData(id), nullptr);
+            EXPECT_EQ(c->grid.GetBrewlingData(id)->brewlingId, id);
+            EXPECT_EQ(&b->brewlingData(), c->grid.GetBrewlingData(id));
+        }
+    };
+    for (int id = 1; id <= 3; ++id) added.push_back(AddBrewling(c, id));
+    expectFound({1, 2, 3});
+    for (int id = 4; id <= 6; ++id) added.push_back(AddBrewling(c, id));
+    expectFound({1, 2, 3, 4, 5, 6});
+    c->RemoveBrewling(added[0]);
+    expectFound({2, 3, 4, 5, 6});
+    EXPECT_FALSE(c->FindBrewling(1));
+    EXPECT_EQ(c->grid.GetBrewlingData(1), nullptr);
+    engine::DestroyImmediate(added[3]->gameObject());
+    EXPECT_FALSE(c->FindBrewling(4));
+    expectFound({2, 3, 5, 6});
+    EXPECT_FALSE(c->FindBrewling(7));
+
+    // The world read again in another order, without Brewling 5.
+    std::erase_if(c->brewlings, [](const Ref<GardenBrewling>& b) { return !b; });
+    std::vector<GardenGrid::BrewlingData> records;
+    for (int id : {6, 4, 2, 3})
+        if (auto* r = c->grid.GetBrewlingData(id)) records.push_back(*r);
+    c->grid.brewlings = records;
+    c->SetupGridObjs();
+    expectFound({6, 4, 2, 3});
+    EXPECT_FALSE(c->FindBrewling(5));
+    EXPECT_EQ(c->grid.GetBrewlingData(5), nullptr);
 }
 
 TEST_F(GardenControllerTest, WorkChoiceTable) {

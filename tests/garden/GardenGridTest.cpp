@@ -1,7 +1,10 @@
 // The garden world record: its saved text, the timed-work fields of a cell and
 // the repair of damaged saved worlds.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,52 @@ TEST(GardenGridTest, InventoryRaisesOnEverySetAndDecorationsKeepOneEntryPerCell)
     const std::string name = GG::BrewlingData::RandomName();
     EXPECT_GE(name.size(), 4u);
     EXPECT_LE(name.size(), 7u);
+}
+
+// The lookup by id answers what a scan for the first record of that id
+// answers, whatever was done to the list in between: records pushed (a second
+// record of an id among them), erased before and after the one looked up,
+// the list cleared, the world read again at the same length or another, and
+// the world copied.
+TEST(GardenGridTest, BrewlingRecordsAreFoundByIdThroughEveryChangeOfTheList) {
+    std::mt19937 rng(5);
+    GG grid;
+    auto scan = [](GG& g, int id) -> GG::BrewlingData* {
+        for (auto& b : g.brewlings)
+            if (b.brewlingId == id) return &b;
+        return nullptr;
+    };
+    auto record = [](int id) {
+        GG::BrewlingData b;
+        b.brewlingId = id;
+        return b;
+    };
+    // A world as it reads back: every id once, in a shuffled order.
+    auto readWorld = [&](std::size_t n) {
+        std::vector<int> ids(40);
+        std::iota(ids.begin(), ids.end(), 1);
+        std::shuffle(ids.begin(), ids.end(), rng);
+        std::vector<GG::BrewlingData> list;
+        for (std::size_t i = 0; i < std::min(n, ids.size()); ++i) list.push_back(record(ids[i]));
+        return list;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const unsigned op = rng() % 10;
+        if (op < 4) {
+            grid.brewlings.push_back(record(static_cast<int>(rng() % 40) + 1));
+        } else if (op < 6 && !grid.brewlings.empty()) {
+            grid.brewlings.erase(grid.brewlings.begin() + static_cast<std::ptrdiff_t>(rng() % grid.brewlings.size()));
+        } else if (op == 6) {
+            grid.brewlings = readWorld(rng() % 2 ? grid.brewlings.size() : rng() % 30);
+        } else if (op == 7 && rng() % 20 == 0) {
+            grid.brewlings.clear();
+        } else if (op == 8) {
+            GG copy = grid;
+            grid = copy;
+        }
+        SCOPED_TRACE("step " + std::to_string(step));
+        for (int id = 0; id <= 41; ++id) ASSERT_EQ(grid.GetBrewlingData(id), scan(grid, id)) << "id " << id;
+    }
 }
 
 // One damaged saved world per row: the repair names the field, and the world

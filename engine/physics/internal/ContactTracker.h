@@ -3,6 +3,7 @@
 // What the 3D and the 2D world share about contacts: which collider pairs
 // touch after each step, turned into enter / stay / exit events, and the calls
 // on the contact receivers of the objects involved.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -123,22 +124,87 @@ template <typename Fn> void CallContactReceiver(Component& c, const char* hook, 
     }
 }
 
-// Receivers on an object, as checked references: a receiver may destroy others.
-inline std::vector<Ref<Component>> ContactReceiversOn(GameObject* go) {
-    std::vector<Ref<Component>> out;
-    if (!go || !go->activeInHierarchy()) return out;
-    for (auto& c : go->GetComponents<Component>())
-        if (dynamic_cast<ContactReceiver*>(c.Get())) out.push_back(c);
-    return out;
-}
+// A contact receiver found on an object: the component, checked (a receiver
+// may destroy others), and the interface it answers on.
+struct FoundReceiver {
+    Ref<Component> component;
+    ContactReceiver* receiver = nullptr;
+};
 
-// A collider's receivers: those on its own object and, when its body sits on another object, those there too.
-inline std::vector<Ref<Component>> ContactReceiversOf(GameObject* own, GameObject* bodyObject) {
-    std::vector<Ref<Component>> targets = ContactReceiversOn(own);
-    if (bodyObject && bodyObject != own)
-        for (auto& r : ContactReceiversOn(bodyObject))
-            targets.push_back(r);
-    return targets;
-}
+// The contact receivers of each object that has had a contact, found once and
+// kept until the object's components change (its components stamp moves on),
+// so that a contact event searches no object's components. Each world keeps
+// its own.
+class ContactReceiverCache {
+public:
+    using List = std::vector<FoundReceiver>;
+
+    // The receivers on an active object, in component order; none on an
+    // inactive one.
+    const List& On(GameObject* go) {
+        if (!go || !go->activeInHierarchy()) return none();
+        if (entries.size() >= pruneAt) Prune();
+        Entry& e = entries[go];
+        if (e.stamp != go->componentsStamp()) {
+            e.object = Ref<GameObject>(go);
+            e.stamp = go->componentsStamp();
+            e.receivers.clear();
+            for (auto& c : go->GetComponents<Component>())
+                if (auto* r = dynamic_cast<ContactReceiver*>(c.Get())) e.receivers.push_back({c, r});
+        }
+        return e.receivers;
+    }
+
+    // A collider's receivers: those on its own object and, when its body sits
+    // on another object, those there too.
+    struct Receivers {
+        const List* own;
+        const List* body;
+        bool empty() const { return own->empty() && body->empty(); }
+    };
+    Receivers Of(GameObject* own, GameObject* bodyObject) {
+        const List& ownList = On(own);
+        return {&ownList, bodyObject && bodyObject != own ? &On(bodyObject) : &none()};
+    }
+
+    // Calls call(component, receiver) on each of them in turn. Each list is
+    // read entry by entry as it is walked, so a receiver that adds or destroys
+    // components, or starts another delivery, leaves the walk safe.
+    template <typename Call> void ForEach(const Receivers& found, Call&& call) {
+        ++walking;
+        struct Done {
+            int& walking;
+            ~Done() { --walking; }
+        } done{walking};
+        for (const List* list : {found.own, found.body})
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const FoundReceiver r = (*list)[i];
+                if (Component* c = r.component.Get()) call(*c, *r.receiver);
+            }
+    }
+
+    void Clear() { entries.clear(); }
+
+private:
+    struct Entry {
+        Ref<GameObject> object;
+        std::uint64_t stamp = 0;
+        List receivers;
+    };
+    static const List& none() {
+        static const List empty;
+        return empty;
+    }
+    // Objects that are gone leave, never while a list is being walked; the
+    // limit grows with the objects that stay.
+    void Prune() {
+        if (walking > 0) return;
+        std::erase_if(entries, [](const auto& kv) { return !kv.second.object; });
+        pruneAt = std::max<std::size_t>(256, 2 * entries.size());
+    }
+    std::unordered_map<const GameObject*, Entry> entries;
+    std::size_t pruneAt = 256;
+    int walking = 0;
+};
 
 } // namespace engine::detail

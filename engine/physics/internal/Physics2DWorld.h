@@ -133,6 +133,7 @@ private:
 
     using Contacts = ContactTracker<Collider2D, ContactPoint2D, Vector2>;
     Contacts contacts;
+    ContactReceiverCache receivers;
     void DeliverTo(Collider2D& self, Collider2D& other, const Contacts::Event& ev, bool selfIsA);
 };
 

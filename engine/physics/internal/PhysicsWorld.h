@@ -237,6 +237,7 @@ private:
     std::vector<Graveyard> graveyard;
 
     Contacts contacts;
+    ContactReceiverCache receivers;
     struct BrokenJoint {
         Ref<Joint> joint;
         float force;

@@ -116,6 +116,64 @@ TEST(Contacts, BodyReceiversHearTheirChildColliders) {
     EXPECT_EQ(footLog->collisionEnter, 1);
 }
 
+// The receivers an object has are those it has at each step: one added mid
+// contact hears from the next step on (one added by a hook, from the step
+// after), one destroyed or marked for destruction hears no more, one on the
+// body's object counts as well as the collider's own, and an object switched
+// off hears nothing until it is on again.
+TEST(Contacts, ReceiversAddedOrRemovedMidContactAreHeardFromTheNextStep) {
+    testing_support::TestWorld tw(kStep);
+    Floor();
+    auto ball = Ball(Vector3(0, 0.5f, 0), 0.5f);
+    GameObject* go = ball->owner();
+    auto first = go->AddComponent<ContactLog>();
+    tw.Step(5);
+    ASSERT_EQ(first->collisionEnter, 1);
+    const int stays = first->collisionStay;
+    ASSERT_GT(stays, 0);
+
+    auto second = go->AddComponent<ContactLog>();
+    tw.Step(1);
+    EXPECT_EQ(first->collisionStay, stays + 1);
+    EXPECT_EQ(second->collisionStay, 1) << "added between steps";
+    EXPECT_EQ(second->collisionEnter, 0) << "the contact began before it";
+
+    Ref<ContactLog> third;
+    first->onCollisionStay = [&] {
+        if (!third) third = go->AddComponent<ContactLog>();
+    };
+    tw.Step(1);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->collisionStay, 0) << "added while the step's contacts were told";
+    tw.Step(1);
+    EXPECT_EQ(third->collisionStay, 1);
+
+    // The first destroys the second at once from its hook: the second, later
+    // on the object, hears nothing of that contact.
+    first->onCollisionStay = [&] {
+        if (second) DestroyImmediate(second);
+    };
+    const int thirdStays = third->collisionStay;
+    tw.Step(1);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(third->collisionStay, thirdStays + 1);
+    first->onCollisionStay = nullptr;
+
+    Destroy(first);
+    tw.Step(3);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(third->collisionStay, thirdStays + 4);
+
+    go->SetActive(false);
+    const int offStays = third->collisionStay;
+    tw.Step(2);
+    EXPECT_EQ(third->collisionStay, offStays) << "nothing while switched off";
+    go->SetActive(true);
+    tw.Step(3);
+    EXPECT_EQ(third->collisionEnter, 1) << "the contact begins again";
+    EXPECT_GT(third->collisionStay, offStays);
+}
+
 TEST(Contacts, IgnoredLayersPassThroughEachOther) {
     testing_support::TestWorld tw(kStep);
     auto floor = Floor();
