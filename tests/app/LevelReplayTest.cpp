@@ -112,8 +112,11 @@ TEST(LevelReplay, DropInIngredientsBrewTheFirstLevelToItsBrewlingAndNextShowsThe
     ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 0, 25));
     ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_dropin.txt"), 0) << road.errors;
 
-    road.Expect(road.Picture("stirred-egg.png"), "the frog egg stirred in: the brew turns green",
-                BrewPatch(kBrewFrogEgg));
+    const auto stirred = road.Picture("stirred-egg.png");
+    road.Expect(stirred, "the frog egg stirred in: the brew turns green", BrewPatch(kBrewFrogEgg));
+    // How far the stir has come shows above the banner: the bar filled most of the way, not all of it.
+    road.Expect(stirred, "stirring: its progress bar filled", {100, 748, 330, 762, kOrange});
+    road.Expect(stirred, "stirring: its progress bar not yet full", {400, 748, 438, 762, kNight});
     road.Expect(road.Picture("stirred-tuft.png"), "the fox tuft stirred in: the brew turns orange",
                 BrewPatch(kBrewFoxTuft));
     auto advert = road.Picture("advert.png");

@@ -272,8 +272,10 @@ def ingame_panel():
     dot = dots + "/Dot"
     steps = p + "/StepDots"
 
-    def bar(name, y, colour):
-        return node(name, centred(0, y, 700, 50), [image(INK, raycast=False)], [
+    # A minigame's and the stir's progress: just above the advert banner, below the tray, where neither
+    # the close-ups nor the tray cover it. The two bars never show together.
+    def bar(name, colour):
+        return node(name, rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 30), (700, 50)), [image(INK, raycast=False)], [
             node("Fill", full(6), [image(colour, raycast=False, type=1, fillMethod=0, fillOrigin=0, fillAmount=0)]),
         ])
 
@@ -324,8 +326,8 @@ def ingame_panel():
         node("StepDots", rect((0.5, 1), (0.5, 1), (0, -450), (300, 60)), children=[
             node("Step%d" % i, centred(-100 + 100 * i, 0, 50, 50), [image(GREEN, raycast=False)], active=False)
             for i in range(3)]),
-        bar("Progress", -700, ORANGE),
-        bar("ProgressCauldron", -780, GREEN),
+        bar("Progress", ORANGE),
+        bar("ProgressCauldron", GREEN),
         node("Lock", centred(0, 0, 90, 90), [image(INK, raycast=False)], [label("Label", "\u2612", 50,
                                                                                    color=PAPER)], active=False),
         node("NextPage", rect((1, 0.5), (1, 0.5), (-80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
