@@ -151,22 +151,6 @@ void PauseAndResume(LevelRun& run, const char* when) {
     EXPECT_GE(barAfter, barBefore - 1) << "the progress bar emptied by the pause";
 }
 
-// The run takes these ingredients in turn, each by its own kind's driver, whatever the tray offers first.
-void TakeInTurn(LevelRun& run, std::vector<std::string> names) {
-    const auto drivers = run.drivers;
-    auto plan = std::make_shared<std::vector<std::string>>(std::move(names));
-    for (const auto& [kind, driver] : drivers)
-        run.drivers[kind] = [drivers, plan](LevelRun& r, IngredientBase& picked) {
-            IngredientBase* target = &picked;
-            if (auto level = Level::current; level && level->groupedIngredients && !plan->empty()) {
-                for (const auto& i : level->groupedIngredients->ingredients)
-                    if (i && i->gameObject()->name() == plan->front()) target = i.Get();
-                plan->erase(plan->begin());
-            }
-            drivers.at(GroupedIngredients::KindOf(*target))(r, *target);
-        };
-}
-
 // The wand as a player sees it: shown, drawn and inside the screen.
 bool WandOnScreen() {
     auto level = Level::current;
@@ -187,7 +171,7 @@ TEST(LevelPause, BackThenPlayCarriesOnAtEveryStepAndCountsEachIngredientOnce) {
     ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
 
     // A cut body, so that Back lands mid-minigame on the one that stalled before; then two colours.
-    TakeInTurn(run, {"MoonMushroom", "SapphireSyrup", "EmeraldMoss"});
+    minigame_drivers::FollowPlan(run, {"MoonMushroom", "SapphireSyrup", "EmeraldMoss"});
     // Throughout: the tray is never live while an ingredient is in play.
     std::string broken;
     run.everyFrame = [&] {
@@ -274,7 +258,7 @@ TEST(LevelPause, BackThenPlayWhileMeltingKeepsTheBarAndTheNextStirHasItsWand) {
     LevelRun run(world);
     PlayerData::SetSelectedLevelIdx(2); // a body, a colour, then the bat wing to melt
     minigame_drivers::AddAll(run);
-    TakeInTurn(run, {"FrogEgg", "RubyDust", "BatWing"});
+    minigame_drivers::FollowPlan(run, {"FrogEgg", "RubyDust", "BatWing"});
     ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
     run.TapPlay();
 
