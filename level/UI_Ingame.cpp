@@ -65,7 +65,10 @@ void UI_Ingame::OnEnable() {
     // Looked up without the screen controller, which would make itself where there is none.
     hints = UI_Tutorial::Find();
     BackgroundController::SetSceneShown(GetInstanceID(), true);
-    wantedFill = 0;
+    // A level resumed after Back shows its bar where the step under way had it: a stir writes its
+    // progress only when the finger moves. Any other open starts from empty.
+    if (!Level::current || Level::current != pausedLevel) wantedFill = 0;
+    pausedLevel.Reset();
 }
 
 void UI_Ingame::Update() {
@@ -142,6 +145,7 @@ engine::Vector3 UI_Ingame::WorldToLocalRect(const engine::Vector3& wp, const eng
 
 void UI_Ingame::ClickedBack() {
     if (Level::current) Level::current->Pause();
+    pausedLevel = Level::current;
     Close([] { CanvasController::Open(CanvasController::Panels::Main); });
 }
 

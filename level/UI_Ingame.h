@@ -57,4 +57,6 @@ public:
 private:
     // The hints overlay as it was when the panel opened: the level's hints leave with the panel.
     engine::Ref<UI_Tutorial> hints;
+    // The level Back paused, so that its Play finds the bar as it was.
+    engine::Ref<Level> pausedLevel;
 };

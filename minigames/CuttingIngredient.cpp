@@ -233,6 +233,8 @@ void CuttingIngredient::UpdateKnifeMovement() {
         ++cutCount;
         if (knife) knife->AttemptCut();
     }
+    if (cuttingState == CuttingState::Cutting)
+        MinigameStage::HintUnlessPressing(UI_Tutorial::TutorialID::cutIngredient, isPressing || chopping);
 }
 
 void CuttingIngredient::UpdateWantedKnifePivot() {
@@ -260,6 +262,7 @@ std::vector<Ref<engine::Rigidbody>> CuttingIngredient::LivePieces() {
 
 void CuttingIngredient::FinishedCutting() {
     cuttingState = CuttingState::Wait;
+    MinigameStage::HideTutorials();
     Ref<CuttingIngredient> self(this);
     RoutineHelper::DelayedCall(0.5f, [self]() {
         if (self) self->PourIntoCauldron();

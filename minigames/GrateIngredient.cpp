@@ -139,6 +139,7 @@ void GrateIngredient::UpdateGrating() {
     } else if (isPressing) {
         isPressing = false;
     }
+    MinigameStage::HintUnlessPressing(UI_Tutorial::TutorialID::grateIngredient, isPressing);
     if (ingredient && ingredientMin && ingredientMax)
         ingredient->SetLocalPosition(wantedLp + (ingredientMin->localPosition() - ingredientMax->localPosition()) *
                                                     engine::Clamp01(progress));
@@ -147,6 +148,7 @@ void GrateIngredient::UpdateGrating() {
 
 void GrateIngredient::Finish() {
     SetEnabled(false);
+    MinigameStage::HideTutorials();
     for (auto& ps : gratingPfx->GetComponentsInChildren<engine::ParticleSystem>(true)) {
         ps->emission.enabled = false;
         ps->main.stopAction = engine::ParticleSystemStopAction::Destroy;

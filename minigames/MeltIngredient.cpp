@@ -146,6 +146,7 @@ void MeltIngredient::Update() {
         isPressing = false;
         wantedPos.y = engine::Clamp(wantedPos.y + 2.0f * dt, 2.0f, 4.5f);
     }
+    MinigameStage::HintUnlessPressing(UI_Tutorial::TutorialID::meltIngredient, isPressing);
     const float y = rb ? rb->position().y : transform()->position().y;
     const float heat = std::max(engine::Clamp01(1.0f - (y - 3.0f)), 0.25f * progress);
     progress += heat * dt / meltDuration;
@@ -153,6 +154,7 @@ void MeltIngredient::Update() {
     UpdateProgressUI(progress);
     if (progress > 1) {
         SetEnabled(false);
+        MinigameStage::HideTutorials();
         MoveToCauldron();
     }
 }

@@ -87,6 +87,13 @@ void MinigameStage::ShowTutorial(UI_Tutorial::TutorialID id) {
 
 void MinigameStage::HideTutorials() { MinigameSupport::HideTutorials(); }
 
+void MinigameStage::HintUnlessPressing(UI_Tutorial::TutorialID id, bool pressing) {
+    if (pressing)
+        HideTutorials();
+    else
+        ShowTutorial(id);
+}
+
 void MinigameStage::RefuseGrab(IngredientBase& ingredient, std::function<void()> onRelease,
                                std::function<void()> onComplete) {
     ingredient.IngredientBase::GrabIngredient(std::move(onRelease), std::move(onComplete));

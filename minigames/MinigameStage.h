@@ -47,6 +47,8 @@ public:
     static void Shot(CameraPositions::CameraPosition position, float duration);
     static void ShowTutorial(UI_Tutorial::TutorialID id);
     static void HideTutorials();
+    // A minigame's hint names its gesture while the finger is up, and goes while the gesture is made.
+    static void HintUnlessPressing(UI_Tutorial::TutorialID id, bool pressing);
 
     // One named part of a rig and whether it is wired.
     struct Part {

@@ -15,6 +15,7 @@
 #include "framework/RoutineHelper.h"
 #include "level/CurveManager.h"
 #include "level/Level.h"
+#include "minigames/MinigameStage.h"
 #include "minigames/MinigameSupport.h"
 #include "minigames/MoveSpoon.h"
 
@@ -216,6 +217,7 @@ void ScoopIngredient::Scooping() {
                 SetProgress(0);
             } else {
                 SetEnabled(false);
+                MinigameStage::HideTutorials();
                 engine::Ref<ScoopIngredient> self(this);
                 RoutineHelper::DelayedCall(1.0f, [self] {
                     if (!self) return;
@@ -241,4 +243,6 @@ void ScoopIngredient::Scooping() {
     } else {
         isPressing = false;
     }
+    // Once a scoop tips, the spoon finishes it by itself.
+    if (!autoPlay) MinigameStage::HintUnlessPressing(UI_Tutorial::TutorialID::scoopIngredient, isPressing);
 }

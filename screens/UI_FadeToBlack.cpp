@@ -36,6 +36,7 @@ void UI_FadeToBlack::VisitFields(engine::FieldVisitor& v) {
 
 void UI_FadeToBlack::Awake() {
     instance = this;
+    takesPresses = fadeOverlay && fadeOverlay->raycastTarget;
     SetAlpha(0.0f);
     if (fadeOverlay) fadeOverlay->gameObject()->SetActive(true);
     gameObject()->SetActive(false);
@@ -97,6 +98,8 @@ void UI_FadeToBlack::StartFade(std::function<void()> onFadedOut, std::function<v
     fadedOutActions.push_back(std::move(onFadedOut));
     completeActions.push_back(std::move(onComplete));
     SetAlpha(0.0f);
+    // While the screen darkens a press would land on what is going away.
+    if (fadeOverlay) fadeOverlay->raycastTarget = takesPresses;
     gameObject()->SetActive(true);
     // Hosted here, not on the routine helper: a switch that stops every routine
     // (the garden's world change does) must not leave the screen black for good.
@@ -126,8 +129,10 @@ engine::Routine UI_FadeToBlack::FadeRoutine() {
 }
 
 void UI_FadeToBlack::FadedOut() {
-    // The switch runs while the screen is black, before the way back starts.
+    // The switch runs while the screen is black, before the way back starts; from here on the
+    // screen it shows takes the presses, however dim it still is.
     phase = Phase::Clearing;
+    if (fadeOverlay) fadeOverlay->raycastTarget = false;
     RunAll(std::exchange(fadedOutActions, {}));
 }
 

@@ -37,6 +37,8 @@ private:
     void Finished();
 
     Phase phase = Phase::Idle;
+    // Whether the designer's overlay catches presses: it does so only while the screen darkens.
+    bool takesPresses = false;
     std::vector<std::function<void()>> fadedOutActions;
     std::vector<std::function<void()>> completeActions;
 };

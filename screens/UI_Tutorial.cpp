@@ -40,6 +40,14 @@ std::string UI_Tutorial::MemberName(TutorialID id) {
         return "RotateBrewling";
     case TutorialID::WandHold:
         return "WandHold";
+    case TutorialID::meltIngredient:
+        return "meltIngredient";
+    case TutorialID::grateIngredient:
+        return "grateIngredient";
+    case TutorialID::scoopIngredient:
+        return "scoopIngredient";
+    case TutorialID::cutIngredient:
+        return "cutIngredient";
     }
     return std::to_string(static_cast<int>(id));
 }

@@ -19,6 +19,11 @@ public:
         mortarAndPestle = 6,
         RotateBrewling = 7,
         WandHold = 8,
+        // The minigames whose gesture the hints above do not name.
+        meltIngredient = 9,
+        grateIngredient = 10,
+        scoopIngredient = 11,
+        cutIngredient = 12,
     };
 
     struct Tutorial {

@@ -112,8 +112,11 @@ TEST(LevelReplay, DropInIngredientsBrewTheFirstLevelToItsBrewlingAndNextShowsThe
     ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 0, 25));
     ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_dropin.txt"), 0) << road.errors;
 
-    road.Expect(road.Picture("stirred-egg.png"), "the frog egg stirred in: the brew turns green",
-                BrewPatch(kBrewFrogEgg));
+    const auto stirred = road.Picture("stirred-egg.png");
+    road.Expect(stirred, "the frog egg stirred in: the brew turns green", BrewPatch(kBrewFrogEgg));
+    // How far the stir has come shows above the banner: the bar filled most of the way, not all of it.
+    road.Expect(stirred, "stirring: its progress bar filled", {100, 18, 330, 32, kOrange});
+    road.Expect(stirred, "stirring: its progress bar not yet full", {400, 18, 438, 32, kNight});
     road.Expect(road.Picture("stirred-tuft.png"), "the fox tuft stirred in: the brew turns orange",
                 BrewPatch(kBrewFoxTuft));
     auto advert = road.Picture("advert.png");
@@ -134,6 +137,7 @@ TEST(LevelReplay, RubyDustPoundedInTheMortarColoursTheBrewAndDoneEndsItsGroup) {
     ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_mortar.txt"), 0) << road.errors;
 
     road.Expect(road.Picture("stirred-egg.png"), "the frog egg stirred in", BrewPatch(kBrewFrogEgg));
+    ExpectHintShows(road, "mortar-hint.png", "the mortar");
     road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in: the brew turns red-brown",
                 BrewPatch(kBrewRubyDust));
     auto question = road.Picture("question.png");
@@ -155,6 +159,7 @@ TEST(LevelReplay, ABatWingMeltedOverTheBurnerPoursIntoTheBrewAndTheLevelIsWon) {
     ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_melting.txt"), 0) << road.errors;
 
     road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in", BrewPatch(kBrewRubyDust));
+    ExpectHintShows(road, "melt-hint.png", "the melting pot");
     road.Expect(road.Picture("stirred-wing.png"), "the melted bat wing stirred in: the brew turns mauve",
                 BrewPatch(kBrewBatWing));
     // This level's win opens rays behind the Brewling: beside it the backdrop is no longer plain.
@@ -186,6 +191,7 @@ TEST(LevelReplay, ARamHornGratedAndAnotherFeatureAddedWhenAskedBrewTheFifthLevel
     ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_grating.txt"), 0) << road.errors;
 
     road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in", BrewPatch(kBrewRubyDust));
+    ExpectHintShows(road, "grate-hint.png", "the grater");
     auto question = road.Picture("question.png");
     road.Expect(question, "the add-more question after the horn: Add more", {130, 545, 410, 565, kGreen});
 

@@ -1,7 +1,8 @@
 // Levels replayed on the executable for the cutting board, the pouring bottle and the scooping
 // vial: from Play through the minigame, the stirring, the rest of the level and the game-over popup
-// to Next into the garden. Each checks the minigame on screen mid-gesture, the brew it left, the
-// Brewling saved with the ingredient's share and its portrait, the crystals, and the garden.
+// to Next into the garden, each minigame played by the gesture its hint names. Each checks that hint,
+// the minigame on screen mid-gesture, the brew it left, the Brewling saved with the ingredient's share
+// and its portrait, the crystals, and the garden.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -108,11 +109,13 @@ void ExpectColourBrewed(Road& road, const std::string& ingredient, const std::st
 
 } // namespace
 
-// The first level with its body cut on the board: the knife chops, the cap and the stem's slices lie
+// The first level with its body cut on the board by the held, sliding finger its hint asks for: the
+// knife chops, the cap and the stem's slices lie
 // apart, the pieces go into the cauldron and are stirred in; the Brewling takes the mushroom's body.
 TEST(MinigameReplay, CuttingTheMushroomOnTheBoardBrewsItsBodyIntoTheBrewling) {
     Road road("level-cutting");
     ASSERT_EQ(road.Run({}, "level_cutting.txt"), 0) << road.errors;
+    ExpectHintShows(road, "cut-hint.png", "cutting");
 
     auto cutting = road.Picture("cutting.png");
     road.Expect(cutting, "cutting: the board slid in", {380, 400, 470, 490, std::array<int, 3>{183, 141, 99}});
@@ -128,13 +131,15 @@ TEST(MinigameReplay, CuttingTheMushroomOnTheBoardBrewsItsBodyIntoTheBrewling) {
     CheckPopupAndGarden(road);
 }
 
-// The second level with its colour poured: the bottle over the cauldron streams into it, the brew
+// The second level with its colour poured as its hint asks: the bottle taken by a tap, dragged up over
+// the cauldron and held there; the bottle over the cauldron streams into it, the brew
 // stands higher and turns from the egg's green to the syrup's blue, the add-more question is
 // declined, and the Brewling takes the sapphire colour.
 TEST(MinigameReplay, PouringTheSyrupRaisesAndColoursTheBrewAndTheBrewling) {
     Road road("level-pouring");
     ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 1, 25));
     ASSERT_EQ(road.Run({}, "level_pouring.txt"), 0) << road.errors;
+    ExpectHintShows(road, "pour-hint.png", "pouring");
 
     auto before = road.Picture("stirred-egg.png");
     road.Expect(before, "before the pour: the egg's green brew", {180, 340, 260, 400, kEggBrew});
@@ -152,13 +157,14 @@ TEST(MinigameReplay, PouringTheSyrupRaisesAndColoursTheBrewAndTheBrewling) {
     ExpectColourBrewed(road, "SapphireSyrup", "Sapphire", {39, 127, 228});
 }
 
-// The second level with its colour scooped: the vial beside the cauldron opens and its spoon tips
-// two loads in, the brew turns from the egg's green to the moss's, and the Brewling takes the emerald
+// The second level with its colour scooped as its hint asks: the vial taken by a tap opens beside the
+// cauldron, and at each short swipe down its spoon tips a load in (two in all); the brew turns from the egg's green to the moss's, and the Brewling takes the emerald
 // colour.
 TEST(MinigameReplay, ScoopingTheMossFromItsVialColoursTheBrewAndTheBrewling) {
     Road road("level-scooping");
     ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 1, 25));
     ASSERT_EQ(road.Run({}, "level_scooping.txt"), 0) << road.errors;
+    ExpectHintShows(road, "scoop-hint.png", "scooping");
 
     auto scooping = road.Picture("scooping.png");
     road.Expect(scooping, "scooping: the vial beside the cauldron", {355, 285, 372, 300, std::array<int, 3>{43, 116, 49}});

@@ -89,6 +89,20 @@ TEST(Replay, ALevelBeginsFromPlayAndItsBackButtonLeavesIt) {
         << "level-begun: the mission start reported\n" << analytics;
 }
 
+// Back from the garden, and Play pressed the moment the main panel shows while the fade still
+// clears: the press is Play's, not the fade's, and the level begins.
+TEST(Replay, PlayPressedWhileTheFadeFromTheGardenClearsBeginsTheLevel) {
+    Road road("garden-back-quick-play");
+    ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 1, 0)); // a level won: the garden button shows
+    ASSERT_EQ(road.Run({}, "garden_back_quick_play.txt"), 0) << road.errors;
+    auto dim = road.Picture("main-dim.png");
+    road.Expect(dim, "the main panel's Play shows, still dimmed by the fade", {130, 470, 410, 550,
+                                                                                std::array<int, 3>{39, 96, 55}});
+    auto level = road.Picture("level.png");
+    road.Expect(level, "Play took: the group's title card", {45, 135, 150, 195, std::array<int, 3>{36, 24, 54}});
+    road.Expect(level, "Play took: the cauldron in view", {130, 390, 230, 440, std::array<int, 3>{30, 41, 48}});
+}
+
 // The Beastiary from the main panel once a level is behind the player: its
 // card with the species still to find, and its cross back to the panel.
 TEST(Replay, TheBeastiaryOpensFromTheMainPanelAndItsCrossClosesIt) {

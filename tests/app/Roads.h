@@ -72,6 +72,23 @@ struct Road {
     }
 };
 
+// A minigame's hint on its picture: light lettering between the level's title card and the advert
+// banner, wherever the hint stands. A picture without one shows next to none of that colour there.
+inline void ExpectHintShows(Road& road, const std::string& file, const std::string& minigame) {
+    const auto img = road.Picture(file);
+    if (img.pixels.empty()) return;
+    constexpr std::array<int, 3> kLettering{244, 235, 217};
+    int lettering = 0;
+    for (int y = 210; y < std::min(805, img.height); ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const auto c = PixelAt(img, x, y);
+            bool near = true;
+            for (int k = 0; k < 3; ++k) near = near && std::abs(c[k] - kLettering[k]) <= 16;
+            lettering += near;
+        }
+    EXPECT_GE(lettering, 400) << road.name << ", " << minigame << ": its hint shows on " << file;
+}
+
 // A store with the level to play selected and a known stock of crystals, so a
 // level's own +10 shows as a difference.
 inline void PrepareStore(Road& road, int levelIdx, int crystals) {

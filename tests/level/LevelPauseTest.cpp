@@ -5,17 +5,22 @@
 // and the brew counts each ingredient once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "framework/PlayerData.h"
 #include "level/GroupedIngredients.h"
 #include "level/Level.h"
+#include "level/UI_Ingame.h"
 #include "minigames/CuttingIngredient.h"
+#include "minigames/MeltIngredient.h"
 #include "minigames/MoveSpoon.h"
 #include "minigames/WaveWand.h"
 #include "tests/level/LevelRun.h"
@@ -49,6 +54,14 @@ struct Step {
     bool operator==(const Step&) const = default;
 };
 
+// The in-level progress bar as it shows once it has settled, in hundredths of its length; -1 while
+// hidden.
+int BarShown() {
+    auto ui = CanvasController::GetPanel<UI_Ingame>();
+    if (!ui || !ui->ingredientProgressPivot || !ui->ingredientProgressPivot->activeInHierarchy()) return -1;
+    return static_cast<int>(std::lround(ui->ingredientProgress->fillAmount() * 100));
+}
+
 std::string Describe(const Step& s) {
     return std::string("tray ") + (s.trayLive ? "live" : "off") + ", in play \"" + s.inPlay + "\"" +
            (s.stirring ? ", stirring" : "") + (s.waving ? ", waving" : "") + (s.asking ? ", asking" : "") +
@@ -70,7 +83,9 @@ void PauseAndResume(LevelRun& run, const char* when) {
     auto& world = run.world;
     run.LiftFinger();
     ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
+    world.Step(30); // the bar eases to where the step stands
     const Step before = Step::Now();
+    const int barBefore = BarShown();
     auto ingame = LevelRun::Panel("Ingame");
     auto main = LevelRun::Panel("Main");
     ASSERT_TRUE(ingame && main);
@@ -129,6 +144,22 @@ void PauseAndResume(LevelRun& run, const char* when) {
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     const Step after = Step::Now();
     EXPECT_EQ(after, before) << "before: " << Describe(before) << "\nafter: " << Describe(after);
+    // A minigame under way may go on by itself (a melt keeps melting), so the bar may have grown a little.
+    world.Step(30);
+    const int barAfter = BarShown();
+    EXPECT_EQ(barAfter < 0, barBefore < 0) << "the progress bar was " << barBefore << "%, now " << barAfter << "%";
+    EXPECT_GE(barAfter, barBefore - 1) << "the progress bar emptied by the pause";
+}
+
+// The wand as a player sees it: shown, drawn and inside the screen.
+bool WandOnScreen() {
+    auto level = Level::current;
+    if (!level || !level->wand || !level->wand->gameObject()->activeInHierarchy()) return false;
+    bool drawn = false;
+    for (const auto& r : level->wand->GetComponentsInChildren<engine::MeshRenderer>(false))
+        drawn = drawn || (r && r->enabled());
+    const engine::Vector2 at = LevelRun::ScreenOf(level->wand->transform()->position());
+    return drawn && at.x > 0 && at.x < engine::Screen::width() && at.y > 0 && at.y < engine::Screen::height();
 }
 
 TEST(LevelPause, BackThenPlayCarriesOnAtEveryStepAndCountsEachIngredientOnce) {
@@ -140,21 +171,7 @@ TEST(LevelPause, BackThenPlayCarriesOnAtEveryStepAndCountsEachIngredientOnce) {
     ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
 
     // A cut body, so that Back lands mid-minigame on the one that stalled before; then two colours.
-    {
-        const auto drivers = run.drivers;
-        auto plan = std::make_shared<std::vector<std::string>>(
-            std::vector<std::string>{"MoonMushroom", "SapphireSyrup", "EmeraldMoss"});
-        for (const auto& [kind, driver] : drivers)
-            run.drivers[kind] = [drivers, plan](LevelRun& r, IngredientBase& picked) {
-                IngredientBase* target = &picked;
-                if (auto level = Level::current; level && level->groupedIngredients && !plan->empty()) {
-                    for (const auto& i : level->groupedIngredients->ingredients)
-                        if (i && i->gameObject()->name() == plan->front()) target = i.Get();
-                    plan->erase(plan->begin());
-                }
-                drivers.at(GroupedIngredients::KindOf(*target))(r, *target);
-            };
-    }
+    minigame_drivers::FollowPlan(run, {"MoonMushroom", "SapphireSyrup", "EmeraldMoss"});
     // Throughout: the tray is never live while an ingredient is in play.
     std::string broken;
     run.everyFrame = [&] {
@@ -232,6 +249,34 @@ TEST(LevelPause, BackThenPlayCarriesOnAtEveryStepAndCountsEachIngredientOnce) {
     for (const auto& line : engine::Publisher::Get().recentEventLines())
         missions += line.find("\"missionStarted\"") != std::string::npos;
     EXPECT_EQ(missions, 1) << "Play on a paused level resumes the mission it started";
+}
+
+// The third level paused while its bat wing melts over the burner: Play carries the melt on with its
+// bar where it stood, and the stir that follows has its wand on the screen.
+TEST(LevelPause, BackThenPlayWhileMeltingKeepsTheBarAndTheNextStirHasItsWand) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(2); // a body, a colour, then the bat wing to melt
+    minigame_drivers::AddAll(run);
+    minigame_drivers::FollowPlan(run, {"FrogEgg", "RubyDust", "BatWing"});
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    run.TapPlay();
+
+    auto melting = [] {
+        auto g = GroupedIngredients::grabbedIngredient;
+        auto pot = g ? g->GetComponent<MeltIngredient>() : engine::Ref<MeltIngredient>();
+        return pot && pot->meltState == MeltIngredient::MeltState::Melt && pot->progress > 0.3f && pot->progress < 0.9f;
+    };
+    ASSERT_TRUE(run.PlayUntil(melting)) << run.Where();
+    PauseAndResume(run, "melting");
+
+    auto stirringTheWing = [] {
+        auto level = Level::current;
+        return level && level->wand && level->wand->enabled() && level->addedIngredients.size() == 3;
+    };
+    ASSERT_TRUE(run.PlayUntil(stirringTheWing)) << run.Where();
+    EXPECT_TRUE(WandOnScreen()) << "the stir after the melt has no wand in view";
+    ASSERT_TRUE(run.PlayToWin()) << run.Where();
 }
 
 } // namespace

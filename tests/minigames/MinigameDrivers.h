@@ -6,7 +6,9 @@
 // player watches for has happened, so the run follows the minigame's own pace
 // instead of a fixed timetable.
 #include <algorithm>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,6 +238,26 @@ inline void AddAll(LevelRun& run) {
     run.drivers["MeltIngredient"] = Melt;
     run.drivers["GrateIngredient"] = Grate;
     run.drivers["CuttingIngredient"] = Cut;
+}
+
+// Plays the named ingredients in turn, whatever the run would have taken first.
+inline void FollowPlan(LevelRun& run, std::vector<std::string> names) {
+    auto plan = std::make_shared<std::deque<std::string>>(names.begin(), names.end());
+    const std::map<std::string, LevelRun::Driver> own = run.drivers;
+    for (const auto& [kind, driver] : own)
+        run.drivers[kind] = [own, plan](LevelRun& r, IngredientBase& picked) {
+            IngredientBase* target = &picked;
+            if (!plan->empty()) {
+                auto level = Level::current;
+                if (level && level->groupedIngredients)
+                    for (const auto& i : level->groupedIngredients->ingredients)
+                        if (i && i->gameObject()->name() == plan->front()) target = i.Get();
+                plan->pop_front();
+            }
+            const auto driver = own.find(GroupedIngredients::KindOf(*target));
+            ASSERT_NE(driver, own.end()) << GroupedIngredients::KindOf(*target);
+            driver->second(r, *target);
+        };
 }
 
 } // namespace minigame_drivers

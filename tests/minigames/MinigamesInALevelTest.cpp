@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "level/GroupedIngredients.h"
 #include "level/Level.h"
 #include "minigames/Liquid.h"
+#include "screens/CanvasController.h"
+#include "screens/UI_Tutorial.h"
 #include "tests/level/LevelRun.h"
 #include "tests/minigames/MinigameDrivers.h"
 
@@ -20,25 +23,15 @@ namespace {
 
 using level_run::LevelRun;
 
-// Plays the named ingredients in turn, whatever the run would have taken first.
-void FollowPlan(LevelRun& run, std::vector<std::string> names) {
-    auto plan = std::make_shared<std::deque<std::string>>(names.begin(), names.end());
-    const std::map<std::string, LevelRun::Driver> own = run.drivers;
-    for (const auto& [kind, driver] : own)
-        run.drivers[kind] = [own, plan](LevelRun& r, IngredientBase& picked) {
-            IngredientBase* target = &picked;
-            if (!plan->empty()) {
-                auto level = Level::current;
-                if (level && level->groupedIngredients)
-                    for (const auto& i : level->groupedIngredients->ingredients)
-                        if (i && i->gameObject()->name() == plan->front()) target = i.Get();
-                plan->pop_front();
-            }
-            const auto driver = own.find(GroupedIngredients::KindOf(*target));
-            ASSERT_NE(driver, own.end()) << GroupedIngredients::KindOf(*target);
-            driver->second(r, *target);
-        };
-}
+// Each minigame's own hint, by the minigame that shows it.
+const std::map<UI_Tutorial::TutorialID, std::string> kMinigameOfHint = {
+    {UI_Tutorial::TutorialID::pourLiquid, "PourIngredient"},
+    {UI_Tutorial::TutorialID::mortarAndPestle, "MortarIngredient"},
+    {UI_Tutorial::TutorialID::meltIngredient, "MeltIngredient"},
+    {UI_Tutorial::TutorialID::grateIngredient, "GrateIngredient"},
+    {UI_Tutorial::TutorialID::scoopIngredient, "ScoopIngredient"},
+    {UI_Tutorial::TutorialID::cutIngredient, "CuttingIngredient"},
+};
 
 struct Case {
     const char* what;
@@ -66,15 +59,29 @@ TEST(MinigamesInALevel, EachKindIsPlayedByTheFingerFromPlayToTheWin) {
         LevelRun run(world);
         PlayerData::SetSelectedLevelIdx(c.levelIdx);
         minigame_drivers::AddAll(run);
-        FollowPlan(run, c.ingredients);
+        minigame_drivers::FollowPlan(run, c.ingredients);
         run.answers = c.answers;
         ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
         for (const auto& name : c.won) PlayerData::UnlockIngredient(name, false, -1);
         auto level = Level::current;
         ASSERT_TRUE(level && level->liquid);
         const float volume = level->liquid->wantedVolume;
+        // A minigame's hint shows only while that minigame is in play: none is left over its end.
+        std::string leftOver;
+        run.everyFrame = [&leftOver] {
+            auto hints = CanvasController::GetOverlay<UI_Tutorial>();
+            const auto shown = hints ? hints->Showing() : std::nullopt;
+            const auto kind = shown ? kMinigameOfHint.find(*shown) : kMinigameOfHint.end();
+            if (!leftOver.empty() || kind == kMinigameOfHint.end()) return;
+            auto g = GroupedIngredients::grabbedIngredient;
+            if (!g || g->IsDone() || GroupedIngredients::KindOf(*g) != kind->second)
+                leftOver = "the hint " + UI_Tutorial::MemberName(*shown) + " shows with " +
+                           (g ? g->gameObject()->name() + (g->IsDone() ? ", done," : "") : std::string("nothing")) +
+                           " in play";
+        };
         run.TapPlay();
         ASSERT_TRUE(run.PlayToWin()) << run.Where();
+        EXPECT_EQ(leftOver, "");
 
         level = Level::current;
         ASSERT_TRUE(level);

@@ -140,15 +140,17 @@ TEST(ScoopIngredient, OnlyANewPressAndDownwardDragsScoopAndTheAnimationsEventsSh
     s.Press();
     s.Drag(0.3f * s.ScreenHeight());
     EXPECT_EQ(s.vial->scoopProgress, 0.0f);
-    // Half a screen down is a whole scoop: a fifth of one is not yet the pickup.
-    s.Drag(-0.1f * s.ScreenHeight());
-    EXPECT_NEAR(s.vial->scoopProgress, 0.2f, 1e-3f);
+    // Half a screen down is a whole scoop; the spoon picks up and tips early in it, so a short swipe
+    // down scoops: 0.08 of one is not yet the pickup.
+    s.Drag(-0.04f * s.ScreenHeight());
+    EXPECT_NEAR(s.vial->scoopProgress, 0.08f, 1e-3f);
     EXPECT_FALSE(s.ContentShown());
-    s.Drag(-0.1f * s.ScreenHeight());
-    EXPECT_TRUE(s.ContentShown()) << "picked up at 0.35";
+    s.Drag(-0.02f * s.ScreenHeight());
+    EXPECT_TRUE(s.ContentShown()) << "picked up at 0.1";
     EXPECT_TRUE(MoveSpoon::objectsInCauldron.empty());
-    s.Drag(-0.14f * s.ScreenHeight());
-    EXPECT_TRUE(s.vial->autoPlay) << "dropped at 0.64";
+    EXPECT_FALSE(s.vial->autoPlay);
+    s.Drag(-0.04f * s.ScreenHeight());
+    EXPECT_TRUE(s.vial->autoPlay) << "dropped at 0.19, a tenth of a screen down";
     EXPECT_FALSE(s.ContentShown());
     ASSERT_EQ(MoveSpoon::objectsInCauldron.size(), 1u);
     auto lump = MoveSpoon::objectsInCauldron[0];

@@ -36,17 +36,19 @@ GLASS = (0.86, 0.93, 0.96, 1)
 WOOD = (0.72, 0.52, 0.32, 1)
 # Where the spoon's bowl rests, in the root's space, before and after a scoop.
 SPOON_REST = (0.35, 2.0, 0)
-# (progress, bowl position, tilt about z in degrees) of the scoop.
+# (progress, bowl position, tilt about z in degrees) of the scoop. The finger drives the progress
+# down to the drop (half a screen height is a whole scoop), the spoon plays the rest by itself: the
+# drop comes early, so a short swipe down scoops and tips.
 SCOOP_KEYS = [
     (0.0, SPOON_REST, 15),
-    (0.25, (0.0, 0.75, 0), 0),
-    (0.35, (0.0, 1.9, 0), 0),
-    (0.55, (-SPOON_REACH, 2.3, 0), 0),
-    (0.65, (-SPOON_REACH, 2.3, 0), 110),
-    (0.85, (-SPOON_REACH * 0.5, 2.4, 0), 40),
+    (0.06, (0.0, 0.75, 0), 0),
+    (0.1, (0.0, 1.9, 0), 0),
+    (0.16, (-SPOON_REACH, 2.3, 0), 0),
+    (0.2, (-SPOON_REACH, 2.3, 0), 110),
+    (0.6, (-SPOON_REACH * 0.5, 2.4, 0), 40),
     (1.0, SPOON_REST, 15),
 ]
-PICKUP_AT, DROP_AT = 0.35, 0.64
+PICKUP_AT, DROP_AT = 0.1, 0.19
 LID_CLOSED = (0, JAR_TOP, 0)
 LID_OPEN = (0.55, JAR_TOP + 0.45, 0)
 

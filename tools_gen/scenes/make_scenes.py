@@ -272,8 +272,11 @@ def ingame_panel():
     dot = dots + "/Dot"
     steps = p + "/StepDots"
 
-    def bar(name, y, colour):
-        return node(name, centred(0, y, 700, 50), [image(INK, raycast=False)], [
+    # A minigame's and the stir's progress: along the top edge, above the level dots, where no close-up
+    # puts what the player works on and neither the advert banner nor the hints at the foot reach. The
+    # two bars never show together.
+    def bar(name, colour):
+        return node(name, rect((0.5, 1), (0.5, 1), (0, -50), (700, 50)), [image(INK, raycast=False)], [
             node("Fill", full(6), [image(colour, raycast=False, type=1, fillMethod=0, fillOrigin=0, fillAmount=0)]),
         ])
 
@@ -324,8 +327,8 @@ def ingame_panel():
         node("StepDots", rect((0.5, 1), (0.5, 1), (0, -450), (300, 60)), children=[
             node("Step%d" % i, centred(-100 + 100 * i, 0, 50, 50), [image(GREEN, raycast=False)], active=False)
             for i in range(3)]),
-        bar("Progress", -700, ORANGE),
-        bar("ProgressCauldron", -780, GREEN),
+        bar("Progress", ORANGE),
+        bar("ProgressCauldron", GREEN),
         node("Lock", centred(0, 0, 90, 90), [image(INK, raycast=False)], [label("Label", "\u2612", 50,
                                                                                    color=PAPER)], active=False),
         node("NextPage", rect((1, 0.5), (1, 0.5), (-80, 0), (100, 100)), [image(GREY, raycast=False)], active=False),
@@ -656,13 +659,22 @@ TITLES = {"Ingame": "", "Skins": "Skins", "Garden": "Garden", "GameOver": "Well 
 
 def tutorials_overlay():
     p = SAFE + "/Overlays/Tutorials"
+    # Each minigame's hint names the gesture that plays it; where the finger must move, a gold arrow
+    # shows which way.
+    def arrow(glyph):
+        return "<color=#F2C94C>" + glyph + "</color>"
     hints = [("DropInIngredient", 0, "Drag an ingredient into the cauldron"), ("Mix", 1, "Swipe round to stir"),
              ("TapWand", 2, "Tap the wand"), ("Garden", 3, "Tap a site to send a Brewling to work"),
-             ("OpenDroppedChest", 4, "Tap the chest"), ("PourLiquid", 5, "Drag over the pot, hold to pour"),
-             ("MortarAndPestle", 6, "Grind with the pestle"), ("RotateBrewling", 7, "Drag to turn your Brewling"),
-             ("WandHold", 8, "Hold the wand")]
+             ("OpenDroppedChest", 4, "Tap the chest"),
+             ("PourLiquid", 5, "Drag the bottle up " + arrow("\u2191") + " over the cauldron, hold to pour"),
+             ("MortarAndPestle", 6, "Hold a finger down to pound"), ("RotateBrewling", 7, "Drag to turn your Brewling"),
+             ("WandHold", 8, "Hold the wand"),
+             ("MeltIngredient", 9, "Drag the pot down " + arrow("\u2193") + " onto the burner, hold it there"),
+             ("GrateIngredient", 10, "Rub side to side " + arrow("\u2194") + " over the grater"),
+             ("ScoopIngredient", 11, "Swipe down " + arrow("\u2193") + " to scoop"),
+             ("CutIngredient", 12, "Hold and slide " + arrow("\u2194") + " to chop along it")]
     names = ["dropInIngredient", "mix", "tapWand", "garden", "openDroppedChest", "pourLiquid", "mortarAndPestle",
-             "RotateBrewling", "WandHold"]
+             "RotateBrewling", "WandHold", "meltIngredient", "grateIngredient", "scoopIngredient", "cutIngredient"]
     # The Brewling's hint shows over the game-over popup: it stands just above the popup's buttons, clear
     # of them; the others sit at the foot of the level's screen.
     heights = {"RotateBrewling": GAME_OVER_BUTTONS_Y + 75 + 20 + 90}

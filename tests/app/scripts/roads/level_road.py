@@ -57,8 +57,9 @@ ON_TRAY = {
     "SapphireSyrup": (270, 305),
     "EmeraldMoss": (313, 300),
 }
-POUR_OVER = (270, 480)       # where the finger holds a bottle over the cauldron
-SCOOP_OVER = (270, 475)      # where the finger lets a vial glide to its place beside the cauldron
+POUR_TAKEN = (270, 630)      # where a bottle taken by a tap stands, over the cauldron's near rim
+POUR_UP = 150                # how far up the finger drags it, into the pour area
+SCOOP_SWIPE = 130            # a short swipe down: one scoop
 
 
 class Script:
@@ -185,21 +186,28 @@ class Script:
         self.wait(197).close_advert(note="close the end-of-level advert")
         return self.wait(120).screenshot("garden.png", note="the garden after Next")
 
-    # The minigames, each from the tray slot its ingredient lies in.
-    def mortar(self, ingredient, hold=200, note="mortar: tap, then hold to pound"):
-        self.tap(ON_TRAY[ingredient], note=note).wait(140)
+    # The minigames, each from the tray slot its ingredient lies in. Each plays by the gesture its
+    # hint names, and a `hint` shot pictures that hint as the minigame waits for the finger.
+    def hint_shot(self, hint):
+        if hint:
+            self.screenshot(hint, note="the minigame's hint, naming its gesture")
+        return self
+
+    def mortar(self, ingredient, hold=200, hint=None, note="mortar: tap, then hold to pound"):
+        self.tap(ON_TRAY[ingredient], note=note).wait(140).hint_shot(hint)
         return self.stroke([LIQUID_CLOSE_UP] * 2, hold_after=hold, note="hold the pestle down")
 
-    def melt(self, ingredient, shot=None, hold=300, note="melting pot: tap, then hold it low over the burner"):
-        self.tap(ON_TRAY[ingredient], note=note).wait(90)
+    def melt(self, ingredient, shot=None, hold=300, hint=None,
+             note="melting pot: tap, then hold it low over the burner"):
+        self.tap(ON_TRAY[ingredient], note=note).wait(90).hint_shot(hint)
         cx, cy = 270, 480
         down = [(cx, cy - 10 * i) for i in range(20)]
         if shot:
             self.line(self.now + 120, "screenshot", shot, note="the pot held low over its burner")
         return self.stroke(down, hold_after=hold, note="drag the pot down onto the burner and hold it there")
 
-    def grate(self, ingredient, frames=200, note="grater: tap, then rub from side to side"):
-        self.tap(ON_TRAY[ingredient], note=note).wait(90)
+    def grate(self, ingredient, frames=200, hint=None, note="grater: tap, then rub from side to side"):
+        self.tap(ON_TRAY[ingredient], note=note).wait(90).hint_shot(hint)
         rub = []
         for i in range(frames):
             k = i % 16
@@ -212,40 +220,37 @@ class Script:
         x, y = ON_TRAY[ingredient]
         return self.stroke([(x, y), (x, y + 5), (x, y + 10)], note=note)
 
-    def cut(self, ingredient, frames=240, shot=None, note="cutting: take it, the board comes in"):
+    def cut(self, ingredient, frames=240, shot=None, hint=None, note="cutting: take it, the board comes in"):
         """The board slides in with the ingredient on it; the finger held
         while the knife chops its five strokes, slid sideways so the knife
         cuts along the ingredient. A `shot` is taken half-way, pieces cut."""
-        self.pick(ingredient, note=note).wait(72)
+        self.pick(ingredient, note=note).wait(72).hint_shot(hint)
         if shot:
             self.line(self.now + frames // 2, "screenshot", shot, note="the board with its pieces, the knife chopping")
         points = [(230 + 80 * i / frames, 480) for i in range(frames)]
         return self.stroke(points, note="hold: the knife chops")
 
-    def pour(self, ingredient, frames=190, shot=None, note="pouring: the bottle taken and carried over the cauldron"):
-        """The bottle follows the finger up the screen into the pour area
-        over the cauldron, and pours while the finger stays down."""
-        x, y = ON_TRAY[ingredient]
-        tx, ty = POUR_OVER
-        carry = [(x + (tx - x) * i / 30, y + (ty - y) * i / 30) for i in range(31)]
-        hold = [(tx + (4 if (i // 10) % 2 else -4), ty) for i in range(frames - 30)]
+    def pour(self, ingredient, frames=180, shot=None, hint=None):
+        """The bottle taken by a tap; its hint then asks for a drag up over
+        the cauldron and a hold: the finger on the bottle, where the tap
+        lifted it to, drags it up and stays down while it pours."""
+        self.tap(ON_TRAY[ingredient], note="pouring: the bottle taken by a tap").wait(40).hint_shot(hint)
+        x, y = POUR_TAKEN
+        up = [(x, y + (POUR_UP * i / 20)) for i in range(21)]
         if shot:
             self.line(self.now + frames // 2, "screenshot", shot, note="the bottle pouring")
-        return self.stroke(carry + hold, note=note)
+        return self.stroke(up, hold_after=frames - 20, note="drag the bottle up over the cauldron, then hold")
 
-    def scoop(self, ingredient, scoops=2, shot=None, note="scooping: the vial taken and carried to the cauldron"):
-        """The vial follows the finger to the cauldron's middle, glides to its
-        place beside it and opens; each scoop is a press high on the screen
-        and a drag down, after which the spoon tips its load by itself."""
-        x, y = ON_TRAY[ingredient]
-        tx, ty = SCOOP_OVER
-        self.stroke([(x + (tx - x) * i / 30, y + (ty - y) * i / 30) for i in range(31)], note=note, hold_after=30)
-        self.wait(110)
+    def scoop(self, ingredient, scoops=2, shot=None, hint=None):
+        """The vial taken by a tap glides to its place beside the cauldron
+        and opens by itself; each scoop is the short swipe down its hint
+        asks for, after which the spoon tips its load by itself."""
+        self.tap(ON_TRAY[ingredient], note="scooping: the vial taken by a tap").wait(150).hint_shot(hint)
         for k in range(scoops):
             if shot and k == scoops - 1:
-                self.line(self.now + 30, "screenshot", shot, note="the vial open, its spoon tipping")
-            self.stroke([(270, 800 - 550 * i / 30) for i in range(31)], note=f"scoop {k + 1}: drag down")
-            self.wait(48)
+                self.line(self.now + 20, "screenshot", shot, note="the vial open, its spoon tipping")
+            self.stroke([(270, 600 - SCOOP_SWIPE * i / 10) for i in range(11)], note=f"scoop {k + 1}: swipe down")
+            self.wait(50)
         return self
 
     def text(self):
@@ -267,8 +272,8 @@ def opening(s):
 
 
 # Then, where colours come next: ruby dust from the colour tray, pounded and stirred in.
-def ruby_dust(s):
-    s.at(780).mortar("RubyDust")
+def ruby_dust(s, hint=None):
+    s.at(780).mortar("RubyDust", hint=hint)
     return s.at(1540).stir(shot="stirred-ruby.png")
 
 
@@ -284,8 +289,9 @@ def level_dropin():
 
 def level_mortar():
     s = ruby_dust(opening(Script("level_mortar", "The second level by the finger: a frog egg dropped in, then ruby "
-                                                 "dust pounded in the mortar and tipped into the cauldron; the "
-                                                 "add-more question answered Done.")))
+                                                 "dust pounded in the mortar by the held finger its hint asks for "
+                                                 "and tipped into the cauldron; the add-more question answered "
+                                                 "Done.")), hint="mortar-hint.png")
     s.at(1700).answer(False, shot="question.png")
     s.at(1780).close_advert(note="close the last group's advert")
     return s.brew_to_garden()
@@ -296,7 +302,7 @@ def level_melting():
                                                   "pounded in the mortar, then a bat wing melted in its pot over "
                                                   "the burner and poured into the cauldron.")))
     s.at(1700).close_advert(note="close the group-end advert")
-    s.at(1780).melt("BatWing")
+    s.at(1780).melt("BatWing", hint="melt-hint.png")
     s.at(2510).stir(shot="stirred-wing.png")
     s.at(2670).close_advert(note="close the last group's advert")
     return s.brew_to_garden()
@@ -309,7 +315,7 @@ def level_grating():
                                                   "and a fox tuft dropped in.")))
     s.at(1700).answer(False)
     s.at(1780).close_advert(note="close the group-end advert")
-    s.at(1860).grate("RamHorn")
+    s.at(1860).grate("RamHorn", hint="grate-hint.png")
     s.at(2200).stir(shot="stirred-horn.png")
     s.at(2360).answer(True, shot="question.png")
     s.at(2420).drop_in("FoxTuft", note="the fox tuft from the tray into the cauldron")
@@ -367,7 +373,7 @@ def level_cutting():
                                 "the pieces tipped into the cauldron and stirred in; the fox tuft dropped in and "
                                 "stirred; the wand waved; the game-over popup's Next to the garden.")
     s.play()
-    s.at(340).cut("MoonMushroom", shot="cutting.png")
+    s.at(340).cut("MoonMushroom", shot="cutting.png", hint="cut-hint.png")
     s.line(1000, "screenshot", "stirred-mushroom.png", note="the pieces stirred in")
     s.at(900).stir()
     s.at(1110).drop_in("FoxTuft", note="the fox tuft from the tray into the cauldron")
@@ -377,24 +383,26 @@ def level_cutting():
 
 def level_pouring():
     s = Script("level_pouring", "The second level with the sapphire syrup poured: the frog egg dropped in and "
-                                "stirred; the bottle carried over the cauldron, tilted and emptied; stirred; the "
+                                "stirred; the bottle taken by a tap, dragged up over the cauldron and held while "
+                                "it pours; stirred; the "
                                 "add-more question answered with Done; the wand waved; the game-over popup's Next "
                                 "to the garden.")
     frog_egg_first(s, before="pour")
-    s.at(1000).pour("SapphireSyrup", shot="pouring.png")
-    s.line(1340, "screenshot", "stirred-syrup.png", note="the syrup stirred in: the brew higher and bluer")
-    s.at(1240).stir()
-    s.at(1400).answer(False)
-    return wand_to_the_garden(s, 1480, 2180)
+    s.at(1000).pour("SapphireSyrup", shot="pouring.png", hint="pour-hint.png")
+    s.line(1384, "screenshot", "stirred-syrup.png", note="the syrup stirred in: the brew higher and bluer")
+    s.at(1290).stir()
+    s.at(1450).answer(False)
+    return wand_to_the_garden(s, 1530, 2230)
 
 
 def level_scooping():
     s = Script("level_scooping", "The second level with the emerald moss scooped: the frog egg dropped in and "
-                                 "stirred; the vial carried to the cauldron, opened and scooped twice; stirred; the "
+                                 "stirred; the vial taken by a tap, opened by itself and scooped by two short "
+                                 "swipes down; stirred; the "
                                  "add-more question answered with Done; the wand waved; the game-over popup's Next "
                                  "to the garden.")
     frog_egg_first(s, before="scoops")
-    s.at(1000).scoop("EmeraldMoss", shot="scooping.png")
+    s.at(1000).scoop("EmeraldMoss", shot="scooping.png", hint="scoop-hint.png")
     s.line(1490, "screenshot", "stirred-moss.png", note="the moss stirred in")
     s.at(1430).stir()
     s.at(1600).answer(False)
