@@ -129,7 +129,7 @@ GlDevice::~GlDevice() {
     d.blitMaterial.reset();
     d.back.Destroy();
     d.resolved.Destroy();
-    d.readback.Destroy();
+    d.full.Destroy();
     if (d.depthCopy.fbo) glDeleteFramebuffers(1, &d.depthCopy.fbo);
     if (d.depthCopyTex) glDeleteTextures(1, &d.depthCopyTex);
     if (d.shadowFbo) glDeleteFramebuffers(1, &d.shadowFbo);
@@ -219,6 +219,14 @@ void GlDevice::BeginFrame() {
     d.instanceCursor = 0;
     d.EnsureBackBuffer();
     d.lastMaterial = nullptr;
+    if (d.onFull) {
+        d.onFull = false; // a new frame draws its scene scaled again
+        if (d.targetIsScreen) d.BindTarget(nullptr);
+    }
+}
+
+void GlDevice::BeginOverlay() {
+    impl->BringSceneToFull();
 }
 
 void GlDevice::SetRenderTarget(RenderTexture* target) {
@@ -231,7 +239,7 @@ void GlDevice::SetRenderTarget(RenderTexture* target) {
 
 void GlDevice::SetViewport(const RectInt& pixels) {
     Impl& d = *impl;
-    RectInt r = d.targetIsScreen && d.scale() != 1.0f ? d.Scaled(pixels) : pixels;
+    RectInt r = d.targetScaled ? d.Scaled(pixels) : pixels;
     glViewport(r.x, r.y, r.width, r.height);
 }
 
@@ -367,6 +375,7 @@ void GlDevice::BeginShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
     d.boundFbo = d.shadowFbo;
     d.targetIsScreen = false;
+    d.targetScaled = false;
     d.target = nullptr;
     d.targetSize = {size, size};
     glViewport(0, 0, size, size);
@@ -400,22 +409,7 @@ void GlDevice::ReadPixels(RenderTexture* source, const RectInt& rect, std::vecto
         fbo = t->fbo;
     } else {
         d.EnsureBackBuffer();
-        const OwnTarget& r = d.Resolved();
-        fbo = r.fbo;
-        if (r.width != d.screen.x || r.height != d.screen.y) {
-            // Scaled rendering: bring the picture to the screen's size first.
-            if (d.readback.width != d.screen.x || d.readback.height != d.screen.y) {
-                d.MakeTarget(d.readback, d.screen.x, d.screen.y, 1, false);
-                glBindFramebuffer(GL_FRAMEBUFFER, d.boundFbo);
-            }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.readback.fbo);
-            glDisable(GL_SCISSOR_TEST);
-            glBlitFramebuffer(0, 0, r.width, r.height, 0, 0, d.screen.x, d.screen.y, GL_COLOR_BUFFER_BIT,
-                              GL_LINEAR);
-            d.RestoreDrawFbo();
-            fbo = d.readback.fbo;
-        }
+        fbo = d.ScreenPicture().fbo;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -498,7 +492,7 @@ void GlDevice::ReleaseRenderTexture(RenderTexture& rt) {
 void GlDevice::Present() {
     Impl& d = *impl;
     if (d.surface->hasWindow()) {
-        const OwnTarget& r = d.Resolved();
+        const OwnTarget& r = d.ScreenPicture();
         RectInt lb = d.Letterbox(d.surface->drawableSize());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

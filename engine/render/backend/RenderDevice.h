@@ -72,6 +72,10 @@ public:
     // Window events, once per frame; headless devices have none.
     virtual void PumpEvents() {}
     virtual void BeginFrame() = 0;
+    // A screen overlay follows: from here to the frame's end the screen is
+    // drawn at its own size, a scene drawn at a smaller render scale brought
+    // up to it first, so the canvas's texts keep every pixel.
+    virtual void BeginOverlay() {}
     // nullptr targets the screen's back buffer.
     virtual void SetRenderTarget(RenderTexture* target) = 0;
     virtual void SetViewport(const RectInt& pixels) = 0;

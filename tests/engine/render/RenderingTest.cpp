@@ -337,6 +337,45 @@ TEST_F(RenderTest, RestartingGraphicsRemakesWhatTheOldContextHeld) {
     EXPECT_EQ(ScreenPixel(kWidth / 2, kHeight / 2), before);
 }
 
+// At a level that draws the scene smaller than the screen, the overlays (the
+// canvas and its texts) still get every pixel of it: a line one pixel wide
+// stays one pixel wide and sharp, and what an overlay draws through the camera
+// is still hidden by the scene in front of it.
+TEST_F(RenderTest, OverlaysKeepEveryPixelOfTheScreenWhenTheSceneIsScaled) {
+    const int scaled = QualitySettings::levelCount() - 1;
+    ASSERT_LT(QualitySettings::Level(scaled).renderScale, 1.0f);
+    auto ui = std::make_shared<Material>("UI/Default");
+    ui->SetColor(kWhite);
+    auto quad = Mesh::CreatePrimitive(PrimitiveType::Quad);
+    auto behind = Unlit(kGreen);
+    Ref<Camera> cam;
+    int handle = Graphics::AddScreenOverlay(1000, [&](OverlayPass& pass) {
+        pass.SetCamera(cam.Get());
+        pass.DrawMesh(*quad, TRS(Vector3(0, 0, 1), Quaternion(1, 0, 0, 0), Vector3(20, 20, 1)), *behind);
+        pass.SetCamera(nullptr);
+        pass.DrawMesh(*quad, TRS(Vector3(40.5f, kHeight / 2.0f, 0), Quaternion(1, 0, 0, 0), Vector3(1, kHeight, 1)),
+                      *ui);
+    });
+    for (int level : {0, scaled}) {
+        FreshScene();
+        QualitySettings::SetQualityLevel(level);
+        cam = MakeCamera({0, 0, -5}, {0, 0, 0}, kBlue);
+        // The scene's red quad in the middle, in front of the overlay's green one,
+        // which fills the rest of the view.
+        MakeShape(PrimitiveType::Quad, {0, 0, 0}, Unlit(kRed));
+        tw.Step();
+        for (int y : {10, kHeight / 2, kHeight - 10}) {
+            EXPECT_TRUE(ColorNear(ScreenPixel(40, y), kWhite, 2)) << "level " << level << ", y " << y;
+            EXPECT_TRUE(ColorNear(ScreenPixel(39, y), kGreen, 2)) << "level " << level << ", y " << y;
+            EXPECT_TRUE(ColorNear(ScreenPixel(41, y), kGreen, 2)) << "level " << level << ", y " << y;
+        }
+        const Vector2Int middle = Px(*cam, {0, 0, 0}), aside = Px(*cam, {1.2f, 2, 0});
+        EXPECT_TRUE(ColorNear(ScreenPixel(middle.x, middle.y), kRed, 2)) << "level " << level;
+        EXPECT_TRUE(ColorNear(ScreenPixel(aside.x, aside.y), kGreen, 2)) << "level " << level;
+    }
+    Graphics::RemoveScreenOverlay(handle);
+}
+
 TEST_F(RenderTest, ACameraDeeperThanAnOverlaysOrderDrawsOverIt) {
     auto ui = std::make_shared<Material>("UI/Default");
     ui->SetColor(kRed);
