@@ -35,6 +35,7 @@ std::shared_ptr<Mesh> BuildBlitQuad() {
 
 struct GlDevice::Impl : gl::GlRenderTargets {
     std::unique_ptr<GlSurface> surface;
+    std::string renderer; // GL_RENDERER
     float designAspect = 9.0f / 16.0f; // width / height the window keeps
     std::set<GLenum> reportedErrors;
     std::shared_ptr<Mesh> blitQuad;
@@ -149,6 +150,7 @@ bool GlDevice::Init(std::string* error) {
     }
     bool es = std::strstr(version, "OpenGL ES") != nullptr;
     d.dialect = es ? GlslDialect::Es300 : GlslDialect::Glsl330;
+    if (const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) d.renderer = renderer;
     if (epoxy_gl_version() < 30) {
         if (error) *error = std::string("OpenGL 3.3 or OpenGL ES 3.0 needed, got ") + version;
         return false;
@@ -181,6 +183,9 @@ bool GlDevice::Init(std::string* error) {
 
 const char* GlDevice::backendName() const {
     return impl->surface->kind();
+}
+std::string GlDevice::rendererName() const {
+    return impl->renderer;
 }
 GlslDialect GlDevice::dialect() const {
     return impl->dialect;

@@ -21,6 +21,7 @@ public:
     bool Init(std::string* error);
 
     const char* backendName() const override;
+    std::string rendererName() const override;
     Vector2Int screenSize() const override;
     void SetScreenSize(int width, int height) override;
     void ApplySettings(const DeviceSettings& settings) override;

@@ -61,6 +61,8 @@ class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
     virtual const char* backendName() const = 0;
+    // What draws, as the driver names it (OpenGL's GL_RENDERER); empty when nothing does.
+    virtual std::string rendererName() const { return {}; }
     // False for the null device: nothing is drawn and pixels read back as black.
     virtual bool drawsPixels() const { return true; }
 

@@ -178,6 +178,42 @@ TEST_F(RenderTest, SunShadowsFollowTheQualityLevel) {
     }
 }
 
+// The level a start begins at: the lowest where the processor shades every
+// pixel, the highest on a GPU, whatever else the driver's name carries.
+TEST_F(RenderTest, StartupLevelFollowsTheRenderer) {
+    struct Case {
+        const char* renderer;
+        int level;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 3},
+        {"softpipe", 3},
+        {"Mesa swrast", 3},
+        {"Software Rasterizer", 3},
+        {"LLVMPIPE (LLVM 19.1.7, 128 bits)", 3},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 0},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.7, DRM 3.49)", 0}, // LLVM, yet a GPU
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0},
+        {"Mali-G78", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QualitySettings::StartupLevelFor(c.renderer), c.level) << c.renderer;
+    EXPECT_FALSE(Graphics::rendererName().empty()) << "the headless device names its renderer";
+}
+
+// A level set before graphics start (the command line) is kept, and the line
+// says so; the test set-up has set one.
+TEST_F(RenderTest, ALevelSetBeforeGraphicsStartIsKept) {
+    QualitySettings::SetQualityLevel(1);
+    QualitySettings::FollowRenderer("llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+    EXPECT_TRUE(tw.log.Contains("Graphics quality: level 1 (Medium), as set before graphics started (the renderer "
+                                "\"llvmpipe (LLVM 15.0.6, 256 bits)\" draws in software, on the processor: it "
+                                "would start at 3)"));
+    ASSERT_TRUE(Graphics::Initialize({GraphicsBackend::Headless, kWidth, kHeight, "again"}));
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+}
+
 TEST_F(RenderTest, DepthTextureIsReadableAfterOpaqueQueueWhenAsked) {
     // Shows the depth texture's value where it draws.
     Shader* probe = Shader::AddSource("DepthProbe.glsl", R"(#shader Test/DepthProbe
