@@ -12,7 +12,7 @@ const std::vector<QualityLevel>& Levels() {
         {"Very High", 4, true, 1024, 40.0f, 1.0f, 4},
         {"Medium", 2, true, 512, 25.0f, 1.0f, 4},
         {"Low", 1, false, 0, 0.0f, 0.85f, 2},
-        {"Very Low", 1, false, 0, 0.0f, 0.7f, 1},
+        {"Very Low", 1, false, 0, 0.0f, 0.6f, 1},
     };
     return levels;
 }

@@ -8,7 +8,7 @@
 //   0      "Very High"  4x    on (1024, 40 m)  1.0           4
 //   1      "Medium"     2x    on (512, 25 m)   1.0           4
 //   2      "Low"        off   off              0.85          2
-//   3      "Very Low"   off   off              0.7           1
+//   3      "Very Low"   off   off              0.6           1
 //
 // Render scale shrinks the scene the screen's cameras draw, which is then
 // brought up to the screen's size for the overlays (the canvas and its texts

@@ -51,8 +51,12 @@ struct GlDevice::Impl : gl::GlRenderTargets {
         }
         UseProgram(*p);
         if (material && !inShadowPass) ApplyMaterial(*p, *material, mainTexOverride);
-        ApplyState(material && material->shader() == shader ? material->renderState() : shader->state(), flip,
-                   blitState);
+        const RenderState& state =
+            material && material->shader() == shader ? material->renderState() : shader->state();
+        if (fullDepthPending && boundFbo == full.fbo && !blitState &&
+            (state.zWrite || state.zTest != CompareFunction::Always))
+            NeedScreenDepth();
+        ApplyState(state, flip, blitState);
         GlMesh* gm = EnsureMesh(mesh);
         if (submesh < 0 || submesh >= static_cast<int>(gm->ranges.size())) return;
         auto [firstIndex, indexCount] = gm->ranges[static_cast<size_t>(submesh)];
@@ -271,6 +275,7 @@ void GlDevice::Clear(bool color, bool depth, const Color& c) {
         }
         bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
+    if (depth && !d.scissorOn && d.boundFbo == d.full.fbo) d.fullDepthPending = false; // it starts afresh
     glClear(bits);
     if (d.targetIsScreen) d.backDirty = true;
 }
@@ -318,6 +323,7 @@ void GlDevice::Draw(const DrawBatch& batch) {
 
 void GlDevice::CaptureDepthTexture() {
     Impl& d = *impl;
+    if (d.targetIsScreen) d.NeedScreenDepth();
     GLuint src = d.boundFbo;
     int w = d.targetSize.x, h = d.targetSize.y;
     if (d.target) {

@@ -58,8 +58,9 @@ void GlRenderTargets::EnsureBackBuffer() {
         Log::Warning("Multisampled back buffer not available; drawing without MSAA");
         MakeTarget(back, rs.x, rs.y, 1, true);
     }
-    // A scaled scene brings its depth up too (world-space canvases test against
-    // it), through the resolved copy when the back buffer is multisampled.
+    // A scaled scene brings its depth up too when asked (world-space canvases
+    // test against it), through the resolved copy when the back buffer is
+    // multisampled.
     if (back.samples > 1)
         MakeTarget(resolved, rs.x, rs.y, 1, wantFull);
     else
@@ -69,6 +70,7 @@ void GlRenderTargets::EnsureBackBuffer() {
     else
         full.Destroy();
     onFull = false;
+    fullDepthPending = false;
     backDirty = true;
 }
 
@@ -76,25 +78,37 @@ void GlRenderTargets::BringSceneToFull() {
     if (!scaled() || onFull) return;
     const OwnTarget& scene = Resolved();
     glDisable(GL_SCISSOR_TEST);
-    if (&scene != &back) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, back.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
-        glBlitFramebuffer(0, 0, back.width, back.height, 0, 0, back.width, back.height,
-                          GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full.fbo);
     glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, full.width, full.height, GL_COLOR_BUFFER_BIT,
                       GL_LINEAR);
-    glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, full.width, full.height,
-                      GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
     onFull = true;
+    fullDepthPending = true;
     if (targetIsScreen && boundFbo == back.fbo) {
         BindTarget(nullptr);
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFbo);
         RestoreDrawFbo();
     }
+}
+
+void GlRenderTargets::NeedScreenDepth() {
+    if (!fullDepthPending || !onFull) return;
+    fullDepthPending = false;
+    const OwnTarget& scene = back.samples > 1 ? resolved : back;
+    glDisable(GL_SCISSOR_TEST);
+    if (&scene != &back) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, back.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
+        glBlitFramebuffer(0, 0, back.width, back.height, 0, 0, back.width, back.height, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full.fbo);
+    glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, full.width, full.height, GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFbo);
+    RestoreDrawFbo();
 }
 
 const OwnTarget& GlRenderTargets::ScreenPicture() {

@@ -17,6 +17,10 @@ public:
     // keep every pixel of the screen.
     OwnTarget full;
     bool onFull = false; // this frame's screen draws go to full
+    // The scene's depth is brought up only for the first draw on full that
+    // tests or writes depth (the canvas's own quads do neither): bringing it
+    // costs about as much on a software renderer as the colour.
+    bool fullDepthPending = false;
     bool backDirty = true;
     OwnTarget depthCopy;
     GLuint depthCopyTex = 0;
@@ -31,6 +35,8 @@ public:
     bool scaled() const { return full.fbo != 0; }
     // From here to the frame's end the screen is drawn at its own size.
     void BringSceneToFull();
+    // Before a draw on the screen that tests or writes depth.
+    void NeedScreenDepth();
     // What the screen shows, as far as the frame has come.
     const OwnTarget& ScreenPicture();
     void BindTarget(RenderTexture* rt);
