@@ -3,12 +3,14 @@
 // with its tray in, the first level's stir (the wand circling under the finger,
 // the splat cameras drawing the liquid's pictures), and the first garden world
 // with 50 Brewlings at work.
-// Each iteration is one frame. Besides the real time of a frame (its
-// inverse is the headless frame rate) each reports cpu_ms, the frame without
-// its drawing phase: the game's own work, which a phone's GPU would not share,
-// and thread_cpu_ms, the processor time the game's thread itself spent on the
-// frame, drawing calls included but not the software renderer's own threads
-// (on a loaded machine the real times also hold the waits for a processor).
+// Each iteration is one frame, timed by its real time (its inverse is the
+// headless frame rate). Each reports cpu_ms, the processor time the game's
+// thread spent on the frame (its drawing calls included, the software
+// renderer's own threads not), and two real times beside it: game_wall_ms,
+// the frame without its drawing phase (the game's own work, which a phone's
+// GPU would not share), and draw_wall_ms, the drawing phase. On a loaded
+// machine the real times also hold the waits for a processor; cpu_ms does not.
+// The game starts at the quality level its renderer calls for.
 #include <chrono>
 #include <ctime>
 #include <cmath>
@@ -29,6 +31,7 @@
 #include "engine/install/Install.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/AdOverlay.h"
@@ -49,8 +52,9 @@ using Clock = std::chrono::steady_clock;
 const std::string kDataDir = (std::filesystem::temp_directory_path() / "brewlings-bench-frames").string();
 constexpr int kWorkers = 50;
 
-// The time a frame spends in its drawing phase, taken from the frame's
-// system trace: each system call runs until the next one starts.
+// A frame's processor time on this thread, and the real time it spends in its
+// drawing phase, taken from the frame's system trace: each system call runs
+// until the next one starts.
 struct PhaseClock {
     static double ThreadSeconds() {
         timespec t{};
@@ -111,19 +115,20 @@ void Boot() {
 
 // `before` runs ahead of each frame, untimed.
 template <typename Before> void Measure(benchmark::State& state, Before&& before) {
-    double cpu = 0, drawing = 0, thread = 0;
+    double game = 0, drawing = 0, cpu = 0;
     for (auto _ : state) {
         before();
         const auto [whole, draw] = phases.Frame();
         state.SetIterationTime(whole);
-        cpu += whole - draw;
+        game += whole - draw;
         drawing += draw;
-        thread += phases.threadSeconds;
+        cpu += phases.threadSeconds;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = 1000.0 * cpu / n;
-    state.counters["thread_cpu_ms"] = 1000.0 * thread / n;
-    state.counters["draw_ms"] = 1000.0 * drawing / n;
+    state.counters["game_wall_ms"] = 1000.0 * game / n;
+    state.counters["draw_wall_ms"] = 1000.0 * drawing / n;
+    state.counters["quality"] = engine::QualitySettings::GetQualityLevel();
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
 }
 void Measure(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
@@ -27,6 +28,7 @@ bool Graphics::Initialize(const GraphicsOptions& options) {
         if (surface) {
             auto device = std::make_unique<GlDevice>(std::move(surface), w, h);
             if (device->Init(&error)) {
+                QualitySettings::FollowRenderer(device->rendererName());
                 rs.SetDevice(std::move(device), options.backend);
                 return true;
             }
@@ -54,6 +56,11 @@ GraphicsBackend Graphics::backend() {
 std::string Graphics::deviceName() {
     RenderDevice* d = RenderSystem::Get().device();
     return d ? d->backendName() : "none";
+}
+
+std::string Graphics::rendererName() {
+    RenderDevice* d = RenderSystem::Get().device();
+    return d ? d->rendererName() : std::string();
 }
 
 void Graphics::Blit(const Texture* source, RenderTexture* target, const Material* material) {

@@ -63,12 +63,16 @@ class Graphics {
 public:
     // Starts the backend (replacing a running one). A window or headless context
     // that cannot be made falls back to the null device, with an error logged.
+    // The quality level follows the renderer found (QualitySettings::FollowRenderer).
     static bool Initialize(const GraphicsOptions& options);
     static void Shutdown();
     static bool isInitialized();
     static GraphicsBackend backend();
     // "OpenGL (window)", "OpenGL (headless)", "null", or "none".
     static std::string deviceName();
+    // What draws, as the driver names it (e.g. "llvmpipe (LLVM 15.0.6, 256 bits)");
+    // empty for the null device.
+    static std::string rendererName();
 
     // Draws source over the whole of target (nullptr: the screen) through the
     // material's shader (a plain copy without one); the shader reads the source

@@ -1,16 +1,22 @@
 #pragma once
-// Graphics quality levels, 0 the highest. The start-up code picks one per
-// device; the debug menu cycles through them.
+// Graphics quality levels, 0 the highest. The level the game starts at follows
+// the renderer graphics start on (StartupLevelFor) unless one was set before
+// (the command line); the start-up code's device rules and the debug menu set
+// theirs later.
 //
 //   level  name         MSAA  shadows (map)    render scale  lights
 //   0      "Very High"  4x    on (1024, 40 m)  1.0           4
 //   1      "Medium"     2x    on (512, 25 m)   1.0           4
 //   2      "Low"        off   off              0.85          2
-//   3      "Very Low"   off   off              0.7           1
+//   3      "Very Low"   off   off              0.6           1
 //
-// Render scale shrinks the screen's back buffer (then stretched to the window);
-// render textures always keep their own size.
+// Render scale shrinks the scene the screen's cameras draw, which is then
+// brought up to the screen's size for the overlays (the canvas and its texts
+// draw at full size); render textures always keep their own size. Level 3 is
+// made for a software rasterizer: every pixel is shaded on the processor, so
+// its cost follows the pixels the scene covers.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -30,6 +36,13 @@ public:
     static int GetQualityLevel();
     // Levels outside 0..3 are clamped with a warning.
     static void SetQualityLevel(int level, bool applyExpensiveChanges = true);
+    // The level to start at on the renderer named so (OpenGL's GL_RENDERER):
+    // the lowest on a software rasterizer, which shades every pixel on the
+    // processor, the highest on a GPU.
+    static int StartupLevelFor(std::string_view renderer);
+    // Graphics started on `renderer`: the level becomes its start-up level
+    // unless one was set before, and one line says which level and why.
+    static void FollowRenderer(std::string_view renderer);
     static const std::vector<std::string>& names();
     static const QualityLevel& current();
     static const QualityLevel& Level(int level);

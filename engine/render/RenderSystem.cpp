@@ -306,6 +306,7 @@ void RenderSystem::DrawFrame() {
 
 void RenderSystem::RunOverlay(const Overlay& overlay) {
     Vector2Int screen = gpu->screenSize();
+    gpu->BeginOverlay();
     gpu->SetRenderTarget(nullptr);
     gpu->SetScissor(nullptr);
     gpu->SetViewport({0, 0, screen.x, screen.y});

@@ -235,6 +235,35 @@ TEST(AppTest, SecondCopyOnTheSameDataFolderStopsAtStart) {
     std::filesystem::remove_all(dataDir);
 }
 
+// Without --quality the game starts at the level its renderer calls for, and
+// one line says which and why; --quality is kept. The device rule's lines
+// are logged either way.
+TEST(AppTest, StartsAtTheRenderersQualityLevelUnlessOneIsGiven) {
+    const std::string dataDir = TempPath("quality-data");
+    auto lineOf = [](const std::string& log, const std::string& start) {
+        const size_t at = log.find(start);
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    std::string errors;
+    ASSERT_EQ(RunApp({"--headless", "--frames", "3", "--data-dir", dataDir}, &errors), 0) << errors;
+    const std::string chosen = lineOf(errors, "Graphics quality: ");
+    const bool software = chosen.find("draws in software") != std::string::npos;
+    EXPECT_EQ(chosen.rfind(software ? "Graphics quality: starting at level 3 (Very Low): the renderer \""
+                                    : "Graphics quality: starting at level 0 (Very High): the renderer \"",
+                           0),
+              0u)
+        << errors;
+    EXPECT_NE(errors.find("Using default Very High Quality Level!"), std::string::npos) << errors;
+
+    ASSERT_EQ(RunApp({"--headless", "--frames", "3", "--quality", "1", "--data-dir", dataDir}, &errors), 0);
+    EXPECT_EQ(lineOf(errors, "Graphics quality: ").rfind("Graphics quality: level 1 (Medium), as set before graphics "
+                                                        "started (the renderer \"",
+                                                        0),
+              0u)
+        << errors;
+    std::filesystem::remove_all(dataDir);
+}
+
 // The start-up pass seeds and saves the first world; then saved Brewlings (a
 // body each) are placed on its cells, the garden button is unlocked, and,
 // unless readyToWork, nothing in the world is ready for work. The world saved.

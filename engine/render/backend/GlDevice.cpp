@@ -35,6 +35,7 @@ std::shared_ptr<Mesh> BuildBlitQuad() {
 
 struct GlDevice::Impl : gl::GlRenderTargets {
     std::unique_ptr<GlSurface> surface;
+    std::string renderer; // GL_RENDERER
     float designAspect = 9.0f / 16.0f; // width / height the window keeps
     std::set<GLenum> reportedErrors;
     std::shared_ptr<Mesh> blitQuad;
@@ -50,8 +51,12 @@ struct GlDevice::Impl : gl::GlRenderTargets {
         }
         UseProgram(*p);
         if (material && !inShadowPass) ApplyMaterial(*p, *material, mainTexOverride);
-        ApplyState(material && material->shader() == shader ? material->renderState() : shader->state(), flip,
-                   blitState);
+        const RenderState& state =
+            material && material->shader() == shader ? material->renderState() : shader->state();
+        if (fullDepthPending && boundFbo == full.fbo && !blitState &&
+            (state.zWrite || state.zTest != CompareFunction::Always))
+            NeedScreenDepth();
+        ApplyState(state, flip, blitState);
         GlMesh* gm = EnsureMesh(mesh);
         if (submesh < 0 || submesh >= static_cast<int>(gm->ranges.size())) return;
         auto [firstIndex, indexCount] = gm->ranges[static_cast<size_t>(submesh)];
@@ -129,7 +134,7 @@ GlDevice::~GlDevice() {
     d.blitMaterial.reset();
     d.back.Destroy();
     d.resolved.Destroy();
-    d.readback.Destroy();
+    d.full.Destroy();
     if (d.depthCopy.fbo) glDeleteFramebuffers(1, &d.depthCopy.fbo);
     if (d.depthCopyTex) glDeleteTextures(1, &d.depthCopyTex);
     if (d.shadowFbo) glDeleteFramebuffers(1, &d.shadowFbo);
@@ -149,6 +154,7 @@ bool GlDevice::Init(std::string* error) {
     }
     bool es = std::strstr(version, "OpenGL ES") != nullptr;
     d.dialect = es ? GlslDialect::Es300 : GlslDialect::Glsl330;
+    if (const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) d.renderer = renderer;
     if (epoxy_gl_version() < 30) {
         if (error) *error = std::string("OpenGL 3.3 or OpenGL ES 3.0 needed, got ") + version;
         return false;
@@ -181,6 +187,9 @@ bool GlDevice::Init(std::string* error) {
 
 const char* GlDevice::backendName() const {
     return impl->surface->kind();
+}
+std::string GlDevice::rendererName() const {
+    return impl->renderer;
 }
 GlslDialect GlDevice::dialect() const {
     return impl->dialect;
@@ -219,6 +228,14 @@ void GlDevice::BeginFrame() {
     d.instanceCursor = 0;
     d.EnsureBackBuffer();
     d.lastMaterial = nullptr;
+    if (d.onFull) {
+        d.onFull = false; // a new frame draws its scene scaled again
+        if (d.targetIsScreen) d.BindTarget(nullptr);
+    }
+}
+
+void GlDevice::BeginOverlay() {
+    impl->BringSceneToFull();
 }
 
 void GlDevice::SetRenderTarget(RenderTexture* target) {
@@ -231,7 +248,7 @@ void GlDevice::SetRenderTarget(RenderTexture* target) {
 
 void GlDevice::SetViewport(const RectInt& pixels) {
     Impl& d = *impl;
-    RectInt r = d.targetIsScreen && d.scale() != 1.0f ? d.Scaled(pixels) : pixels;
+    RectInt r = d.targetScaled ? d.Scaled(pixels) : pixels;
     glViewport(r.x, r.y, r.width, r.height);
 }
 
@@ -258,6 +275,7 @@ void GlDevice::Clear(bool color, bool depth, const Color& c) {
         }
         bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
+    if (depth && !d.scissorOn && d.boundFbo == d.full.fbo) d.fullDepthPending = false; // it starts afresh
     glClear(bits);
     if (d.targetIsScreen) d.backDirty = true;
 }
@@ -305,6 +323,7 @@ void GlDevice::Draw(const DrawBatch& batch) {
 
 void GlDevice::CaptureDepthTexture() {
     Impl& d = *impl;
+    if (d.targetIsScreen) d.NeedScreenDepth();
     GLuint src = d.boundFbo;
     int w = d.targetSize.x, h = d.targetSize.y;
     if (d.target) {
@@ -367,6 +386,7 @@ void GlDevice::BeginShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, d.shadowFbo);
     d.boundFbo = d.shadowFbo;
     d.targetIsScreen = false;
+    d.targetScaled = false;
     d.target = nullptr;
     d.targetSize = {size, size};
     glViewport(0, 0, size, size);
@@ -400,22 +420,7 @@ void GlDevice::ReadPixels(RenderTexture* source, const RectInt& rect, std::vecto
         fbo = t->fbo;
     } else {
         d.EnsureBackBuffer();
-        const OwnTarget& r = d.Resolved();
-        fbo = r.fbo;
-        if (r.width != d.screen.x || r.height != d.screen.y) {
-            // Scaled rendering: bring the picture to the screen's size first.
-            if (d.readback.width != d.screen.x || d.readback.height != d.screen.y) {
-                d.MakeTarget(d.readback, d.screen.x, d.screen.y, 1, false);
-                glBindFramebuffer(GL_FRAMEBUFFER, d.boundFbo);
-            }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.readback.fbo);
-            glDisable(GL_SCISSOR_TEST);
-            glBlitFramebuffer(0, 0, r.width, r.height, 0, 0, d.screen.x, d.screen.y, GL_COLOR_BUFFER_BIT,
-                              GL_LINEAR);
-            d.RestoreDrawFbo();
-            fbo = d.readback.fbo;
-        }
+        fbo = d.ScreenPicture().fbo;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -498,7 +503,7 @@ void GlDevice::ReleaseRenderTexture(RenderTexture& rt) {
 void GlDevice::Present() {
     Impl& d = *impl;
     if (d.surface->hasWindow()) {
-        const OwnTarget& r = d.Resolved();
+        const OwnTarget& r = d.ScreenPicture();
         RectInt lb = d.Letterbox(d.surface->drawableSize());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // OpenGL 3.3 core (or OpenGL ES 3.0) through libepoxy. The screen is drawn into
-// a back buffer of our own (multisampled and scaled as the quality level says);
+// a back buffer of our own (multisampled and scaled as the quality level says;
+// a scaled scene is brought up to the screen's size for the overlays);
 // a window gets it copied into its letterboxed default framebuffer on Present,
 // headless runs keep it for read-back.
 #include <memory>
@@ -20,11 +21,13 @@ public:
     bool Init(std::string* error);
 
     const char* backendName() const override;
+    std::string rendererName() const override;
     Vector2Int screenSize() const override;
     void SetScreenSize(int width, int height) override;
     void ApplySettings(const DeviceSettings& settings) override;
     void PumpEvents() override;
     void BeginFrame() override;
+    void BeginOverlay() override;
     void SetRenderTarget(RenderTexture* target) override;
     void SetViewport(const RectInt& pixels) override;
     void SetScissor(const RectInt* pixels) override;

@@ -47,7 +47,10 @@ bool GlRenderTargets::MakeTarget(OwnTarget& t, int w, int h, int samples, bool w
 void GlRenderTargets::EnsureBackBuffer() {
     Vector2Int rs = renderSize();
     int samples = std::max(1, settings.msaaSamples);
-    if (back.fbo && back.width == rs.x && back.height == rs.y && back.samples == samples) return;
+    const bool wantFull = rs != screen;
+    if (back.fbo && back.width == rs.x && back.height == rs.y && back.samples == samples &&
+        wantFull == scaled() && (!wantFull || (full.width == screen.x && full.height == screen.y)))
+        return;
     GLint maxSamples = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(samples, std::max(1, static_cast<int>(maxSamples)));
@@ -55,12 +58,63 @@ void GlRenderTargets::EnsureBackBuffer() {
         Log::Warning("Multisampled back buffer not available; drawing without MSAA");
         MakeTarget(back, rs.x, rs.y, 1, true);
     }
+    // A scaled scene brings its depth up too when asked (world-space canvases
+    // test against it), through the resolved copy when the back buffer is
+    // multisampled.
     if (back.samples > 1)
-        MakeTarget(resolved, rs.x, rs.y, 1, false);
+        MakeTarget(resolved, rs.x, rs.y, 1, wantFull);
     else
         resolved.Destroy();
-    readback.Destroy();
+    if (wantFull)
+        MakeTarget(full, screen.x, screen.y, 1, true);
+    else
+        full.Destroy();
+    onFull = false;
+    fullDepthPending = false;
     backDirty = true;
+}
+
+void GlRenderTargets::BringSceneToFull() {
+    if (!scaled() || onFull) return;
+    const OwnTarget& scene = Resolved();
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full.fbo);
+    glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, full.width, full.height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    onFull = true;
+    fullDepthPending = true;
+    if (targetIsScreen && boundFbo == back.fbo) {
+        BindTarget(nullptr);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFbo);
+        RestoreDrawFbo();
+    }
+}
+
+void GlRenderTargets::NeedScreenDepth() {
+    if (!fullDepthPending || !onFull) return;
+    fullDepthPending = false;
+    const OwnTarget& scene = back.samples > 1 ? resolved : back;
+    glDisable(GL_SCISSOR_TEST);
+    if (&scene != &back) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, back.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
+        glBlitFramebuffer(0, 0, back.width, back.height, 0, 0, back.width, back.height, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, full.fbo);
+    glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, full.width, full.height, GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, boundFbo);
+    RestoreDrawFbo();
+}
+
+const OwnTarget& GlRenderTargets::ScreenPicture() {
+    if (!scaled()) return Resolved();
+    BringSceneToFull();
+    return full;
 }
 
 const OwnTarget& GlRenderTargets::Resolved() {
@@ -87,11 +141,13 @@ void GlRenderTargets::BindTarget(RenderTexture* rt) {
         target = t ? rt : nullptr;
     } else {
         EnsureBackBuffer();
-        fbo = back.fbo;
+        const OwnTarget& screenTarget = scaled() && onFull ? full : back;
+        fbo = screenTarget.fbo;
         targetIsScreen = true;
-        targetSize = Vector2Int(back.width, back.height);
+        targetSize = Vector2Int(screenTarget.width, screenTarget.height);
         target = nullptr;
     }
+    targetScaled = fbo == back.fbo && scaled();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     boundFbo = fbo;
     scissorDirty = true;

@@ -40,7 +40,7 @@ void GlStateCache::ApplyScissor() {
     }
     glEnable(GL_SCISSOR_TEST);
     RectInt r = scissorRect;
-    if (targetIsScreen && scale() != 1.0f) r = Scaled(r);
+    if (targetScaled) r = Scaled(r);
     glScissor(r.x, r.y, r.width, r.height);
 }
 

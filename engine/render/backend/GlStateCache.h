@@ -26,6 +26,9 @@ public:
     // What is bound and set now, so redundant calls are skipped.
     RenderTexture* target = nullptr;
     bool targetIsScreen = true;
+    // The screen's scaled scene is bound: viewports and scissors given in
+    // screen pixels shrink to it.
+    bool targetScaled = false;
     GLuint boundFbo = 0;
     Vector2Int targetSize{0, 0};
     GLuint program = 0;

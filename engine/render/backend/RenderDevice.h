@@ -61,6 +61,8 @@ class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
     virtual const char* backendName() const = 0;
+    // What draws, as the driver names it (OpenGL's GL_RENDERER); empty when nothing does.
+    virtual std::string rendererName() const { return {}; }
     // False for the null device: nothing is drawn and pixels read back as black.
     virtual bool drawsPixels() const { return true; }
 
@@ -72,6 +74,10 @@ public:
     // Window events, once per frame; headless devices have none.
     virtual void PumpEvents() {}
     virtual void BeginFrame() = 0;
+    // A screen overlay follows: from here to the frame's end the screen is
+    // drawn at its own size, a scene drawn at a smaller render scale brought
+    // up to it first, so the canvas's texts keep every pixel.
+    virtual void BeginOverlay() {}
     // nullptr targets the screen's back buffer.
     virtual void SetRenderTarget(RenderTexture* target) = 0;
     virtual void SetViewport(const RectInt& pixels) = 0;

@@ -178,6 +178,42 @@ TEST_F(RenderTest, SunShadowsFollowTheQualityLevel) {
     }
 }
 
+// The level a start begins at: the lowest where the processor shades every
+// pixel, the highest on a GPU, whatever else the driver's name carries.
+TEST_F(RenderTest, StartupLevelFollowsTheRenderer) {
+    struct Case {
+        const char* renderer;
+        int level;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 3},
+        {"softpipe", 3},
+        {"Mesa swrast", 3},
+        {"Software Rasterizer", 3},
+        {"LLVMPIPE (LLVM 19.1.7, 128 bits)", 3},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 0},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.7, DRM 3.49)", 0}, // LLVM, yet a GPU
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", 0},
+        {"Mali-G78", 0},
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QualitySettings::StartupLevelFor(c.renderer), c.level) << c.renderer;
+    EXPECT_FALSE(Graphics::rendererName().empty()) << "the headless device names its renderer";
+}
+
+// A level set before graphics start (the command line) is kept, and the line
+// says so; the test set-up has set one.
+TEST_F(RenderTest, ALevelSetBeforeGraphicsStartIsKept) {
+    QualitySettings::SetQualityLevel(1);
+    QualitySettings::FollowRenderer("llvmpipe (LLVM 15.0.6, 256 bits)");
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+    EXPECT_TRUE(tw.log.Contains("Graphics quality: level 1 (Medium), as set before graphics started (the renderer "
+                                "\"llvmpipe (LLVM 15.0.6, 256 bits)\" draws in software, on the processor: it "
+                                "would start at 3)"));
+    ASSERT_TRUE(Graphics::Initialize({GraphicsBackend::Headless, kWidth, kHeight, "again"}));
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+}
+
 TEST_F(RenderTest, DepthTextureIsReadableAfterOpaqueQueueWhenAsked) {
     // Shows the depth texture's value where it draws.
     Shader* probe = Shader::AddSource("DepthProbe.glsl", R"(#shader Test/DepthProbe
@@ -335,6 +371,45 @@ TEST_F(RenderTest, RestartingGraphicsRemakesWhatTheOldContextHeld) {
     ASSERT_TRUE(Graphics::Initialize({GraphicsBackend::Headless, kWidth, kHeight, "again"}));
     tw.Step();
     EXPECT_EQ(ScreenPixel(kWidth / 2, kHeight / 2), before);
+}
+
+// At a level that draws the scene smaller than the screen, the overlays (the
+// canvas and its texts) still get every pixel of it: a line one pixel wide
+// stays one pixel wide and sharp, and what an overlay draws through the camera
+// is still hidden by the scene in front of it.
+TEST_F(RenderTest, OverlaysKeepEveryPixelOfTheScreenWhenTheSceneIsScaled) {
+    const int scaled = QualitySettings::levelCount() - 1;
+    ASSERT_LT(QualitySettings::Level(scaled).renderScale, 1.0f);
+    auto ui = std::make_shared<Material>("UI/Default");
+    ui->SetColor(kWhite);
+    auto quad = Mesh::CreatePrimitive(PrimitiveType::Quad);
+    auto behind = Unlit(kGreen);
+    Ref<Camera> cam;
+    int handle = Graphics::AddScreenOverlay(1000, [&](OverlayPass& pass) {
+        pass.SetCamera(cam.Get());
+        pass.DrawMesh(*quad, TRS(Vector3(0, 0, 1), Quaternion(1, 0, 0, 0), Vector3(20, 20, 1)), *behind);
+        pass.SetCamera(nullptr);
+        pass.DrawMesh(*quad, TRS(Vector3(40.5f, kHeight / 2.0f, 0), Quaternion(1, 0, 0, 0), Vector3(1, kHeight, 1)),
+                      *ui);
+    });
+    for (int level : {0, scaled}) {
+        FreshScene();
+        QualitySettings::SetQualityLevel(level);
+        cam = MakeCamera({0, 0, -5}, {0, 0, 0}, kBlue);
+        // The scene's red quad in the middle, in front of the overlay's green one,
+        // which fills the rest of the view.
+        MakeShape(PrimitiveType::Quad, {0, 0, 0}, Unlit(kRed));
+        tw.Step();
+        for (int y : {10, kHeight / 2, kHeight - 10}) {
+            EXPECT_TRUE(ColorNear(ScreenPixel(40, y), kWhite, 2)) << "level " << level << ", y " << y;
+            EXPECT_TRUE(ColorNear(ScreenPixel(39, y), kGreen, 2)) << "level " << level << ", y " << y;
+            EXPECT_TRUE(ColorNear(ScreenPixel(41, y), kGreen, 2)) << "level " << level << ", y " << y;
+        }
+        const Vector2Int middle = Px(*cam, {0, 0, 0}), aside = Px(*cam, {1.2f, 2, 0});
+        EXPECT_TRUE(ColorNear(ScreenPixel(middle.x, middle.y), kRed, 2)) << "level " << level;
+        EXPECT_TRUE(ColorNear(ScreenPixel(aside.x, aside.y), kGreen, 2)) << "level " << level;
+    }
+    Graphics::RemoveScreenOverlay(handle);
 }
 
 TEST_F(RenderTest, ACameraDeeperThanAnOverlaysOrderDrawsOverIt) {
