@@ -242,6 +242,14 @@ public:
     engine::Ref<GardenPOI> GetAvailablePOINoPrio(engine::Vector2Int gridPos, engine::Vector2 worldPosInGridScale);
     engine::Vector2Int GetClosestEmpty(engine::Vector2Int gp);
     engine::Ref<GardenBrewling> GetBrewlingForTapCommand(GardenPOI& tappedPOI);
+    // Sends the Brewling a tap on the site takes (GetBrewlingForTapCommand) when
+    // it can walk there: to work the site, or with toSlot to a free slot of a
+    // building. Answers whether one set off; one that cannot get there is left
+    // at what it was doing, and none is left busy without a walk.
+    bool SendBrewlingForTap(const engine::Ref<GardenPOI>& site, bool toSlot);
+    // Moves the camera to put a site's panel where it can be read (a price
+    // not yet on the screen); without a camera, to the fallback point.
+    void ShowPanel(engine::GameObject& panel, engine::Vector3 fallback);
 
     // The current world's work-speed boost.
     static bool increasedWorkSpeed();
@@ -273,6 +281,10 @@ public:
     InputState inputState = InputState::None;
     float currentZoom = 0.0f;
     float lastFocusTime = 0.0f;
+    // When a gesture last held the garden (a press on it, a pan, a pinch, a
+    // carry): the camera shows new buildings only once the player has left it
+    // alone a while.
+    float lastPointerTime = -1000.0f;
 
     void Update() override;
     void FixedUpdate() override;

@@ -64,6 +64,56 @@ Ref<GardenPOI> OwnerFor(const Ref<GardenPOI>& site, std::initializer_list<CellTy
     return std::find(kinds.begin(), kinds.end(), t) != kinds.end() ? owner : site;
 }
 
+// Whether a panel's part is on the screen: a canvas that is switched off (a
+// panel waiting to come into view) draws nothing under it, so it takes no press.
+bool Drawn(const engine::Graphic& g) {
+    if (!g.isActiveAndEnabled() || g.color.a <= 0.01f) return false;
+    const engine::Canvas* canvas = g.canvas();
+    return canvas && canvas->rootCanvas()->isActiveAndEnabled();
+}
+
+bool PanelDrawn(engine::GameObject& panel) {
+    if (!panel.activeInHierarchy()) return false;
+    const auto parts = panel.GetComponentsInChildren<engine::Graphic>();
+    return std::any_of(parts.begin(), parts.end(), [](const auto& g) { return g && Drawn(*g); });
+}
+
+// The world box of a panel's parts, drawn or waiting to be.
+std::pair<Vector3, Vector3> PanelBox(engine::GameObject& panel) {
+    Vector3 lo(1e9f), hi(-1e9f);
+    for (auto& g : panel.GetComponentsInChildren<engine::Graphic>()) {
+        if (!g->isActiveAndEnabled() || g->color.a <= 0.01f) continue;
+        if (auto* rt = engine::RectTransform::Of(g->transform().Get()))
+            for (const auto& corner : rt->GetWorldCorners()) {
+                lo = glm::min(lo, corner);
+                hi = glm::max(hi, corner);
+            }
+    }
+    if (lo.x > hi.x) lo = hi = panel.transform()->position();
+    return {lo, hi};
+}
+
+// Where a panel of this screen width is best read: across the middle of the
+// screen, halfway up the tallest stretch of the free view it fits across.
+Vector2 FreeSpotFor(float width) {
+    const auto view = UI_Garden::FreeViewOfTheGarden();
+    const float x = view.screen.center().x, half = width * 0.5f;
+    std::vector<std::pair<float, float>> blocked;
+    for (const auto& r : view.covered)
+        if (r.xMax() > x - half && r.xMin() < x + half) blocked.emplace_back(r.yMin(), r.yMax());
+    std::sort(blocked.begin(), blocked.end());
+    float from = view.screen.yMin(), bestFrom = from, bestTo = from;
+    auto gap = [&](float to) {
+        if (to - from > bestTo - bestFrom) bestFrom = from, bestTo = to;
+    };
+    for (const auto& [lo, hi] : blocked) {
+        gap(lo);
+        from = std::max(from, hi);
+    }
+    gap(view.screen.yMax());
+    return {x, (bestFrom + bestTo) * 0.5f};
+}
+
 // The site whose world panel (a label, a bubble, a price panel) is drawn
 // under the pointer, the nearest to the camera when panels overlap.
 Ref<GardenPOI> SiteOfPanelAt(const std::vector<Ref<GardenPOI>>& sites, Vector2 pointer, const engine::Camera& cam) {
@@ -77,7 +127,7 @@ Ref<GardenPOI> SiteOfPanelAt(const std::vector<Ref<GardenPOI>>& sites, Vector2 p
         for (auto* panel : panels) {
             if (!panel || !panel->activeInHierarchy()) continue;
             for (auto& g : panel->GetComponentsInChildren<engine::Graphic>()) {
-                if (!g->isActiveAndEnabled() || g->color.a <= 0.01f) continue;
+                if (!Drawn(*g)) continue;
                 auto* rt = engine::RectTransform::Of(g->transform().Get());
                 if (!rt || !engine::RectTransformUtility::RectangleContainsScreenPoint(rt, pointer, &cam)) continue;
                 const float d = glm::distance(cam.transform()->position(), g->transform()->position());
@@ -205,6 +255,8 @@ void GardenController::Update() {
             FirstVisitFocus();
         }
         UpdateInput();
+        // A gesture on the garden itself (not a press on the screen's buttons).
+        if (inputState != InputState::None) lastPointerTime = engine::Time::time();
         if (glm::length(wantedCamOffset) > 1e-6f) wantedCamOffset = glm::normalize(wantedCamOffset) * currentZoom;
         const float m = glm::length(camOffset);
         camOffset = engine::Lerp(camOffset, wantedCamOffset, 0.2f);
@@ -234,6 +286,11 @@ void GardenController::UpdateInput() {
     }
     if (Input::touchCount() >= 2) {
         switch (inputState) {
+        case InputState::TouchPOI:
+            // A second finger turns a touch on a site into a pinch: only a
+            // one-finger tap acts on a site.
+            touchedPOI = {};
+            [[fallthrough]];
         case InputState::None:
         case InputState::Drag: {
             UpdatePinch();
@@ -247,11 +304,16 @@ void GardenController::UpdateInput() {
             UpdatePinch();
             break;
         case InputState::MoveBrewling: UpdateDragBrewlingScreenEdge(Pointer()); break;
-        case InputState::TouchPOI: break;
         }
         return;
     }
     if (PointerActive()) {
+        // A press while an earlier tap still sends Brewlings (the state stays
+        // TouchPOI meanwhile) is a new tap on what lies under it now.
+        if (inputState == InputState::TouchPOI && Input::GetMouseButtonDown(0)) {
+            touchedPOI = {};
+            inputState = InputState::None;
+        }
         switch (inputState) {
         case InputState::None: MouseDown(); break;
         case InputState::Pinch: StartDrag(Pointer()); break;
@@ -321,6 +383,41 @@ void GardenController::MouseDown() {
     if (inputState == InputState::None) StartDrag(Pointer());
 }
 
+bool GardenController::SendBrewlingForTap(const Ref<GardenPOI>& site, bool toSlot) {
+    if (!site) return false;
+    auto b = GetBrewlingForTapCommand(*site);
+    if (!b || GardenGridPathFinding::GetAccessablePositions(b->brewlingData().position, true)
+                      .count(site->baseData().gridPosition) == 0)
+        return false;
+    b->SetBusy();
+    if (toSlot ? b->GoToBuilding(site) : b->GoToPOI(site)) return true;
+    b->SetIdle();
+    return false;
+}
+
+void GardenController::ShowPanel(engine::GameObject& panel, Vector3 fallback) {
+    auto main = MainCamera();
+    if (!main) {
+        FocusOnPosition(fallback);
+        return;
+    }
+    // The camera only slides: a point keeps its ray's direction from it. So the
+    // panel's middle shows at the free spot once the camera stands on its ray
+    // back from the panel, at the height the camera keeps over the ground.
+    const auto [lo, hi] = PanelBox(panel);
+    const Vector3 middle = (lo + hi) * 0.5f;
+    const Vector3 a = main->WorldToScreenPoint(lo), b = main->WorldToScreenPoint(hi);
+    const Vector2 spot = FreeSpotFor(std::abs(a.x - b.x));
+    const Vector3 dir = main->ScreenPointToRay(Vector3(spot, 0.0f)).direction;
+    const float ground = wantedCamPos.y, height = wantedCamOffset.y;
+    if (std::abs(dir.y) < 1e-4f) {
+        FocusOnPosition(fallback);
+        return;
+    }
+    const float along = (ground + height - middle.y) / dir.y;
+    FocusOnPosition(middle + dir * along - wantedCamOffset);
+}
+
 void GardenController::ReleaseOnPOI() {
     // A site removed under a held finger (a shrub cleared meanwhile) takes the tap with it.
     if (!touchedPOI) {
@@ -331,31 +428,23 @@ void GardenController::ReleaseOnPOI() {
     touchedPOI = OwnerFor(touchedPOI, {CellType::Building, CellType::ManaTree, CellType::Portal, CellType::PortalGem,
                                        CellType::Cauldron});
     auto site = touchedPOI;
-    auto reachable = [&](const Ref<GardenBrewling>& b) {
-        return GardenGridPathFinding::GetAccessablePositions(b->brewlingData().position, true)
-            .count(site->baseData().gridPosition) > 0;
-    };
-    if (site->baseData().isReadyToExecute && !site->isOccupied()) {
-        auto b = GetBrewlingForTapCommand(*site);
-        if (b && reachable(b)) {
-            b->SetBusy();
-            b->GoToPOI(site);
-            // Looked at again next frame, when the site is taken: its own tap runs then.
-            return;
-        }
+    // Looked at again next frame, when the site is taken: its own tap runs then.
+    if (site->baseData().isReadyToExecute && !site->isOccupied() && SendBrewlingForTap(site, false)) return;
+    if (auto* price = site->PricePanel(); price && !PanelDrawn(*price)) {
+        // What this tap would pay is not on the screen: it brings the site
+        // into view with its price where the price can be read, and only a
+        // tap after that pays.
+        ShowPanel(*price, site->centerPosition());
+        touchedPOI = {};
+        inputState = InputState::None;
+        return;
     }
     // What a site's tap pays and what it changes on the site commit together.
     const SaveCommit commit;
     const bool wantsBrewling = site && site->TapAction();
-    if (site && wantsBrewling && site->baseData().cellType == CellType::Building) {
-        auto b = GetBrewlingForTapCommand(*site);
-        if (b && reachable(b)) {
-            b->SetBusy();
-            b->GoToBuilding(site);
-            // One Brewling per frame until the building has no free slot.
-            return;
-        }
-    }
+    // One Brewling per frame until the building has no free slot.
+    if (site && wantsBrewling && site->baseData().cellType == CellType::Building && SendBrewlingForTap(site, true))
+        return;
     touchedPOI = {};
     inputState = InputState::None;
 }
@@ -489,7 +578,9 @@ void GardenController::UpdateInputFixed() {
     }
     if (inputState != InputState::None) return;
     auto& waiting = GardenBuilding::buildingsToFocusOn;
-    if (engine::Time::time() - lastFocusTime <= kIdleFocusDelay || waiting.empty() || AnyPopupOpen()) return;
+    // Never under a finger: a focus then would swallow the press it came with.
+    const float quiet = engine::Time::time() - std::max(lastFocusTime, lastPointerTime);
+    if (quiet <= kIdleFocusDelay || PointerActive() || waiting.empty() || AnyPopupOpen()) return;
     std::erase_if(waiting, [](const Ref<GardenBuilding>& b) { return !b; });
     if (waiting.empty()) return;
     auto first = waiting.front();

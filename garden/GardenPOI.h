@@ -78,6 +78,10 @@ public:
     // chest opens, a building is bought or claimed, the tree is harvested...
     // Answers true when the site wants a Brewling sent to one of its slots.
     virtual bool TapAction() { return false; }
+    // The panel that shows what a tap would pay now (rock, wood, crystals or a
+    // video), none when a tap pays nothing: while it is not drawn, a tap only
+    // brings the site into view with its price.
+    virtual engine::GameObject* PricePanel() { return nullptr; }
     virtual void SetBluePrintMesh(Cell cell);
     virtual HiddenBuildingKinds::Direction CalculateBlueprintType(Cell cell);
     virtual void DeleteBluePrintParts();

@@ -225,14 +225,7 @@ void GardenBuilding::LoadMesh() {
     }
     if (!buildingCanvas) return;
     buildingCanvas->Hide();
-    if (data.brewlingsInBuilding.empty()) return;
-    const auto& first = data.brewlingsInBuilding.front();
-    if (first.state == State::Processing)
-        buildingCanvas->ShowProgressBar("WORKING...");
-    else if (first.state == State::ReadyToClaim)
-        buildingCanvas->ShowTapToCollect();
-    else if (first.isDelayed())
-        buildingCanvas->ShowCountDown(first.delayedUntil());
+    KeepBubbleCurrent();
 }
 
 void GardenBuilding::CreateBuildingMesh() {
@@ -320,12 +313,9 @@ void GardenBuilding::DoPurchase() {
                 ps->Play(true);
             }
         }
-    auto c = controller();
-    if (!c) return;
-    if (auto b = c->GetBrewlingForTapCommand(*this)) {
-        b->SetBusy();
-        b->GoToPOI(Ref<GardenPOI>(this));
-    }
+    // With no Brewling that can get here, the building waits for one: a tap,
+    // or an idle Brewling's own choice of work.
+    if (auto c = controller()) c->SendBrewlingForTap(Ref<GardenPOI>(this), false);
 }
 
 bool GardenBuilding::TryFinishConstruct() {
@@ -507,16 +497,13 @@ Ref<GardenBrewling> GardenBuilding::WorkerWithId(int brewlingId) {
 
 void GardenBuilding::Update() {
     const bool boost = GardenController::increasedWorkSpeed();
-    // The bubble goes only when no slot has anything to show: an idle slot
-    // beside a worked one must not hide the other's progress.
-    bool anyShown = false, progressShown = false;
+    bool progressShown = false;
     for (std::size_t i = 0; i < data.brewlingsInBuilding.size(); ++i) {
         auto* s = &data.brewlingsInBuilding[i];
         if (KeepSlotInReach(*s) && buildingCanvas && buildingCanvas->countdownPivot &&
             buildingCanvas->countdownPivot->activeSelf())
             buildingCanvas->ShowCountDown(s->delayedUntil());
         if (s->state == State::Processing) {
-            anyShown = true;
             if (boost) {
                 const double m = LevelAssets::CurrentFunnel().increaseWorkerSpeedMultiplier;
                 s->enteredTick -= engine::TimeSpan::FromSeconds(m * engine::Time::deltaTime()).ticks;
@@ -535,11 +522,39 @@ void GardenBuilding::Update() {
                 if (buildingCanvas) buildingCanvas->ShowTapToCollect();
                 AddArrow(false, -1);
             }
-        } else if (s->state == State::ReadyToClaim || s->isDelayed()) {
-            anyShown = true;
         }
     }
-    if (!anyShown && data.constructed && buildingCanvas) buildingCanvas->Hide();
+    KeepBubbleCurrent();
+}
+
+void GardenBuilding::KeepBubbleCurrent() {
+    if (!buildingCanvas || !data.constructed) return;
+    const auto& slots = data.brewlingsInBuilding;
+    const auto working = std::find_if(slots.begin(), slots.end(),
+                                      [](const BrewlingInBuilding& s) { return s.state == State::Processing; });
+    const bool ready = AnySlotReadyToClaim(), busy = working != slots.end();
+    // The cooldown to show is the one that ends first.
+    const BrewlingInBuilding* cooling = nullptr;
+    for (const auto& s : slots)
+        if (s.isDelayed() && (!cooling || s.delayedUntilTick < cooling->delayedUntilTick)) cooling = &s;
+    auto& bubble = *buildingCanvas;
+    auto on = [](const Ref<engine::GameObject>& part) { return part && part->activeSelf(); };
+    const bool countdownRuns = (bubble.countdownEndTime - engine::DateTime::Now()).ticks > 0;
+    const bool current = ready                         ? on(bubble.tapToCollectPivot)
+                         : on(bubble.progressBarPivot) ? busy
+                         : on(bubble.countdownPivot)   ? cooling && countdownRuns
+                                                       : !busy && !cooling;
+    if (current) return;
+    if (ready) {
+        bubble.ShowTapToCollect();
+    } else if (busy) {
+        bubble.ShowProgressBar("WORKING...");
+        bubble.SetProgress(working->currentProcessProgress());
+    } else if (cooling) {
+        bubble.ShowCountDown(cooling->delayedUntil());
+    } else {
+        bubble.Hide();
+    }
 }
 
 bool GardenBuilding::TryClaimSlot() {
@@ -580,4 +595,12 @@ void GardenBuilding::PayRockAndWood(int rockReward, int woodReward) {
 void GardenBuilding::CollectPanels(std::vector<engine::GameObject*>& out) {
     GardenPOI::CollectPanels(out);
     if (buildingCanvas) out.push_back(buildingCanvas->gameObject().Get());
+}
+
+engine::GameObject* GardenBuilding::PricePanel() {
+    if (!data.purchased) return clickArrow.Get();
+    // A running construction's tap asks for the video its bubble offers.
+    const bool videoOffered = LevelAssets::CurrentFunnel().finishConstructionRV && !data.constructed &&
+                              baseData().isExecuting;
+    return videoOffered && buildingCanvas ? buildingCanvas->gameObject().Get() : nullptr;
 }

@@ -111,6 +111,7 @@ public:
     // Not bought: tries to buy. Bought: offers the construction video, then a
     // claim; answers true when no claim was made and a slot is free.
     bool TapAction() override;
+    engine::GameObject* PricePanel() override;
     // The slot step.
     void Update() override;
 
@@ -141,6 +142,11 @@ private:
     // Whether the model has the slot a record names; before the model exists every slot counts.
     bool HasModelSlot(const BrewlingInBuilding& slot) const;
     bool AnySlotReadyToClaim() const;
+    // Keeps the bubble saying what the slots are doing now: a reward to
+    // collect first, else the work under way, else a cooldown still running.
+    // A part that no slot bears out any more (a cooldown run out, a bar with
+    // no one working) gives way, and so does nothing while a slot has news.
+    void KeepBubbleCurrent();
     engine::Ref<GardenBrewling> WorkerWithId(int brewlingId);
     // The saved slot records checked against the catalogue row: a duration or
     // cooldown that would never end takes the row's value.

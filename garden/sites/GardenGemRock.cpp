@@ -170,3 +170,7 @@ void GardenGemRock::CollectPanels(std::vector<engine::GameObject*>& out) {
     GardenPOI::CollectPanels(out);
     if (rvCompleteCanvas) out.push_back(rvCompleteCanvas->gameObject().Get());
 }
+
+engine::GameObject* GardenGemRock::PricePanel() {
+    return baseData().isExecuting && rvCompleteCanvas ? rvCompleteCanvas->gameObject().Get() : nullptr;
+}

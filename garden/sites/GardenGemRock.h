@@ -53,6 +53,7 @@ public:
     void ExecuteDone() override;
     // The tap that sent no Brewling.
     bool TapAction() override;
+    engine::GameObject* PricePanel() override;
 
     void TappedGemRock();
     void ShowRVCompleteOption();

@@ -233,3 +233,8 @@ void GardenManaTree::CollectPanels(std::vector<engine::GameObject*>& out) {
     GardenPOI::CollectPanels(out);
     if (clickClaim) out.push_back(clickClaim->gameObject().Get());
 }
+
+engine::GameObject* GardenManaTree::PricePanel() {
+    // Ripe, a tap collects; otherwise it pays for the next level its panel prices.
+    return data.state == State::ReadyToClaim || IsFullyUpgraded() ? nullptr : clickUpgrade.Get();
+}

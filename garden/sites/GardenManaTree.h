@@ -73,6 +73,7 @@ public:
     GardenGrid::CellData SaveCellData() override;
     void ExecuteDone() override {}
     bool TapAction() override;
+    engine::GameObject* PricePanel() override;
     void Update() override;
 
     void ProcessComplete();

@@ -267,3 +267,7 @@ void GardenPortal::CollectPanels(std::vector<engine::GameObject*>& out) {
     GardenPOI::CollectPanels(out);
     if (upgradeRVCanvas) out.push_back(upgradeRVCanvas->gameObject().Get());
 }
+
+engine::GameObject* GardenPortal::PricePanel() {
+    return !data.purchased && upgradeRVCanvas ? upgradeRVCanvas->gameObject().Get() : nullptr;
+}

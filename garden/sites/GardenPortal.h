@@ -56,6 +56,7 @@ public:
     void ExecuteDone() override {}
     // The tap that sent no Brewling.
     bool TapAction() override;
+    engine::GameObject* PricePanel() override;
 
     bool HasAllGems() const { return data.HasAllGems(); }
     // Virtual so a test can count the controller's checks.

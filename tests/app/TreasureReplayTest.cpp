@@ -223,7 +223,9 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "garden_gems.txt"), 0) << road.errors;
     // From here the rock by the portal stands at the screen's right edge and
     // the portal's repair panel would lie under the SPEED UP button: neither
-    // panel is drawn until the camera brings it clear.
+    // panel is drawn until the camera brings it clear. A tap on the portal
+    // then brings its price into view, and pays nothing; a tap on the price
+    // repairs it.
     auto mining = road.Picture("gems mining.png");
     if (!mining.pixels.empty()) {
         EXPECT_NE(CheckRegion(mining, {450, 520, 530, 545, kSkipPanel}), "")
@@ -233,12 +235,13 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     }
     ExpectLooks(road, {
         {"gems mining.png", "mining: the broken portal's empty arch", {400, 290, 425, 310, kMeadow}},
-        {"portal repaired.png", "repaired: the portal's glow", {400, 290, 430, 310, kPortalGlow}},
+        {"portal priced.png", "shown: the repair panel in view", {200, 415, 350, 440, kWhite}},
+        {"portal repaired.png", "repaired: the portal's glow", {250, 535, 290, 565, kPortalGlow}},
         {"portal active.png", "active: the portal's light, in view", {245, 425, 300, 455, kPortalLight}},
     });
     auto repaired = road.Picture("portal repaired.png");
     if (!repaired.pixels.empty()) {
-        EXPECT_NE(CheckRegion(repaired, {370, 252, 470, 266, kWhite}), "")
+        EXPECT_NE(CheckRegion(repaired, {200, 415, 350, 440, kWhite}), "")
             << "garden-portal, repaired: the repair panel gone";
     }
 

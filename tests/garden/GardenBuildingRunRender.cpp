@@ -30,7 +30,11 @@
 #include "garden/GardenController.h"
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenBuildingCanvas.h"
+#include "garden/sites/GardenBuriedTreasure.h"
 #include "garden/sites/GardenManaTree.h"
+#include "garden/sites/GardenPortal.h"
+#include "garden/sites/UpgradePortalCanvas.h"
+#include "garden/GardenPanelInView.h"
 #include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
@@ -250,40 +254,92 @@ TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
     EXPECT_FALSE(building->hasArrow) << "nothing waits to be claimed";
 }
 
-// The levelled mana tree's countdown and price, and the unbought building's
-// buy label, drawn as the player sees them: no part of a panel is hidden by its
-// own site's model or sinks into the ground under it.
+// Every kind of site panel drawn as the player sees it: the ripe mana tree's
+// bubble and, levelled, its countdown and price; the unbought building's buy
+// label and, built and at work, its bubble; the portal's repair price; a dug
+// chest's tap label. No part of a panel is hidden by its own site's model or
+// sinks into the ground under it.
 TEST_F(GardenBuildingRun, ASitesPanelsAreReadOverTheirOwnModel) {
     ASSERT_NO_FATAL_FAILURE(StartTheGame());
     ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
     auto garden = GardenController::Find();
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
     auto trees = World::Get().FindObjectsOfType<GardenManaTree>();
     ASSERT_FALSE(trees.empty()) << "the seed's mana tree";
     Ref<GardenManaTree> tree = trees.front();
-    garden->grid.inventory.rocks(999);
-    garden->grid.inventory.wood(999);
-    tree->ProcessComplete();
-    tree->ClaimReward(); // collected: it ripens again under its countdown and next price
-    tree->UpgradePOI();  // and now as the taller second level
     auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
     ASSERT_TRUE(building && building->clickArrow);
-    for (const Ref<GardenPOI>& site : {Ref<GardenPOI>(tree.Get()), Ref<GardenPOI>(building.Get())}) {
-        // The site a little below the middle of the screen, its panels above it clear of the buttons.
-        testing_support::GardenLookAt(tw, *garden, site->centerPosition() + Vector3(0, 0, 3));
+    auto portals = World::Get().FindObjectsOfType<GardenPortal>();
+    ASSERT_FALSE(portals.empty()) << "the seed's portal";
+    Ref<GardenPortal> portal = portals.front();
+    auto chests = World::Get().FindObjectsOfType<GardenBuriedTreasure>();
+    ASSERT_FALSE(chests.empty()) << "the seed's chest";
+    Ref<GardenBuriedTreasure> chest = chests.front();
+
+    const auto check = [&](const std::string& what, GardenPOI& site) {
+        SCOPED_TRACE(what);
+        // The site a little below the middle of the screen, its panels above it.
+        testing_support::GardenLookAt(tw, *garden, site.centerPosition() + Vector3(0, 0, 3));
         Frames(10);
         std::vector<GameObject*> panels;
-        site->CollectPanels(panels);
-        ASSERT_FALSE(panels.empty());
+        site.CollectPanels(panels);
+        int checked = 0;
         for (GameObject* panel : panels) {
             if (!panel->activeInHierarchy()) continue;
             auto canvas = panel->GetComponent<Canvas>();
-            ASSERT_TRUE(canvas && canvas->enabled()) << panel->name() << " is drawn";
+            auto inView = panel->GetComponent<GardenPanelInView>();
+            ASSERT_TRUE(canvas) << panel->name();
+            if (!canvas->enabled()) {
+                // Where a panel may be drawn is the panel-in-view rule's business;
+                // here it is what the site's own model hides of it, so a panel
+                // that rule leaves undrawn at this pose is held drawn.
+                if (inView) inView->SetEnabled(false);
+                canvas->SetEnabled(true);
+                Frames(1);
+            }
             ScreenCheckOptions options;
             options.within = panel;
             for (const auto& f : CheckScreen(options))
                 EXPECT_NE(f.kind, "covered") << panel->name() << ": " << f.Describe();
+            if (inView) inView->SetEnabled(true);
+            ++checked;
         }
-    }
+        EXPECT_GT(checked, 0) << "a panel on show";
+    };
+
+    // The tree collected: it ripens again as the taller second level under its
+    // countdown and next price; and ripe once more, with its bubble.
+    tree->ProcessComplete();
+    tree->ClaimReward();
+    tree->UpgradePOI();
+    check("the levelled tree's countdown and price", *tree);
+    check("the unbought building's buy label", *building);
+    building->RemoveClickArrow();
+    building->data.purchased = building->data.constructed = true;
+    building->DeleteBluePrintParts();
+    building->LoadMesh();
+    ASSERT_FALSE(building->data.brewlingsInBuilding.empty());
+    building->data.brewlingsInBuilding.front().Reserve(77);
+    building->data.brewlingsInBuilding.front().Enter(77);
+    building->LoadMesh(); // shown again as a world load shows it: its first slot at work
+    Frames(2);
+    ASSERT_TRUE(building->buildingCanvas && building->buildingCanvas->progressBarPivot->activeSelf());
+    check("the working building's bubble", *building);
+
+    // The shrub before the portal cleared: it can be reached, and its repair is priced.
+    garden->RemoveGardenPOI(portal->baseData().gridPosition + Vector2Int(-1, 0));
+    portal->CheckIfUpgradable();
+    ASSERT_TRUE(portal->upgradeRVCanvas);
+    check("the portal's repair price", *portal);
+
+    tree->ProcessComplete();
+    ASSERT_TRUE(tree->clickClaim);
+    check("the ripe tree's bubble", *tree);
+
+    chest->ExecuteDone(); // dug up: it waits to be opened under its tap label
+    ASSERT_TRUE(chest->clickArrow);
+    check("the dug chest's tap label", *chest);
 }
 
 } // namespace

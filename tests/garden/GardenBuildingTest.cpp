@@ -81,6 +81,18 @@ Ref<engine::GameObject> BubbleTemplate() {
     return go;
 }
 
+// The bubble's parts on show, joined by "+".
+std::string BubbleShows(const GardenBuildingCanvas& bubble) {
+    std::string s;
+    const std::pair<const char*, Ref<engine::GameObject>> parts[] = {{"progress", bubble.progressBarPivot},
+                                                                     {"collect", bubble.tapToCollectPivot},
+                                                                     {"countdown", bubble.countdownPivot},
+                                                                     {"skip", bubble.rvSkip}};
+    for (const auto& [name, part] : parts)
+        if (part->activeSelf()) s += (s.empty() ? "" : "+") + std::string(name);
+    return s;
+}
+
 // A seed whose first draw of the shared stream is above one half, so a claim wins its ingredient.
 void DrawAnIngredientNext() {
     for (std::uint32_t seed = 1;; ++seed) {
@@ -195,6 +207,16 @@ protected:
         return static_cast<int>(std::count_if(h.begin(), h.end(), [type](const engine::HapticEvent& e) {
             return e.kind == engine::HapticEvent::Kind::Tap && e.tap == type;
         }));
+    }
+    // The building saved and made again from its record, as a world load makes it.
+    Ref<GardenBuilding> Reloaded(Ref<GardenBuilding> b) {
+        b->SaveCell();
+        const Cell at = b->baseData().gridPosition;
+        const auto record = *c->grid.GetCell(at);
+        engine::DestroyImmediate(b->gameObject());
+        c->SetGardenPOI(at, {});
+        c->CreatePOIObj(record);
+        return Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(c->GetGardenPOI(at).Get()));
     }
     // A worker seated in slot `index` the way it arrives: reserved, then entered.
     void Seat(GardenBuilding& b, GardenBrewling& w) {
@@ -567,12 +589,7 @@ TEST_F(GardenBuildingTest, AReloadKeepsTheClaimPointerTheSlotsAndTheirBubble) {
     tw.AdvanceWallClock(TimeSpan::FromSeconds(40));
     slots[1].savedProgress = slots[1].currentProcessProgress();
     const auto saved = slots;
-    b->SaveCell();
-    const auto record = *c->grid.GetCell({1, 1});
-    engine::DestroyImmediate(b->gameObject());
-    c->SetGardenPOI({1, 1}, {});
-    c->CreatePOIObj(record);
-    auto again = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(c->GetGardenPOI({1, 1}).Get()));
+    auto again = Reloaded(b);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->data.brewlingsInBuilding, saved);
     EXPECT_NEAR(again->data.brewlingsInBuilding[1].currentProcessProgress(), 0.25f, 1e-4f);
@@ -680,16 +697,7 @@ TEST_F(GardenBuildingTest, CountdownsShowMinutesAndSecondsAndNeverGoBelowZero) {
 TEST_F(GardenBuildingTest, EveryBubblePartShowsAloneAndCollectHidesTheSkip) {
     auto bubble = engine::Instantiate(*bubbleTemplate)->GetComponent<GardenBuildingCanvas>();
     bubble->gameObject()->SetActive(true);
-    auto shown = [&] {
-        std::string s;
-        const std::pair<const char*, Ref<engine::GameObject>> parts[] = {{"progress", bubble->progressBarPivot},
-                                                                         {"collect", bubble->tapToCollectPivot},
-                                                                         {"countdown", bubble->countdownPivot},
-                                                                         {"skip", bubble->rvSkip}};
-        for (const auto& [name, part] : parts)
-            if (part->activeSelf()) s += (s.empty() ? "" : "+") + std::string(name);
-        return s;
-    };
+    auto shown = [&] { return BubbleShows(*bubble); };
     bubble->ShowSkipExecute();
     EXPECT_EQ(shown(), "") << "no skip offered where the funnel sells none";
     funnel->finishConstructionRV = true;
@@ -705,6 +713,39 @@ TEST_F(GardenBuildingTest, EveryBubblePartShowsAloneAndCollectHidesTheSkip) {
     EXPECT_EQ(shown(), "countdown");
     bubble->Hide();
     EXPECT_EQ(shown(), "");
+}
+
+// Two slots under one bubble: through a claim, a cooldown that runs out and a
+// reload, the bubble shows a reward to collect, else the work under way with
+// its progress, else a cooldown still running; never a countdown run out,
+// and never nothing while a slot has something to show.
+TEST_F(GardenBuildingTest, TheBubbleOfTwoSlotsAlwaysShowsWhatTheSlotsAreDoing) {
+    auto b = Built({1, 1});
+    auto w = Worker({3, 3}, 4);
+    lootMoth = false;
+    MakeAssets();
+    b->data.brewlingsInBuilding[0].ProcessComplete();
+    Seat(*b, *w);
+    ASSERT_EQ(b->data.brewlingsInBuilding[1].state, PState::Processing) << "the worker took the second slot";
+    Frames(1);
+    EXPECT_EQ(BubbleShows(*b->buildingCanvas), "collect") << "a reward waits";
+    ASSERT_TRUE(b->TryClaimSlot());
+    Frames(1);
+    EXPECT_EQ(BubbleShows(*b->buildingCanvas), "countdown") << "the claimed slot cools down";
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(31));
+    Frames(1);
+    EXPECT_EQ(BubbleShows(*b->buildingCanvas), "progress") << "the cooldown ran out: the working slot shows";
+    EXPECT_NEAR(b->buildingCanvas->progressBarFill->fillAmount(),
+                b->data.brewlingsInBuilding[1].currentProcessProgress(), 1e-3f);
+
+    // Saved and loaded again with the first slot free and the second at work.
+    auto again = Reloaded(b);
+    ASSERT_TRUE(again && again->buildingCanvas);
+    EXPECT_EQ(BubbleShows(*again->buildingCanvas), "progress") << "reloaded, the work under way shows";
+    Frames(1);
+    EXPECT_EQ(BubbleShows(*again->buildingCanvas), "progress");
+    EXPECT_NEAR(again->buildingCanvas->progressBarFill->fillAmount(),
+                again->data.brewlingsInBuilding[1].currentProcessProgress(), 1e-3f);
 }
 
 // ---------------------------------------------------------------- work choice and focus

@@ -22,11 +22,13 @@
 #include "framework/PlayerDataUtil.h"
 #include "framework/RoutineHelper.h"
 #include "garden/GardenWorldChanges.h"
+#include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenBuriedTreasure.h"
 #include "garden/sites/GardenPortal.h"
 #include "garden/sites/GardenShrub.h"
 #include "level/LevelAssets.h"
 #include "level/LevelFunnel.h"
+#include "level/MeshAssets.h"
 #include "screens/UI_FadeToBlack.h"
 #include "tests/support/Catalogues.h"
 #include "tests/garden/GardenTestSupport.h"
@@ -764,6 +766,31 @@ TEST(GardenSeedLayouts, ReadWithoutRepairs) {
                 videoChests += d.isRV ? 1 : 0;
             }
     EXPECT_EQ(videoChests, 1);
+}
+
+// A seeded building stands as placement would put it: its record's work time is
+// its catalogue row's construction time.
+TEST(GardenSeedLayouts, EveryBuildingTakesItsRowsConstructionTime) {
+    testing_support::TestWorld tw;
+    int buildings = 0;
+    for (int world : {0, 1}) {
+        auto read = GardenGrid::Grid::FromJson(*engine::Resources::LoadText("initGridLayout" + std::to_string(world)),
+                                               "initGridLayout");
+        ASSERT_TRUE(read);
+        for (int x = 0; x < read->width; ++x)
+            for (int y = 0; y < read->height; ++y) {
+                const auto* c = read->GetCell(x, y);
+                if (!c || c->cellType != GardenGrid::CellType::Building) continue;
+                GardenBuilding::BuildingData d;
+                if (!c->data.empty()) ASSERT_TRUE(engine::FromJson(c->data, d, "building"));
+                const auto* row = MeshAssets::GetBuildingData(d.buildingType);
+                ASSERT_TRUE(row);
+                EXPECT_FLOAT_EQ(c->executeDuration, static_cast<float>(row->contructDuration))
+                    << "world " << world << ", (" << x << ", " << y << ")";
+                ++buildings;
+            }
+    }
+    EXPECT_EQ(buildings, 2) << "the first world's tree with a swing and the second world's hammock";
 }
 } // namespace
 

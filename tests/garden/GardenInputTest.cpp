@@ -348,6 +348,161 @@ TEST_F(GardenInputTest, ATapSendsNoBrewlingThatCannotReachTheSite) {
     EXPECT_EQ(taps, 1) << "the site's own tap instead";
 }
 
+// Bought with a tap while the only Brewling stands walled off: none is sent,
+// none is left busy, and the building waits, ready, for one that can come.
+// A Brewling clearing a shrub on its own side of the wall keeps at it.
+TEST_F(GardenInputTest, ABoughtBuildingSendsOnlyABrewlingThatCanReachIt) {
+    BuildingCatalogue catalogue(2);
+    catalogue.Install();
+    struct Row {
+        const char* what;
+        bool clearing;
+    } rows[] = {{"idle", false}, {"clearing a shrub", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        World(6, 8);
+        for (int x = 0; x < 6; ++x) Touchable({x, 3}, CellType::Shrub, false);
+        GardenBuilding::BuildingData d;
+        d.buildingType = GardenBuilding::BuildingType::docks;
+        c->grid.GetCell({2, 5})->data = engine::ToJson(d);
+        auto building = AddSite<GardenBuilding>(c, {2, 5}, CellType::Building);
+        building->gameObject()->SetLayer(engine::LayerMask::NameToLayer("Garden"));
+        building->LoadMesh();
+        ASSERT_FALSE(building->data.purchased);
+        c->grid.inventory.rocks(999);
+        c->grid.inventory.wood(999);
+        auto walledOff = Worker({2, 1}, 1);
+        Ref<TestSite> shrub;
+        if (row.clearing) {
+            shrub = Touchable({0, 0}, CellType::Shrub, true);
+            shrub->baseData().executeDuration = 600.0f;
+            ASSERT_TRUE(walledOff->GoToPOI(Ref<GardenPOI>(shrub)));
+            ASSERT_TRUE(tw.StepUntil(
+                [&] { return walledOff->brewlingData().brewlingState == State::ExecutingPOI; }, 300));
+        }
+        const Vector2 at = Screen(building->centerPosition() + Vector3(0, 0.5f, 0));
+        Press(at);
+        ASSERT_EQ(c->touchedPOI, Ref<GardenPOI>(building))
+            << (c->touchedPOI ? c->touchedPOI->baseData().gridPosition.y : -1) << " state " << (int)c->inputState;
+        Release(at);
+        ASSERT_TRUE(building->data.purchased) << "the tap bought it";
+        tw.Step(180);
+        const auto st = walledOff->brewlingData().brewlingState;
+        EXPECT_NE(st, State::Busy) << "never left busy without a walk";
+        EXPECT_NE(st, State::WalkingToPOI) << "not sent where it cannot go";
+        if (row.clearing) {
+            EXPECT_EQ(st, State::ExecutingPOI) << "its shrub's work goes on";
+            EXPECT_EQ(walledOff->currentPOI(), Ref<GardenPOI>(shrub));
+        }
+        EXPECT_FALSE(building->isOccupied());
+        EXPECT_TRUE(building->baseData().isReadyToExecute) << "it waits for a Brewling that can come";
+        RoutineHelper::StopAllRoutines();
+        engine::DestroyImmediate(c->gameObject());
+    }
+}
+
+// A press while an earlier tap still sends Brewlings to a building, one a
+// frame, is a tap of its own on the site under the finger.
+TEST_F(GardenInputTest, APressWhileATapStillSendsBrewlingsIsATapOnWhatLiesUnderIt) {
+    World(8, 8);
+    BuildingCatalogue catalogue(3);
+    catalogue.Install();
+    auto building = AddConstructedBuilding(c, {5, 5});
+    building->LoadMesh();
+    for (int i = 0; i < 3; ++i) Worker({i, 0}, i + 1);
+    auto other = Touchable({1, 5}, CellType::Shrub, false);
+    const Vector2 atBuilding = Screen(building->centerPosition() + Vector3(0, 0.5f, 0));
+    Press(atBuilding);
+    Release(atBuilding);
+    ASSERT_EQ(c->inputState, InputState::TouchPOI) << "the building's tap is still sending Brewlings";
+    const Vector2 atOther = Screen(other->centerPosition() + Vector3(0, 0.5f, 0));
+    Press(atOther);
+    EXPECT_EQ(c->touchedPOI, Ref<GardenPOI>(other));
+    Release(atOther);
+    tw.Step(3);
+    EXPECT_EQ(taps, 1) << "the second site's own tap ran";
+    EXPECT_EQ(c->inputState, InputState::None);
+}
+
+// Two fingers that come down on a site pinch: when they lift, the site is not
+// tapped. On a touch screen the first finger is also the mouse; on the desktop
+// Ctrl mirrors a second finger about the held mouse. A one-finger tap still taps.
+TEST_F(GardenInputTest, ASecondFingerTurnsATouchOnASiteIntoAPinch) {
+    World(6, 8);
+    auto site = Touchable({2, 4}, CellType::Shrub, false);
+    const Vector3 ground = c->wantedCamPos, offset = c->wantedCamOffset;
+    const float zoom = c->currentZoom;
+    enum class Second { None, Finger, CtrlMirror };
+    struct Row {
+        const char* what;
+        Second second;
+        int taps;
+    } rows[] = {{"one finger", Second::None, 1},
+                {"a touch screen's second finger", Second::Finger, 0},
+                {"the desktop's Ctrl-mirrored finger", Second::CtrlMirror, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        taps = 0;
+        // The camera back where it was before the last row's pinch.
+        c->currentZoom = zoom;
+        c->wantedCamPos = c->camPos = ground;
+        c->wantedCamOffset = c->camOffset = offset;
+        tw.Step();
+        const Vector2 at = Screen(site->centerPosition() + Vector3(0, 0.5f, 0));
+        const bool touchScreen = row.second == Second::Finger;
+        Input::QueueMouseButton(0, true, at);
+        if (touchScreen) Input::QueueFinger(0, Input::FingerAction::Down, at);
+        tw.Step();
+        ASSERT_EQ(c->inputState, InputState::TouchPOI);
+        const Vector2 spread(0.0f, kScreenH / 5);
+        if (touchScreen) {
+            Input::QueueFinger(1, Input::FingerAction::Down, at + Vector2(0.0f, 10.0f));
+            tw.Step();
+            Input::QueueFinger(1, Input::FingerAction::Move, at + spread);
+            tw.Step();
+        } else if (row.second == Second::CtrlMirror) {
+            Input::QueueKey(engine::KeyCode::LeftControl, true);
+            tw.Step();
+            Input::QueueMouseMove(at + Vector2(0.0f, 10.0f));
+            tw.Step();
+        }
+        if (row.second != Second::None) EXPECT_EQ(c->inputState, InputState::Pinch);
+        if (touchScreen) {
+            Input::QueueFinger(1, Input::FingerAction::Up, at + spread);
+            Input::QueueFinger(0, Input::FingerAction::Up, at);
+        }
+        Input::QueueMouseButton(0, false, at);
+        tw.Step();
+        if (row.second == Second::CtrlMirror) Input::QueueKey(engine::KeyCode::LeftControl, false);
+        tw.Step(3);
+        EXPECT_EQ(taps, row.taps);
+        EXPECT_EQ(c->inputState, InputState::None);
+    }
+}
+
+// While the player keeps tapping, the camera does not go off to show a new
+// building: a focus then would swallow the next press. Left alone for two
+// seconds, the garden shows it.
+TEST_F(GardenInputTest, NoNewBuildingIsShownWhileThePlayerIsTapping) {
+    World(8, 8);
+    BuildingCatalogue catalogue;
+    catalogue.Install();
+    auto waiting = AddConstructedBuilding(c, {6, 6});
+    GardenBuilding::buildingsToFocusOn = {waiting};
+    auto site = Touchable({2, 4}, CellType::Shrub, false);
+    const Vector2 at = Screen(site->centerPosition() + Vector3(0, 0.5f, 0));
+    const Vector3 camBefore = c->wantedCamPos;
+    for (int i = 0; i < 6; ++i) {
+        Press(at);
+        Release(at);
+        tw.Step(50);
+    }
+    EXPECT_EQ(taps, 6) << "every tap was taken";
+    EXPECT_EQ(c->wantedCamPos, camBefore) << "the camera stayed for the player";
+    tw.Step(130);
+    EXPECT_EQ(c->wantedCamPos, waiting->centerPosition()) << "left alone, the new building is shown";
+}
+
 TEST_F(GardenInputTest, ASiteRemovedUnderAHeldPressTakesTheTapWithIt) {
     World(6, 8);
     auto site = Touchable({2, 4}, CellType::Shrub, false);

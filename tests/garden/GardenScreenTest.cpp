@@ -2,6 +2,7 @@
 // pointer path: the card bar's lift threshold and filters, cards growing in
 // and flying out, the counters, and its buttons.
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Screen.h"
+#include "engine/serial/Instantiate.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/DataFiles.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -25,12 +27,15 @@
 #include "framework/RoutineHelper.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
+#include "garden/GardenPanelInView.h"
+#include "engine/physics/BoxCollider.h"
 #include "garden/sites/GardenManaTree.h"
 #include "engine/ui/RectTransform.h"
 #include "garden/sites/GardenManaTreeCanvas.h"
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenPortal.h"
+#include "garden/sites/UpgradePortalCanvas.h"
 #include "garden/sites/GardenBuriedTreasure.h"
 #include "garden/sites/HiddenBuilding.h"
 #include "garden/sites/GardenTargetArrows.h"
@@ -49,6 +54,7 @@
 #include "screens/UI_FadeToBlack.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "screens/UI_ManacrystalCollected.h"
 #include "screens/UI_Tutorial.h"
 #include "tests/garden/GardenTestSupport.h"
@@ -172,6 +178,19 @@ protected:
         for (auto& poi : garden->pois)
             if (auto* t = dynamic_cast<T*>(poi.Get())) return Ref<T>(t);
         return {};
+    }
+    // The camera put near a site where its panel is drawn whole (a panel that
+    // is not drawn takes no press).
+    void LookWherePanelIsDrawn(GardenPOI& site, engine::GameObject& panel) {
+        auto canvas = panel.GetComponent<engine::Canvas>();
+        ASSERT_TRUE(canvas);
+        for (float dz : {-4.0f, -2.0f, -6.0f})
+            for (float dx : {0.0f, 2.0f, -2.0f, 4.0f}) {
+                testing_support::GardenLookAt(tw, *garden, site.centerPosition() + engine::Vector3(dx, 0, dz));
+                tw.Step();
+                if (canvas->enabled()) return;
+            }
+        FAIL() << panel.name() << " is drawn from no pose near its site";
     }
     // A press and release at the middle of a world panel's part.
     void TapPanel(const Ref<engine::GameObject>& part) {
@@ -606,6 +625,11 @@ TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
     tree->ProcessComplete(); // ripe on show: its "COLLECT" bubble up
     ASSERT_TRUE(tree->clickClaim);
     testing_support::GardenLookAt(tw, *garden, tree->centerPosition() + engine::Vector3(0, 0, -4));
+    // Held drawn: where a panel is drawn is the panel-in-view rule's business,
+    // tested on its own; a panel not drawn takes no press.
+    tree->clickClaim->GetComponent<GardenPanelInView>()->SetEnabled(false);
+    tree->clickClaim->GetComponent<engine::Canvas>()->SetEnabled(true);
+    tw.Step();
     const int crystals = PlayerData::ManaCrystals();
     TapPanel(tree->clickClaim->tapToCollectPivot);
     EXPECT_GT(PlayerData::ManaCrystals(), crystals) << "the tree paid";
@@ -614,9 +638,173 @@ TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
     ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
     garden->grid.inventory.rocks(999);
     garden->grid.inventory.wood(999);
-    testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
+    ASSERT_NO_FATAL_FAILURE(LookWherePanelIsDrawn(*building, *building->clickArrow));
     TapPanel(building->clickArrow->GetComponent<ArrowObject>()->title->gameObject());
     EXPECT_TRUE(building->data.purchased) << "the label bought its building";
+}
+
+// A panel that is not drawn is not on the screen, and takes no press: with the
+// unbought building's "TAP TO BUY" label switched off, a press where it would
+// be goes to what lies under it, and buys nothing; drawn again, the label buys.
+TEST_F(GardenScreenTest, APanelThatIsNotDrawnTakesNoPress) {
+    SaveThree();
+    OpenGarden();
+    auto building = SiteOf<GardenBuilding>();
+    ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
+    tw.Step();
+    auto canvas = building->clickArrow->GetComponent<engine::Canvas>();
+    auto inView = building->clickArrow->GetComponent<GardenPanelInView>();
+    ASSERT_TRUE(canvas && canvas->enabled() && inView);
+    // The label's middle, where no button lies and the ray meets no site.
+    const auto title = building->clickArrow->GetComponent<ArrowObject>()->title;
+    const auto r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(title->transform().Get()),
+                                                            engine::Camera::main().Get());
+    const Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
+    ASSERT_TRUE(engine::EventSystem::RaycastAll(at).empty()) << "over the screen's own controls";
+    // What lies under the label: the press goes there instead.
+    engine::RaycastHit hit;
+    Ref<GardenPOI> under;
+    if (engine::Physics::Raycast(engine::Camera::main()->ScreenPointToRay(engine::Vector3(at, 0.0f)), hit, 999.0f,
+                                 engine::LayerMask::GetMask({"Garden"})) &&
+        hit.collider)
+        under = testing_support::FootprintOwner(hit.collider->gameObject()->GetComponentInParent<GardenPOI>());
+    ASSERT_NE(under, Ref<GardenPOI>(building.Get())) << "the label lies over its own building";
+
+    inView->SetEnabled(false); // held undrawn, as a panel waiting to come into view is
+    canvas->SetEnabled(false);
+    Press(at);
+    if (under)
+        EXPECT_EQ(testing_support::FootprintOwner(garden->touchedPOI), under) << "the site under the label takes it";
+    else
+        EXPECT_EQ(garden->inputState, GardenController::InputState::Drag) << "a press on the ground pans";
+    Release(at);
+    tw.Step(40); // whatever that tap did, the quiet time after it is over
+    EXPECT_FALSE(building->data.purchased);
+    EXPECT_EQ(garden->grid.inventory.rocks(), 999);
+    EXPECT_EQ(garden->grid.inventory.wood(), 999);
+
+    inView->SetEnabled(true);
+    tw.Step();
+    ASSERT_TRUE(canvas->enabled());
+    Press(at);
+    Release(at);
+    EXPECT_TRUE(building->data.purchased) << "drawn, the label buys its building";
+}
+
+// A site whose price is not on the screen takes a first tap as "show me": the
+// camera brings it into view with its price, and nothing is paid; the next tap
+// pays. The unbought building, the portal under repair and the ripening tree's
+// next level, each tapped on its model while its price panel is held undrawn.
+TEST_F(GardenScreenTest, AFirstTapOnASiteWhosePriceIsNotShownBringsItIntoViewAndPaysNothing) {
+    SaveThree();
+    OpenGarden();
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    PlayerData::SetManaCrystals(999);
+    auto building = SiteOf<GardenBuilding>();
+    auto portal = SiteOf<GardenPortal>();
+    ASSERT_TRUE(portal);
+    // The shrub before the portal cleared: it can be reached, and its repair is priced.
+    const Vector2Int before = portal->baseData().gridPosition + Vector2Int(-1, 0);
+    garden->RemoveGardenPOI(before);
+    portal->CheckIfUpgradable();
+    ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
+    ASSERT_TRUE(portal->upgradeRVCanvas && !portal->data.purchased);
+    // The tree collected: it ripens again under the price of its next level.
+    auto tree = SiteOf<GardenManaTree>();
+    ASSERT_TRUE(tree);
+    tree->ClaimReward();
+    ASSERT_TRUE(tree->clickUpgrade && !tree->IsFullyUpgraded());
+    const int level = tree->data.treeLevel;
+    struct Row {
+        const char* what;
+        Ref<GardenPOI> site;
+        Ref<engine::GameObject> price;
+        std::function<bool()> paid;
+    } rows[] = {
+        {"the building's TAP TO BUY", Ref<GardenPOI>(building.Get()), building->clickArrow,
+         [&] { return building->data.purchased; }},
+        {"the portal's repair price", Ref<GardenPOI>(portal.Get()), portal->upgradeRVCanvas->gameObject(),
+         [&] { return portal->data.purchased; }},
+        {"the tree's next level", Ref<GardenPOI>(tree.Get()), tree->clickUpgrade,
+         [&] { return tree->data.treeLevel > level; }},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto centre = row.site->centerPosition();
+        testing_support::GardenLookAt(tw, *garden, centre + engine::Vector3(3, 0, -2));
+        auto canvas = row.price->GetComponent<engine::Canvas>();
+        auto inView = row.price->GetComponent<GardenPanelInView>();
+        ASSERT_TRUE(canvas && inView);
+        inView->SetEnabled(false);
+        canvas->SetEnabled(false);
+        tw.Step();
+        const int rocks = garden->grid.inventory.rocks(), crystals = PlayerData::ManaCrystals();
+        const engine::Vector3 looking = garden->wantedCamPos;
+        const Vector2 at = testing_support::GardenScreenPoint(centre + engine::Vector3(0, 0.5f, 0));
+        Press(at);
+        ASSERT_EQ(testing_support::FootprintOwner(garden->touchedPOI), row.site) << "the press takes the site";
+        Release(at);
+        EXPECT_FALSE(row.paid()) << "nothing is paid for a price not on the screen";
+        EXPECT_EQ(garden->grid.inventory.rocks(), rocks);
+        EXPECT_EQ(PlayerData::ManaCrystals(), crystals);
+        EXPECT_NE(garden->wantedCamPos, looking) << "the camera goes to show the site";
+
+        inView->SetEnabled(true);
+        ASSERT_TRUE(tw.StepUntil([&] { return glm::distance(garden->camPos, garden->wantedCamPos) < 0.05f; }, 600));
+        tw.Step();
+        ASSERT_TRUE(canvas->enabled()) << "in view, its price is drawn";
+        EXPECT_TRUE(testing_support::OnScreen(testing_support::GardenScreenPoint(centre))) << "and the site with it";
+        // A tap on the price itself, the site's own panel: on the middle of its
+        // largest drawn part.
+        Vector2 at2{-1, -1};
+        float area = 0.0f;
+        for (auto& g : row.price->GetComponentsInChildren<engine::Graphic>()) {
+            if (!g->isActiveAndEnabled()) continue;
+            const auto r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(g->transform().Get()),
+                                                                    engine::Camera::main().Get());
+            if (r.width * r.height > area) area = r.width * r.height, at2 = r.center();
+        }
+        ASSERT_TRUE(testing_support::OnScreen(at2));
+        Press(at2);
+        EXPECT_EQ(testing_support::FootprintOwner(garden->touchedPOI), row.site) << "the price takes the press";
+        Release(at2);
+        EXPECT_TRUE(row.paid()) << "with its price on the screen, a tap pays";
+    }
+}
+
+// An overgrown site's cells answer a press through its own cell colliders
+// (`cols`, children of the site), each naming the footprint cell at its index.
+// The template's own box covers the first, so it is put out of the way, and a
+// second collider stands over the next footprint cell in place of that cell's
+// own box: a press on each takes the cell its collider names.
+TEST_F(GardenScreenTest, AnOvergrownSitesCellCollidersEachTakeTheCellTheyName) {
+    SaveThree();
+    OpenGarden();
+    Ref<HiddenBuilding> site;
+    for (auto& poi : garden->pois)
+        if (auto* h = dynamic_cast<HiddenBuilding*>(poi.Get()); h && h->baseData().size == Vector2Int(2, 2))
+            site = Ref<HiddenBuilding>(h);
+    ASSERT_TRUE(site) << "the first world's seed holds a 2 x 2 overgrown site";
+    const auto cells = site->GetMultiCells();
+    ASSERT_EQ(cells.size(), 4u);
+    ASSERT_EQ(site->cols.size(), 1u);
+    for (auto& own : site->gameObject()->GetComponents<engine::BoxCollider>()) own->SetEnabled(false);
+    for (auto& own : cells[1]->gameObject()->GetComponents<engine::BoxCollider>()) own->SetEnabled(false);
+    auto second = engine::Instantiate(*site->cols[0]->gameObject(), garden->grid.GridPosToWorld(cells[1]->baseData().gridPosition),
+                                      site->cols[0]->transform()->rotation(), site->transform());
+    ASSERT_TRUE(second);
+    site->cols.push_back(second->GetComponent<engine::BoxCollider>());
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Vector2Int cell = cells[i]->baseData().gridPosition;
+        SCOPED_TRACE(std::to_string(cell.x) + ", " + std::to_string(cell.y));
+        const auto tap = testing_support::TapGardenCell(tw, *garden, cell);
+        ASSERT_TRUE(tap.pressedSite) << "under it: " << tap.overUi;
+        EXPECT_EQ(tap.pressed, cells[i]);
+    }
 }
 
 // A site's panel is drawn only where the player can read and press all of

@@ -39,7 +39,18 @@ FLOWERS, CLOVER = 1, 2
 FOOTPRINT_SHARES = {HIDDEN: ("ready", "duration"), BUILDING: ("completed",)}
 # What an overgrown site hides (its payload's hiddenBuildingType) and the building kinds the seeds name.
 HIDES_MANA_TREE = json.dumps({"hiddenBuildingType": 1}, separators=(",", ":"))
-HAMMOCK = 4
+TREE_WITH_SWING, HAMMOCK = 0, 4
+
+
+def construction_seconds(kind):
+    """A building's construction time as its row in the mesh catalogue gives it,
+    as the game's own placement of a building writes it into the cell record."""
+    with open(os.path.join(ROOT, "MeshAssets.json")) as f:
+        text = "".join(line for line in f if not line.lstrip().startswith("//"))
+    for row in json.loads(text)["buildings"]:
+        if row["buildingType"] == kind:
+            return float(row["contructDuration"])
+    raise KeyError("no building row of kind %d in the mesh catalogue" % kind)
 
 
 def shrub(x, y, kinds):
@@ -86,7 +97,7 @@ LAYOUTS = {
         (2, 2, FLOWERBED, (1, 1), {"ready": True}),
         (4, 1, CHEST, (1, 1), {"ready": True, "duration": 2.0}),
         (6, 5, HIDDEN, (2, 2), {"ready": True, "duration": 30.0}),
-        (3, 4, BUILDING, (2, 2), {}),
+        (3, 4, BUILDING, (2, 2), {"duration": construction_seconds(TREE_WITH_SWING)}),
         (1, 5, MANATREE, (1, 1), {"completed": True}),
         (9, 9, PORTAL, (2, 2), {"completed": True}),
         (8, 2, GEM, (1, 1), gem(0)),
@@ -106,7 +117,7 @@ LAYOUTS = {
         # The second world's mana tree is found under the snow: a one-cell overgrown site hides it.
         (5, 7, HIDDEN, (1, 1), {"ready": True, "duration": 30.0, "data": HIDES_MANA_TREE}),
         # A hammock stands built beside the clearing, where the player sends tired Brewlings to rest.
-        (0, 4, BUILDING, (2, 1), {"completed": True, "data": json.dumps(
+        (0, 4, BUILDING, (2, 1), {"completed": True, "duration": construction_seconds(HAMMOCK), "data": json.dumps(
             {"buildingType": HAMMOCK, "constructed": True, "purchased": True, "hasFocussed": True},
             separators=(",", ":"))}),
     ], (4, 4, 4.5), SNOW),
