@@ -13,12 +13,24 @@ BREW_REGISTER_COMPONENT(BrewlingBar)
 
 void BrewlingBar::Awake() { ui_garden = GetComponentInParent<UI_Garden>(); }
 
+engine::Ref<engine::ScrollRect> BrewlingBar::Strip() {
+    auto t = transform()->parent();
+    return t ? t->gameObject()->GetComponentInParent<engine::ScrollRect>() : engine::Ref<engine::ScrollRect>{};
+}
+
+float BrewlingBar::Lift(engine::Vector2 from, engine::Vector2 to) {
+    const engine::Vector2 moved = to - from;
+    if (moved.y <= 0.0f) return 0.0f;
+    return std::min(glm::length(moved), moved.y * std::sqrt(2.0f));
+}
+
 void BrewlingBar::OnPointerDown(engine::PointerEventData& eventData) {
     tryDrag = false;
+    scrolling = false;
     startDragPos = eventData.position;
     if (!ui_garden) return;
     for (auto& card : ui_garden->brewlingElements) {
-        if (!card || card->disabled) continue;
+        if (!card || card->disabled || !card->gameObject()->activeInHierarchy()) continue;
         auto rt = card->rt();
         if (!rt) continue;
         auto canvas = card->GetComponentInParent<engine::Canvas>();
@@ -39,13 +51,36 @@ void BrewlingBar::OnPointerDown(engine::PointerEventData& eventData) {
     }
 }
 
-void BrewlingBar::OnDrag(engine::PointerEventData& eventData) {
-    if (!tryDrag || !draggedElement) return;
-    const float dy = std::max(eventData.position.y - startDragPos.y, 0.0f);
-    if (draggedElement->SetDragDelta({0.0f, dy})) tryDrag = false;
+void BrewlingBar::OnInitializePotentialDrag(engine::PointerEventData& eventData) {
+    // A finger put down stops a strip still coasting.
+    if (auto strip = Strip()) strip->OnInitializePotentialDrag(eventData);
 }
 
-void BrewlingBar::OnEndDrag(engine::PointerEventData&) {
+void BrewlingBar::OnBeginDrag(engine::PointerEventData& eventData) {
+    if (tryDrag && StartsALift(eventData.position - startDragPos)) return;
+    if (tryDrag && draggedElement) draggedElement->SetDragDelta({0.0f, 0.0f});
+    tryDrag = false;
+    if (auto strip = Strip()) {
+        scrolling = true;
+        strip->OnBeginDrag(eventData);
+    }
+}
+
+void BrewlingBar::OnDrag(engine::PointerEventData& eventData) {
+    if (scrolling) {
+        if (auto strip = Strip()) strip->OnDrag(eventData);
+        return;
+    }
+    if (!tryDrag || !draggedElement) return;
+    // Measured along the drag, so a lift at an angle counts as far as the finger went.
+    if (draggedElement->SetDragDelta({0.0f, Lift(startDragPos, eventData.position)})) tryDrag = false;
+}
+
+void BrewlingBar::OnEndDrag(engine::PointerEventData& eventData) {
+    if (scrolling) {
+        scrolling = false;
+        if (auto strip = Strip()) strip->OnEndDrag(eventData);
+    }
     if (!tryDrag) return;
     tryDrag = false;
     if (draggedElement) draggedElement->SetDragDelta({0.0f, 0.0f});

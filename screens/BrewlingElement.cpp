@@ -43,16 +43,34 @@ void BrewlingElement::Awake() {
 }
 
 void BrewlingElement::Setup(const PlayerData::SavedBrewling& saved) {
+    SetupWithoutPortrait(saved);
+    ShowPortrait();
+}
+
+void BrewlingElement::SetupWithoutPortrait(const PlayerData::SavedBrewling& saved) {
     savedBrewling = saved;
     if (brewlingName) brewlingName->SetText("Brewling: " + std::to_string(saved.brewlingId));
-    auto sprite = BrewlingImages::LoadSprite(saved.brewlingId);
+    if (newTag) newTag->SetActive(!saved.hideNewTag);
+    if (brewlingImg) {
+        brewlingImg->sprite = nullptr;
+        brewlingImg->SetEnabled(false);
+    }
+    portraitShown = false;
+}
+
+void BrewlingElement::ShowPortrait() {
+    const int id = savedBrewling.brewlingId;
+    auto sprite = BrewlingImages::LoadSprite(id);
     if (!sprite) {
         // No portrait stored yet: the studio renders one on the spot.
-        BrewlingImages::Portray(saved.brewlingId);
-        sprite = BrewlingImages::LoadSprite(saved.brewlingId);
+        BrewlingImages::Portray(id);
+        sprite = BrewlingImages::LoadSprite(id);
     }
-    if (brewlingImg) brewlingImg->sprite = sprite;
-    if (newTag) newTag->SetActive(!saved.hideNewTag);
+    if (brewlingImg) {
+        brewlingImg->sprite = sprite;
+        brewlingImg->SetEnabled(true);
+    }
+    portraitShown = true;
 }
 
 float BrewlingElement::CanvasUnitsPerPixel() {

@@ -30,6 +30,12 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Setup(const PlayerData::SavedBrewling& saved);
+    // Setup in two steps, for a strip that spreads the portraits' loading
+    // over frames: the record, name and tag (the portrait hidden), then the
+    // portrait (the stored one, else the studio's on the spot).
+    void SetupWithoutPortrait(const PlayerData::SavedBrewling& saved);
+    void ShowPortrait();
+    bool showsPortrait() const { return portraitShown; }
     // Moves and scales the portrait for a drag of delta screen pixels; past the
     // lift it places the Brewling where the pointer meets the garden's ground
     // and answers true.
@@ -37,4 +43,7 @@ public:
 
     // Canvas units per screen pixel of the screen controller's root rectangle.
     static float CanvasUnitsPerPixel();
+
+private:
+    bool portraitShown = false;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Network.h"
 #include "engine/platform/Publisher.h"
@@ -153,10 +154,21 @@ void UI_Garden::OnEnable() {
     if (Level::current) Level::current->gameObject()->SetActive(false);
     if (brewlingElementTemplate) brewlingElementTemplate->gameObject()->SetActive(false);
 
-    for (auto& card : brewlingElements)
-        if (card) engine::DestroyImmediate(card->gameObject());
+    for (auto& card : brewlingElements) ReleaseCard(card);
     brewlingElements.clear();
     stripBrewlings = UnplacedBrewlings();
+    StripChanged();
+    // The strip opens at its first card.
+    if (auto* content = StripContent()) content->SetAnchoredPosition({0.0f, content->anchoredPosition().y});
+    if (scrollRect) scrollRect->StopMovement();
+    if (scrollRect && scrollSubscribed != scrollRect) {
+        if (scrollSubscribed) scrollSubscribed->onValueChanged.RemoveListener(scrollHandle);
+        Ref<UI_Garden> self(this);
+        scrollHandle = scrollRect->onValueChanged.AddListener([self](engine::Vector2) {
+            if (self) self->FillStrip(false);
+        });
+        scrollSubscribed = scrollRect;
+    }
     FillStrip(true);
 
     if (increaseWorkerSpeedBtn)
@@ -182,6 +194,8 @@ void UI_Garden::OnEnable() {
 }
 
 void UI_Garden::OnDisable() {
+    if (scrollSubscribed) scrollSubscribed->onValueChanged.RemoveListener(scrollHandle);
+    scrollSubscribed = {};
     if (workSpeedSubscribed)
         if (auto garden = GardenController::Current()) garden->onUpdatedWorkSpeed.RemoveListener(workSpeedHandle);
     workSpeedSubscribed = false;
@@ -189,6 +203,8 @@ void UI_Garden::OnDisable() {
 }
 
 void UI_Garden::Update() {
+    // Whatever moved the strip or changed the cards, the places in view have theirs.
+    if (scrollRect && scrollRect->gameObject()->activeInHierarchy()) FillStrip(false);
     SetBackButtonCTA(!targetArrows || targetArrows->targetArrows.empty());
     if (increaseWorkerSpeedBtn) {
         const bool boosted = GardenController::increasedWorkSpeed();
@@ -203,7 +219,7 @@ void UI_Garden::Update() {
 
 Ref<BrewlingElement> UI_Garden::AddBrewlingElement(const PlayerData::SavedBrewling& savedBrewling) {
     ShowDragHint();
-    return MakeCard(savedBrewling);
+    return MakeCard(savedBrewling, true);
 }
 
 void UI_Garden::ShowDragHint() {
@@ -212,7 +228,7 @@ void UI_Garden::ShowDragHint() {
             if (auto t = UI_Tutorial::Find()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
 }
 
-Ref<BrewlingElement> UI_Garden::MakeCard(const PlayerData::SavedBrewling& savedBrewling) {
+Ref<BrewlingElement> UI_Garden::MakeCard(const PlayerData::SavedBrewling& savedBrewling, bool withPortrait) {
     if (!brewlingElementTemplate) return {};
     auto tmpl = brewlingElementTemplate->gameObject();
     auto copy = engine::Instantiate(*tmpl, tmpl->transform()->parent());
@@ -220,51 +236,145 @@ Ref<BrewlingElement> UI_Garden::MakeCard(const PlayerData::SavedBrewling& savedB
     if (!card) return {};
     brewlingElements.push_back(card);
     copy->SetActive(true);
-    card->Setup(savedBrewling);
+    if (withPortrait) card->Setup(savedBrewling);
+    else card->SetupWithoutPortrait(savedBrewling);
     return card;
 }
 
-int UI_Garden::CardCapacity() const {
-    auto* content = scrollGroup ? engine::RectTransform::Of(scrollGroup->transform().Get()) : nullptr;
+void UI_Garden::ReleaseCard(const Ref<BrewlingElement>& card) {
+    if (!card) return;
+    card->gameObject()->SetActive(false);
+    engine::Destroy(card->gameObject());
+}
+
+engine::RectTransform* UI_Garden::StripContent() const {
+    return scrollGroup ? engine::RectTransform::Of(scrollGroup->transform().Get()) : nullptr;
+}
+
+int UI_Garden::StripIndexOf(int brewlingId) const {
+    if (stripIndexStale) {
+        stripIndex.clear();
+        for (std::size_t i = 0; i < stripBrewlings.size(); ++i)
+            stripIndex.emplace(stripBrewlings[i].brewlingId, static_cast<int>(i));
+        stripIndexStale = false;
+    }
+    const auto it = stripIndex.find(brewlingId);
+    return it == stripIndex.end() ? -1 : it->second;
+}
+
+float UI_Garden::CardPitch() const {
     auto* card = brewlingElementTemplate ? engine::RectTransform::Of(brewlingElementTemplate->transform().Get()) : nullptr;
-    constexpr int unbounded = std::numeric_limits<int>::max();
-    if (!content || !card) return unbounded;
-    const float pitch = card->rect().width * std::abs(card->localScale().x) + scrollGroup->spacing;
-    const float room = content->rect().width - scrollGroup->padding.left;
-    if (!(pitch > 0.0f) || !(room > 0.0f)) return unbounded;
-    return static_cast<int>(std::ceil(room / pitch)) + 1;
+    const float spacing = scrollGroup ? scrollGroup->spacing : 0.0f;
+    return card ? card->rect().width * std::abs(card->localScale().x) + spacing : 0.0f;
 }
 
 std::vector<Ref<BrewlingElement>> UI_Garden::FillStrip(bool withHint) {
-    const std::size_t shown = std::min(stripBrewlings.size(), static_cast<std::size_t>(CardCapacity()));
-    auto shownAt = [&](int id) -> std::ptrdiff_t {
-        for (std::size_t i = 0; i < shown; ++i)
-            if (stripBrewlings[i].brewlingId == id) return static_cast<std::ptrdiff_t>(i);
-        return -1;
-    };
-    // Cards past the strip's width go (a card flying out stays until it is gone).
+    std::vector<Ref<BrewlingElement>> made;
+    auto* content = StripContent();
+    const float pitch = CardPitch();
+    const int count = static_cast<int>(stripBrewlings.size());
+    // Without a laid-out strip to scroll, every place has its card.
+    const bool laidOut = content && scrollRect && pitch > 0.0f;
+    if (laidOut && stripPaddingLeft < 0.0f)
+        stripPaddingLeft = scrollGroup->padding.left, stripPaddingRight = scrollGroup->padding.right;
+    const engine::Rect view = laidOut ? scrollRect->viewBounds() : engine::Rect{};
+
+    // Where the strip stands: how far its start lies left of the view's.
+    const float scrolled = laidOut ? std::max(0.0f, -content->anchoredPosition().x) : 0.0f;
+    const int firstInView = laidOut ? static_cast<int>(std::floor((scrolled - stripPaddingLeft) / pitch)) : 0;
+    const int lastInView =
+        laidOut ? static_cast<int>(std::floor((scrolled + view.width - stripPaddingLeft) / pitch)) : count - 1;
+    const int wantFrom = std::max(0, firstInView - kCardsAhead), wantTo = std::min(count - 1, lastInView + kCardsAhead);
+    const int keepFrom = firstInView - kCardsKept, keepTo = lastInView + kCardsKept;
+
+    // Far out of view, or no longer on the strip: the card goes (one flying
+    // out or growing in stays until it is done).
+    bool changed = false;
     std::erase_if(brewlingElements, [&](const Ref<BrewlingElement>& c) {
         if (!c) return true;
-        if (c->disabled || shownAt(c->savedBrewling.brewlingId) >= 0) return false;
-        engine::DestroyImmediate(c->gameObject());
+        if (c->disabled) return false;
+        const int at = StripIndexOf(c->savedBrewling.brewlingId);
+        if (at >= 0 && at >= keepFrom && at <= keepTo) return false;
+        ReleaseCard(c);
+        changed = true;
         return true;
     });
-    std::vector<Ref<BrewlingElement>> made;
-    for (std::size_t i = 0; i < shown; ++i) {
-        const int id = stripBrewlings[i].brewlingId;
+    // The cards stand for one run of places: those in view and round it, and those kept.
+    int from = wantFrom, to = wantTo;
+    for (auto& c : brewlingElements) {
+        const int at = StripIndexOf(c->savedBrewling.brewlingId);
+        if (at < 0 || at < keepFrom || at > keepTo) continue;
+        from = std::min(from, at);
+        to = std::max(to, at);
+    }
+    for (int i = std::max(from, 0); i <= to && i < count; ++i) {
+        const int id = stripBrewlings[static_cast<std::size_t>(i)].brewlingId;
         const bool carded = std::any_of(brewlingElements.begin(), brewlingElements.end(),
                                         [id](const Ref<BrewlingElement>& c) { return c && c->savedBrewling.brewlingId == id; });
         if (carded) continue;
-        if (auto card = MakeCard(stripBrewlings[i])) made.push_back(card);
+        if (auto card = MakeCard(stripBrewlings[static_cast<std::size_t>(i)], false)) made.push_back(card);
     }
-    std::stable_sort(brewlingElements.begin(), brewlingElements.end(),
-                     [&](const Ref<BrewlingElement>& a, const Ref<BrewlingElement>& b) {
-                         const auto ia = a ? shownAt(a->savedBrewling.brewlingId) : -1;
-                         const auto ib = b ? shownAt(b->savedBrewling.brewlingId) : -1;
-                         return (ia < 0 ? PTRDIFF_MAX : ia) < (ib < 0 ? PTRDIFF_MAX : ib);
-                     });
-    for (auto& c : brewlingElements)
-        if (c) c->transform()->SetAsLastSibling();
+    if (!made.empty()) changed = true;
+
+    auto place = [this](const Ref<BrewlingElement>& c) {
+        const int at = c ? StripIndexOf(c->savedBrewling.brewlingId) : -1;
+        return at < 0 ? std::numeric_limits<int>::max() : at;
+    };
+    if (!std::is_sorted(brewlingElements.begin(), brewlingElements.end(),
+                        [&](const Ref<BrewlingElement>& a, const Ref<BrewlingElement>& b) { return place(a) < place(b); })) {
+        std::stable_sort(brewlingElements.begin(), brewlingElements.end(),
+                         [&](const Ref<BrewlingElement>& a, const Ref<BrewlingElement>& b) { return place(a) < place(b); });
+        changed = true;
+    }
+    if (changed)
+        for (auto& c : brewlingElements)
+            if (c) c->transform()->SetAsLastSibling();
+
+    if (!laidOut) {
+        if (withHint && !made.empty()) ShowDragHint();
+        for (auto& c : made) c->ShowPortrait();
+        return made;
+    }
+    // The places before the first card and after the last are room on the
+    // layout's left and right; the strip is as wide as every place (a card
+    // growing or shrinking takes its scaled width), and never narrower than
+    // the view, where a few cards stand centred.
+    const float spacing = scrollGroup->spacing;
+    float width = stripPaddingLeft + stripPaddingRight - (count > 0 ? spacing : 0.0f);
+    int carded = 0;
+    for (auto& c : brewlingElements) {
+        if (!c || StripIndexOf(c->savedBrewling.brewlingId) < 0) continue;
+        auto* rt = engine::RectTransform::Of(c->transform().Get());
+        width += (rt ? rt->rect().width * std::abs(rt->localScale().x) : 0.0f) + spacing;
+        ++carded;
+    }
+    width += static_cast<float>(count - carded) * pitch;
+    const bool anyCard = !brewlingElements.empty();
+    const float left = stripPaddingLeft + (anyCard ? static_cast<float>(std::max(0, from)) : 0.0f) * pitch;
+    const float right =
+        stripPaddingRight + (anyCard ? static_cast<float>(std::max(0, count - 1 - std::min(to, count - 1))) : 0.0f) * pitch;
+    const float shownWidth = std::max(width, view.width);
+    if (scrollGroup->padding.left != left || scrollGroup->padding.right != right || content->sizeDelta().x != shownWidth) {
+        scrollGroup->padding.left = left;
+        scrollGroup->padding.right = right;
+        content->SetSizeDelta({shownWidth, content->sizeDelta().y});
+        changed = true;
+    }
+    if (changed) UpdateLayoutGroup();
+
+    // Loading a portrait is most of a card's cost: while the strip scrolls,
+    // kPortraitsPerFrame a frame, those in view first; the cards an opening
+    // or a return shows get theirs at once.
+    if (engine::Time::frameCount() != portraitFrame) portraitFrame = engine::Time::frameCount(), portraitsThisFrame = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto& c : brewlingElements) {
+            if (!c || c->showsPortrait()) continue;
+            const int at = StripIndexOf(c->savedBrewling.brewlingId);
+            if (pass == 0 && (at < firstInView || at > lastInView)) continue;
+            if (!withHint && portraitsThisFrame >= kPortraitsPerFrame) break;
+            c->ShowPortrait();
+            ++portraitsThisFrame;
+        }
     if (withHint && !made.empty()) ShowDragHint();
     return made;
 }
@@ -283,6 +393,7 @@ void UI_Garden::AddMissingBrewlings() {
                      [](const PlayerData::SavedBrewling& a, const PlayerData::SavedBrewling& b) {
                          return a.brewlingId < b.brewlingId;
                      });
+    StripChanged();
     std::vector<Ref<BrewlingElement>> added;
     for (auto& card : FillStrip(true)) {
         if (std::find(newIds.begin(), newIds.end(), card->savedBrewling.brewlingId) == newIds.end()) continue;
@@ -311,8 +422,9 @@ void UI_Garden::RemoveElement(BrewlingElement& brewlingElement) {
     for (auto& saved : PlayerData::GetSavedBrewlings().brewlings)
         if (saved.brewlingId == id) saved.hideNewTag = true;
     std::erase_if(stripBrewlings, [id](const PlayerData::SavedBrewling& s) { return s.brewlingId == id; });
+    StripChanged();
     std::erase_if(brewlingElements, [&](const Ref<BrewlingElement>& c) { return !c || c.Get() == &brewlingElement; });
-    EditorActions::DestroyImmidiate(brewlingElement.gameObject());
+    ReleaseCard(Ref<BrewlingElement>(&brewlingElement));
     // The next Brewling moves into the room the card left.
     FillStrip(false);
     ToggleScrollRect();

@@ -4,6 +4,8 @@
 // work-speed video button with its countdown, the buttons to the other world,
 // back to the main screen and to the Beastiary, the rock and wood counter, the
 // crystal counter and the sites' progress bars and off-screen pointers.
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -89,25 +91,46 @@ public:
     static std::vector<int> OtherWorldBrewlingIds();
     // Saved Brewlings that are in neither world, in saved order.
     std::vector<PlayerData::SavedBrewling> UnplacedBrewlings() const;
-    // The Brewlings the strip stands for, in its order. Cards (and their
-    // portraits) exist only for the first CardCapacity of them, the ones the
-    // strip's width shows; a card taken out lets the next one move in.
+    // The Brewlings the strip stands for, in its order: each has a place on
+    // the strip, which scrolls sideways over them all. Cards (and their
+    // portraits) are made only for the places in view and a few either side
+    // of it (kCardsAhead), and let go once kCardsKept places out of view, so
+    // a collection of thousands keeps a handful of cards.
     const std::vector<PlayerData::SavedBrewling>& StripBrewlings() const { return stripBrewlings; }
-    // How many cards the strip's width holds, one cut by its far edge and
-    // one waiting to move in included; without a laid-out strip, no bound.
-    int CardCapacity() const;
+    static constexpr int kCardsAhead = 1;
+    static constexpr int kCardsKept = 3;
+    static constexpr int kPortraitsPerFrame = 1;
+    // The strip's place of a Brewling, or -1.
+    int StripIndexOf(int brewlingId) const;
+    // Canvas units from one card's place to the next.
+    float CardPitch() const;
 
 private:
-    // Makes the cards of the first CardCapacity strip Brewlings, drops the
-    // rest and puts them in strip order; answers the cards made.
-    // The drag hint shows with new cards (withHint), not with one that moves
-    // into the room a placed Brewling's card left.
+    // Makes the cards of the places in view and round it, lets go of those
+    // far out of it (and of cards whose Brewling left the strip), sizes the
+    // strip to hold every place and puts the cards in strip order; answers
+    // the cards made. The drag hint shows with new cards (withHint), not
+    // with those the scrolling brings in.
     std::vector<engine::Ref<BrewlingElement>> FillStrip(bool withHint);
     void ShowDragHint();
-    engine::Ref<BrewlingElement> MakeCard(const PlayerData::SavedBrewling& savedBrewling);
+    engine::Ref<BrewlingElement> MakeCard(const PlayerData::SavedBrewling& savedBrewling, bool withPortrait);
+    // Out of the strip's layout at once, destroyed at the frame's end.
+    static void ReleaseCard(const engine::Ref<BrewlingElement>& card);
+    engine::RectTransform* StripContent() const;
+    void StripChanged() { stripIndexStale = true; }
 
     std::vector<PlayerData::SavedBrewling> stripBrewlings;
     inline static engine::Ref<UI_Garden> cached;
     engine::Event<bool>::Handle workSpeedHandle = 0;
     bool workSpeedSubscribed = false;
+    engine::Event<engine::Vector2>::Handle scrollHandle = 0;
+    engine::Ref<engine::ScrollRect> scrollSubscribed;
+    // The layout's padding as the scene sets it; the strip adds the places
+    // before the first card made and after the last.
+    float stripPaddingLeft = -1.0f, stripPaddingRight = 0.0f;
+    // Brewling id to strip place, made again when the strip changes.
+    mutable std::unordered_map<int, int> stripIndex;
+    mutable bool stripIndexStale = true;
+    std::uint64_t portraitFrame = ~std::uint64_t{0};
+    int portraitsThisFrame = 0;
 };

@@ -29,6 +29,7 @@
 #include "engine/platform/Publisher.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/GameState.h"
 #include "framework/ObjectPool.h"
 #include "framework/PlayerData.h"
@@ -175,9 +176,15 @@ TEST(Soak, AnHourOfLevelsAndTheGardenGrowsNoMemory) {
             ASSERT_TRUE(bar);
             size_t cards = 0;
             for (const auto& card : bar->brewlingElements) cards += card ? 1 : 0;
-            const size_t shown = std::min(bar->UnplacedBrewlings().size(), static_cast<size_t>(bar->CardCapacity()));
-            EXPECT_EQ(cards, shown) << "soak, round " << r
-                                    << ": the garden's bar holds one card per Brewling not placed, as far as it shows";
+            const size_t unplaced = bar->UnplacedBrewlings().size();
+            EXPECT_EQ(bar->StripBrewlings().size(), unplaced)
+                << "soak, round " << r << ": the garden's strip has a place for every Brewling not placed";
+            // The cards: those the strip shows, and a few either side.
+            auto* view = engine::RectTransform::Of(bar->scrollRect->transform().Get());
+            const auto most = static_cast<size_t>(view->rect().width / bar->CardPitch()) + 2 + 2 * UI_Garden::kCardsKept;
+            EXPECT_EQ(cards > 0, unplaced > 0) << "soak, round " << r << ": cards exactly while Brewlings wait";
+            EXPECT_LE(cards, std::min(unplaced, most))
+                << "soak, round " << r << ": the garden's strip holds cards only round its view";
         }
         run.TapUi(gardenPanel->transform()->Find("Back")->gameObject());
         auto main = level_run::LevelRun::Panel("Main");

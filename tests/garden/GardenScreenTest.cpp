@@ -18,7 +18,10 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Graphics.h"
 #include "engine/serial/Instantiate.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/DataFiles.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -239,38 +242,234 @@ TEST_F(GardenScreenTest, ACardLiftedExactly300UnitsStaysAndOneUnitMorePlacesItsB
     EXPECT_TRUE(PlayerData::GetSavedBrewling(1)->hideNewTag) << "a used card shows no \"new\" tag again";
 }
 
-// A large collection: only the cards the strip's width shows are made (and
-// their portraits taken); placing one lets the next Brewling move in.
-TEST_F(GardenScreenTest, TheStripMakesOnlyTheCardsItsWidthShows) {
+// Every Brewling not placed has its place on the strip, which scrolls under a
+// sideways drag, coasts on when flung and stops at both ends; cards (and
+// their portraits) are made only round the part in view and let go far from it.
+TEST_F(GardenScreenTest, TheStripScrollsOverEveryBrewlingMakingCardsOnlyRoundTheView) {
     SaveMany(40);
     OpenGarden();
-    const int capacity = screen->CardCapacity();
-    ASSERT_GT(capacity, 2);
-    ASSERT_LT(capacity, 40);
-    std::vector<int> expected;
-    for (int id = 1; id <= capacity; ++id) expected.push_back(id);
-    EXPECT_EQ(CardIds(), expected);
-    EXPECT_EQ(screen->StripBrewlings().size(), 40u);
-    int portraits = 0;
-    for (int id = 1; id <= 40; ++id) portraits += engine::DataFiles::Exists(BrewlingImages::GetPath(id)) ? 1 : 0;
-    EXPECT_EQ(portraits, capacity) << "a portrait for each card made, none for the rest";
-    // The last card made stands past the strip's far edge: the strip never shows more.
-    const auto strip = engine::RectTransformUtility::ScreenRect(
-        screen->scrollRect->GetComponent<engine::RectTransform>().Get(), nullptr);
-    const auto last = engine::RectTransformUtility::ScreenRect(
-        Card(capacity)->GetComponent<engine::RectTransform>().Get(), nullptr);
-    EXPECT_GE(last.x, strip.x + strip.width - 1.0f);
+    ASSERT_EQ(screen->StripBrewlings().size(), 40u);
+    auto stripRect = [&] {
+        return engine::RectTransformUtility::ScreenRect(screen->scrollRect->GetComponent<engine::RectTransform>().Get(),
+                                                        nullptr);
+    };
+    auto cardRect = [&](const Ref<BrewlingElement>& c) {
+        return engine::RectTransformUtility::ScreenRect(c->GetComponent<engine::RectTransform>().Get(), nullptr);
+    };
+    const auto strip = stripRect();
+    const float pitchPx = screen->CardPitch() / BrewlingElement::CanvasUnitsPerPixel();
+    const int inView = static_cast<int>(strip.width / pitchPx) + 2;
+    const size_t mostCards = static_cast<size_t>(inView + 2 * UI_Garden::kCardsKept);
+    // Each card stands at its own place: in strip order, one pitch apart, and
+    // every place that shows on the strip has its card.
+    auto expectCardsAtTheirPlaces = [&](const std::string& when) {
+        ASSERT_FALSE(screen->brewlingElements.empty()) << when;
+        EXPECT_LE(screen->brewlingElements.size(), mostCards) << when;
+        const auto first = screen->brewlingElements.front();
+        const int firstAt = screen->StripIndexOf(first->savedBrewling.brewlingId);
+        for (size_t i = 0; i < screen->brewlingElements.size(); ++i) {
+            const auto& c = screen->brewlingElements[i];
+            ASSERT_EQ(screen->StripIndexOf(c->savedBrewling.brewlingId), firstAt + static_cast<int>(i)) << when;
+            EXPECT_NEAR(cardRect(c).x, cardRect(first).x + pitchPx * static_cast<float>(i), 1.0f) << when;
+        }
+        const auto lastRect = cardRect(screen->brewlingElements.back());
+        EXPECT_TRUE(cardRect(first).x <= strip.x || firstAt == 0)
+            << when << ": a place left of the first card shows (first " << firstAt << " at " << cardRect(first).x
+            << ", strip from " << strip.x << ")";
+        EXPECT_TRUE(lastRect.x + lastRect.width >= strip.x + strip.width ||
+                    screen->StripIndexOf(screen->brewlingElements.back()->savedBrewling.brewlingId) == 39)
+            << when << ": a place right of the last card shows";
+    };
+    auto portraits = [] {
+        int n = 0;
+        for (int id = 1; id <= 40; ++id) n += engine::DataFiles::Exists(BrewlingImages::GetPath(id)) ? 1 : 0;
+        return n;
+    };
+    expectCardsAtTheirPlaces("opened");
+    EXPECT_EQ(CardIds().front(), 1);
+    EXPECT_EQ(portraits(), static_cast<int>(screen->brewlingElements.size())) << "a portrait for each card made only";
 
-    auto card = Card(1);
+    // Sideways drags, a little off the horizontal, scroll the strip to its far end.
+    const float y = strip.y + strip.height / 2;
+    auto dragSideways = [&](float fromX, float toX, int frames) {
+        Press({fromX, y});
+        MoveTo({fromX, y}, {toX, y + 12.0f}, frames);
+        Release({toX, y + 12.0f});
+    };
+    const Ref<BrewlingElement> firstCard = Card(1);
+    for (int i = 0; i < 12 && !Card(40); ++i) {
+        dragSideways(strip.x + strip.width - 20, strip.x + 20, 10);
+        tw.Step(30);
+        expectCardsAtTheirPlaces("scrolled " + std::to_string(i + 1) + " times");
+        EXPECT_FALSE(Placed(CardIds().front())) << "a sideways drag lifts no card";
+    }
+    ASSERT_TRUE(Card(40)) << "the last Brewling's card came into view";
+    EXPECT_FALSE(firstCard) << "the first card, far out of view, was let go";
+    tw.Step(60);
+    const auto end = cardRect(Card(40));
+    EXPECT_NEAR(end.x + end.width, strip.x + strip.width - 20.0f / BrewlingElement::CanvasUnitsPerPixel(), 1.5f)
+        << "the strip stops with its last card at the far end";
+    dragSideways(strip.x + strip.width - 20, strip.x + 20, 10);
+    tw.Step(60);
+    EXPECT_NEAR(cardRect(Card(40)).x, end.x, 0.5f) << "and goes no further";
+
+    // A fling back coasts on after the finger lifts, and stops at the start.
+    Press({strip.x + 20, y});
+    MoveTo({strip.x + 20, y}, {strip.x + strip.width - 20, y}, 4);
+    // Where the strip's first place stands, made or not.
+    auto stripStart = [&] {
+        const auto& front = screen->brewlingElements.front();
+        return cardRect(front).x - pitchPx * static_cast<float>(screen->StripIndexOf(front->savedBrewling.brewlingId));
+    };
+    const float atRelease = stripStart();
+    Release({strip.x + strip.width - 20, y});
+    tw.Step(5);
+    EXPECT_GT(stripStart(), atRelease + 5.0f) << "the strip coasts on";
+    for (int i = 0; i < 10 && !Card(1); ++i) {
+        dragSideways(strip.x + 20, strip.x + strip.width - 20, 4);
+        tw.Step(40);
+    }
+    tw.Step(120);
+    ASSERT_TRUE(Card(1));
+    expectCardsAtTheirPlaces("back at the start");
+    EXPECT_NEAR(cardRect(Card(1)).x, strip.x + 20.0f / BrewlingElement::CanvasUnitsPerPixel(), 1.5f)
+        << "the strip stops with its first card at the start";
+
+    // A card scrolled into view is lifted into the garden like any other.
+    for (int i = 0; i < 2; ++i) {
+        dragSideways(strip.x + strip.width - 20, strip.x + 20, 10);
+        tw.Step(60);
+    }
+    auto card = screen->brewlingElements[screen->brewlingElements.size() / 2];
+    const int id = card->savedBrewling.brewlingId;
+    ASSERT_GT(id, inView) << "a card that was out of view when the garden opened";
     const Vector2 from = Middle(card->gameObject());
     Press(from);
     MoveTo(from, from + Vector2(0, 200.0f));
     Release(from + Vector2(0, 200.0f));
     tw.Step(15);
-    ASSERT_TRUE(Placed(1));
-    expected.erase(expected.begin());
-    expected.push_back(capacity + 1);
-    EXPECT_EQ(CardIds(), expected) << "the next Brewling moved in";
+    EXPECT_TRUE(Placed(id));
+    EXPECT_EQ(screen->StripBrewlings().size(), 39u);
+    EXPECT_EQ(screen->StripIndexOf(id), -1);
+    expectCardsAtTheirPlaces("after the lift");
+}
+
+// Each card shows its own Brewling's portrait: the one stored for it, or the
+// studio's picture of it taken on the spot, also on the cards the scrolling
+// brings into view; Brewlings of different bodies look different.
+TEST_F(GardenScreenTest, EachCardShowsItsOwnBrewlingsPortrait) {
+    // The studio's pictures drawn for real (headless), the screen itself not.
+    engine::GraphicsOptions options;
+    options.backend = engine::GraphicsBackend::Headless;
+    ASSERT_TRUE(engine::Graphics::Initialize(options));
+    struct Shutdown {
+        ~Shutdown() { engine::Graphics::Shutdown(); }
+    } shutdown;
+    engine::RenderSystem::Get().SetDrawInterval(1 << 30);
+    SaveMany(30);
+    OpenGarden();
+    // The last few were pictured before (as a brew pictures its Brewling).
+    for (int id = 26; id <= 30; ++id) ASSERT_TRUE(BrewlingImages::Portray(id)) << id;
+    auto picture = [](int id) {
+        auto bytes = engine::DataFiles::ReadBytes(BrewlingImages::GetPath(id));
+        engine::Texture2D png(2, 2);
+        EXPECT_TRUE(bytes && png.LoadImage(*bytes)) << id;
+        return png.GetPixels32();
+    };
+    auto shown = [](const Ref<BrewlingElement>& c) -> std::vector<engine::Color32> {
+        if (!c->brewlingImg || !c->brewlingImg->enabled() || !c->brewlingImg->sprite) return {};
+        auto* tex = dynamic_cast<engine::Texture2D*>(c->brewlingImg->sprite->texture().get());
+        return tex ? tex->GetPixels32() : std::vector<engine::Color32>{};
+    };
+    auto expectOwnPortraits = [&](const std::string& when) {
+        const auto strip = engine::RectTransformUtility::ScreenRect(
+            screen->scrollRect->GetComponent<engine::RectTransform>().Get(), nullptr);
+        int inView = 0;
+        for (auto& c : screen->brewlingElements) {
+            const auto r = engine::RectTransformUtility::ScreenRect(c->GetComponent<engine::RectTransform>().Get(), nullptr);
+            if (r.x + r.width <= strip.x || r.x >= strip.x + strip.width) continue;
+            ++inView;
+            const int id = c->savedBrewling.brewlingId;
+            const auto pixels = shown(c);
+            ASSERT_FALSE(pixels.empty()) << when << ": card " << id << " shows no portrait";
+            EXPECT_TRUE(pixels == picture(id)) << when << ": card " << id << " shows another picture than its own";
+        }
+        EXPECT_GT(inView, 3) << when;
+    };
+    expectOwnPortraits("opened");
+    EXPECT_FALSE(shown(Card(1)) == shown(Card(2))) << "a blob and a bunny look different";
+    EXPECT_FALSE(shown(Card(2)) == shown(Card(3))) << "a bunny and a drake look different";
+
+    const auto strip = engine::RectTransformUtility::ScreenRect(
+        screen->scrollRect->GetComponent<engine::RectTransform>().Get(), nullptr);
+    const float y = strip.y + strip.height / 2;
+    for (int i = 0; i < 10 && !Card(30); ++i) {
+        Press({strip.x + strip.width - 20, y});
+        MoveTo({strip.x + strip.width - 20, y}, {strip.x + 20, y}, 10);
+        Release({strip.x + 20, y});
+        tw.Step(20);
+    }
+    ASSERT_TRUE(Card(30));
+    tw.Step(10);
+    expectOwnPortraits("scrolled to the end");
+}
+
+// Ten cards lifted by hand, each from its own point of the card, at its own
+// length and angle within 45 degrees of vertical, on a screen where the
+// threshold is 200 pixels along the drag: all ten Brewlings go into the
+// garden. A drag that sets off flatter than 45 degrees scrolls instead.
+TEST_F(GardenScreenTest, TenCardsLiftedAtAnglesWithin45DegreesAllGoIntoTheGarden) {
+    engine::Screen::SetResolution(720, 1280);
+    SaveMany(12);
+    OpenGarden();
+    const float k = BrewlingElement::CanvasUnitsPerPixel();
+    ASSERT_FLOAT_EQ(k, 1.5f);
+    const auto strip = engine::RectTransformUtility::ScreenRect(
+        screen->scrollRect->GetComponent<engine::RectTransform>().Get(), nullptr);
+    struct Lift {
+        float degrees, pixels; // from vertical, clockwise; along the drag
+        Vector2 at;            // where on the card, as fractions of its size
+    };
+    // Half of them rise less than 200 pixels: a lift counted by its rise alone left those behind.
+    const Lift lifts[] = {{0, 270, {0.5f, 0.5f}},    {-44, 300, {0.1f, 0.1f}}, {44, 270, {0.9f, 0.9f}},
+                          {30, 280, {0.2f, 0.8f}},   {-43, 270, {0.8f, 0.2f}}, {15, 205, {0.5f, 0.05f}},
+                          {-40, 285, {0.05f, 0.5f}}, {41, 262, {0.95f, 0.5f}}, {-10, 210, {0.5f, 0.95f}},
+                          {-38, 250, {0.3f, 0.4f}}};
+    int placed = 0;
+    for (const Lift& lift : lifts) {
+        // The first whole card in view that is not flying out.
+        Ref<BrewlingElement> card;
+        for (auto& c : screen->brewlingElements) {
+            const auto r = engine::RectTransformUtility::ScreenRect(c->GetComponent<engine::RectTransform>().Get(), nullptr);
+            if (!c->disabled && r.x >= strip.x && r.x + r.width <= strip.x + strip.width) {
+                card = c;
+                break;
+            }
+        }
+        ASSERT_TRUE(card);
+        const int id = card->savedBrewling.brewlingId;
+        const auto r = engine::RectTransformUtility::ScreenRect(card->GetComponent<engine::RectTransform>().Get(), nullptr);
+        const Vector2 from{r.x + r.width * lift.at.x, r.y + r.height * lift.at.y};
+        const float a = glm::radians(lift.degrees);
+        const Vector2 to = from + lift.pixels * Vector2(std::sin(a), std::cos(a));
+        Press(from);
+        MoveTo(from, to, 12);
+        Release(to);
+        tw.Step(20);
+        EXPECT_TRUE(Placed(id)) << lift.pixels << " pixels at " << lift.degrees << " degrees from vertical";
+        placed += Placed(id) ? 1 : 0;
+    }
+    EXPECT_EQ(placed, 10);
+    EXPECT_EQ(screen->StripBrewlings().size(), 2u);
+
+    auto card = screen->brewlingElements.front();
+    const Vector2 from = Middle(card->gameObject());
+    const float a = glm::radians(60.0f);
+    Press(from);
+    MoveTo(from, from + 300.0f * Vector2(std::sin(a), std::cos(a)), 12);
+    EXPECT_EQ(card->brewlingImgRt->anchoredPosition(), card->brewlingImgPos) << "60 degrees from vertical lifts nothing";
+    Release(from + 300.0f * Vector2(std::sin(a), std::cos(a)));
+    EXPECT_FALSE(Placed(card->savedBrewling.brewlingId));
 }
 
 TEST_F(GardenScreenTest, DownwardOrSidewaysDragsNeverMoveThePortrait) {
@@ -311,7 +510,7 @@ TEST_F(GardenScreenTest, CardsComingBackGrowInUnpickableAndTheStripIsSortedById)
     auto growing = Card(3);
     ASSERT_TRUE(growing->disabled);
     tw.Step();
-    auto bar = screen->scrollRect->gameObject()->GetComponent<BrewlingBar>();
+    auto bar = screen->scrollGroup->gameObject()->GetComponent<BrewlingBar>();
     ASSERT_TRUE(bar);
     Press(Middle(growing->gameObject()));
     EXPECT_FALSE(bar->tryDrag) << "a card growing in is not picked";

@@ -869,11 +869,15 @@ def garden_panel():
             {"class": "RectMask2D"},
             {"class": "ScrollRect", "content": {"ref": strip + "/Content", "component": "RectTransform"},
              "horizontal": True, "vertical": False, "movementType": 2},
-            {"class": "BrewlingBar"},
         ], [
-            node("Content", full(), [{"class": "HorizontalLayoutGroup", "spacing": 16, "childAlignment": 4,
-                                      "childScaleWidth": True,
-                                      "padding": {"left": 20, "right": 20, "top": 20, "bottom": 20}}],
+            # From the strip's left edge; the garden screen sets its width to
+            # hold every card, so it scrolls sideways. The card handler sits
+            # here, under the scroll view: a press on a card reaches it first,
+            # and it hands sideways drags on to the scroll view.
+            node("Content", rect((0, 0), (0, 1), (0, 0), (0, 0), (0, 0.5)), [
+                {"class": "HorizontalLayoutGroup", "spacing": 16, "childAlignment": 4, "childScaleWidth": True,
+                 "padding": {"left": 20, "right": 20, "top": 20, "bottom": 20}},
+                {"class": "BrewlingBar"}],
                  [garden_card(strip)]),
         ], active=False),
         node("ProgressBarTemplate", centred(0, 0, 260, 90), [
