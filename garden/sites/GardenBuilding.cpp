@@ -163,6 +163,14 @@ void GardenBuilding::CheckSlotRecords() {
                                " has no usable cooldown; it takes the catalogue's");
             s.processDelay = cooldown;
         }
+        if (s.state != State::None && s.state != State::Processing && s.state != State::ReadyToClaim) {
+            engine::Log::Error("GardenBuilding at " + at + ": slot " + std::to_string(i) + " was saved in state " +
+                               std::to_string(static_cast<int>(s.state)) +
+                               ", which names none; it is emptied and its Brewling let go");
+            if (s.isReserved || s.isFilled) letGo.push_back(s.brewlingId);
+            s.Clear();
+            s.savedProgress = 0.0f;
+        }
     }
 }
 
@@ -387,6 +395,12 @@ void GardenBuilding::TimeCatchup() {
         if (!worker) continue;
         if (auto slot = GetSlot(s.slotIdx)) worker->EnterBuilding(*slot);
     }
+    for (const int id : letGo)
+        if (auto worker = WorkerWithId(id)) {
+            worker->SetIdle();
+            worker->ActivateIdleBrewling();
+        }
+    letGo.clear();
 }
 
 bool GardenBuilding::TapAction() {

@@ -149,7 +149,12 @@ private:
     void KeepBubbleCurrent();
     engine::Ref<GardenBrewling> WorkerWithId(int brewlingId);
     // The saved slot records checked against the catalogue row: a duration or
-    // cooldown that would never end takes the row's value.
+    // cooldown that would never end takes the row's value, and a slot in a
+    // state that names nothing (it would never move on) is emptied, its
+    // Brewling let go at the catch-up.
     void CheckSlotRecords();
     void PayRockAndWood(int rockReward, int woodReward);
+
+    // Brewlings held by slot records that could not run; the catch-up sets them to work elsewhere.
+    std::vector<int> letGo;
 };

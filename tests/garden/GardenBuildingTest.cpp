@@ -609,6 +609,25 @@ TEST_F(GardenBuildingTest, TheCatchUpSeatsEveryWorkerOfAFilledSlotAgain) {
     EXPECT_EQ(stray->transform()->parent(), c->transform()) << "a Brewling without a slot stays where it is";
 }
 
+// A slot saved in a state that names nothing would hold its Brewling inside
+// for good: it is emptied, said once, and the Brewling goes back to work.
+TEST_F(GardenBuildingTest, ASlotSavedInAStateThatNamesNothingLetsItsBrewlingGo) {
+    auto b = Built({1, 1});
+    auto w = Worker({5, 5}, 7);
+    ASSERT_NO_FATAL_FAILURE(Seat(*b, *w));
+    auto& held = b->data.brewlingsInBuilding[b->data.brewlingsInBuilding[0].HoldsBrewling(7) ? 0 : 1];
+    ASSERT_TRUE(held.HoldsBrewling(7));
+    held.state = static_cast<GardenBuilding::ProcessState>(9);
+    tw.log.Clear();
+    auto again = Reloaded(b);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(tw.log.CountContaining(", which names none; it is emptied and its Brewling let go"), 1) << tw.log.Dump();
+    for (const auto& s : again->data.brewlingsInBuilding) EXPECT_FALSE(s.HoldsBrewling(7));
+    again->TimeCatchup();
+    EXPECT_NE(w->brewlingData().brewlingState, State::InBuilding);
+    EXPECT_TRUE(again->HasEmptyBrewlingSlot());
+}
+
 TEST_F(GardenBuildingTest, DamagedSavedDataIsLoggedAndMendedWithoutLosingAClaim) {
     struct Row {
         const char* what;
