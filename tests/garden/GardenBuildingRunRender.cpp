@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <cmath>
 #include <string>
+#include <functional>
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -17,6 +18,7 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -28,6 +30,7 @@
 #include "framework/Preloader.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
+#include "garden/GardenPanelInView.h"
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenBuildingCanvas.h"
 #include "garden/sites/GardenManaTree.h"
@@ -37,6 +40,8 @@
 #include "screens/CanvasController.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_BuildingProcessReward.h"
+#include "screens/UI_ChestReward.h"
+#include "screens/UI_Tutorial.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/support/GardenTaps.h"
 
@@ -118,6 +123,14 @@ protected:
             [&] { return garden->gameObject()->activeInHierarchy() && gardenPanel->activeInHierarchy(); }, 300))
             << tw.log.Dump();
         Frames(60);
+    }
+    // The game started and the seeded garden opened; its mana tree.
+    void OpenTheSeededGarden(Ref<GardenManaTree>& tree) {
+        ASSERT_NO_FATAL_FAILURE(StartTheGame());
+        ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
+        auto trees = World::Get().FindObjectsOfType<GardenManaTree>();
+        ASSERT_FALSE(trees.empty()) << "the seed's mana tree";
+        tree = trees.front();
     }
     Ref<GameObject> Named(const std::vector<Ref<GameObject>>& list, const std::string& name) {
         for (const auto& go : list)
@@ -254,12 +267,9 @@ TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
 // buy label, drawn as the player sees them: no part of a panel is hidden by its
 // own site's model or sinks into the ground under it.
 TEST_F(GardenBuildingRun, ASitesPanelsAreReadOverTheirOwnModel) {
-    ASSERT_NO_FATAL_FAILURE(StartTheGame());
-    ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
     auto garden = GardenController::Find();
-    auto trees = World::Get().FindObjectsOfType<GardenManaTree>();
-    ASSERT_FALSE(trees.empty()) << "the seed's mana tree";
-    Ref<GardenManaTree> tree = trees.front();
     garden->grid.inventory.rocks(999);
     garden->grid.inventory.wood(999);
     tree->ProcessComplete();
@@ -284,6 +294,135 @@ TEST_F(GardenBuildingRun, ASitesPanelsAreReadOverTheirOwnModel) {
                 EXPECT_NE(f.kind, "covered") << panel->name() << ": " << f.Describe();
         }
     }
+}
+
+// The camera at the nearest, the usual and the farthest zoom, eased in.
+void ZoomTo(GardenController& garden, float zoom, const std::function<void(int)>& frames) {
+    garden.currentZoom = zoom;
+    garden.wantedCamOffset = glm::normalize(garden.wantedCamOffset) * zoom;
+    frames(90);
+}
+
+// What a player cannot read or press of one panel, one line each.
+std::string PanelFindings(GameObject* panel) {
+    ScreenCheckOptions options;
+    options.within = panel;
+    return DescribeFindings(CheckScreen(options));
+}
+
+// While a site is on the screen its panels say what it offers: the ripe
+// tree's COLLECT and the unbought building's TAP TO BUY, at every zoom and
+// with the site under the counters, the buttons, the Back button or the
+// screen's edges, are drawn whole on the screen and readable (moved or drawn
+// smaller to keep clear of the controls); only a site off the screen has none.
+TEST_F(GardenBuildingRun, ASitesPanelsShowWhileTheSiteIsOnTheScreen) {
+    Screen::SetResolution(540, 960); // the phone's own size: at the fixture's the prices are a few pixels high
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto garden = GardenController::Find();
+    tree->ProcessComplete();
+    ASSERT_TRUE(tree->clickClaim) << "ripe: its COLLECT bubble";
+    auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
+    ASSERT_TRUE(building && building->clickArrow);
+    const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES");
+    auto frames = [this](int n) { Frames(n); };
+    const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
+    int looked = 0, offScreen = 0;
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        ZoomTo(*garden, zoom, frames);
+        for (const Ref<GardenPOI> site : {Ref<GardenPOI>(tree.Get()), Ref<GardenPOI>(building.Get())}) {
+            std::vector<GameObject*> panels;
+            site->CollectPanels(panels);
+            ASSERT_FALSE(panels.empty());
+            // The site's place, where its panels stand when nothing is in their way.
+            const Vector3 place = site->centerPosition() + Vector3(0, 2, 0);
+            for (Vector2 toward : {Vector2(0, 0), Vector2(0.42f, 0.45f), Vector2(-0.42f, 0.45f), Vector2(-0.4f, -0.3f),
+                                   Vector2(0, -0.33f), Vector2(0.45f, 0), Vector2(-0.47f, 0.1f)}) {
+                // The camera moved until the place shows at that offset from the screen's middle.
+                Vector3 ground = site->centerPosition();
+                for (int i = 0; i < 6; ++i) {
+                    testing_support::GardenLookAt(tw, *garden, ground);
+                    const Vector3 s = Camera::main()->WorldToScreenPoint(place);
+                    const Vector3 want(W * (0.5f + toward.x), H * (0.5f + toward.y), s.z);
+                    ground += Camera::main()->ScreenToWorldPoint({s.x, s.y, s.z}) -
+                              Camera::main()->ScreenToWorldPoint(want);
+                    ground.y = site->centerPosition().y;
+                }
+                testing_support::GardenLookAt(tw, *garden, ground);
+                Frames(2);
+                const Vector3 s = Camera::main()->WorldToScreenPoint(place);
+                const std::string where = site->gameObject()->name() + " at zoom " + std::to_string(zoom) + ", (" +
+                                          std::to_string(static_cast<int>(s.x)) + ", " +
+                                          std::to_string(static_cast<int>(s.y)) + ")";
+                bool findings = false;
+                for (GameObject* panel : panels) {
+                    if (!panel->activeInHierarchy()) continue;
+                    auto canvas = panel->GetComponent<Canvas>();
+                    ASSERT_TRUE(canvas);
+                    auto inView = panel->GetComponent<GardenPanelInView>();
+                    ASSERT_TRUE(inView);
+                    const Vector3 ps = Camera::main()->WorldToScreenPoint(inView->place());
+                    const bool panelPlaceOnScreen = ps.z > 0 && ps.x >= 0 && ps.y >= 0 && ps.x < W && ps.y < H;
+                    if (!panelPlaceOnScreen) {
+                        ++offScreen;
+                        EXPECT_FALSE(canvas->enabled()) << where << ": " << panel->name() << ", off the screen, hidden";
+                        continue;
+                    }
+                    ++looked;
+                    EXPECT_TRUE(canvas->enabled()) << where << ": " << panel->name() << " is drawn";
+                    const std::string found = PanelFindings(panel);
+                    EXPECT_EQ(found, "") << where << ": " << panel->name();
+                    findings = findings || !found.empty() || !canvas->enabled();
+                }
+                if (findings && keep && *keep) {
+                    std::filesystem::create_directories(keep);
+                    std::string file = where;
+                    for (char& c : file)
+                        if (c == ' ' || c == ',' || c == '(' || c == ')') c = '_';
+                    ScreenCapture::CaptureScreenshot((std::filesystem::path(keep) / (file + ".png")).string());
+                }
+            }
+        }
+    }
+    EXPECT_GT(looked, 20) << "the sites were looked at on the screen";
+}
+
+// The garden's hint shown on the garden screen lies clear of its buttons, and
+// under the reward popups, whose buttons it never hides.
+TEST_F(GardenBuildingRun, TheGardensHintLiesClearOfEveryButtonAndUnderThePopups) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto hints = UI_Tutorial::Find();
+    ASSERT_TRUE(hints);
+    auto buttonsHidden = [](const std::vector<ScreenFinding>& found) {
+        std::string out;
+        for (const auto& f : found)
+            if (f.kind == "button-covered" || f.kind == "unpressable") out += f.Describe() + "\n";
+        return out;
+    };
+    hints->ShowTutorial(UI_Tutorial::TutorialID::garden);
+    Frames(5);
+    EXPECT_EQ(buttonsHidden(CheckScreen()), "") << "the garden screen with its hint";
+    auto checkPopup = [&](const std::string& name) {
+        auto popup = Named(CanvasController::Instance()->popups, name);
+        ASSERT_TRUE(popup && popup->activeInHierarchy()) << name;
+        hints->ShowTutorial(UI_Tutorial::TutorialID::garden);
+        Frames(2);
+        ScreenCheckOptions options;
+        options.within = popup.Get();
+        EXPECT_EQ(DescribeFindings(CheckScreen(options)), "") << name << " over the hint";
+    };
+    UI_BuildingProcessReward::Show("Butterfly");
+    Frames(60);
+    checkPopup("BuildingProcessReward");
+    CanvasController::GetPopup<UI_BuildingProcessReward>()->Claim();
+    Frames(60);
+    auto chest = CanvasController::GetPopup<UI_ChestReward>();
+    ASSERT_TRUE(chest);
+    chest->QueueReward({{"Butterfly"}}, {}, 0);
+    Frames(90); // opened, and its prize shown with the collect and main menu buttons
+    checkPopup("ChestReward");
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "framework/RoutineHelper.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
+#include "garden/GardenPanelInView.h"
 #include "garden/sites/GardenManaTree.h"
 #include "engine/ui/RectTransform.h"
 #include "garden/sites/GardenManaTreeCanvas.h"
@@ -584,10 +585,30 @@ TEST_P(GardenScreenSiteTaps, EveryCellOfEverySiteTakesATapThroughThePointer) {
             const auto owner = testing_support::FootprintOwner(site);
             const std::string what = std::string(KindName(owner->baseData().cellType)) + " at (" +
                                      std::to_string(x) + ", " + std::to_string(y) + ")";
+            // A panel another site keeps in view may be drawn over this cell:
+            // the press is then that site's, as the player sees it.
+            testing_support::GardenLookAt(tw, *garden, garden->grid.GridPosToWorld(cell));
+            const Vector2 at = testing_support::GardenScreenPoint(garden->grid.GridPosToWorld(cell) +
+                                                                  engine::Vector3(0.0f, 0.5f, 0.0f));
+            auto expected = owner;
+            for (const auto& other : engine::World::Get().FindObjectsOfType<GardenPOI>()) {
+                std::vector<engine::GameObject*> panels;
+                other->CollectPanels(panels);
+                for (auto* panel : panels) {
+                    auto inView = panel->GetComponent<GardenPanelInView>();
+                    auto canvas = panel->GetComponent<engine::Canvas>();
+                    if (!panel->activeInHierarchy() || !inView || !canvas || !canvas->enabled()) continue;
+                    if (const auto r = inView->ScreenRect(); r && r->Contains(at))
+                        expected = testing_support::FootprintOwner(other);
+                }
+            }
             const auto tap = testing_support::TapGardenCell(tw, *garden, cell);
             ASSERT_TRUE(testing_support::OnScreen(tap.at)) << what;
             EXPECT_TRUE(tap.pressedSite) << what << ": the press took no site; under it: " << tap.overUi;
-            EXPECT_EQ(testing_support::FootprintOwner(tap.pressed), owner) << what << ": another site took the press";
+            EXPECT_EQ(testing_support::FootprintOwner(tap.pressed), expected) << what << ": another site took the press: "
+                << (tap.pressed ? KindName(testing_support::FootprintOwner(tap.pressed)->baseData().cellType) : "none")
+                << " at (" << (tap.pressed ? tap.pressed->baseData().gridPosition.x : -1) << ", "
+                << (tap.pressed ? tap.pressed->baseData().gridPosition.y : -1) << ")";
             EXPECT_TRUE(tap.released) << what;
         }
     EXPECT_GT(cells, 40);
@@ -617,11 +638,12 @@ TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
     EXPECT_TRUE(building->data.purchased) << "the label bought its building";
 }
 
-// A site's panel is drawn only where the player can read and press all of
-// it: the camera swept round the unbought building, its "TAP TO BUY" label
-// shows whenever it lies wholly on the screen clear of the screen's buttons
-// and counters, and never while part of it runs past the edge or under them.
-TEST_F(GardenScreenTest, ASitesPanelIsDrawnOnlyWhereAllOfItCanBeReadAndPressed) {
+// A site's panel is drawn where the player can read and press all of it:
+// the camera swept round the unbought building, its "TAP TO BUY" label shows
+// whenever the building's place is on the screen, wholly on the screen and
+// clear of the screen's buttons and counters (moved or drawn smaller), and is
+// hidden only while that place is off the screen.
+TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileItsSiteIsOnTheScreen) {
     SaveThree();
     OpenGarden();
     auto building = SiteOf<GardenBuilding>();
@@ -646,6 +668,10 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnOnlyWhereAllOfItCanBeReadAndPressed) 
             const bool onScreen = r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= W && r.yMax() <= H;
             const bool clear = std::none_of(pinned.begin(), pinned.end(), [&](const auto& p) { return p.Overlaps(r); });
             const bool partlyInView = r.xMax() > 0 && r.yMax() > 0 && r.xMin() < W && r.yMin() < H;
+            const Vector2 place = testing_support::GardenScreenPoint(
+                building->clickArrow->GetComponent<GardenPanelInView>()->place());
+            EXPECT_EQ(canvas->enabled(), testing_support::OnScreen(place))
+                << "drawn exactly while its place is on the screen, looking " << dx << ", " << dz;
             if (canvas->enabled()) {
                 ++shown;
                 EXPECT_TRUE(onScreen && clear) << "shown though not all of it can be read, looking " << dx << ", " << dz
