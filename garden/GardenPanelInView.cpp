@@ -12,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "garden/GardenController.h"
 #include "garden/GardenPanelLayout.h"
 #include "garden/sites/GardenTargetArrows.h"
 #include "screens/UI_Garden.h"
@@ -103,6 +104,8 @@ void GardenPanelInView::LayOutAll() {
         engine::Vector3 pivot; // screen point and depth of the panel's place
         WantedPanel wanted;
     };
+    auto garden = GardenController::Current();
+    const float groundY = garden ? garden->transform()->position().y : 0.0f;
     std::vector<Entry> entries;
     for (const auto& ref : panels) {
         GardenPanelInView* p = ref.Get();
@@ -116,9 +119,13 @@ void GardenPanelInView::LayOutAll() {
             if (!canvas->enabled()) canvas->SetEnabled(true);
             continue;
         }
-        // A panel whose place is off the screen waits until the camera brings it in.
+        // A panel waits until the camera brings its site in: its place, or the
+        // ground under it where the site stands (close up, a panel above its
+        // site may lie past the screen's top while the site shows).
         const engine::Vector3 pivot = cam->WorldToScreenPoint(p->home);
-        const bool onScreen = pivot.z > 0.0f && screen.Contains({pivot.x, pivot.y});
+        auto shows = [&](const engine::Vector3& s) { return s.z > 0.0f && screen.Contains({s.x, s.y}); };
+        const bool onScreen =
+            shows(pivot) || shows(cam->WorldToScreenPoint({p->home.x, groundY, p->home.z}));
         if (canvas->enabled() != onScreen) canvas->SetEnabled(onScreen);
         if (!onScreen) continue;
         entries.push_back({p, canvas.Get(), cam, pivot, {*drawn, {pivot.x, pivot.y}}});

@@ -70,11 +70,13 @@ std::optional<Found> NearestClearShift(const Rect& r, const Rect& bounds, const 
 
 // The cheapest place at any of the sizes: a smaller size costs as much as a
 // move of a few times what it takes off the panel.
-std::optional<PanelPlacement> Fit(const WantedPanel& p, const Rect& bounds, const std::vector<Rect>& obstacles) {
+std::optional<PanelPlacement> Fit(const WantedPanel& p, const Rect& bounds, const std::vector<Rect>& obstacles,
+                                  float largest) {
     const float extent = std::max(p.rect.width, p.rect.height);
     std::optional<PanelPlacement> best;
     float bestCost = 0.0f;
     for (float s : kPanelScales) {
+        if (s > largest) continue;
         const float penalty = (1.0f - s) * 4.0f * extent;
         if (best && bestCost <= penalty) break;
         const Rect r = Scaled(p.rect, p.pivot, s);
@@ -92,19 +94,22 @@ Rect PlacedRect(const WantedPanel& panel, const PanelPlacement& placement) {
     return Shifted(Scaled(panel.rect, panel.pivot, placement.scale), placement.shift);
 }
 
-std::vector<PanelPlacement> LayOutPanels(const std::vector<WantedPanel>& panels, const Rect& bounds,
-                                         const std::vector<Rect>& covered, float gap) {
+namespace {
+
+// One pass, no panel larger than `largest` of its size.
+std::vector<PanelPlacement> LayOutAtMost(const std::vector<WantedPanel>& panels, const Rect& bounds,
+                                         const std::vector<Rect>& covered, float gap, float largest) {
     std::vector<PanelPlacement> out;
     out.reserve(panels.size());
     std::vector<Rect> obstacles = covered;
     // Off the screen's very edge too, where a glyph's rim may be cut.
     const Rect inside = Rect::MinMaxRect(bounds.xMin() + gap, bounds.yMin() + gap, bounds.xMax() - gap, bounds.yMax() - gap);
     for (const WantedPanel& p : panels) {
-        std::optional<PanelPlacement> placed = Fit(p, inside, obstacles);
+        std::optional<PanelPlacement> placed = Fit(p, inside, obstacles, largest);
         if (!placed) {
             // No room clear of the others: clear of the controls at least,
             // else just inside the screen, as small as it may be drawn.
-            placed = Fit(p, inside, covered);
+            placed = Fit(p, inside, covered, largest);
             if (!placed) {
                 const float s = kPanelScales[std::size(kPanelScales) - 1];
                 const Rect r = Scaled(p.rect, p.pivot, s);
@@ -115,6 +120,20 @@ std::vector<PanelPlacement> LayOutPanels(const std::vector<WantedPanel>& panels,
         const Rect r = PlacedRect(p, *placed);
         obstacles.push_back(Rect::MinMaxRect(r.xMin() - gap, r.yMin() - gap, r.xMax() + gap, r.yMax() + gap));
         out.push_back(*placed);
+    }
+    return out;
+}
+} // namespace
+
+// A crowd that will not lie apart at its own sizes is tried again smaller
+// all together: the first panels placed would otherwise take the room the
+// later ones need.
+std::vector<PanelPlacement> LayOutPanels(const std::vector<WantedPanel>& panels, const Rect& bounds,
+                                         const std::vector<Rect>& covered, float gap) {
+    std::vector<PanelPlacement> out;
+    for (float largest : kPanelScales) {
+        out = LayOutAtMost(panels, bounds, covered, gap, largest);
+        if (std::all_of(out.begin(), out.end(), [](const PanelPlacement& p) { return p.clear; })) break;
     }
     return out;
 }

@@ -361,8 +361,7 @@ TEST_F(GardenBuildingRun, ASitesPanelsShowWhileTheSiteIsOnTheScreen) {
                     ASSERT_TRUE(canvas);
                     auto inView = panel->GetComponent<GardenPanelInView>();
                     ASSERT_TRUE(inView);
-                    const Vector3 ps = Camera::main()->WorldToScreenPoint(inView->place());
-                    const bool panelPlaceOnScreen = ps.z > 0 && ps.x >= 0 && ps.y >= 0 && ps.x < W && ps.y < H;
+                    const bool panelPlaceOnScreen = testing_support::PanelPlaceOnScreen(inView->place());
                     if (!panelPlaceOnScreen) {
                         ++offScreen;
                         EXPECT_FALSE(canvas->enabled()) << where << ": " << panel->name() << ", off the screen, hidden";
@@ -385,6 +384,62 @@ TEST_F(GardenBuildingRun, ASitesPanelsShowWhileTheSiteIsOnTheScreen) {
         }
     }
     EXPECT_GT(looked, 20) << "the sites were looked at on the screen";
+}
+
+// Four dug chests side by side, at the nearest, the usual and the farthest
+// zoom: their "TAP TO REVEAL" labels never run into one line, and each reads
+// whole (the screen check sees labels that overlap).
+TEST_F(GardenBuildingRun, TheLabelsOfChestsSideBySideReadApartAtEveryZoom) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto garden = GardenController::Find();
+    // The first row of four cells each empty or a plain shrub.
+    Vector2Int start(-1, -1);
+    auto free = [&](int x, int y) {
+        if (x >= garden->grid.width || y >= garden->grid.height) return false;
+        auto site = garden->GetGardenPOI({x, y});
+        return garden->IsEmptyCell(x, y) || (site && site->baseData().cellType == GardenGrid::CellType::Shrub);
+    };
+    for (int y = 2; y < garden->grid.height && start.x < 0; ++y)
+        for (int x = 1; x + 3 < garden->grid.width && start.x < 0; ++x)
+            if (free(x, y) && free(x + 1, y) && free(x + 2, y) && free(x + 3, y)) start = {x, y};
+    ASSERT_GE(start.x, 0) << "a row of four free cells";
+    std::vector<Ref<GardenPOI>> chests;
+    for (int i = 0; i < 4; ++i) {
+        const Vector2Int at(start.x + i, start.y);
+        if (!garden->IsEmptyCell(at.x, at.y)) garden->RemoveGardenPOI(at);
+        Frames(1);
+        garden->AddBuriedTreasurePOI(at, false);
+        auto chest = garden->GetGardenPOI(at);
+        ASSERT_TRUE(chest);
+        chest->ExecuteDone(); // dug up: its label
+        ASSERT_TRUE(chest->clickArrow);
+        chests.push_back(chest);
+    }
+    auto frames = [this](int n) { Frames(n); };
+    const Vector3 middle = (chests[1]->centerPosition() + chests[2]->centerPosition()) * 0.5f;
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        ZoomTo(*garden, zoom, frames);
+        testing_support::GardenLookAt(tw, *garden, middle);
+        Frames(3);
+        std::vector<Rect> boxes;
+        for (const auto& chest : chests) {
+            auto inView = chest->clickArrow->GetComponent<GardenPanelInView>();
+            auto canvas = chest->clickArrow->GetComponent<Canvas>();
+            ASSERT_TRUE(inView && canvas);
+            EXPECT_EQ(canvas->enabled(), testing_support::PanelPlaceOnScreen(inView->place()))
+                << "zoom " << zoom << ": drawn while its chest is on the screen";
+            if (!canvas->enabled()) continue;
+            EXPECT_EQ(PanelFindings(chest->clickArrow.Get()), "") << "zoom " << zoom;
+            if (const auto r = inView->ScreenRect()) boxes.push_back(*r);
+        }
+        // Close up only the middle ones show; from the usual zoom on, all four.
+        EXPECT_GE(boxes.size(), zoom < 10.0f ? 2u : 4u) << "zoom " << zoom;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(boxes[i].Overlaps(boxes[j])) << "zoom " << zoom << ": labels " << j << " and " << i;
+    }
 }
 
 // The garden's hint shown on the garden screen lies clear of its buttons, and

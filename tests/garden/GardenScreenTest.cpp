@@ -668,9 +668,8 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileI
             const bool onScreen = r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= W && r.yMax() <= H;
             const bool clear = std::none_of(pinned.begin(), pinned.end(), [&](const auto& p) { return p.Overlaps(r); });
             const bool partlyInView = r.xMax() > 0 && r.yMax() > 0 && r.xMin() < W && r.yMin() < H;
-            const Vector2 place = testing_support::GardenScreenPoint(
-                building->clickArrow->GetComponent<GardenPanelInView>()->place());
-            EXPECT_EQ(canvas->enabled(), testing_support::OnScreen(place))
+            EXPECT_EQ(canvas->enabled(), testing_support::PanelPlaceOnScreen(
+                                             building->clickArrow->GetComponent<GardenPanelInView>()->place()))
                 << "drawn exactly while its place is on the screen, looking " << dx << ", " << dz;
             if (canvas->enabled()) {
                 ++shown;
