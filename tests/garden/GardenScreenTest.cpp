@@ -30,6 +30,7 @@
 #include "engine/ui/RectTransform.h"
 #include "garden/sites/GardenManaTreeCanvas.h"
 #include "garden/sites/GardenBuilding.h"
+#include "garden/sites/GardenCauldron.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenPortal.h"
 #include "garden/sites/GardenBuriedTreasure.h"
@@ -685,6 +686,50 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileI
     testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
     tw.Step();
     EXPECT_TRUE(canvas->enabled()) << "back in view, drawn again";
+}
+
+// The second world's cauldron before the first merge: its "CLICK TO MERGE"
+// stays drawn, clear of SPEED UP, when the camera puts its place right under
+// that button.
+TEST_F(GardenScreenTest, TheCauldronsMergeLabelStaysClearOfSpeedUpRatherThanVanishing) {
+    SaveThree();
+    PlayerData::SetWorldIdx(1);
+    PlayerData::SetHasMergedBrewling(false);
+    PlayerData::SetHasFocusedCauldron(1, true);
+    OpenGarden();
+    auto cauldrons = engine::World::Get().FindObjectsOfType<GardenCauldron>();
+    ASSERT_FALSE(cauldrons.empty());
+    auto cauldron = cauldrons.front();
+    ASSERT_TRUE(cauldron->clickArrow);
+    auto arrow = cauldron->clickArrow->GetComponent<ArrowObject>();
+    ASSERT_EQ(arrow->title->text(), "CLICK TO MERGE");
+    auto inView = cauldron->clickArrow->GetComponent<GardenPanelInView>();
+    auto canvas = cauldron->clickArrow->GetComponent<engine::Canvas>();
+    auto speedUp = screen->transform()->Find("SpeedUp");
+    ASSERT_TRUE(inView && canvas && speedUp);
+    const engine::Rect button = engine::RectTransformUtility::ScreenRect(
+        speedUp->gameObject()->GetComponent<engine::RectTransform>().Get(), nullptr);
+    // The camera moved until the label's place shows in the middle of the button.
+    const engine::Vector3 place = inView->place();
+    engine::Vector3 ground = cauldron->centerPosition();
+    for (int i = 0; i < 6; ++i) {
+        testing_support::GardenLookAt(tw, *garden, ground);
+        auto cam = engine::Camera::main();
+        const engine::Vector3 s = cam->WorldToScreenPoint(place);
+        ground += cam->ScreenToWorldPoint(s) - cam->ScreenToWorldPoint({button.center().x, button.center().y, s.z});
+        ground.y = cauldron->centerPosition().y;
+    }
+    testing_support::GardenLookAt(tw, *garden, ground);
+    tw.Step(2);
+    const Vector2 at = testing_support::GardenScreenPoint(place);
+    ASSERT_TRUE(button.Contains(at)) << "the place under the button: " << at.x << ", " << at.y;
+    EXPECT_TRUE(canvas->enabled()) << "the label is drawn";
+    const auto r = inView->ScreenRect();
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->Overlaps(button)) << "and clear of SPEED UP";
+    EXPECT_TRUE(r->xMin() >= 0 && r->yMin() >= 0 && r->xMax() <= engine::Screen::width() &&
+                r->yMax() <= engine::Screen::height())
+        << "and whole on the screen";
 }
 
 // Dragged as far as the finger will take it, in each direction and at the
