@@ -732,6 +732,43 @@ TEST_F(GardenScreenTest, TheCauldronsMergeLabelStaysClearOfSpeedUpRatherThanVani
         << "and whole on the screen";
 }
 
+// Seven gifts off the screen in about one direction, up and to the right,
+// where SPEED UP and the buttons above it stand: their pointers line the edge
+// without covering one another or any of the screen's buttons and counters.
+TEST_F(GardenScreenTest, PointersOfManyTargetsInOneDirectionLieApartAndClearOfTheButtons) {
+    SaveThree();
+    OpenGarden();
+    auto arrows = screen->targetArrows;
+    ASSERT_TRUE(arrows);
+    arrows->ClearArrows();
+    auto cam = engine::Camera::main();
+    const engine::Vector3 right = cam->transform()->right(), ahead = cam->transform()->forward();
+    std::vector<engine::Ref<engine::GameObject>> targets;
+    for (int i = 0; i < 7; ++i) {
+        auto go = engine::GameObject::Create("Gift");
+        go->transform()->SetPosition(garden->camPos + right * 60.0f + ahead * (30.0f + 2.0f * i) +
+                                     engine::Vector3(0, 25.0f, 0));
+        arrows->AddArrow(go->transform(), false, -1);
+        targets.push_back(go);
+    }
+    tw.Step(2);
+    std::vector<engine::Rect> pinned;
+    for (const char* name : {"SpeedUp", "Beastiary", "World", "Stock", "Crystals", "Back", "Cards"})
+        if (auto t = screen->transform()->Find(name); t && t->gameObject()->activeInHierarchy())
+            pinned.push_back(engine::RectTransformUtility::ScreenRect(
+                t->gameObject()->GetComponent<engine::RectTransform>().Get(), nullptr));
+    std::vector<engine::Rect> pointers;
+    for (auto& e : arrows->targetArrows) {
+        ASSERT_TRUE(e.arrow && e.arrow->gameObject()->activeSelf()) << "each gift off the screen has its pointer";
+        pointers.push_back(engine::RectTransformUtility::ScreenRect(e.arrow->rt.Get(), nullptr));
+    }
+    ASSERT_EQ(pointers.size(), 7u);
+    for (std::size_t i = 0; i < pointers.size(); ++i) {
+        for (const auto& p : pinned) EXPECT_FALSE(p.Overlaps(pointers[i])) << "pointer " << i << " under a button";
+        for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(pointers[j].Overlaps(pointers[i])) << "pointers " << j << ", " << i;
+    }
+}
+
 // Dragged as far as the finger will take it, in each direction and at the
 // nearest and farthest zoom, the camera still shows ground (the grid's meadow
 // or the land round it) everywhere above the banner: never sky.
