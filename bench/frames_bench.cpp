@@ -40,6 +40,8 @@
 #include "engine/render/Camera.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
+#include "garden/GardenPanelInView.h"
+#include "screens/UI_Garden.h"
 #include "level/Level.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
@@ -185,19 +187,16 @@ BENCHMARK(BM_StirringFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Min
 // The first world with 50 Brewlings dropped in, walking to work and working.
 // The library calls a benchmark more than once to size its runs, so the garden
 // is opened and filled only on the first call and left open after it.
-void BM_GardenFrame50Workers(benchmark::State& state) {
+// The garden opened once and filled with the workers; false when it did not open.
+bool GardenWithWorkers() {
     Boot();
     static bool filled = false;
-    auto garden = GardenController::Current();
     if (!filled) {
         filled = true;
         Tap(185, 230); // the main panel's garden button
         phases.Steps(90);
-        garden = GardenController::Current();
-        if (!garden) {
-            state.SkipWithError("the garden did not open");
-            return;
-        }
+        auto garden = GardenController::Current();
+        if (!garden) return false;
         int placed = 0;
         for (int x = 0; x < garden->grid.width && placed < kWorkers; ++x)
             for (int y = 0; y < garden->grid.height && placed < kWorkers; ++y)
@@ -206,6 +205,14 @@ void BM_GardenFrame50Workers(benchmark::State& state) {
         // A few seconds in, so every worker is on its way or at work.
         phases.Steps(300);
     }
+    return GardenController::Current().Get() != nullptr;
+}
+
+void BM_GardenFrame50Workers(benchmark::State& state) {
+    if (!GardenWithWorkers()) {
+        state.SkipWithError("the garden did not open");
+        return;
+    }
     Measure(state);
     const auto workers = engine::World::Get().FindObjectsOfType<GardenBrewling>().size();
     state.counters["workers"] = static_cast<double>(workers);
@@ -213,6 +220,21 @@ void BM_GardenFrame50Workers(benchmark::State& state) {
     if (workers == 0) state.SkipWithError("no Brewling in the garden");
 }
 BENCHMARK(BM_GardenFrame50Workers)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The part of the screen the garden screen leaves free, which laying out the
+// site panels needs: worked out once a frame for all of them, where each
+// panel used to work it out again in its own late update ("panels" of them
+// on this frame).
+void BM_GardenFreeView(benchmark::State& state) {
+    if (!GardenWithWorkers()) {
+        state.SkipWithError("the garden did not open");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(UI_Garden::FreeViewOfTheGarden());
+    state.counters["panels"] =
+        static_cast<double>(engine::World::Get().FindObjectsOfType<GardenPanelInView>().size());
+}
+BENCHMARK(BM_GardenFreeView)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -76,9 +76,22 @@ struct Ink {
         if (x < x0 || x >= x1 || y < y0 || y >= y1) return 0;
         return cover[static_cast<size_t>(y - y0) * static_cast<size_t>(x1 - x0) + (x - x0)];
     }
+    // The tight box [x0, x1) x [y0, y1) of the pixels the glyphs themselves
+    // cover on the screen; empty without any.
+    Rect CoreBox() const;
 };
 
 constexpr float kCore = 0.65f; // a pixel at least this covered is the glyph's own, not its soft edge
+
+Rect Ink::CoreBox() const {
+    int lx = x1, ly = y1, hx = x0 - 1, hy = y0 - 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (at(x, y) >= kCore) lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
+    if (hx < lx) return {};
+    return Rect::MinMaxRect(static_cast<float>(lx), static_cast<float>(ly), static_cast<float>(hx + 1),
+                            static_cast<float>(hy + 1));
+}
 
 Ink InkOf(const Text& text, const CanvasItem& item, int W, int H, bool withOutline = false) {
     UiDrawList list;
@@ -383,6 +396,33 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
                                      " of its ink lies outside the screen"});
         }
 
+    // Two texts whose glyphs run into each other read as neither, however
+    // much of each still shows: the later one, drawn over, is named.
+    {
+        std::vector<Rect> boxes;
+        for (const Checked& c : texts) boxes.push_back(c.ink.CoreBox());
+        for (size_t b = 0; b < texts.size(); ++b)
+            for (size_t a = 0; a < b; ++a) {
+                const Rect& A = boxes[a];
+                const Rect& B = boxes[b];
+                const float w = std::min(A.xMax(), B.xMax()) - std::max(A.xMin(), B.xMin());
+                const float h = std::min(A.yMax(), B.yMax()) - std::max(A.yMin(), B.yMin());
+                if (w < 2.0f || h < 2.0f) continue;
+                auto inkIn = [&](const Ink& ink) {
+                    for (int y = static_cast<int>(std::max(A.yMin(), B.yMin())); y < static_cast<int>(std::min(A.yMax(), B.yMax())); ++y)
+                        for (int x = static_cast<int>(std::max(A.xMin(), B.xMin())); x < static_cast<int>(std::min(A.xMax(), B.xMax())); ++x)
+                            if (ink.at(x, y) >= kCore) return true;
+                    return false;
+                };
+                if (!inkIn(texts[a].ink) || !inkIn(texts[b].ink)) continue;
+                out.push_back({"overlap", texts[b].text->text(), texts[b].path,
+                               "its glyphs run into those of " + texts[a].path + " (\"" + texts[a].text->text() +
+                                   "\") over " + std::to_string(static_cast<int>(w)) + " x " +
+                                   std::to_string(static_cast<int>(h)) + " pixels"});
+                break;
+            }
+    }
+
     // The frame with and without the texts looked at.
     if (options.drawFirst) rs.DrawNow();
     const Frame with = ReadFrame();
@@ -536,6 +576,35 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
         at << "(" << static_cast<int>(centre.x) << ", " << static_cast<int>(centre.y) << ")";
         if (centre.x < 0 || centre.x >= W || centre.y < 0 || centre.y >= H) {
             out.push_back({"unpressable", name, PathOf(go), "its centre " + at.str() + " lies outside the screen"});
+            continue;
+        }
+        // Drawn over by what is not its own and takes no press (a hint, a
+        // badge of something else): a text whose glyphs lie on it, or a
+        // graphic more opaque than not over half of it.
+        std::string over;
+        const float area = std::max(1.0f, r.width * r.height);
+        for (size_t k = i + 1; k < items.size() && over.empty(); ++k) {
+            const CanvasItem& above = items[k];
+            if (!above.graphic || Under(above.graphic->owner(), go)) continue;
+            if (dynamic_cast<const EmptyGraphic*>(above.graphic) || Alpha(above) <= 0.05f) continue;
+            if (above.canvas->renderMode == RenderMode::WorldSpace) continue;
+            if (const auto* t = dynamic_cast<const Text*>(above.graphic)) {
+                for (const Checked& c : texts) {
+                    if (c.text != t) continue;
+                    const Rect box = c.ink.CoreBox();
+                    const float w = std::min(box.xMax(), r.xMax()) - std::max(box.xMin(), r.xMin());
+                    const float h = std::min(box.yMax(), r.yMax()) - std::max(box.yMin(), r.yMin());
+                    if (w >= 2.0f && h >= 2.0f) over = PathOf(t->owner());
+                }
+                continue;
+            }
+            const Rect& a = rects[k];
+            const float w = std::min(a.xMax(), r.xMax()) - std::max(a.xMin(), r.xMin());
+            const float h = std::min(a.yMax(), r.yMax()) - std::max(a.yMin(), r.yMin());
+            if (w > 0 && h > 0 && w * h > 0.5f * area && Alpha(above) > 0.5f) over = PathOf(above.graphic->owner());
+        }
+        if (!over.empty()) {
+            out.push_back({"button-covered", name, PathOf(go), "drawn over by " + over});
             continue;
         }
         const auto hits = EventSystem::RaycastAll(centre);

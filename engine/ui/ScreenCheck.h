@@ -19,7 +19,9 @@ namespace engine {
 class GameObject;
 
 struct ScreenFinding {
-    // "off-screen", "covered", "overflow", "broken-word" or "unpressable".
+    // "off-screen", "covered", "overlap" (two texts' glyphs run into each
+    // other), "overflow", "broken-word", "unpressable" or "button-covered" (a
+    // graphic that takes no press drawn over a button).
     std::string kind;
     std::string text;   // the text's content, or the button's label when it has one
     std::string path;   // the object's path from its root

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "garden/GardenController.h"
+#include "screens/UI_Garden.h"
 
 BREW_REGISTER_COMPONENT(GardenTargetArrow)
 BREW_REGISTER_COMPONENT(GardenTargetArrows)
@@ -144,32 +145,66 @@ void GardenTargetArrows::ClearArrows() {
 }
 
 namespace {
+// The garden screen's counters, buttons and bar, in the pointers' area.
+std::vector<engine::Rect> BlockedIn(const engine::RectTransform& area) {
+    std::vector<engine::Rect> out;
+    for (const engine::Rect& r : UI_Garden::FreeViewOfTheGarden().covered) {
+        Vector2 lo, hi;
+        if (engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(&area, r.min(), nullptr, lo) &&
+            engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(&area, r.max(), nullptr, hi))
+            out.push_back(engine::Rect::MinMaxRect(std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::max(lo.x, hi.x),
+                                                   std::max(lo.y, hi.y)));
+    }
+    return out;
+}
+
 template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
     // Targets in about the same direction put their pointers on one spot of
     // the edge: each later one slides along its edge, towards the edge's
-    // middle, until it covers none placed before it.
+    // middle (or, with no room that way, away from it), until it covers none
+    // placed before it and none of the screen's buttons and counters.
     std::vector<Vector2> placed;
+    std::vector<engine::Rect> blocked;
+    bool blockedKnown = false;
     for (auto& e : targetArrows) {
         auto& a = e.arrow;
         if (!a || !a->gameObject()->activeSelf() || !a->parent) continue;
+        if (!blockedKnown) blocked = BlockedIn(*a->parent), blockedKnown = true;
         const auto area = a->parent->rect();
         const Vector2 half(area.width * 0.5f, area.height * 0.5f);
         float gap = 100.0f;
         if (a->rt) gap = std::max({1.0f, a->rt->rect().width, a->rt->rect().height});
         const Vector3 at3 = a->transform()->localPosition();
-        Vector2 at(at3.x, at3.y);
-        const bool onSide = std::fabs(half.x - std::fabs(at.x)) < std::fabs(half.y - std::fabs(at.y));
-        const float along = onSide ? (at.y > 0.0f ? -1.0f : 1.0f) : (at.x > 0.0f ? -1.0f : 1.0f);
+        const Vector2 start(at3.x, at3.y);
+        const bool onSide = std::fabs(half.x - std::fabs(start.x)) < std::fabs(half.y - std::fabs(start.y));
+        const float inward = onSide ? (start.y > 0.0f ? -1.0f : 1.0f) : (start.x > 0.0f ? -1.0f : 1.0f);
         auto covers = [&](Vector2 p) {
-            return std::any_of(placed.begin(), placed.end(), [&](Vector2 q) {
-                return std::fabs(p.x - q.x) < gap && std::fabs(p.y - q.y) < gap;
-            });
+            const engine::Rect box(p.x - gap * 0.5f, p.y - gap * 0.5f, gap, gap);
+            return std::any_of(placed.begin(), placed.end(),
+                               [&](Vector2 q) { return std::fabs(p.x - q.x) < gap && std::fabs(p.y - q.y) < gap; }) ||
+                   std::any_of(blocked.begin(), blocked.end(), [&](const engine::Rect& b) { return b.Overlaps(box); });
         };
-        for (int tries = 0; tries < 32 && covers(at); ++tries) {
-            if (onSide)
-                at.y = std::clamp(at.y + along * gap, -half.y, half.y);
-            else
-                at.x = std::clamp(at.x + along * gap, -half.x, half.x);
+        Vector2 at = start;
+        for (float along : {inward, -inward}) {
+            at = start;
+            for (int tries = 0; tries < 64 && covers(at); ++tries) {
+                if (onSide)
+                    at.y = std::clamp(at.y + along * gap * 0.5f, -half.y, half.y);
+                else
+                    at.x = std::clamp(at.x + along * gap * 0.5f, -half.x, half.x);
+            }
+            if (!covers(at)) break;
+        }
+        // That edge is full: the nearest free spot round the others.
+        if (covers(at)) {
+            float best = std::numeric_limits<float>::max();
+            const float step = gap * 0.5f;
+            auto consider = [&](Vector2 p) {
+                const float d = std::fabs(p.x - start.x) + std::fabs(p.y - start.y);
+                if (d < best && !covers(p)) best = d, at = p;
+            };
+            for (float x = -half.x; x <= half.x; x += step) consider({x, half.y}), consider({x, -half.y});
+            for (float y = -half.y; y <= half.y; y += step) consider({half.x, y}), consider({-half.x, y});
         }
         a->transform()->SetLocalPosition({at.x, at.y, at3.z});
         placed.push_back(at);

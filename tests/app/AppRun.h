@@ -189,8 +189,11 @@ inline void ExpectScreenCheck(const std::string& folder, const std::string& pict
     int unexpected = 0;
     for (const auto& f : findings) {
         const std::string detail = f.value("detail", "");
+        // What it covers, and its own texts running into what lies under them.
         if (!over.empty() && (detail.find("covered by " + over) != std::string::npos ||
-                              detail.find("is taken by " + over) != std::string::npos))
+                              detail.find("is taken by " + over) != std::string::npos ||
+                              detail.find("drawn over by " + over) != std::string::npos ||
+                              (f.value("kind", "") == "overlap" && f.value("path", "").starts_with(over))))
             continue;
         ++unexpected;
         listed += "  " + f.value("kind", "") + ": \"" + f.value("text", "") + "\" at " + f.value("path", "") + ": " +

@@ -263,7 +263,8 @@ TEST(GardenReplay, AfterTimeAwayTheSlotsAreReadyToClaimAndTheTreeIsRipe) {
     ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_time_away_sites.txt"), 0) << road.errors;
     auto atWork = road.Picture("at-work.png");
     road.Expect(atWork, "at work: the building's progress bar", {400, 452, 450, 472, kBar});
-    road.Expect(atWork, "at work: the tree's countdown", {30, 424, 100, 434, kCountdown});
+    // Below the building's progress bar, which it would touch at its own place.
+    road.Expect(atWork, "at work: the tree's countdown", {30, 495, 100, 505, kCountdown});
     const auto quit = SavedWorld(road, "quit at work");
     const auto slotsAtQuit = SiteRecord(quit, kBuildingX, kBuildingY)["brewlingsInBuilding"];
     ASSERT_EQ(slotsAtQuit.size(), 2u) << "garden-time-away-sites, quit at work: the slots were made";

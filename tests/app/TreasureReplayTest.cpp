@@ -173,7 +173,8 @@ TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndARamHornPrizeEndsInTheR
         {"chest digging.png", "digging: the meadow around the chests", {60, 600, 480, 660, kMeadow}},
         {"chest digging.png", "digging: the first chest still buried", {258, 500, 282, 512, kMeadow}},
         {"chest digging.png", "digging: the reloaded chest open", {362, 515, 398, 527, kOpenLid}},
-        {"chest dug.png", "dug: the first chest's open model", {258, 515, 282, 527, kOpenLid}},
+        // Its label's marker, set left of the second chest's label.
+        {"chest dug.png", "dug: the first chest's label", {232, 515, 254, 527, kOpenLid}},
         {"chest reward.png", "popup: its card", {60, 400, 130, 780, kPaper}},
         {"chest reward.png", "popup: the won EmberPepper", {235, 412, 315, 416, {255, 98, 3}}},
         {"chest reward.png", "popup: Collect", {150, 620, 370, 670, kGreen}},
@@ -222,19 +223,17 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     // Mined and repaired.
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "garden_gems.txt"), 0) << road.errors;
     // From here the rock by the portal stands at the screen's right edge and
-    // the portal's repair panel would lie under the SPEED UP button: neither
-    // panel is drawn until the camera brings it clear. A tap on the portal
-    // then brings its price into view, and pays nothing; a tap on the price
-    // repairs it.
+    // the portal's repair panel would lie under the SPEED UP button: both are
+    // drawn inside the screen, the repair panel just below the button.
     auto mining = road.Picture("gems mining.png");
     if (!mining.pixels.empty()) {
-        EXPECT_NE(CheckRegion(mining, {450, 520, 530, 545, kSkipPanel}), "")
+        EXPECT_NE(CheckRegion(mining, {450, 520, 540, 545, kSkipPanel}), "")
             << "garden-portal, mining: no SKIP panel half past the screen's edge";
-        EXPECT_NE(CheckRegion(mining, {370, 252, 470, 266, kWhite}), "")
+        EXPECT_NE(CheckRegion(mining, {370, 230, 470, 244, kWhite}), "")
             << "garden-portal, mining: no repair panel under the SPEED UP button";
     }
     ExpectLooks(road, {
-        {"gems mining.png", "mining: the broken portal's empty arch", {400, 290, 425, 310, kMeadow}},
+        {"gems mining.png", "mining: the broken portal's repair panel, below SPEED UP", {440, 273, 530, 281, kWhite}},
         {"portal priced.png", "shown: the repair panel in view", {200, 415, 350, 440, kWhite}},
         {"portal repaired.png", "repaired: the portal's glow", {250, 535, 290, 565, kPortalGlow}},
         {"portal active.png", "active: the portal's light, in view", {245, 425, 300, 455, kPortalLight}},

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <cmath>
 #include <string>
+#include <functional>
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -17,6 +18,7 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -28,6 +30,7 @@
 #include "framework/Preloader.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
+#include "garden/GardenPanelInView.h"
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenBuildingCanvas.h"
 #include "garden/sites/GardenBuriedTreasure.h"
@@ -41,6 +44,8 @@
 #include "screens/CanvasController.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_BuildingProcessReward.h"
+#include "screens/UI_ChestReward.h"
+#include "screens/UI_Tutorial.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/support/GardenTaps.h"
 
@@ -122,6 +127,14 @@ protected:
             [&] { return garden->gameObject()->activeInHierarchy() && gardenPanel->activeInHierarchy(); }, 300))
             << tw.log.Dump();
         Frames(60);
+    }
+    // The game started and the seeded garden opened; its mana tree.
+    void OpenTheSeededGarden(Ref<GardenManaTree>& tree) {
+        ASSERT_NO_FATAL_FAILURE(StartTheGame());
+        ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
+        auto trees = World::Get().FindObjectsOfType<GardenManaTree>();
+        ASSERT_FALSE(trees.empty()) << "the seed's mana tree";
+        tree = trees.front();
     }
     Ref<GameObject> Named(const std::vector<Ref<GameObject>>& list, const std::string& name) {
         for (const auto& go : list)
@@ -260,14 +273,11 @@ TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
 // chest's tap label. No part of a panel is hidden by its own site's model or
 // sinks into the ground under it.
 TEST_F(GardenBuildingRun, ASitesPanelsAreReadOverTheirOwnModel) {
-    ASSERT_NO_FATAL_FAILURE(StartTheGame());
-    ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
     auto garden = GardenController::Find();
     garden->grid.inventory.rocks(999);
     garden->grid.inventory.wood(999);
-    auto trees = World::Get().FindObjectsOfType<GardenManaTree>();
-    ASSERT_FALSE(trees.empty()) << "the seed's mana tree";
-    Ref<GardenManaTree> tree = trees.front();
     auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
     ASSERT_TRUE(building && building->clickArrow);
     auto portals = World::Get().FindObjectsOfType<GardenPortal>();
@@ -340,6 +350,190 @@ TEST_F(GardenBuildingRun, ASitesPanelsAreReadOverTheirOwnModel) {
     chest->ExecuteDone(); // dug up: it waits to be opened under its tap label
     ASSERT_TRUE(chest->clickArrow);
     check("the dug chest's tap label", *chest);
+}
+
+// The camera at the nearest, the usual and the farthest zoom, eased in.
+void ZoomTo(GardenController& garden, float zoom, const std::function<void(int)>& frames) {
+    garden.currentZoom = zoom;
+    garden.wantedCamOffset = glm::normalize(garden.wantedCamOffset) * zoom;
+    frames(90);
+}
+
+// What a player cannot read or press of one panel, one line each.
+std::string PanelFindings(GameObject* panel) {
+    ScreenCheckOptions options;
+    options.within = panel;
+    return DescribeFindings(CheckScreen(options));
+}
+
+// While a site is on the screen its panels say what it offers: the ripe
+// tree's COLLECT and the unbought building's TAP TO BUY, at every zoom and
+// with the site under the counters, the buttons, the Back button or the
+// screen's edges, are drawn whole on the screen and readable (moved or drawn
+// smaller to keep clear of the controls); only a site off the screen has none.
+TEST_F(GardenBuildingRun, ASitesPanelsShowWhileTheSiteIsOnTheScreen) {
+    Screen::SetResolution(540, 960); // the phone's own size: at the fixture's the prices are a few pixels high
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto garden = GardenController::Find();
+    tree->ProcessComplete();
+    ASSERT_TRUE(tree->clickClaim) << "ripe: its COLLECT bubble";
+    auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
+    ASSERT_TRUE(building && building->clickArrow);
+    const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES");
+    auto frames = [this](int n) { Frames(n); };
+    const float W = static_cast<float>(Screen::width()), H = static_cast<float>(Screen::height());
+    int looked = 0, offScreen = 0;
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        ZoomTo(*garden, zoom, frames);
+        for (const Ref<GardenPOI> site : {Ref<GardenPOI>(tree.Get()), Ref<GardenPOI>(building.Get())}) {
+            std::vector<GameObject*> panels;
+            site->CollectPanels(panels);
+            ASSERT_FALSE(panels.empty());
+            // The site's place, where its panels stand when nothing is in their way.
+            const Vector3 place = site->centerPosition() + Vector3(0, 2, 0);
+            for (Vector2 toward : {Vector2(0, 0), Vector2(0.42f, 0.45f), Vector2(-0.42f, 0.45f), Vector2(-0.4f, -0.3f),
+                                   Vector2(0, -0.33f), Vector2(0.45f, 0), Vector2(-0.47f, 0.1f)}) {
+                // The camera moved until the place shows at that offset from the screen's middle.
+                Vector3 ground = site->centerPosition();
+                for (int i = 0; i < 6; ++i) {
+                    testing_support::GardenLookAt(tw, *garden, ground);
+                    const Vector3 s = Camera::main()->WorldToScreenPoint(place);
+                    const Vector3 want(W * (0.5f + toward.x), H * (0.5f + toward.y), s.z);
+                    ground += Camera::main()->ScreenToWorldPoint({s.x, s.y, s.z}) -
+                              Camera::main()->ScreenToWorldPoint(want);
+                    ground.y = site->centerPosition().y;
+                }
+                testing_support::GardenLookAt(tw, *garden, ground);
+                Frames(2);
+                const Vector3 s = Camera::main()->WorldToScreenPoint(place);
+                const std::string where = site->gameObject()->name() + " at zoom " + std::to_string(zoom) + ", (" +
+                                          std::to_string(static_cast<int>(s.x)) + ", " +
+                                          std::to_string(static_cast<int>(s.y)) + ")";
+                bool findings = false;
+                for (GameObject* panel : panels) {
+                    if (!panel->activeInHierarchy()) continue;
+                    auto canvas = panel->GetComponent<Canvas>();
+                    ASSERT_TRUE(canvas);
+                    auto inView = panel->GetComponent<GardenPanelInView>();
+                    ASSERT_TRUE(inView);
+                    const bool panelPlaceOnScreen = testing_support::PanelPlaceOnScreen(inView->place());
+                    if (!panelPlaceOnScreen) {
+                        ++offScreen;
+                        EXPECT_FALSE(canvas->enabled()) << where << ": " << panel->name() << ", off the screen, hidden";
+                        continue;
+                    }
+                    ++looked;
+                    EXPECT_TRUE(canvas->enabled()) << where << ": " << panel->name() << " is drawn";
+                    const std::string found = PanelFindings(panel);
+                    EXPECT_EQ(found, "") << where << ": " << panel->name();
+                    findings = findings || !found.empty() || !canvas->enabled();
+                }
+                if (findings && keep && *keep) {
+                    std::filesystem::create_directories(keep);
+                    std::string file = where;
+                    for (char& c : file)
+                        if (c == ' ' || c == ',' || c == '(' || c == ')') c = '_';
+                    ScreenCapture::CaptureScreenshot((std::filesystem::path(keep) / (file + ".png")).string());
+                }
+            }
+        }
+    }
+    EXPECT_GT(looked, 20) << "the sites were looked at on the screen";
+}
+
+// Four dug chests side by side, at the nearest, the usual and the farthest
+// zoom: their "TAP TO REVEAL" labels never run into one line, and each reads
+// whole (the screen check sees labels that overlap).
+TEST_F(GardenBuildingRun, TheLabelsOfChestsSideBySideReadApartAtEveryZoom) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto garden = GardenController::Find();
+    // The first row of four cells each empty or a plain shrub.
+    Vector2Int start(-1, -1);
+    auto free = [&](int x, int y) {
+        if (x >= garden->grid.width || y >= garden->grid.height) return false;
+        auto site = garden->GetGardenPOI({x, y});
+        return garden->IsEmptyCell(x, y) || (site && site->baseData().cellType == GardenGrid::CellType::Shrub);
+    };
+    for (int y = 2; y < garden->grid.height && start.x < 0; ++y)
+        for (int x = 1; x + 3 < garden->grid.width && start.x < 0; ++x)
+            if (free(x, y) && free(x + 1, y) && free(x + 2, y) && free(x + 3, y)) start = {x, y};
+    ASSERT_GE(start.x, 0) << "a row of four free cells";
+    std::vector<Ref<GardenPOI>> chests;
+    for (int i = 0; i < 4; ++i) {
+        const Vector2Int at(start.x + i, start.y);
+        if (!garden->IsEmptyCell(at.x, at.y)) garden->RemoveGardenPOI(at);
+        Frames(1);
+        garden->AddBuriedTreasurePOI(at, false);
+        auto chest = garden->GetGardenPOI(at);
+        ASSERT_TRUE(chest);
+        chest->ExecuteDone(); // dug up: its label
+        ASSERT_TRUE(chest->clickArrow);
+        chests.push_back(chest);
+    }
+    auto frames = [this](int n) { Frames(n); };
+    const Vector3 middle = (chests[1]->centerPosition() + chests[2]->centerPosition()) * 0.5f;
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        ZoomTo(*garden, zoom, frames);
+        testing_support::GardenLookAt(tw, *garden, middle);
+        Frames(3);
+        std::vector<Rect> boxes;
+        for (const auto& chest : chests) {
+            auto inView = chest->clickArrow->GetComponent<GardenPanelInView>();
+            auto canvas = chest->clickArrow->GetComponent<Canvas>();
+            ASSERT_TRUE(inView && canvas);
+            EXPECT_EQ(canvas->enabled(), testing_support::PanelPlaceOnScreen(inView->place()))
+                << "zoom " << zoom << ": drawn while its chest is on the screen";
+            if (!canvas->enabled()) continue;
+            EXPECT_EQ(PanelFindings(chest->clickArrow.Get()), "") << "zoom " << zoom;
+            if (const auto r = inView->ScreenRect()) boxes.push_back(*r);
+        }
+        // Close up only the middle ones show; from the usual zoom on, all four.
+        EXPECT_GE(boxes.size(), zoom < 10.0f ? 2u : 4u) << "zoom " << zoom;
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(boxes[i].Overlaps(boxes[j])) << "zoom " << zoom << ": labels " << j << " and " << i;
+    }
+}
+
+// The garden's hint shown on the garden screen lies clear of its buttons, and
+// under the reward popups, whose buttons it never hides.
+TEST_F(GardenBuildingRun, TheGardensHintLiesClearOfEveryButtonAndUnderThePopups) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto hints = UI_Tutorial::Find();
+    ASSERT_TRUE(hints);
+    auto buttonsHidden = [](const std::vector<ScreenFinding>& found) {
+        std::string out;
+        for (const auto& f : found)
+            if (f.kind == "button-covered" || f.kind == "unpressable") out += f.Describe() + "\n";
+        return out;
+    };
+    hints->ShowTutorial(UI_Tutorial::TutorialID::garden);
+    Frames(5);
+    EXPECT_EQ(buttonsHidden(CheckScreen()), "") << "the garden screen with its hint";
+    auto checkPopup = [&](const std::string& name) {
+        auto popup = Named(CanvasController::Instance()->popups, name);
+        ASSERT_TRUE(popup && popup->activeInHierarchy()) << name;
+        hints->ShowTutorial(UI_Tutorial::TutorialID::garden);
+        Frames(2);
+        ScreenCheckOptions options;
+        options.within = popup.Get();
+        EXPECT_EQ(DescribeFindings(CheckScreen(options)), "") << name << " over the hint";
+    };
+    UI_BuildingProcessReward::Show("Butterfly");
+    Frames(60);
+    checkPopup("BuildingProcessReward");
+    CanvasController::GetPopup<UI_BuildingProcessReward>()->Claim();
+    Frames(60);
+    auto chest = CanvasController::GetPopup<UI_ChestReward>();
+    ASSERT_TRUE(chest);
+    chest->QueueReward({{"Butterfly"}}, {}, 0);
+    Frames(90); // opened, and its prize shown with the collect and main menu buttons
+    checkPopup("ChestReward");
 }
 
 } // namespace

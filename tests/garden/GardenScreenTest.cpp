@@ -36,6 +36,7 @@
 #include "engine/ui/RectTransform.h"
 #include "garden/sites/GardenManaTreeCanvas.h"
 #include "garden/sites/GardenBuilding.h"
+#include "garden/sites/GardenCauldron.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenPortal.h"
 #include "garden/sites/UpgradePortalCanvas.h"
@@ -804,10 +805,30 @@ TEST_P(GardenScreenSiteTaps, EveryCellOfEverySiteTakesATapThroughThePointer) {
             const auto owner = testing_support::FootprintOwner(site);
             const std::string what = std::string(KindName(owner->baseData().cellType)) + " at (" +
                                      std::to_string(x) + ", " + std::to_string(y) + ")";
+            // A panel another site keeps in view may be drawn over this cell:
+            // the press is then that site's, as the player sees it.
+            testing_support::GardenLookAt(tw, *garden, garden->grid.GridPosToWorld(cell));
+            const Vector2 at = testing_support::GardenScreenPoint(garden->grid.GridPosToWorld(cell) +
+                                                                  engine::Vector3(0.0f, 0.5f, 0.0f));
+            auto expected = owner;
+            for (const auto& other : engine::World::Get().FindObjectsOfType<GardenPOI>()) {
+                std::vector<engine::GameObject*> panels;
+                other->CollectPanels(panels);
+                for (auto* panel : panels) {
+                    auto inView = panel->GetComponent<GardenPanelInView>();
+                    auto canvas = panel->GetComponent<engine::Canvas>();
+                    if (!panel->activeInHierarchy() || !inView || !canvas || !canvas->enabled()) continue;
+                    if (const auto r = inView->ScreenRect(); r && r->Contains(at))
+                        expected = testing_support::FootprintOwner(other);
+                }
+            }
             const auto tap = testing_support::TapGardenCell(tw, *garden, cell);
             ASSERT_TRUE(testing_support::OnScreen(tap.at)) << what;
             EXPECT_TRUE(tap.pressedSite) << what << ": the press took no site; under it: " << tap.overUi;
-            EXPECT_EQ(testing_support::FootprintOwner(tap.pressed), owner) << what << ": another site took the press";
+            EXPECT_EQ(testing_support::FootprintOwner(tap.pressed), expected) << what << ": another site took the press: "
+                << (tap.pressed ? KindName(testing_support::FootprintOwner(tap.pressed)->baseData().cellType) : "none")
+                << " at (" << (tap.pressed ? tap.pressed->baseData().gridPosition.x : -1) << ", "
+                << (tap.pressed ? tap.pressed->baseData().gridPosition.y : -1) << ")";
             EXPECT_TRUE(tap.released) << what;
         }
     EXPECT_GT(cells, 40);
@@ -1006,11 +1027,12 @@ TEST_F(GardenScreenTest, AnOvergrownSitesCellCollidersEachTakeTheCellTheyName) {
     }
 }
 
-// A site's panel is drawn only where the player can read and press all of
-// it: the camera swept round the unbought building, its "TAP TO BUY" label
-// shows whenever it lies wholly on the screen clear of the screen's buttons
-// and counters, and never while part of it runs past the edge or under them.
-TEST_F(GardenScreenTest, ASitesPanelIsDrawnOnlyWhereAllOfItCanBeReadAndPressed) {
+// A site's panel is drawn where the player can read and press all of it:
+// the camera swept round the unbought building, its "TAP TO BUY" label shows
+// whenever the building's place is on the screen, wholly on the screen and
+// clear of the screen's buttons and counters (moved or drawn smaller), and is
+// hidden only while that place is off the screen.
+TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileItsSiteIsOnTheScreen) {
     SaveThree();
     OpenGarden();
     auto building = SiteOf<GardenBuilding>();
@@ -1035,6 +1057,9 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnOnlyWhereAllOfItCanBeReadAndPressed) 
             const bool onScreen = r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= W && r.yMax() <= H;
             const bool clear = std::none_of(pinned.begin(), pinned.end(), [&](const auto& p) { return p.Overlaps(r); });
             const bool partlyInView = r.xMax() > 0 && r.yMax() > 0 && r.xMin() < W && r.yMin() < H;
+            EXPECT_EQ(canvas->enabled(), testing_support::PanelPlaceOnScreen(
+                                             building->clickArrow->GetComponent<GardenPanelInView>()->place()))
+                << "drawn exactly while its place is on the screen, looking " << dx << ", " << dz;
             if (canvas->enabled()) {
                 ++shown;
                 EXPECT_TRUE(onScreen && clear) << "shown though not all of it can be read, looking " << dx << ", " << dz
@@ -1049,6 +1074,87 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnOnlyWhereAllOfItCanBeReadAndPressed) 
     testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
     tw.Step();
     EXPECT_TRUE(canvas->enabled()) << "back in view, drawn again";
+}
+
+// The second world's cauldron before the first merge: its "CLICK TO MERGE"
+// stays drawn, clear of SPEED UP, when the camera puts its place right under
+// that button.
+TEST_F(GardenScreenTest, TheCauldronsMergeLabelStaysClearOfSpeedUpRatherThanVanishing) {
+    SaveThree();
+    PlayerData::SetWorldIdx(1);
+    PlayerData::SetHasMergedBrewling(false);
+    PlayerData::SetHasFocusedCauldron(1, true);
+    OpenGarden();
+    auto cauldrons = engine::World::Get().FindObjectsOfType<GardenCauldron>();
+    ASSERT_FALSE(cauldrons.empty());
+    auto cauldron = cauldrons.front();
+    ASSERT_TRUE(cauldron->clickArrow);
+    auto arrow = cauldron->clickArrow->GetComponent<ArrowObject>();
+    ASSERT_EQ(arrow->title->text(), "CLICK TO MERGE");
+    auto inView = cauldron->clickArrow->GetComponent<GardenPanelInView>();
+    auto canvas = cauldron->clickArrow->GetComponent<engine::Canvas>();
+    auto speedUp = screen->transform()->Find("SpeedUp");
+    ASSERT_TRUE(inView && canvas && speedUp);
+    const engine::Rect button = engine::RectTransformUtility::ScreenRect(
+        speedUp->gameObject()->GetComponent<engine::RectTransform>().Get(), nullptr);
+    // The camera moved until the label's place shows in the middle of the button.
+    const engine::Vector3 place = inView->place();
+    engine::Vector3 ground = cauldron->centerPosition();
+    for (int i = 0; i < 6; ++i) {
+        testing_support::GardenLookAt(tw, *garden, ground);
+        auto cam = engine::Camera::main();
+        const engine::Vector3 s = cam->WorldToScreenPoint(place);
+        ground += cam->ScreenToWorldPoint(s) - cam->ScreenToWorldPoint({button.center().x, button.center().y, s.z});
+        ground.y = cauldron->centerPosition().y;
+    }
+    testing_support::GardenLookAt(tw, *garden, ground);
+    tw.Step(2);
+    const Vector2 at = testing_support::GardenScreenPoint(place);
+    ASSERT_TRUE(button.Contains(at)) << "the place under the button: " << at.x << ", " << at.y;
+    EXPECT_TRUE(canvas->enabled()) << "the label is drawn";
+    const auto r = inView->ScreenRect();
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->Overlaps(button)) << "and clear of SPEED UP";
+    EXPECT_TRUE(r->xMin() >= 0 && r->yMin() >= 0 && r->xMax() <= engine::Screen::width() &&
+                r->yMax() <= engine::Screen::height())
+        << "and whole on the screen";
+}
+
+// Seven gifts off the screen in about one direction, up and to the right,
+// where SPEED UP and the buttons above it stand: their pointers line the edge
+// without covering one another or any of the screen's buttons and counters.
+TEST_F(GardenScreenTest, PointersOfManyTargetsInOneDirectionLieApartAndClearOfTheButtons) {
+    SaveThree();
+    OpenGarden();
+    auto arrows = screen->targetArrows;
+    ASSERT_TRUE(arrows);
+    arrows->ClearArrows();
+    auto cam = engine::Camera::main();
+    const engine::Vector3 right = cam->transform()->right(), ahead = cam->transform()->forward();
+    std::vector<engine::Ref<engine::GameObject>> targets;
+    for (int i = 0; i < 7; ++i) {
+        auto go = engine::GameObject::Create("Gift");
+        go->transform()->SetPosition(garden->camPos + right * 60.0f + ahead * (30.0f + 2.0f * i) +
+                                     engine::Vector3(0, 25.0f, 0));
+        arrows->AddArrow(go->transform(), false, -1);
+        targets.push_back(go);
+    }
+    tw.Step(2);
+    std::vector<engine::Rect> pinned;
+    for (const char* name : {"SpeedUp", "Beastiary", "World", "Stock", "Crystals", "Back", "Cards"})
+        if (auto t = screen->transform()->Find(name); t && t->gameObject()->activeInHierarchy())
+            pinned.push_back(engine::RectTransformUtility::ScreenRect(
+                t->gameObject()->GetComponent<engine::RectTransform>().Get(), nullptr));
+    std::vector<engine::Rect> pointers;
+    for (auto& e : arrows->targetArrows) {
+        ASSERT_TRUE(e.arrow && e.arrow->gameObject()->activeSelf()) << "each gift off the screen has its pointer";
+        pointers.push_back(engine::RectTransformUtility::ScreenRect(e.arrow->rt.Get(), nullptr));
+    }
+    ASSERT_EQ(pointers.size(), 7u);
+    for (std::size_t i = 0; i < pointers.size(); ++i) {
+        for (const auto& p : pinned) EXPECT_FALSE(p.Overlaps(pointers[i])) << "pointer " << i << " under a button";
+        for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(pointers[j].Overlaps(pointers[i])) << "pointers " << j << ", " << i;
+    }
 }
 
 // Dragged as far as the finger will take it, in each direction and at the

@@ -34,6 +34,20 @@ inline bool OnScreen(engine::Vector2 p) {
            p.y < static_cast<float>(engine::Screen::height());
 }
 
+// Whether a site panel's place, or the ground under it where its site stands,
+// shows on the screen: while it does the panel is drawn.
+inline bool PanelPlaceOnScreen(engine::Vector3 place) {
+    auto cam = engine::Camera::main();
+    if (!cam) return false;
+    auto garden = GardenController::Current();
+    const float ground = garden ? garden->transform()->position().y : 0.0f;
+    for (const engine::Vector3 at : {place, engine::Vector3(place.x, ground, place.z)}) {
+        const engine::Vector3 s = cam->WorldToScreenPoint(at);
+        if (s.z > 0.0f && OnScreen({s.x, s.y})) return true;
+    }
+    return false;
+}
+
 // The garden camera put straight over a ground point, without easing and
 // without the quiet time that follows a focus.
 inline void GardenLookAt(TestWorld& tw, GardenController& garden, engine::Vector3 ground) {

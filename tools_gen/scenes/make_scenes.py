@@ -658,7 +658,7 @@ TITLES = {"Ingame": "", "Skins": "Skins", "Garden": "Garden", "GameOver": "Well 
 
 
 def tutorials_overlay():
-    p = SAFE + "/Overlays/Tutorials"
+    p = SAFE + "/Hints/Tutorials"
     # Each minigame's hint names the gesture that plays it; where the finger must move, a gold arrow
     # shows which way.
     def arrow(glyph):
@@ -675,11 +675,20 @@ def tutorials_overlay():
              ("CutIngredient", 12, "Hold and slide " + arrow("\u2194") + " to chop along it")]
     names = ["dropInIngredient", "mix", "tapWand", "garden", "openDroppedChest", "pourLiquid", "mortarAndPestle",
              "RotateBrewling", "WandHold", "meltIngredient", "grateIngredient", "scoopIngredient", "cutIngredient"]
-    # The Brewling's hint shows over the game-over popup: it stands just above the popup's buttons, clear
-    # of them; the others sit at the foot of the level's screen.
+    # Hints lie under the popups and clear of every button. The Brewling's hint shows with the game-over
+    # popup: it stands just above the popup's buttons, clear of them; the garden's hang from the top, just
+    # under the lowest of the buttons pinned there (SPEED UP), above the card strip and the Back button and
+    # clear of the middle of the garden, where the camera shows what it focuses; the level's sit at the
+    # foot of the level's screen.
     heights = {"RotateBrewling": GAME_OVER_BUTTONS_Y + 75 + 20 + 90}
-    children = [node(n, rect((0, 0), (1, 0), (0, heights.get(n, 420)), (-120, 180)),
-                     [image([0, 0, 0, 0.55], raycast=False)], [label("Label", t, 56, color=PAPER)], active=False)
+    from_top = {"Garden": -(430 + 65 + 20 + 90), "OpenDroppedChest": -(430 + 65 + 20 + 90)}
+
+    def place(n):
+        if n in from_top:
+            return rect((0, 1), (1, 1), (0, from_top[n]), (-120, 180))
+        return rect((0, 0), (1, 0), (0, heights.get(n, 420)), (-120, 180))
+    children = [node(n, place(n), [image([0, 0, 0, 0.55], raycast=False)], [label("Label", t, 56, color=PAPER)],
+                     active=False)
                 for n, _, t in hints]
     return node("Tutorials", full(), [{
         "class": "UI_Tutorial",
@@ -977,7 +986,7 @@ def game_canvas():
         "class": "CanvasController",
         "panels": [{"ref": SAFE + "/Panels/" + n} for n in PANELS],
         "popups": [{"ref": SAFE + "/Popups/" + n} for n in POPUPS],
-        "overlays": [{"ref": SAFE + "/Overlays/" + n} for n in ["Tutorials", "FadeToBlack"]],
+        "overlays": [{"ref": SAFE + "/Hints/Tutorials"}, {"ref": SAFE + "/Overlays/FadeToBlack"}],
         "alert": {"ref": SAFE + "/Alert", "component": "UI_GenericAlert"},
         "loading": {"ref": SAFE + "/Loading"},
         "interactionBlocker": {"ref": SAFE + "/InteractionBlocker"},
@@ -992,8 +1001,10 @@ def game_canvas():
         node("Backdrop", full(), [image(PURPLE, raycast=False)]),
         node("SafeArea", full(), children=[
             node("Panels", full(), children=panels),
+            # The hints, over the panels they explain and under every popup.
+            node("Hints", full(), children=[tutorials_overlay()]),
             node("Popups", full(), children=popups),
-            node("Overlays", full(), children=[tutorials_overlay(), fade_overlay()]),
+            node("Overlays", full(), children=[fade_overlay()]),
             generic_alert(),
             node("Loading", full(), [image(DIM)], [label("Label", "Loading...", 70, color=PAPER)], active=False),
             node("InteractionBlocker", full(), [{"class": "NoImage"}], active=False),

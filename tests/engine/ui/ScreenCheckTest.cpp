@@ -2,6 +2,8 @@
 // is named with what hides it, and what they can read is left alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -197,6 +199,53 @@ TEST_F(ScreenCheckTest, AButtonWhoseCentreAnotherGraphicTakesIsNamedWithIt) {
     EXPECT_EQ(found[0].path, "Canvas/Next");
     EXPECT_NE(found[0].detail.find("is taken by Canvas/Strip"), std::string::npos) << found[0].detail;
     strip->raycastTarget = false;
+    found = Check();
+    EXPECT_TRUE(found.empty()) << DescribeFindings(found);
+}
+
+// Two labels side by side whose glyphs run into one line ("TAP TOAP T"):
+// each still shows most of its ink, and the later one is named as
+// overlapping the first; set apart, neither is.
+TEST_F(ScreenCheckTest, TextsWhoseGlyphsRunIntoEachOtherAreNamed) {
+    auto left = MakeText("Left", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {170, 50}, {-40, 0}}, "TAP TO");
+    auto right = MakeText("Right", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {170, 50}, {40, 0}}, "TAP TO");
+    auto found = Check();
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].kind, "overlap") << DescribeFindings(found);
+    EXPECT_EQ(found[0].path, "Canvas/Panel/Right");
+    EXPECT_NE(found[0].detail.find("Canvas/Panel/Left"), std::string::npos) << found[0].detail;
+    right->rectTransform()->SetAnchoredPosition({40, 80});
+    found = Check();
+    EXPECT_TRUE(found.empty()) << DescribeFindings(found);
+}
+
+// A hint drawn over a button takes no press, so the button still answers at
+// its centre, but the player cannot see it: a dark band over most of it, or
+// the hint's words over it, is named; the button's own label is not.
+TEST_F(ScreenCheckTest, AHintDrawnOverAButtonIsNamed) {
+    auto button = MakeImage("Back", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 60}, {0, -100}});
+    button->owner()->AddComponent<Button>();
+    button->color = Color(0.45f, 0.4f, 0.5f, 1);
+    MakeText("Label", button->transform().Get(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "Back");
+    auto band = MakeImage("Hint", nullptr, {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 90}, {0, -100}});
+    band->color = Color(0, 0, 0, 0.55f);
+    band->raycastTarget = false;
+    auto named = [](const std::vector<ScreenFinding>& found, const std::string& by) {
+        return std::any_of(found.begin(), found.end(), [&](const ScreenFinding& f) {
+            return f.kind == "button-covered" && f.path == "Canvas/Back" && f.detail.find(by) != std::string::npos;
+        });
+    };
+    auto found = Check();
+    EXPECT_TRUE(named(found, "Canvas/Hint")) << DescribeFindings(found);
+    // Only the hint's words, lying on the button's lower edge.
+    band->color = Color(0, 0, 0, 0);
+    auto words = MakeText("Words", band->transform().Get(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, -22}},
+                          "Tap a site", 24);
+    words->raycastTarget = false;
+    found = Check();
+    EXPECT_TRUE(named(found, "Canvas/Hint/Words")) << DescribeFindings(found);
+    // Moved clear of it: nothing to say.
+    band->rectTransform()->SetAnchoredPosition({0, 150});
     found = Check();
     EXPECT_TRUE(found.empty()) << DescribeFindings(found);
 }
