@@ -10,6 +10,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Publisher.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Instantiate.h"
@@ -45,6 +46,10 @@ const char* GroupEventName(int groupIdx) {
 }
 
 bool VideoUnlocksOn() { return LevelAssets::CurrentFunnel().unlockIngredientsWithRV; }
+
+// A video unlock is an offer only while a video can play now: offline or with none loaded, a tray of
+// video unlocks holds nothing the player can take.
+bool VideoCanPlay() { return engine::Publisher::Get().IsRewardedVideoReady("UnlockIngredient_RV"); }
 
 // Saved lists outlive catalogue changes: a name the catalogue no longer knows
 // is said once and left in the list as it was saved.
@@ -112,7 +117,7 @@ bool GroupedIngredients::IsUnlocked(const IngredientBase& ingredient) {
 bool GroupedIngredients::IsTakeable(const IngredientBase& ingredient) {
     if (ingredient.IsDone() || !ingredient.RigProblem().empty()) return false;
     if (IsUnlocked(ingredient)) return true;
-    if (VideoUnlocksOn() && ingredient.isUnlockWithRV) return true;
+    if (VideoUnlocksOn() && ingredient.isUnlockWithRV && VideoCanPlay()) return true;
     return ingredient.isPurchasable && PlayerData::ManaCrystals() >= ingredient.crystalPurchasePrice;
 }
 

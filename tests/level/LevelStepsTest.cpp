@@ -152,25 +152,10 @@ TEST(LevelSteps, TheWinMovesTheSelectedLevelOnAndPays) {
 // The merge level: three saved Brewlings stirred in; the selected level stays where it was.
 TEST(LevelSteps, TheMergeLevelLeavesTheSelectedLevelAlone) {
     Brew brew;
-    auto* egg = LevelAssets::GetIngredient("FrogEgg");
-    ASSERT_TRUE(egg);
-    for (int i = 0; i < 3; ++i) {
-        PlayerData::SavedBrewling saved;
-        saved.brewlingId = -1;
-        saved.contributions = {egg->GetComponent<IngredientBase>()->prizeContribution};
-        saved.ingredients = {"FrogEgg"};
-        PlayerData::SaveBrewling(saved);
-    }
+    ASSERT_TRUE(level_run::LevelRun::SaveBrewlingsOf("FrogEgg", 3));
     PlayerData::SetSelectedLevelIdx(2);
     ASSERT_TRUE(brew.Boot({}));
-    // The garden's merge cauldron starts the merge level as the game flow does any level.
-    auto* assets = LevelAssets::Instance();
-    ASSERT_GT(assets->levels.size(), 9u);
-    auto* merge = assets->levels[9].Get();
-    ASSERT_TRUE(merge && merge->isBrewlingMergeLevel);
-    auto gm = GameManager::Instance();
-    gm->LoadLevel(engine::Instantiate(*merge->gameObject()));
-    gm->StartLevel();
+    ASSERT_TRUE(level_run::LevelRun::StartMergeLevel());
     ASSERT_TRUE(brew.run.PlayToWin()) << brew.run.Where();
     auto level = Level::current;
     ASSERT_TRUE(level && level->isBrewlingMergeLevel);
