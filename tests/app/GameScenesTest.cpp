@@ -51,6 +51,7 @@
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_FadeToBlack.h"
+#include "level/PrizeBody.h"
 #include "screens/BeastiaryElement.h"
 #include "screens/UI_Beastiary.h"
 #include "screens/UI_ChestReward.h"
@@ -659,40 +660,68 @@ TEST_F(GameScenes, AFinishedLevelEndsInThePopupWithTheNewBrewlingAndNextOpensThe
 
 namespace {
 
-// The collection from the main screen by touch: a Brewling brewed and not yet
-// seen carries the new tag, and closing the popup takes the tag away.
-TEST_F(GameScenes, TheBeastiaryOpensByTouchShowsTheNewSpeciesAndItsCloseClearsTheTag) {
-    BootToMain();
-    PlayerData::SetSelectedLevelIdx(1); // the collection button shows from the second level
-    auto level = Level::current;
-    ASSERT_TRUE(level);
-    // A body, a colour and a feature: the first of each of those groups.
-    const auto& groups = LevelAssets::Instance()->ingredientGroups;
-    ASSERT_GE(groups.size(), 3u);
-    for (size_t g = 0; g < 3; ++g)
-        level->addedIngredients.push_back(groups[g].ingredients.front().name);
-    level->CreatePrize();
-    CanvasController::ClosePanel(CanvasController::Panels::Main);
-    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
-    CanvasController::Open(CanvasController::Panels::Main);
-    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
-    auto main = Panel("Main")->GetComponent<UI_Main>();
-    ASSERT_TRUE(main->beastiaryNewTag->activeInHierarchy()) << "a species not seen yet";
+// The collection from the main screen by touch: a Brewling brewed and not yet seen carries the new
+// tag, and closing the popup takes the main panel's tag away, whichever pages the new species fill.
+struct BeastiaryCase {
+    const char* what;
+    // Per brew: how many ingredients of each group (body, colour, feature) go in.
+    std::vector<std::array<int, 3>> brews;
+};
+class BeastiaryTags : public GameScenes, public ::testing::WithParamInterface<int> {};
 
-    Tap(main->beastiaryButton);
-    auto popup = Popup("Beastiary");
-    ASSERT_TRUE(world.StepUntil([&] { return popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
-                                120));
-    auto beastiary = popup->GetComponent<UI_Beastiary>();
-    ASSERT_FALSE(beastiary->brewlingsCollected.empty()) << world.log.Dump();
-    auto first = beastiary->elements.front();
-    EXPECT_TRUE(first->newTag->activeSelf());
-    EXPECT_TRUE(first->brewling) << "the miniature";
+TEST_P(BeastiaryTags, TheBeastiaryOpensByTouchShowsTheNewSpeciesAndItsCloseClearsTheTag) {
+    const std::vector<BeastiaryCase> cases = {
+        {"one species of a body, a colour and a feature", {{1, 1, 1}}},
+        {"species on two pages: a body and a feature, then a body, two colours and a feature",
+         {{1, 0, 1}, {1, 2, 1}}},
+        {"three species on three pages", {{1, 1, 0}, {1, 1, 1}, {1, 2, 2}}},
+    };
+    {
+        const auto& c = cases[static_cast<size_t>(GetParam())];
+        SCOPED_TRACE(c.what);
+        BootToMain();
+        PlayerData::SetSelectedLevelIdx(1); // the collection button shows from the second level
+        auto level = Level::current;
+        ASSERT_TRUE(level);
+        const auto& groups = LevelAssets::Instance()->ingredientGroups;
+        ASSERT_GE(groups.size(), 3u);
+        for (const auto& counts : c.brews) {
+            level->addedIngredients.clear();
+            for (size_t g = 0; g < 3; ++g)
+                for (int i = 0; i < counts[g]; ++i) level->addedIngredients.push_back(groups[g].ingredients[i].name);
+            level->CreatePrize();
+        }
+        CanvasController::ClosePanel(CanvasController::Panels::Main);
+        ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
+        CanvasController::Open(CanvasController::Panels::Main);
+        ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
+        auto main = Panel("Main")->GetComponent<UI_Main>();
+        ASSERT_TRUE(main->beastiaryNewTag->activeInHierarchy()) << "a species not seen yet";
 
-    Tap(popup->transform()->Find("Card")->Find("Close")->gameObject());
-    ASSERT_TRUE(world.StepUntil([&] { return !popup->activeInHierarchy(); }, 120));
-    EXPECT_FALSE(main->beastiaryNewTag->activeInHierarchy()) << "seen now";
+        Tap(main->beastiaryButton);
+        auto popup = Popup("Beastiary");
+        ASSERT_TRUE(world.StepUntil(
+            [&] { return popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; }, 120));
+        auto beastiary = popup->GetComponent<UI_Beastiary>();
+        ASSERT_FALSE(beastiary->brewlingsCollected.empty()) << world.log.Dump();
+        auto first = beastiary->elements.front();
+        EXPECT_TRUE(first->newTag->activeSelf());
+        ASSERT_TRUE(first->brewling) << "the miniature";
+        // The species line heads the card, clear of the miniature it names.
+        auto controller = CanvasController::Instance();
+        const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+        const Rect model = ModelsOnScreen(*first->brewling->gameObject(), cam);
+        const Rect name = RectTransformUtility::ScreenRect(first->brewlingName->rectTransform(), cam);
+        EXPECT_GT(model.width, 0.0f);
+        EXPECT_FALSE(model.Overlaps(name)) << "the name over the miniature: model " << model.y << " to "
+                                           << model.yMax() << ", name " << name.y << " to " << name.yMax();
+
+        Tap(popup->transform()->Find("Card")->Find("Close")->gameObject());
+        ASSERT_TRUE(world.StepUntil([&] { return !popup->activeInHierarchy(); }, 120));
+        EXPECT_FALSE(main->beastiaryNewTag->activeInHierarchy()) << "seen now";
+    }
 }
+INSTANTIATE_TEST_SUITE_P(GameScenes, BeastiaryTags, ::testing::Range(0, 3));
 
 } // namespace
 

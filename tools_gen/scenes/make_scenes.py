@@ -527,8 +527,9 @@ def beastiary_popup():
         "class": "UI_Beastiary",
         "content": {"ref": content, "component": "RectTransform"},
         "elementTemplate": {"ref": entry, "component": "BeastiaryElement"},
-        # Three cards and their gaps fit the card's width.
-        "elementSize": [280, 300], "spacing": 40,
+        # Three cards and their gaps fit the card's width; a card is tall enough for its name and
+        # icons over the miniature.
+        "elementSize": [280, 390], "spacing": 40,
     }, p, [
         node("Dim", full(), [image(DIM)]),
         # Clear of the banner along the bottom edge.
@@ -542,7 +543,7 @@ def beastiary_popup():
                 node("Viewport", full(), [{"class": "RectMask2D"}], [
                     # Laid out from its top-left corner, the way the cards are placed.
                     node("Content", rect((0, 1), (1, 1), (0, 0), (0, 1100), (0, 1)), children=[
-                        node("Entry", rect((0, 1), (0, 1), (0, 0), (280, 300)), [
+                        node("Entry", rect((0, 1), (0, 1), (0, 0), (280, 390)), [
                             image(PURPLE, raycast=False),
                             {"class": "BeastiaryElement", "img": {"ref": entry, "component": "Image"},
                              "ingredients": [{"ref": slots + "/Slot%d" % i, "component": "Image"}
@@ -550,16 +551,20 @@ def beastiary_popup():
                              "newTag": {"ref": entry + "/NewTag"},
                              "brewlingName": {"ref": entry + "/Name", "component": "Text"}},
                         ], [
-                            node("Ingredients", rect((0, 1), (1, 1), (0, -35), (-20, 60)), [
+                            node("Ingredients", rect((0, 1), (1, 1), (0, -78), (-20, 50)), [
                                 {"class": "HorizontalLayoutGroup", "spacing": 2, "childAlignment": 4,
                                  "childControlWidth": False, "childControlHeight": False,
                                  "childForceExpandWidth": False, "childForceExpandHeight": False},
                             ], [node("Slot%d" % i, rect(size=(34, 34)),
                                      [image("#FFFFFF", raycast=False, preserveAspect=True)], active=False)
                                 for i in range(BEASTIARY_SLOTS)]),
-                            label("Name", "???", 34, rect((0, 0), (1, 0), (0, 30), (-10, 56)), PAPER),
-                            node("NewTag", rect((1, 1), (1, 1), (-50, -20), (110, 50)), [image(ORANGE, raycast=False)],
-                                 [label("Label", "New!", 30, color=PAPER)], active=False),
+                            # The name heads the card, above the icons: the miniature stands from
+                            # below the card's foot up to under the icons, and a name over it would
+                            # hide the creature it names.
+                            label("Name", "???", 30, rect((0, 1), (1, 1), (0, -26), (-16, 44)), PAPER),
+                            # On the card's top edge, clear of the name and of the miniature.
+                            node("NewTag", rect((1, 1), (1, 1), (-46, 18), (100, 40)), [image(ORANGE, raycast=False)],
+                                 [label("Label", "New!", 28, color=PAPER)], active=False),
                         ], active=False),
                     ]),
                 ]),
