@@ -33,6 +33,9 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
+// The rarity badge's child after the four rarities: a saved Brewling's first name.
+constexpr int kBrewlingNameBadge = 4;
+
 // Below this many screen heights a press is still a tap.
 constexpr float kTapDistance = 0.035f;
 
@@ -308,8 +311,17 @@ void GroupedIngredients::BuildBadges(IngredientBase& ingredient) {
     if (auto rarity = make(assets->rarityCanvas)) {
         auto t = rarity->transform();
         for (int i = 0; i < 4 && i < static_cast<int>(t->childCount()); ++i) t->GetChild(i)->gameObject()->SetActive(false);
-        const int r = static_cast<int>(ingredient.prizeContribution.rarity);
-        if (r >= 0 && r < static_cast<int>(t->childCount())) t->GetChild(r)->gameObject()->SetActive(true);
+        // A saved Brewling on the merge tray is told from the others by its first name, not a rarity.
+        const auto brewling = KindOf(ingredient) == "BrewlingIngredient"
+                                  ? PlayerData::GetSavedBrewling(ingredient.brewlingIdx)
+                                  : std::nullopt;
+        const int r = brewling ? kBrewlingNameBadge : static_cast<int>(ingredient.prizeContribution.rarity);
+        if (r >= 0 && r < static_cast<int>(t->childCount())) {
+            auto shown = t->GetChild(r)->gameObject();
+            shown->SetActive(true);
+            if (brewling)
+                if (auto label = shown->GetComponentInChildren<engine::Text>(true)) label->SetText(brewling->firstName);
+        }
         ingredient.rarityCanvas = canvasOf(rarity);
     }
     if (!ingredient.newIngredientCanvas && PlayerData::IsNewIngredient(name))

@@ -40,6 +40,8 @@ std::string UI_Tutorial::MemberName(TutorialID id) {
         return "RotateBrewling";
     case TutorialID::WandHold:
         return "WandHold";
+    case TutorialID::dropInBrewling:
+        return "dropInBrewling";
     }
     return std::to_string(static_cast<int>(id));
 }

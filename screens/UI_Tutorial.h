@@ -19,6 +19,8 @@ public:
         mortarAndPestle = 6,
         RotateBrewling = 7,
         WandHold = 8,
+        // The merge level's tray holds saved Brewlings, not ingredients.
+        dropInBrewling = 13,
     };
 
     struct Tutorial {

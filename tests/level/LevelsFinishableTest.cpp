@@ -16,6 +16,13 @@
 #include "level/GroupedIngredients.h"
 #include "level/Level.h"
 #include "level/LevelAssets.h"
+#include "level/MainProgressDotElement.h"
+#include "level/UI_Ingame.h"
+#include "minigames/BrewlingIngredient.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Text.h"
+#include "level/PrizeBody.h"
 #include "tests/level/LevelRun.h"
 #include "minigames/CuttingIngredient.h"
 #include "minigames/MortarIngredient.h"
@@ -281,6 +288,87 @@ TEST(LevelsFinishable, ABrokenRigStaysOnTheTrayAndTheLevelGoesOn) {
             EXPECT_EQ(world.log.CountContaining("\"" + name + "\" cannot be played"), 1) << world.log.Dump();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The merge level as a player meets it: the mission bar names the merge instead of the level order, the
+// hint names Brewlings, and the tray shows each saved Brewling standing, large enough to tell apart,
+// over its own first name.
+TEST(LevelsFinishable, TheMergeLevelReadsAsTheMergeAndItsBrewlingsCanBeToldApart) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(3);
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    ASSERT_TRUE(LevelRun::SaveBrewlingsOf("FrogEgg", 1));
+    ASSERT_TRUE(LevelRun::SaveBrewlingsOf("MoonMushroom", 2));
+    ASSERT_TRUE(LevelRun::StartMergeLevel());
+    auto level = Level::current;
+    ASSERT_TRUE(level && level->isBrewlingMergeLevel);
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return level->groupedIngredients && level->groupedIngredients->enabled() && CanvasController::AnimationCount() == 0; },
+        300));
+    world.Step(30); // the tray comes to rest
+
+    auto ingame = LevelRun::Panel("Ingame");
+    ASSERT_TRUE(ingame && ingame->activeInHierarchy());
+    auto dots = ingame->transform()->Find("LevelDots");
+    ASSERT_TRUE(dots);
+    auto title = dots->Find("MergeTitle");
+    ASSERT_TRUE(title) << "the mission bar's merge heading";
+    EXPECT_TRUE(title->gameObject()->activeInHierarchy());
+    for (int i = 0; i < dots->childCount(); ++i) {
+        auto child = dots->GetChild(i)->gameObject();
+        if (child->GetComponent<MainProgressDotElement>())
+            EXPECT_FALSE(child->activeInHierarchy()) << "a level number of the main road shows";
+    }
+    auto instruction = ingame->GetComponent<UI_Ingame>()->instuctions;
+    ASSERT_TRUE(instruction);
+    EXPECT_EQ(instruction->text(), "Add Brewling");
+    auto hint = LevelRun::Hint(UI_Tutorial::TutorialID::dropInBrewling);
+    ASSERT_TRUE(hint) << "the merge's own hint";
+    EXPECT_TRUE(hint->activeInHierarchy());
+    EXPECT_FALSE(LevelRun::Hint(UI_Tutorial::TutorialID::dropInIngredient)->activeInHierarchy());
+    auto hintText = hint->GetComponentInChildren<engine::Text>();
+    ASSERT_TRUE(hintText);
+    EXPECT_NE(hintText->text().find("Brewling"), std::string::npos) << hintText->text();
+    const engine::Rect hintRect = LevelRun::ScreenRectOf(hint);
+
+    const float h = static_cast<float>(engine::Screen::height());
+    std::set<std::string> names;
+    auto tray = level->groupedIngredients;
+    ASSERT_EQ(tray->ingredients.size(), 3u);
+    for (const auto& i : tray->ingredients) {
+        ASSERT_TRUE(i);
+        auto* brewling = dynamic_cast<BrewlingIngredient*>(i.Get());
+        ASSERT_TRUE(brewling && brewling->prizeBody);
+        // Its screen height: the figure's renderers seen by the tray's camera.
+        float top = -1e9f, bottom = 1e9f;
+        for (const auto& r : brewling->prizeBody->GetComponentsInChildren<engine::Renderer>()) {
+            const engine::Bounds b = r->bounds();
+            for (int c = 0; c < 8; ++c) {
+                const engine::Vector3 p(c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y,
+                                        c & 4 ? b.max().z : b.min().z);
+                const float y = LevelRun::ScreenOf(p).y;
+                top = std::max(top, y);
+                bottom = std::min(bottom, y);
+            }
+        }
+        EXPECT_GT(top - bottom, 0.07f * h) << "a figure a player can make out";
+        EXPECT_GT(bottom, hintRect.yMax()) << "the hint covers the tray";
+        auto badge = i->rarityCanvas;
+        ASSERT_TRUE(badge);
+        std::string shown;
+        for (const auto& t : badge->GetComponentsInChildren<engine::Text>())
+            if (t->gameObject()->activeInHierarchy()) shown += t->text();
+        const auto saved = PlayerData::GetSavedBrewling(i->brewlingIdx);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(shown, saved->firstName) << "the badge names the Brewling, not a rarity";
+        names.insert(shown);
+    }
+    EXPECT_EQ(names.size(), 3u) << "each Brewling by a name of its own";
 }
 
 } // namespace

@@ -252,10 +252,14 @@ def badges():
     models around them never hide what they say."""
     # The rarity's name sits on a dark plate of its own: it reads over a pale body, the purple backdrop and
     # the wood alike.
+    # After the rarities, a Brewling's first name on the merge tray (where a rarity tells one saved Brewling
+    # from another nothing): on its plate at the Brewling's feet, clear of the figure it names.
     rarity = canvas_root("RarityCanvas", [
         ui(n, (46, 46), (0, -30), [img(c)], [ui("Plate", (96, 28), (0, -34), [img(BADGE_PLATE)]),
                                               ui("Label", (120, 30), (0, -34), [txt(n, 20, c)])], active=False)
-        for n, c in RARITY], size=(120, 120), over_scene=True)
+        for n, c in RARITY] + [
+        ui("Name", (150, 46), (0, -150), [img(BADGE_PLATE)], [ui("Label", (150, 46), (0, 0), [txt("", 34)])],
+           active=False)], size=(120, 120), over_scene=True)
     lock = canvas_root("LockCanvas", [
         ui("Lock", (60, 60), (0, 10), [img("#455A64")], [ui("Shackle", (36, 30), (0, 36), [img("#90A4AE")])]),
         ui("PricePlate", (130, 50), (0, 0), [img("#3E2723")], [ui("Price", (130, 50), (0, 0), [txt("", 30)])],

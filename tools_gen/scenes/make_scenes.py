@@ -299,7 +299,11 @@ def ingame_panel():
             "group": {"ref": dots, "component": "RectTransform"},
             "fill": {"ref": dots + "/Line/Fill", "component": "Image"},
             "dotTemplate": {"ref": dot, "component": "MainProgressDotElement"},
+            "mergeTitle": {"ref": dots + "/MergeTitle"},
         }], [
+            # The merge level's heading in the row's place: three Brewlings become one.
+            node("MergeTitle", full(), [image(INK, raycast=False)],
+                 [label("Label", "Brewling merge", 44, color=PAPER)], active=False),
             node("Line", rect((0, 0.5), (1, 0.5), (0, 0), (0, 12)), [image(INK, raycast=False)], [
                 node("Fill", full(), [image(GREEN, raycast=False, type=1, fillMethod=0, fillOrigin=0,
                                             fillAmount=0)]),
@@ -674,11 +678,14 @@ def tutorials_overlay():
     children = [node(n, rect((0, 0), (1, 0), (0, heights.get(n, 420)), (-120, 180)),
                      [image([0, 0, 0, 0.55], raycast=False)], [label("Label", t, 56, color=PAPER)], active=False)
                 for n, _, t in hints]
-    return node("Tutorials", full(), [{
-        "class": "UI_Tutorial",
-        "tutorials": [{"name": names[i], "tutorialId": i, "tutorial": {"ref": p + "/" + n}}
-                      for n, i, _ in hints],
-    }], children)
+    tutorials = [{"name": names[i], "tutorialId": i, "tutorial": {"ref": p + "/" + n}} for n, i, _ in hints]
+    # The merge level's hint names what its tray holds; it stands where the others do, under the merge
+    # shot's tray.
+    children.append(node("DropInBrewling", rect((0, 0), (1, 0), (0, 420), (-120, 180)),
+                         [image([0, 0, 0, 0.55], raycast=False)],
+                         [label("Label", "Drag a Brewling into the cauldron", 56, color=PAPER)], active=False))
+    tutorials.append({"name": "dropInBrewling", "tutorialId": 13, "tutorial": {"ref": p + "/DropInBrewling"}})
+    return node("Tutorials", full(), [{"class": "UI_Tutorial", "tutorials": tutorials}], children)
 
 
 def fade_overlay():
@@ -999,7 +1006,7 @@ SHOTS = [("Start", [0, 16, -27], [24, 0, 0]), ("End", [0, 10.5, -19], [1.75, 0, 
          ("CauldronSmoke", [0, 13, -10], [45, 0, 0]), ("Table", [0, 9, -15.5], [38, 0, 0]),
          ("Melt", [0, 7.5, -15], [20, 0, 0]), ("Grating", [0, 16, -14], [35, 0, 0]),
          ("Mixing", [0, 15, -8], [58, 0, 0]), ("Garden", [0, 20, -20], [45, 0, 0]),
-         ("Merge", [0, 16.5, -27.5], [24, 0, 0])]
+         ("Merge", [0, 12, -19], [33, 0, 0])]
 
 
 def game_scene():
