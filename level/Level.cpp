@@ -593,6 +593,7 @@ void Level::WinStep() {
         CreatePrize();
         const int selected = PlayerData::SelectedLevelIdx();
         PlayerData::SetLastPlayedLevelIdx(selected);
+        PlayerData::MarkLevelWon(selected);
         const int next = selected + 1;
         PlayerData::SetSelectedLevelIdx(next >= LevelAssets::GetAmountOfLevels() ? 0 : next);
     }

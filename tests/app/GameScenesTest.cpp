@@ -303,6 +303,29 @@ TEST_F(GameScenes, TheLevelListShowsTheFunnelAndPlayStartsLevelOne) {
     EXPECT_EQ(PlayerData::SelectedLevelIdx(), 0);
 }
 
+// Each tile of the level list shows its level's number and, once that level is won, a star: the levels
+// before the selected one, and those won before the order wrapped to the first.
+TEST_F(GameScenes, TheLevelListTilesShowTheirNumbersAndWhichAreWon) {
+    BootToMain();
+    PlayerData::SetSelectedLevelIdx(3);
+    PlayerData::MarkLevelWon(7);
+    auto main = Panel("Main");
+    auto levelSelect = Panel("LevelSelect");
+    ASSERT_TRUE(main && levelSelect);
+    Tap(main->transform()->Find("LevelSelect")->gameObject());
+    ASSERT_TRUE(world.StepUntil([&] { return levelSelect->activeSelf(); }, 60));
+    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+    const auto& tiles = levelSelect->GetComponent<UI_LevelSelect>()->levels;
+    ASSERT_EQ(tiles.size(), 11u);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        auto tile = tiles[i]->transform();
+        auto number = tile->Find("Label")->gameObject()->GetComponent<Text>();
+        EXPECT_EQ(number->text(), std::to_string(i + 1));
+        const bool won = i < 3 || i == 7;
+        EXPECT_EQ(tile->Find("Won")->gameObject()->activeInHierarchy(), won) << "level " << i + 1;
+    }
+}
+
 TEST_F(GameScenes, DebugMenuOnlyWithTheDeveloperSwitch) {
     const bool debugBuild = Application::isDebugBuild();
     Application::SetDebugBuild(false);

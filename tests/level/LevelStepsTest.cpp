@@ -147,6 +147,8 @@ TEST(LevelSteps, TheWinMovesTheSelectedLevelOnAndPays) {
         ASSERT_TRUE(brew.Play()) << brew.run.Where();
         EXPECT_EQ(PlayerData::SelectedLevelIdx(), row.last ? 0 : selected + 1);
         EXPECT_EQ(PlayerData::LastPlayedLevelIdx(), selected);
+        EXPECT_TRUE(PlayerData::HasWonLevel(selected)) << "won, past the wrap too";
+        EXPECT_FALSE(PlayerData::HasWonLevel(row.last ? 0 : selected + 1));
         EXPECT_EQ(PlayerData::ManaCrystals(), crystals + 10);
     }
 }

@@ -191,8 +191,13 @@ def level_select_panel():
                 {"class": "Button", "targetGraphic": {"ref": entry, "component": "Image"}},
                 {"class": "ButtonClick"},
                 {"class": "UI_LevelElement", "btnText": {"ref": entry + "/Label", "component": "Text"},
-                 "btn": {"ref": entry, "component": "Button"}},
-            ], [label("Label", "\u2605", 90, color=PAPER)], active=False),
+                 "btn": {"ref": entry, "component": "Button"}, "wonMark": {"ref": entry + "/Won"}},
+            ], [
+                # The level's number; under it a gold star once the level is won.
+                label("Label", "", 90, rect((0, 0.35), (1, 1), (0, 0), (0, 0)), PAPER),
+                node("Won", rect((0, 0), (1, 0.4), (0, 0), (0, 0)), children=[
+                    label("Star", "\u2605", 64, color="#FFD54F")], active=False),
+            ], active=False),
         ]),
         button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
                GREY),
