@@ -260,8 +260,17 @@ def badges():
         for n, c in RARITY] + [
         ui("Name", (150, 46), (0, -150), [img(BADGE_PLATE)], [ui("Label", (150, 46), (0, 0), [txt("", 34)])],
            active=False)], size=(120, 120), over_scene=True)
+    # A padlock (a chest prize): a gold body with its keyhole under a steel shackle, standing above the
+    # rarity label. Its first image is the body, which a price hides with the rest of the lock.
+    steel = "#CFD8DC"
     lock = canvas_root("LockCanvas", [
-        ui("Lock", (60, 60), (0, 10), [img("#455A64")], [ui("Shackle", (36, 30), (0, 36), [img("#90A4AE")])]),
+        ui("Lock", (56, 44), (0, 22), [img("#FFC107")], [
+            ui("ShackleLeft", (9, 30), (-17, 34), [img(steel)]),
+            ui("ShackleRight", (9, 30), (17, 34), [img(steel)]),
+            ui("ShackleTop", (43, 9), (0, 49), [img(steel)]),
+            ui("Keyhole", (12, 12), (0, 4), [img(BADGE_PLATE)]),
+            ui("KeySlot", (5, 14), (0, -6), [img(BADGE_PLATE)]),
+        ]),
         ui("PricePlate", (130, 50), (0, 0), [img("#3E2723")], [ui("Price", (130, 50), (0, 0), [txt("", 30)])],
            active=False),
         burst(),
