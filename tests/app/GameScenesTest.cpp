@@ -51,6 +51,7 @@
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_FadeToBlack.h"
+#include "engine/fx/ParticleSystem.h"
 #include "level/PrizeBody.h"
 #include "screens/BeastiaryElement.h"
 #include "screens/UI_Beastiary.h"
@@ -323,6 +324,23 @@ TEST_F(GameScenes, TheLevelListTilesShowTheirNumbersAndWhichAreWon) {
         EXPECT_EQ(number->text(), std::to_string(i + 1));
         const bool won = i < 3 || i == 7;
         EXPECT_EQ(tile->Find("Won")->gameObject()->activeInHierarchy(), won) << "level " << i + 1;
+    }
+}
+
+// The game-over popup's bursts are crystals flying into the counter and hearts over the new Brewling:
+// each speck draws its icon, not a flat square.
+TEST_F(GameScenes, TheGameOverBurstsDrawCrystalsAndHeartsNotSquares) {
+    BootToMain();
+    auto popup = Popup("GameOver");
+    ASSERT_TRUE(popup);
+    auto over = popup->GetComponent<UI_GameOver>();
+    for (const auto& [what, burst] : {std::pair{"crystals", over->gemPfx}, std::pair{"hearts", over->heartPfx}}) {
+        ASSERT_TRUE(burst) << what;
+        const auto& material = burst->renderer.material;
+        ASSERT_TRUE(material) << what << ": flat squares";
+        auto texture = material->mainTexture();
+        ASSERT_TRUE(texture) << what << ": flat squares";
+        EXPECT_EQ(texture->width(), 64) << what << ": one icon, not the whole sheet";
     }
 }
 

@@ -500,12 +500,14 @@ def game_over_popup():
              "gemsPfx": {"ref": p + "/GemPfx", "component": "ParticleSystem"}},
         ]),
         # The crystals leave the middle of the screen and fly into the counter.
-        canvas_particles("GemPfx", centred(0, 0, 10, 10), "#8FD4FF", 10, 56, 500, 3.0,
+        # Each speck is a crystal like the counter's own.
+        canvas_particles("GemPfx", centred(0, 0, 10, 10), "#FFFFFF", 10, 56, 500, 3.0,
                          {"flyIn": {"enabled": True, "target": {"ref": counter, "component": "RectTransform"},
                                     "delay": 0.4, "duration": 0.6},
-                          "main": {"playOnAwake": True}}, active=False),
-        canvas_particles("HeartPfx", centred(0, 150, 10, 10), "#FF7FB0", 8, 60, 300, 1.2,
-                         {"main": {"gravityModifier": -60}}),
+                          "main": {"playOnAwake": True},
+                          "renderer": {"material": "Materials/UI/CrystalSpeck"}}, active=False),
+        canvas_particles("HeartPfx", centred(0, 150, 10, 10), "#FFFFFF", 8, 60, 300, 1.2,
+                         {"main": {"gravityModifier": -60}, "renderer": {"material": "Materials/UI/HeartSpeck"}}),
         node("EmojiSpeechBubble", centred(260, 250, 200, 160), [
             {"class": "Animator", "controller": "Screen"}, image(PAPER, raycast=False),
         ], [label("Label", "\u2665", 80, color="#FF7FB0")], active=False),
