@@ -637,10 +637,31 @@ def chest_reward_popup():
             node(n, full(), [image(c, raycast=False)], [label("Label", n.upper(), 48, color=PAPER)], active=False)
             for n, c in RARITY_BADGES], active=False),
         # A low chest above Collect, so the prize between its lifted lid and the badge has room.
+        # Planks of wood bound by iron straps with gold corners, a gold hasp and keyhole at the front, and
+        # a domed lid with its own straps and rim: it reads as a treasure chest, not as two boards.
         node("Chest", centred(0, -150, 420, 240), [{"class": "Animator", "controller": "ChestReward"}], [
             node("Body", centred(0, -40, 380, 120), [image("#8B5A2B", raycast=False)], [
-                node("Band", centred(0, 0, 60, 120), [image("#F2C94C", raycast=False)])]),
-            node("Lid", centred(0, 50, 400, 80), [image("#A0522D", raycast=False)]),
+                node("Plank", centred(0, 20, 380, 4), [image("#5D3A1A", raycast=False)]),
+                node("PlankLow", centred(0, -20, 380, 4), [image("#5D3A1A", raycast=False)]),
+                node("Foot", centred(0, -54, 380, 12), [image("#4E342E", raycast=False)]),
+                node("StrapLeft", centred(-120, 0, 26, 120), [image("#455A64", raycast=False)]),
+                node("StrapRight", centred(120, 0, 26, 120), [image("#455A64", raycast=False)]),
+                node("CornerLeft", centred(-178, 48, 24, 24), [image("#F2C94C", raycast=False)]),
+                node("CornerRight", centred(178, 48, 24, 24), [image("#F2C94C", raycast=False)]),
+                node("CornerLowLeft", centred(-178, -48, 24, 24), [image("#F2C94C", raycast=False)]),
+                node("CornerLowRight", centred(178, -48, 24, 24), [image("#F2C94C", raycast=False)]),
+                node("Band", centred(0, 22, 64, 76), [image("#F2C94C", raycast=False)], [
+                    node("Keyhole", centred(0, 4, 16, 16), [image("#3E2723", raycast=False)]),
+                    node("KeySlot", centred(0, -12, 7, 20), [image("#3E2723", raycast=False)])]),
+            ]),
+            node("Lid", centred(0, 50, 400, 80), [image("#A0522D", raycast=False)], [
+                node("Dome", centred(0, 48, 360, 22), [image("#A0522D", raycast=False)]),
+                node("DomeTop", centred(0, 64, 300, 14), [image("#A0522D", raycast=False)]),
+                node("Rim", centred(0, -36, 400, 10), [image("#F2C94C", raycast=False)]),
+                node("StrapLeft", centred(-120, 10, 26, 110), [image("#455A64", raycast=False)]),
+                node("StrapRight", centred(120, 10, 26, 110), [image("#455A64", raycast=False)]),
+                node("Hasp", centred(0, -22, 40, 36), [image("#F2C94C", raycast=False)]),
+            ]),
         ]),
         node("Prizes", centred(0, 24, 800, 200), children=pivots),
         button("Open", "Open", card_path, p, "ClickOpenChest", centred(0, -380, 600, 150), GREEN),
