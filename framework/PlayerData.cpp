@@ -521,6 +521,19 @@ bool PlayerData::HasLevelUnlockedCauldron(int lvlIdx) {
     return std::find(list.begin(), list.end(), lvlIdx) != list.end();
 }
 
+bool PlayerData::HasWonLevel(int lvlIdx) {
+    if (lvlIdx < SelectedLevelIdx()) return true;
+    const auto won = PlayerDataUtil::GetObject(wonLevels, IntList{}).values;
+    return std::find(won.begin(), won.end(), lvlIdx) != won.end();
+}
+
+void PlayerData::MarkLevelWon(int lvlIdx) {
+    auto record = PlayerDataUtil::GetObject(wonLevels, IntList{});
+    if (std::find(record.values.begin(), record.values.end(), lvlIdx) != record.values.end()) return;
+    record.values.push_back(lvlIdx);
+    PlayerDataUtil::SetObject(wonLevels, record);
+}
+
 void PlayerData::UnlockCauldronLevel(int lvlIdx) {
     auto record = PlayerDataUtil::GetObject(levelUnlockedCauldron, IntList{});
     record.values.push_back(lvlIdx);

@@ -103,6 +103,7 @@ public:
     static constexpr const char* gardenGrid = "gardenGrid";
     static constexpr const char* gardenGrid2 = "gardenGrid2";
     static constexpr const char* levelUnlockedCauldron = "levelUnlockedCauldron";
+    static constexpr const char* wonLevels = "wonLevels";
     static constexpr const char* lastBrewlingCreatedIngredientCount = "lastBrewlingCreatedIngredientCount";
     static constexpr const char* lastWatchedBeastiaryPage = "lastWatchedBeastiaryPage";
     static constexpr const char* brewlingBeastiaryHasShownNewIdList = "brewlingBeastiaryHasShownNewIdList";
@@ -238,6 +239,10 @@ public:
     static bool IsNewIngredient(const std::string& ingredientName);
     static bool HasLevelUnlockedCauldron(int lvlIdx);
     static void UnlockCauldronLevel(int lvlIdx);
+    // The levels of the level order the player has won, kept past the wrap to the first. Saves from
+    // before the record count the levels before the selected one as won.
+    static bool HasWonLevel(int lvlIdx);
+    static void MarkLevelWon(int lvlIdx);
 
     // ---- What the level catalogue answers, once it is loaded ----
     // Until the catalogue sets them these fall back as documented.

@@ -10,6 +10,7 @@
 #include "engine/fx/ParticleSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Publisher.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Instantiate.h"
@@ -32,6 +33,9 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
+// The rarity badge's child after the four rarities: a saved Brewling's first name.
+constexpr int kBrewlingNameBadge = 4;
+
 // Below this many screen heights a press is still a tap.
 constexpr float kTapDistance = 0.035f;
 
@@ -45,6 +49,10 @@ const char* GroupEventName(int groupIdx) {
 }
 
 bool VideoUnlocksOn() { return LevelAssets::CurrentFunnel().unlockIngredientsWithRV; }
+
+// A video unlock is an offer only while a video can play now: offline or with none loaded, a tray of
+// video unlocks holds nothing the player can take.
+bool VideoCanPlay() { return engine::Publisher::Get().IsRewardedVideoReady("UnlockIngredient_RV"); }
 
 // Saved lists outlive catalogue changes: a name the catalogue no longer knows
 // is said once and left in the list as it was saved.
@@ -112,7 +120,7 @@ bool GroupedIngredients::IsUnlocked(const IngredientBase& ingredient) {
 bool GroupedIngredients::IsTakeable(const IngredientBase& ingredient) {
     if (ingredient.IsDone() || !ingredient.RigProblem().empty()) return false;
     if (IsUnlocked(ingredient)) return true;
-    if (VideoUnlocksOn() && ingredient.isUnlockWithRV) return true;
+    if (VideoUnlocksOn() && ingredient.isUnlockWithRV && VideoCanPlay()) return true;
     return ingredient.isPurchasable && PlayerData::ManaCrystals() >= ingredient.crystalPurchasePrice;
 }
 
@@ -303,8 +311,17 @@ void GroupedIngredients::BuildBadges(IngredientBase& ingredient) {
     if (auto rarity = make(assets->rarityCanvas)) {
         auto t = rarity->transform();
         for (int i = 0; i < 4 && i < static_cast<int>(t->childCount()); ++i) t->GetChild(i)->gameObject()->SetActive(false);
-        const int r = static_cast<int>(ingredient.prizeContribution.rarity);
-        if (r >= 0 && r < static_cast<int>(t->childCount())) t->GetChild(r)->gameObject()->SetActive(true);
+        // A saved Brewling on the merge tray is told from the others by its first name, not a rarity.
+        const auto brewling = KindOf(ingredient) == "BrewlingIngredient"
+                                  ? PlayerData::GetSavedBrewling(ingredient.brewlingIdx)
+                                  : std::nullopt;
+        const int r = brewling ? kBrewlingNameBadge : static_cast<int>(ingredient.prizeContribution.rarity);
+        if (r >= 0 && r < static_cast<int>(t->childCount())) {
+            auto shown = t->GetChild(r)->gameObject();
+            shown->SetActive(true);
+            if (brewling)
+                if (auto label = shown->GetComponentInChildren<engine::Text>(true)) label->SetText(brewling->firstName);
+        }
         ingredient.rarityCanvas = canvasOf(rarity);
     }
     if (!ingredient.newIngredientCanvas && PlayerData::IsNewIngredient(name))

@@ -317,8 +317,10 @@ void Level::StartLevel() {
     TrayIn();
     if (PlayerData::UnlockedIngredients().empty() || isBrewlingMergeLevel)
         if (auto tutorial = CanvasController::GetOverlay<UI_Tutorial>())
-            tutorial->ShowTutorial(UI_Tutorial::TutorialID::dropInIngredient);
-    Instruction("Add Essence");
+            tutorial->ShowTutorial(isBrewlingMergeLevel ? UI_Tutorial::TutorialID::dropInBrewling
+                                                        : UI_Tutorial::TutorialID::dropInIngredient);
+    // "Add Essence" for a body group, "Add Brewling" in the merge.
+    Instruction(GroupInstruction());
     SetLevelStep(LevelSteps::Ingredient);
     if (magicManual) magicManual->Init();
 }
@@ -591,6 +593,7 @@ void Level::WinStep() {
         CreatePrize();
         const int selected = PlayerData::SelectedLevelIdx();
         PlayerData::SetLastPlayedLevelIdx(selected);
+        PlayerData::MarkLevelWon(selected);
         const int next = selected + 1;
         PlayerData::SetSelectedLevelIdx(next >= LevelAssets::GetAmountOfLevels() ? 0 : next);
     }

@@ -4,6 +4,7 @@
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
 #include "framework/PlayerData.h"
+#include "level/Level.h"
 #include "level/LevelAssets.h"
 
 BREW_REGISTER_COMPONENT(MainProgressDots)
@@ -16,6 +17,7 @@ void MainProgressDots::VisitFields(engine::FieldVisitor& v) {
     v("group", group);
     v("fill", fill);
     v("dotTemplate", dotTemplate);
+    v("mergeTitle", mergeTitle);
 }
 
 void MainProgressDots::OnEnable() {
@@ -27,6 +29,15 @@ void MainProgressDots::OnEnable() {
         if (!copy) return;
         dots.push_back(copy->GetComponent<MainProgressDotElement>());
         copy->SetActive(true);
+    }
+    // The merge is played from the garden: the level order's numbers say nothing about it.
+    const bool merge = Level::current && Level::current->isBrewlingMergeLevel;
+    if (mergeTitle) mergeTitle->SetActive(merge);
+    if (auto line = fill ? fill->transform()->parent() : engine::Ref<engine::Transform>()) line->gameObject()->SetActive(!merge);
+    if (merge) {
+        for (auto& dot : dots)
+            if (dot) dot->gameObject()->SetActive(false);
+        return;
     }
     const float width = group ? group->rect().width : 0.0f;
     const int selected = PlayerData::SelectedLevelIdx();

@@ -15,6 +15,8 @@ public:
     engine::Ref<engine::Image> fill;
     engine::Ref<MainProgressDotElement> dotTemplate;
     std::vector<engine::Ref<MainProgressDotElement>> dots;
+    // Shown instead of the row in the merge level, which stands outside the level order.
+    engine::Ref<engine::GameObject> mergeTitle;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void OnEnable() override;

@@ -11,6 +11,8 @@ void RockManual::VisitFields(engine::FieldVisitor& v) {
     v("bodyText", bodyText);
     v("colText", colText);
     v("featureText", featureText);
+    v("deactivatedMaterial", deactivatedMaterial);
+    v("activatedMaterial", activatedMaterial);
 }
 
 void RockManual::Start() {

@@ -51,9 +51,11 @@ void BrewlingIngredient::LoadData(const PlayerData::SavedBrewling& saved) {
         for (const auto& f : features) hasTail = hasTail || f.featureId.location == PrizeFeatureLocation::Tail;
         prizeBody->AddFeature(features, hasTail);
     }
+    // Standing on its cushion, facing the table's camera as on its stand at the end of a level (the body
+    // templates stand upright in their own frame), as large as a slot of the tray holds.
     auto t = prizeBody->transform();
-    t->SetLocalPosition(engine::Vector3(0, 1, -2));
-    t->SetLocalScale(engine::Vector3(0.35f));
-    t->SetLocalRotation(engine::Euler(90, 0, 0));
+    t->SetLocalPosition(engine::Vector3(0, 0.06f, 0));
+    t->SetLocalScale(engine::Vector3(kMiniatureScale));
+    t->SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
     if (prizeBody->anim) prizeBody->anim->Play("Idle");
 }

@@ -8,6 +8,7 @@
 class BrewlingIngredient : public DropIngredient {
 public:
     engine::Ref<PrizeBody> prizeBody;
+    static constexpr float kMiniatureScale = 0.4f;
 
     void SetBrewlingIdx(int id) override;
     void LoadData(const PlayerData::SavedBrewling& saved);

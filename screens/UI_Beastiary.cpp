@@ -55,6 +55,14 @@ void UI_Beastiary::OnEnable() {
 }
 
 void UI_Beastiary::RecordShownAsNew() {
+    // The book was open: the main panel's and the garden's tags have done their work, whichever
+    // pages the new species fill. A card on a page left unvisited shows its own tag until the book
+    // closes, as the cards that came into view do.
+    for (const auto& brewling : PlayerData::GetSavedBrewlings().brewlings)
+        if (PlayerData::ShouldShowAsNewInBeastiary(brewling.ingredients) &&
+            std::find(queuedNewIngredients.begin(), queuedNewIngredients.end(), brewling.ingredients) ==
+                queuedNewIngredients.end())
+            queuedNewIngredients.push_back(brewling.ingredients);
     for (const auto& names : queuedNewIngredients)
         PlayerData::ShowAsNewInBeastiary(names);
     queuedNewIngredients.clear();

@@ -48,6 +48,8 @@ std::string UI_Tutorial::MemberName(TutorialID id) {
         return "scoopIngredient";
     case TutorialID::cutIngredient:
         return "cutIngredient";
+    case TutorialID::dropInBrewling:
+        return "dropInBrewling";
     }
     return std::to_string(static_cast<int>(id));
 }

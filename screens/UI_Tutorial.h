@@ -24,6 +24,8 @@ public:
         grateIngredient = 10,
         scoopIngredient = 11,
         cutIngredient = 12,
+        // The merge level's tray holds saved Brewlings, not ingredients.
+        dropInBrewling = 13,
     };
 
     struct Tutorial {

@@ -51,6 +51,8 @@
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_FadeToBlack.h"
+#include "engine/fx/ParticleSystem.h"
+#include "level/PrizeBody.h"
 #include "screens/BeastiaryElement.h"
 #include "screens/UI_Beastiary.h"
 #include "screens/UI_ChestReward.h"
@@ -302,6 +304,46 @@ TEST_F(GameScenes, TheLevelListShowsTheFunnelAndPlayStartsLevelOne) {
     ASSERT_TRUE(level);
     EXPECT_FALSE(level->isBrewlingMergeLevel);
     EXPECT_EQ(PlayerData::SelectedLevelIdx(), 0);
+}
+
+// Each tile of the level list shows its level's number and, once that level is won, a star: the levels
+// before the selected one, and those won before the order wrapped to the first.
+TEST_F(GameScenes, TheLevelListTilesShowTheirNumbersAndWhichAreWon) {
+    BootToMain();
+    PlayerData::SetSelectedLevelIdx(3);
+    PlayerData::MarkLevelWon(7);
+    auto main = Panel("Main");
+    auto levelSelect = Panel("LevelSelect");
+    ASSERT_TRUE(main && levelSelect);
+    Tap(main->transform()->Find("LevelSelect")->gameObject());
+    ASSERT_TRUE(world.StepUntil([&] { return levelSelect->activeSelf(); }, 60));
+    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 60));
+    const auto& tiles = levelSelect->GetComponent<UI_LevelSelect>()->levels;
+    ASSERT_EQ(tiles.size(), 11u);
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        auto tile = tiles[i]->transform();
+        auto number = tile->Find("Label")->gameObject()->GetComponent<Text>();
+        EXPECT_EQ(number->text(), std::to_string(i + 1));
+        const bool won = i < 3 || i == 7;
+        EXPECT_EQ(tile->Find("Won")->gameObject()->activeInHierarchy(), won) << "level " << i + 1;
+    }
+}
+
+// The game-over popup's bursts are crystals flying into the counter and hearts over the new Brewling:
+// each speck draws its icon, not a flat square.
+TEST_F(GameScenes, TheGameOverBurstsDrawCrystalsAndHeartsNotSquares) {
+    BootToMain();
+    auto popup = Popup("GameOver");
+    ASSERT_TRUE(popup);
+    auto over = popup->GetComponent<UI_GameOver>();
+    for (const auto& [what, burst] : {std::pair{"crystals", over->gemPfx}, std::pair{"hearts", over->heartPfx}}) {
+        ASSERT_TRUE(burst) << what;
+        const auto& material = burst->renderer.material;
+        ASSERT_TRUE(material) << what << ": flat squares";
+        auto texture = material->mainTexture();
+        ASSERT_TRUE(texture) << what << ": flat squares";
+        EXPECT_EQ(texture->width(), 64) << what << ": one icon, not the whole sheet";
+    }
 }
 
 TEST_F(GameScenes, DebugMenuOnlyWithTheDeveloperSwitch) {
@@ -661,40 +703,68 @@ TEST_F(GameScenes, AFinishedLevelEndsInThePopupWithTheNewBrewlingAndNextOpensThe
 
 namespace {
 
-// The collection from the main screen by touch: a Brewling brewed and not yet
-// seen carries the new tag, and closing the popup takes the tag away.
-TEST_F(GameScenes, TheBeastiaryOpensByTouchShowsTheNewSpeciesAndItsCloseClearsTheTag) {
-    BootToMain();
-    PlayerData::SetSelectedLevelIdx(1); // the collection button shows from the second level
-    auto level = Level::current;
-    ASSERT_TRUE(level);
-    // A body, a colour and a feature: the first of each of those groups.
-    const auto& groups = LevelAssets::Instance()->ingredientGroups;
-    ASSERT_GE(groups.size(), 3u);
-    for (size_t g = 0; g < 3; ++g)
-        level->addedIngredients.push_back(groups[g].ingredients.front().name);
-    level->CreatePrize();
-    CanvasController::ClosePanel(CanvasController::Panels::Main);
-    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
-    CanvasController::Open(CanvasController::Panels::Main);
-    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
-    auto main = Panel("Main")->GetComponent<UI_Main>();
-    ASSERT_TRUE(main->beastiaryNewTag->activeInHierarchy()) << "a species not seen yet";
+// The collection from the main screen by touch: a Brewling brewed and not yet seen carries the new
+// tag, and closing the popup takes the main panel's tag away, whichever pages the new species fill.
+struct BeastiaryCase {
+    const char* what;
+    // Per brew: how many ingredients of each group (body, colour, feature) go in.
+    std::vector<std::array<int, 3>> brews;
+};
+class BeastiaryTags : public GameScenes, public ::testing::WithParamInterface<int> {};
 
-    Tap(main->beastiaryButton);
-    auto popup = Popup("Beastiary");
-    ASSERT_TRUE(world.StepUntil([&] { return popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
-                                120));
-    auto beastiary = popup->GetComponent<UI_Beastiary>();
-    ASSERT_FALSE(beastiary->brewlingsCollected.empty()) << world.log.Dump();
-    auto first = beastiary->elements.front();
-    EXPECT_TRUE(first->newTag->activeSelf());
-    EXPECT_TRUE(first->brewling) << "the miniature";
+TEST_P(BeastiaryTags, TheBeastiaryOpensByTouchShowsTheNewSpeciesAndItsCloseClearsTheTag) {
+    const std::vector<BeastiaryCase> cases = {
+        {"one species of a body, a colour and a feature", {{1, 1, 1}}},
+        {"species on two pages: a body and a feature, then a body, two colours and a feature",
+         {{1, 0, 1}, {1, 2, 1}}},
+        {"three species on three pages", {{1, 1, 0}, {1, 1, 1}, {1, 2, 2}}},
+    };
+    {
+        const auto& c = cases[static_cast<size_t>(GetParam())];
+        SCOPED_TRACE(c.what);
+        BootToMain();
+        PlayerData::SetSelectedLevelIdx(1); // the collection button shows from the second level
+        auto level = Level::current;
+        ASSERT_TRUE(level);
+        const auto& groups = LevelAssets::Instance()->ingredientGroups;
+        ASSERT_GE(groups.size(), 3u);
+        for (const auto& counts : c.brews) {
+            level->addedIngredients.clear();
+            for (size_t g = 0; g < 3; ++g)
+                for (int i = 0; i < counts[g]; ++i) level->addedIngredients.push_back(groups[g].ingredients[i].name);
+            level->CreatePrize();
+        }
+        CanvasController::ClosePanel(CanvasController::Panels::Main);
+        ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
+        CanvasController::Open(CanvasController::Panels::Main);
+        ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
+        auto main = Panel("Main")->GetComponent<UI_Main>();
+        ASSERT_TRUE(main->beastiaryNewTag->activeInHierarchy()) << "a species not seen yet";
 
-    Tap(popup->transform()->Find("Card")->Find("Close")->gameObject());
-    ASSERT_TRUE(world.StepUntil([&] { return !popup->activeInHierarchy(); }, 120));
-    EXPECT_FALSE(main->beastiaryNewTag->activeInHierarchy()) << "seen now";
+        Tap(main->beastiaryButton);
+        auto popup = Popup("Beastiary");
+        ASSERT_TRUE(world.StepUntil(
+            [&] { return popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; }, 120));
+        auto beastiary = popup->GetComponent<UI_Beastiary>();
+        ASSERT_FALSE(beastiary->brewlingsCollected.empty()) << world.log.Dump();
+        auto first = beastiary->elements.front();
+        EXPECT_TRUE(first->newTag->activeSelf());
+        ASSERT_TRUE(first->brewling) << "the miniature";
+        // The species line heads the card, clear of the miniature it names.
+        auto controller = CanvasController::Instance();
+        const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+        const Rect model = ModelsOnScreen(*first->brewling->gameObject(), cam);
+        const Rect name = RectTransformUtility::ScreenRect(first->brewlingName->rectTransform(), cam);
+        EXPECT_GT(model.width, 0.0f);
+        EXPECT_FALSE(model.Overlaps(name)) << "the name over the miniature: model " << model.y << " to "
+                                           << model.yMax() << ", name " << name.y << " to " << name.yMax();
+
+        Tap(popup->transform()->Find("Card")->Find("Close")->gameObject());
+        ASSERT_TRUE(world.StepUntil([&] { return !popup->activeInHierarchy(); }, 120));
+        EXPECT_FALSE(main->beastiaryNewTag->activeInHierarchy()) << "seen now";
+    }
 }
+INSTANTIATE_TEST_SUITE_P(GameScenes, BeastiaryTags, ::testing::Range(0, 3));
 
 } // namespace
 

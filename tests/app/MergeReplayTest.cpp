@@ -76,12 +76,12 @@ void PrepareBothWorlds(Road& road) {
     second["brewlings"] = first["brewlings"];
     store.SetString("PlayerData:gardenGrid2", second.dump());
     const json saved = json::array({
-        Brewed(1, "Pip", {Body("Body_Blob", "MoonMushroom"), Feature(2, 1, "FoxTuft", 0)}, {"MoonMushroom", "FoxTuft"}),
-        Brewed(2, "Bo", {Body("Body_Bunny", "FrogEgg"), Colour("Ruby", "RubyDust"), Colour("Sapphire", "SapphireSyrup")},
+        Brewed(1, "Pip", {Body("Body_Blob", "Puffcap"), Feature(2, 1, "Foxtail", 0)}, {"MoonMushroom", "FoxTuft"}),
+        Brewed(2, "Bo", {Body("Body_Bunny", "Hopper"), Colour("Ruby", "Ruby"), Colour("Sapphire", "Azure")},
                {"FrogEgg", "RubyDust", "SapphireSyrup"}),
-        Brewed(3, "Kit", {Body("Body_Blob", "MoonMushroom"), Colour("Ruby", "RubyDust"), Feature(3, 9, "BatWing", 1)},
+        Brewed(3, "Kit", {Body("Body_Blob", "Puffcap"), Colour("Ruby", "Ruby"), Feature(3, 9, "Batwing", 1)},
                {"MoonMushroom", "RubyDust", "BatWing"}),
-        Brewed(4, "Dot", {Body("Body_Bunny", "FrogEgg"), Feature(2, 1, "FoxTuft", 0)}, {"FrogEgg", "FoxTuft"}),
+        Brewed(4, "Dot", {Body("Body_Bunny", "Hopper"), Feature(2, 1, "Foxtail", 0)}, {"FrogEgg", "FoxTuft"}),
     });
     store.SetString("PlayerData:savedBrewlings", json{{"brewlings", saved}}.dump());
     ASSERT_TRUE(store.Save());
@@ -110,16 +110,16 @@ TEST(MergeReplay, TheCauldronFusesThreeFirstTierBrewlingsIntoOneOfTheSecondTier)
         {"cauldron.png", "the cauldron in the second world", {235, 475, 315, 495, pot}},
         {"cauldron.png", "the cauldron's invitation pointer", {264, 425, 282, 440, {255, 179, 71}}},
         {"cauldron.png", "the snow around it", {300, 520, 420, 580, snow}},
-        {"tray.png", "merge level: the backdrop", {10, 250, 80, 550, kPurple}},
-        {"tray.png", "merge level: the group's title card", {45, 135, 140, 195, {36, 24, 54}}},
-        {"tray.png", "merge level: the scene's cauldron", {200, 470, 340, 530, {40, 52, 60}}},
-        {"tray.png", "merge level: the first Brewling of the tray, undyed", {205, 665, 245, 685, {215, 205, 240}}, true},
-        {"tray.png", "merge level: the third, ruby, over the tray's third plate", {302, 680, 324, 690, ruby}, true},
-        {"tray-last.png", "merge level, third group: the ruby Brewling first on the tray", {205, 670, 240, 690, ruby},
+        {"tray.png", "merge level: the backdrop", {10, 250, 60, 500, kPurple}},
+        {"tray.png", "merge level: the group's title card", {45, 135, 70, 195, {36, 24, 54}}},
+        {"tray.png", "merge level: the scene's cauldron", {200, 250, 340, 300, {40, 52, 60}}},
+        {"tray.png", "merge level: the first Brewling of the tray, undyed", {185, 545, 215, 575, {215, 205, 240}}, true},
+        {"tray.png", "merge level: the third, ruby, over the tray's third plate", {330, 535, 360, 560, ruby}, true},
+        {"tray-last.png", "merge level, third group: the ruby Brewling first on the tray", {185, 545, 215, 575, ruby},
          true},
-        {"tray-last.png", "merge level, third group: the third plate empty", {302, 680, 324, 690, {211, 205, 207}}},
+        {"tray-last.png", "merge level, third group: the third plate empty", {330, 585, 345, 600, {211, 205, 207}}},
         {"wand.png", "wand step: the three step dots done", {210, 218, 230, 232, kGreen}},
-        {"wand.png", "wand step: the cauldron", {200, 440, 340, 540, {30, 40, 47}}},
+        {"wand.png", "wand step: the cauldron", {150, 280, 390, 330, {30, 40, 47}}},
         {"popup.png", "game-over popup: its band", {0, 0, 540, 20, {65, 44, 93}}},
         {"popup.png", "game-over popup: Next", {285, 662, 335, 700, kGreen}},
         {"popup.png", "game-over popup: the fused Brewling, ruby", {300, 420, 400, 480, ruby}, true},

@@ -55,9 +55,13 @@ Brewed CheckBrewed(const Road& road, const std::vector<std::string>& ingredients
 void ExpectShare(const Road& road, const Brewed& brewed, const std::string& ingredient, int type,
                  const std::string& name) {
     nlohmann::json share = nlohmann::json::object();
-    if (brewed.brewling.is_object())
-        for (const auto& c : brewed.brewling["contributions"])
-            if (c["tribeName"] == ingredient) share = c;
+    // A Brewling keeps each ingredient's share at that ingredient's place in its list.
+    if (brewed.brewling.is_object()) {
+        const auto& names = brewed.brewling["ingredients"];
+        const auto& shares = brewed.brewling["contributions"];
+        for (size_t i = 0; i < names.size() && i < shares.size(); ++i)
+            if (names[i] == ingredient) share = shares[i];
+    }
     EXPECT_EQ(share.value("contributionType", -1), type) << road.name << ", brewed: what " << ingredient << " gives";
     const auto id = share.value(type == 0 ? "bodyId" : "colorId", nlohmann::json::object());
     EXPECT_EQ(id.value("name", ""), name) << road.name << ", brewed: the share of " << ingredient;

@@ -178,6 +178,9 @@ TEST(TreasureReplay, ChestsAreDugAndOpenedIntoThePopupAndARamHornPrizeEndsInTheR
         {"chest reward.png", "popup: its card", {60, 400, 130, 780, kPaper}},
         {"chest reward.png", "popup: the won EmberPepper", {235, 412, 315, 416, {255, 98, 3}}},
         {"chest reward.png", "popup: Collect", {150, 620, 370, 670, kGreen}},
+        // The chest reads as a chest: iron straps over its planks, a gold hasp at the front.
+        {"chest reward.png", "popup: the chest's left strap", {205, 555, 212, 595, {69, 90, 100}}},
+        {"chest reward.png", "popup: the chest's gold hasp", {256, 548, 264, 556, {242, 201, 76}}},
         {"chest collected.png", "collected: the popup closed on the meadow", {60, 590, 480, 680, kMeadow}},
         {"chest second.png", "second popup: its card", {60, 400, 130, 780, kPaper}},
         {"chest second.png", "second popup: the won RamHorn", {228, 395, 248, 405, kRamHorn}, true},

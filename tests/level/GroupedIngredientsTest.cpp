@@ -3,6 +3,7 @@
 // unlocks them, and what it does with odd templates and saved lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypesRegistry.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
@@ -459,6 +462,44 @@ TEST_F(GroupedIngredientsTest, SavedListsNamingUnknownIngredientsAreKeptAndSaidO
     EXPECT_EQ(tw.log.CountContaining("unknown ingredient \"Vanished\""), 1);
     EXPECT_EQ(PlayerData::UnlockedIngredients(), (std::vector<std::string>{"Frog", "Gone"}));
     EXPECT_EQ(PlayerData::NewIngredients(), std::vector<std::string>{"Vanished"});
+}
+
+} // namespace
+
+namespace {
+
+// A chest prize's badge reads as a padlock: a gold body under its shackle, standing above the rarity
+// label rather than over it, and no price, since crystals do not buy it.
+TEST_F(GroupedIngredientsTest, AChestPrizesLockReadsAsAPadlockAboveItsRarity) {
+    Catalogue({{"Horn", true}});
+    auto tray = StartedTray();
+    auto& horn = Ingredient(*tray, "Horn");
+    ASSERT_TRUE(horn.lockCanvas && horn.rarityCanvas);
+    auto body = horn.lockCanvas->transform()->Find("Lock");
+    ASSERT_TRUE(body && body->gameObject()->activeInHierarchy());
+    const Color gold = body->gameObject()->GetComponent<Image>()->color;
+    EXPECT_GT(gold.r, gold.b + 0.4f) << "a gold lock, not a grey box";
+    int shackle = 0;
+    for (int i = 0; i < body->childCount(); ++i)
+        if (body->GetChild(i)->gameObject()->name().starts_with("Shackle")) ++shackle;
+    EXPECT_EQ(shackle, 3) << "the shackle's two sides and its bow";
+    for (const auto& t : horn.lockCanvas->GetComponentsInChildren<Text>())
+        EXPECT_FALSE(t->gameObject()->activeInHierarchy() && !t->text().empty()) << "a price: " << t->text();
+    // Both badges hang at one point over the ingredient, so their children's rectangles compare in place:
+    // the lowest point of the lock against the top of the rarity's mark.
+    auto heights = [](const Ref<Transform>& t) {
+        auto rt = t->gameObject()->GetComponent<RectTransform>();
+        const float y = rt->anchoredPosition().y, h = rt->sizeDelta().y;
+        return std::make_pair(y - h / 2, y + h / 2);
+    };
+    auto lowest = [&](const Ref<Transform>& t) { return heights(t).first; };
+    auto highest = [&](const Ref<Transform>& t) { return heights(t).second; };
+    Ref<Transform> mark;
+    for (int i = 0; i < horn.rarityCanvas->transform()->childCount(); ++i)
+        if (horn.rarityCanvas->transform()->GetChild(i)->gameObject()->activeSelf())
+            mark = horn.rarityCanvas->transform()->GetChild(i);
+    ASSERT_TRUE(mark);
+    EXPECT_GT(lowest(body), highest(mark)) << "the lock stands over the rarity's mark";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "garden/GardenController.h"
 #include "level/BrewlingImages.h"
 #include "level/Level.h"
+#include "level/LevelAssets.h"
 #include "screens/UI_GameOver.h"
 #include "tests/level/LevelRun.h"
 
@@ -39,6 +40,18 @@ TEST(LevelPrizeRun, APlayedLevelEndsInThePopupWithItsBrewlingAndNextShowsTheGard
     ASSERT_TRUE(world.StepUntil([&] { return next->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
                                 180));
     EXPECT_EQ(popup->GetComponent<UI_GameOver>()->brewlingName->text(), saved->firstName);
+    // The species line reads as a creature's name, the feature's word before the body's, never the
+    // ingredients' ids, and stands clear of the ingredient pictures under it.
+    auto tribe = popup->GetComponent<UI_GameOver>()->brewlingTribe;
+    ASSERT_TRUE(tribe);
+    EXPECT_EQ(tribe->text(), "Foxtail Hopper");
+    for (const auto& id : LevelAssets::ingredientNames())
+        EXPECT_EQ(tribe->text().find(id), std::string::npos) << id;
+    auto icons = popup->transform()->Find("WinPivot")->Find("Icons");
+    ASSERT_TRUE(icons);
+    for (int i = 0; i < icons->childCount(); ++i)
+        if (auto icon = icons->GetChild(i)->gameObject(); icon->activeInHierarchy())
+            EXPECT_FALSE(run.ScreenRectOf(tribe->gameObject()).Overlaps(run.ScreenRectOf(icon))) << icon->name();
     // The hint to turn the Brewling shows with the popup, clear of its buttons.
     auto hint = run.Hint(UI_Tutorial::TutorialID::RotateBrewling);
     ASSERT_TRUE(hint);

@@ -28,6 +28,7 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "engine/serial/Instantiate.h"
 #include "engine/serial/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -35,10 +36,12 @@
 #include "framework/FrameworkTypes.h"
 #include "framework/GameManager.h"
 #include "framework/GameState.h"
+#include "framework/PlayerData.h"
 #include "framework/Preloader.h"
 #include "level/GroupedIngredients.h"
 #include "level/IngredientBase.h"
 #include "level/Level.h"
+#include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
 #include "level/UI_Ingame.h"
 #include "level/WandAnimation.h"
@@ -85,6 +88,9 @@ public:
     std::deque<bool> answers;
     std::map<std::string, Driver> drivers;
     Seen seen;
+    // Whether the player taps a locked ingredient whose lock is open to them (enough crystals for its
+    // price, or a video that can play now) to unlock it before taking it.
+    bool unlockWhatIsOffered = false;
 
     explicit LevelRun(testing_support::TestWorld& w) : world(w) {
         engine::Resources::Install();
@@ -116,6 +122,35 @@ public:
             return false;
         world.Step(2);
         return world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120);
+    }
+
+    // Saves `count` Brewlings brewed from this one ingredient, as wins of plain levels save them.
+    static bool SaveBrewlingsOf(const std::string& ingredient, int count) {
+        auto* t = LevelAssets::GetIngredient(ingredient);
+        auto base = t ? t->GetComponent<IngredientBase>() : engine::Ref<IngredientBase>();
+        if (!base) return false;
+        for (int i = 0; i < count; ++i) {
+            PlayerData::SavedBrewling saved;
+            saved.brewlingId = -1;
+            saved.contributions = {base->prizeContribution};
+            saved.ingredients = {ingredient};
+            PlayerData::SaveBrewling(saved);
+        }
+        return true;
+    }
+
+    // The merge level, started as the garden's merge cauldron starts it: through the game flow.
+    static bool StartMergeLevel() {
+        auto* assets = LevelAssets::Instance();
+        auto gm = GameManager::Instance();
+        if (!assets || !gm) return false;
+        for (const auto& l : assets->levels)
+            if (l && l->isBrewlingMergeLevel) {
+                gm->LoadLevel(engine::Instantiate(*l->gameObject()));
+                gm->StartLevel();
+                return true;
+            }
+        return false;
     }
 
     // Where a canvas object shows on the screen.
@@ -335,7 +370,14 @@ private:
     }
 
     engine::Ref<GroupedIngredients> lastTray;
-    std::vector<engine::Ref<IngredientBase>> tried;
+    std::vector<engine::Ref<IngredientBase>> tried, unlockTapped;
+
+    // As the badge tells the player: a price they can pay, or a video offered while one can play.
+    static bool LockOpen(const IngredientBase& ingredient) {
+        if (ingredient.isPurchasable && PlayerData::ManaCrystals() >= ingredient.crystalPurchasePrice) return true;
+        return ingredient.isUnlockWithRV && LevelAssets::CurrentFunnel().unlockIngredientsWithRV &&
+               engine::Publisher::Get().IsRewardedVideoReady();
+    }
     bool wasStirring = false, wasWaving = false, sawPrize = false;
     int poseCountdown = -1;
 
@@ -425,6 +467,17 @@ private:
         auto tray = level->groupedIngredients;
         if (!tray || !tray->enabled() || GroupedIngredients::grabbedIngredient) return;
         if (!tray->hasBeenStarted || stillFrames < 3) return;
+        if (unlockWhatIsOffered)
+            for (const auto& ingredient : tray->ingredients) {
+                if (!ingredient || ingredient->IsDone() || GroupedIngredients::IsUnlocked(*ingredient)) continue;
+                if (std::find(unlockTapped.begin(), unlockTapped.end(), ingredient) != unlockTapped.end()) continue;
+                if (!LockOpen(*ingredient)) continue;
+                unlockTapped.push_back(ingredient);
+                const engine::Vector2 at = PressPointOn(*ingredient);
+                Press([at] { return at; }, 2);
+                Release([at] { return at; });
+                return;
+            }
         for (const auto& ingredient : tray->ingredients) {
             if (!ingredient || ingredient->IsDone() || !GroupedIngredients::IsUnlocked(*ingredient)) continue;
             // One that was tried and stayed on the tray is not tried again.

@@ -13,7 +13,9 @@
 #include "framework/PlayerData.h"
 #include "engine/serial/Instantiate.h"
 #include "level/LevelAssets.h"
+#include "level/RockManual.h"
 #include "tests/level/LevelRun.h"
+#include "tests/minigames/MinigameDrivers.h"
 
 namespace {
 
@@ -145,6 +147,8 @@ TEST(LevelSteps, TheWinMovesTheSelectedLevelOnAndPays) {
         ASSERT_TRUE(brew.Play()) << brew.run.Where();
         EXPECT_EQ(PlayerData::SelectedLevelIdx(), row.last ? 0 : selected + 1);
         EXPECT_EQ(PlayerData::LastPlayedLevelIdx(), selected);
+        EXPECT_TRUE(PlayerData::HasWonLevel(selected)) << "won, past the wrap too";
+        EXPECT_FALSE(PlayerData::HasWonLevel(row.last ? 0 : selected + 1));
         EXPECT_EQ(PlayerData::ManaCrystals(), crystals + 10);
     }
 }
@@ -152,31 +156,69 @@ TEST(LevelSteps, TheWinMovesTheSelectedLevelOnAndPays) {
 // The merge level: three saved Brewlings stirred in; the selected level stays where it was.
 TEST(LevelSteps, TheMergeLevelLeavesTheSelectedLevelAlone) {
     Brew brew;
-    auto* egg = LevelAssets::GetIngredient("FrogEgg");
-    ASSERT_TRUE(egg);
-    for (int i = 0; i < 3; ++i) {
-        PlayerData::SavedBrewling saved;
-        saved.brewlingId = -1;
-        saved.contributions = {egg->GetComponent<IngredientBase>()->prizeContribution};
-        saved.ingredients = {"FrogEgg"};
-        PlayerData::SaveBrewling(saved);
-    }
+    ASSERT_TRUE(level_run::LevelRun::SaveBrewlingsOf("FrogEgg", 3));
     PlayerData::SetSelectedLevelIdx(2);
     ASSERT_TRUE(brew.Boot({}));
-    // The garden's merge cauldron starts the merge level as the game flow does any level.
-    auto* assets = LevelAssets::Instance();
-    ASSERT_GT(assets->levels.size(), 9u);
-    auto* merge = assets->levels[9].Get();
-    ASSERT_TRUE(merge && merge->isBrewlingMergeLevel);
-    auto gm = GameManager::Instance();
-    gm->LoadLevel(engine::Instantiate(*merge->gameObject()));
-    gm->StartLevel();
+    ASSERT_TRUE(level_run::LevelRun::StartMergeLevel());
     ASSERT_TRUE(brew.run.PlayToWin()) << brew.run.Where();
     auto level = Level::current;
     ASSERT_TRUE(level && level->isBrewlingMergeLevel);
     EXPECT_EQ(level->addedBrewlingIds.size(), 3u);
     EXPECT_TRUE(PlayerData::HasMergedBrewling());
     EXPECT_EQ(PlayerData::SelectedLevelIdx(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The stone tablet of the shipped level that has one: it wears both its materials, stands where the
+// tray shot shows it clear of every ingredient on the tray (the player looks there each time a group
+// ends), and the line of each group that ended takes the lit material.
+TEST(LevelSteps, TheStoneTabletStandsInViewAndLightsTheLineOfEachGroupThatEnded) {
+    Brew brew;
+    minigame_drivers::AddAll(brew.run);
+    PlayerData::SetSelectedLevelIdx(2);
+    ASSERT_TRUE(brew.Boot({}));
+    auto level = Level::current;
+    ASSERT_TRUE(level && level->rockManual) << "the third level stands the tablet on its table";
+    auto tablet = level->rockManual;
+    ASSERT_TRUE(tablet->activatedMaterial && tablet->deactivatedMaterial);
+    EXPECT_NE(tablet->activatedMaterial, tablet->deactivatedMaterial);
+    const std::vector<engine::Ref<engine::Text>> lines = {tablet->bodyText, tablet->colText, tablet->featureText};
+    for (const auto& line : lines) ASSERT_TRUE(line);
+
+    int traysSeen = 0;
+    auto checkView = [&] {
+        auto tray = level->groupedIngredients;
+        const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+        for (const auto& line : lines) {
+            const engine::Vector2 at = level_run::LevelRun::ScreenOf(line->transform()->position());
+            EXPECT_TRUE(at.x > 0 && at.x < w && at.y > 0 && at.y < h) << line->text() << " off the screen";
+            for (const auto& i : tray->ingredients)
+                if (i && i->gameObject()->activeInHierarchy())
+                    EXPECT_GT(glm::length(level_run::LevelRun::ScreenOf(i->transform()->position()) - at), 0.1f * h)
+                        << line->text() << " stands behind " << i->gameObject()->name();
+        }
+    };
+    engine::Ref<GroupedIngredients> lastTray;
+    brew.run.TapPlay();
+    ASSERT_TRUE(brew.run.PlayUntil([&] {
+        auto tray = level->groupedIngredients;
+        // Each tray, once it rests on the table, with the lines of the groups before it lit.
+        if (tray && tray != lastTray && tray->hasBeenStarted && tray->enabled()) {
+            lastTray = tray;
+            checkView();
+            for (size_t g = 0; g < lines.size(); ++g)
+                EXPECT_EQ(lines[g]->material, g < static_cast<size_t>(traysSeen) ? tablet->activatedMaterial
+                                                                              : std::shared_ptr<engine::Material>())
+                    << lines[g]->text() << " at tray " << traysSeen;
+            ++traysSeen;
+        }
+        return false;
+    })) << brew.run.Where();
+    EXPECT_EQ(traysSeen, 3);
+    for (const auto& line : lines) EXPECT_EQ(line->material, tablet->activatedMaterial) << line->text();
 }
 
 } // namespace

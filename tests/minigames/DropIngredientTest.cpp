@@ -177,8 +177,10 @@ TEST_F(DropIngredientTest, TheBrewlingMiniatureShowsItsSavedBody) {
             << ingredient->prizeBody->gameObject()->name();
         auto t = ingredient->prizeBody->transform();
         EXPECT_EQ(t->parent(), ingredient->transform());
-        EXPECT_EQ(t->localPosition(), Vector3(0, 1, -2));
-        EXPECT_EQ(t->localScale(), Vector3(0.35f));
+        // Standing on its cushion, upright as the body templates are made.
+        EXPECT_EQ(t->localPosition(), Vector3(0, 0.06f, 0));
+        EXPECT_EQ(t->localScale(), Vector3(BrewlingIngredient::kMiniatureScale));
+        EXPECT_EQ(t->localRotation(), Quaternion(1, 0, 0, 0));
         ingredient->gameObject()->SetActive(false);
     }
     EXPECT_EQ(BrewlingIngredient::BodyTemplateName("Body_Drake", 2), "Body_Drake_Level3");

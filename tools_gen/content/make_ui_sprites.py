@@ -93,6 +93,14 @@ def main():
              "sprites": [{"name": n, "rect": {"x": i * SIZE, "y": 0, "width": SIZE, "height": SIZE}}
                          for i, n in enumerate(NAMES)]}
     (out / "InlineIcons.json").write_text(json.dumps(sheet, indent=2) + "\n")
+    # One icon alone, for the specks of a burst (the crystals that fly into a counter, the hearts over a
+    # new Brewling): a canvas particle draws its material's whole texture.
+    (ROOT / "Resources" / "Materials" / "UI").mkdir(parents=True, exist_ok=True)
+    for name, icon in (("CrystalSpeck", 0), ("HeartSpeck", 3)):
+        write_png(str(out / (name + ".png")), SIZE, SIZE, lambda px, py, icon=icon: pixel(px + icon * SIZE, py))
+        (ROOT / "Resources" / "Materials" / "UI" / (name + ".json")).write_text(json.dumps(
+            {"asset": "Material", "shader": "UI/Default", "textures": {"_MainTex": "Sprites/" + name}},
+            indent=2) + "\n")
     (ROOT / "Resources" / "TextSettings.json").write_text(
         json.dumps({"class": "TextSettings", "defaultSpriteAsset": "Sprites/InlineIcons"}, indent=2) + "\n")
 

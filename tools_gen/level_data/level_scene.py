@@ -154,6 +154,12 @@ def materials():
         "Materials/Level/Stone": {"asset": "Material", "shader": "Standard",
                                   "properties": {"_Color": [1, 1, 1, 1], "_Glossiness": 0.1}},
         "Materials/Level/Rays": {"asset": "Material", "shader": "Unlit/Transparent", "renderQueue": 3000},
+        # The stone tablet's lines: cut into the stone until their group ends, then lit, their light
+        # added to the stone's.
+        "Materials/Level/TabletLine": {"asset": "Material", "shader": "UI/Default",
+                                       "properties": {"_Color": [1, 1, 1, 1]}},
+        "Materials/Level/TabletLineLit": {"asset": "Material", "shader": "UI/Default", "blend": "AdditiveAlpha",
+                                          "properties": {"_Color": [1, 1, 1, 1]}},
     }
 
 
@@ -246,12 +252,25 @@ def badges():
     models around them never hide what they say."""
     # The rarity's name sits on a dark plate of its own: it reads over a pale body, the purple backdrop and
     # the wood alike.
+    # After the rarities, a Brewling's first name on the merge tray (where a rarity tells one saved Brewling
+    # from another nothing): on its plate at the Brewling's feet, clear of the figure it names.
     rarity = canvas_root("RarityCanvas", [
         ui(n, (46, 46), (0, -30), [img(c)], [ui("Plate", (96, 28), (0, -34), [img(BADGE_PLATE)]),
                                               ui("Label", (120, 30), (0, -34), [txt(n, 20, c)])], active=False)
-        for n, c in RARITY], size=(120, 120), over_scene=True)
+        for n, c in RARITY] + [
+        ui("Name", (150, 46), (0, -150), [img(BADGE_PLATE)], [ui("Label", (150, 46), (0, 0), [txt("", 34)])],
+           active=False)], size=(120, 120), over_scene=True)
+    # A padlock (a chest prize): a gold body with its keyhole under a steel shackle, standing above the
+    # rarity label. Its first image is the body, which a price hides with the rest of the lock.
+    steel = "#CFD8DC"
     lock = canvas_root("LockCanvas", [
-        ui("Lock", (60, 60), (0, 10), [img("#455A64")], [ui("Shackle", (36, 30), (0, 36), [img("#90A4AE")])]),
+        ui("Lock", (56, 44), (0, 22), [img("#FFC107")], [
+            ui("ShackleLeft", (9, 30), (-17, 34), [img(steel)]),
+            ui("ShackleRight", (9, 30), (17, 34), [img(steel)]),
+            ui("ShackleTop", (43, 9), (0, 49), [img(steel)]),
+            ui("Keyhole", (12, 12), (0, 4), [img(BADGE_PLATE)]),
+            ui("KeySlot", (5, 14), (0, -6), [img(BADGE_PLATE)]),
+        ]),
         ui("PricePlate", (130, 50), (0, 0), [img("#3E2723")], [ui("Price", (130, 50), (0, 0), [txt("", 30)])],
            active=False),
         burst(),
@@ -332,16 +351,25 @@ def animators():
                                     "states": [{"name": "Idle"}, {"name": "Appear_Merge", "clip": "Appear_Merge"}]}}
 
 
+# The stone tablet stands on the table right of the cauldron, clear of the tray (however far a long
+# tray scrolls), of the wand's rest and of the hint under the tray, large enough that its lines read
+# from the tray shot, where the player looks each time a group ends.
+TABLET_AT = (5.6, TABLE_Y, -0.6)
+TABLET_SCALE = 1.6
+
+
 def stone_tablet():
-    """The stone recipe tablet, right of the tray on the table: a line for each group, lit as the group
-    ends. Its child and the Level field that points at it."""
+    """The stone recipe tablet, right of the cauldron on the table: a line for each group, lit as the
+    group ends. Its child and the Level field that points at it."""
     lines = [("Body", "Body", 40), ("Color", "Colour", 0), ("Feature", "Feature", -40)]
     face = canvas_root("Face", [ui(n, (150, 36), (0, y), [txt(v, 30, "#ECEFF1")]) for n, v, y in lines],
                        size=(160, 130))
     face["position"] = [0, 1.05, -0.13]
-    node = {"name": "RockManual", "position": [3.6, TABLE_Y, TRAY_Z + 1.9], "rotation": [-10, -18, 0],
+    node = {"name": "RockManual", "position": list(TABLET_AT), "rotation": [-10, -22, 0], "scale": [TABLET_SCALE] * 3,
             "components": [{"class": "RockManual",
                             "disabledCol": [0.45, 0.45, 0.45, 1], "activeCol": [1.0, 0.84, 0.31, 1],
+                            "deactivatedMaterial": "Materials/Level/TabletLine",
+                            "activatedMaterial": "Materials/Level/TabletLineLit",
                             "bodyText": {"ref": "RockManual/Face/Body", "component": "Text"},
                             "colText": {"ref": "RockManual/Face/Color", "component": "Text"},
                             "featureText": {"ref": "RockManual/Face/Feature", "component": "Text"}}],

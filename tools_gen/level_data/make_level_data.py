@@ -101,7 +101,7 @@ TEXTURES = {
 
 # Ingredients: name -> (minigame, contribution, rarity). The contribution is
 # ("Body", body), ("Color", palette) or ("Feature", location, theme); the tribe
-# word is the ingredient's own name. The liquid look has the ingredient's name.
+# word is in TRIBE_WORDS. The liquid look has the ingredient's name.
 INGREDIENTS = {
     "MoonMushroom": ("Cutting", ("Body", "Body_Blob"), 0),
     "FrogEgg": ("Drop", ("Body", "Body_Bunny"), 0),
@@ -121,6 +121,17 @@ INGREDIENTS = {
     "Lizard": ("Cutting", ("Feature", "Tail", "LizardTail"), 3),
     # The merge level's tray: one saved Brewling per pick.
     "TestBrewlingIngredient": ("Brewling", None, 0),
+}
+
+# The word each ingredient gives the species name, which reads colour, feature and body in that order
+# ("Violet Batwing Hopper"): a colour reads as an adjective, a feature as a creature's mark, a body as
+# what the creature is.
+TRIBE_WORDS = {
+    "MoonMushroom": "Puffcap", "FrogEgg": "Hopper", "DragonScale": "Drake", "Mandrake": "Sprout",
+    "RubyDust": "Ruby", "SapphireSyrup": "Azure", "EmeraldMoss": "Verdant", "SunWax": "Golden",
+    "AmethystShard": "Violet", "EmberPepper": "Ember",
+    "FoxTuft": "Foxtail", "BatWing": "Batwing", "RamHorn": "Horned", "Butterfly": "Flutterwing",
+    "MushroomCap": "Capped", "Lizard": "Scaletail",
 }
 
 GROUPS = {
@@ -248,6 +259,14 @@ def check():
             assert contribution[1] in PALETTES, name
         if contribution and contribution[0] == "Feature":
             assert (contribution[1], contribution[2]) in BODY_FEATURES, name
+    # Every ingredient that gives a part gives a word of its own, never its id.
+    for name, (_, contribution, _) in INGREDIENTS.items():
+        if contribution:
+            word = TRIBE_WORDS.get(name)
+            assert word and word != name and word.isalpha(), (name, word)
+    assert len(set(TRIBE_WORDS.values())) == len(TRIBE_WORDS), "two ingredients give one tribe word"
+    # The species line stands under the Brewling's own first name: neither may read as the other.
+    assert not set(TRIBE_WORDS.values()) & set(FIRST_NAMES), set(TRIBE_WORDS.values()) & set(FIRST_NAMES)
     kinds = {m for m, _, _ in INGREDIENTS.values()}
     assert kinds == {"Cutting", "Drop", "Grate", "Melt", "Mortar", "Pour", "Scoop", "Brewling"}, kinds
     for tier in LOOT_TIERS + list(BUILDING_LOOT.values()):
@@ -280,7 +299,7 @@ def check():
 
 def contribution_record(name, contribution, rarity):
     """What an ingredient gives the Brewling, as its template's prizeContribution field."""
-    out = {"tribeName": name, "rarity": rarity}
+    out = {"tribeName": TRIBE_WORDS[name], "rarity": rarity}
     kind = contribution[0]
     out["contributionType"] = ["Body", "Color", "Feature"].index(kind)
     if kind == "Body":
@@ -319,7 +338,7 @@ def ingredients():
         else:
             says = "%s %s" % (contribution[0].lower(), contribution[1])
         comment = "minigame: %s; gives: %s; tribe: %s; rarity: %d; liquid look: %s" % (
-            mini, says, name, rarity, name)
+            mini, says, TRIBE_WORDS.get(name, "none"), rarity, name)
         rig = RIGS.get(mini)
         template = rig(name, mini, contribution, rarity) if rig else {"name": name}
         # The icon the screens show for it: on its ingredient behaviour, the component naming its liquid look.

@@ -191,8 +191,13 @@ def level_select_panel():
                 {"class": "Button", "targetGraphic": {"ref": entry, "component": "Image"}},
                 {"class": "ButtonClick"},
                 {"class": "UI_LevelElement", "btnText": {"ref": entry + "/Label", "component": "Text"},
-                 "btn": {"ref": entry, "component": "Button"}},
-            ], [label("Label", "\u2605", 90, color=PAPER)], active=False),
+                 "btn": {"ref": entry, "component": "Button"}, "wonMark": {"ref": entry + "/Won"}},
+            ], [
+                # The level's number; under it a gold star once the level is won.
+                label("Label", "", 90, rect((0, 0.35), (1, 1), (0, 0), (0, 0)), PAPER),
+                node("Won", rect((0, 0), (1, 0.4), (0, 0), (0, 0)), children=[
+                    label("Star", "\u2605", 64, color="#FFD54F")], active=False),
+            ], active=False),
         ]),
         button("Back", "Back", p, p, "ClickedBack", rect((0.5, 0), (0.5, 0), (0, BANNER_CLEAR + 95), (500, 150)),
                GREY),
@@ -302,7 +307,11 @@ def ingame_panel():
             "group": {"ref": dots, "component": "RectTransform"},
             "fill": {"ref": dots + "/Line/Fill", "component": "Image"},
             "dotTemplate": {"ref": dot, "component": "MainProgressDotElement"},
+            "mergeTitle": {"ref": dots + "/MergeTitle"},
         }], [
+            # The merge level's heading in the row's place: three Brewlings become one.
+            node("MergeTitle", full(), [image(INK, raycast=False)],
+                 [label("Label", "Brewling merge", 44, color=PAPER)], active=False),
             node("Line", rect((0, 0.5), (1, 0.5), (0, 0), (0, 12)), [image(INK, raycast=False)], [
                 node("Fill", full(), [image(GREEN, raycast=False, type=1, fillMethod=0, fillOrigin=0,
                                             fillAmount=0)]),
@@ -494,12 +503,14 @@ def game_over_popup():
              "gemsPfx": {"ref": p + "/GemPfx", "component": "ParticleSystem"}},
         ]),
         # The crystals leave the middle of the screen and fly into the counter.
-        canvas_particles("GemPfx", centred(0, 0, 10, 10), "#8FD4FF", 10, 56, 500, 3.0,
+        # Each speck is a crystal like the counter's own.
+        canvas_particles("GemPfx", centred(0, 0, 10, 10), "#FFFFFF", 10, 56, 500, 3.0,
                          {"flyIn": {"enabled": True, "target": {"ref": counter, "component": "RectTransform"},
                                     "delay": 0.4, "duration": 0.6},
-                          "main": {"playOnAwake": True}}, active=False),
-        canvas_particles("HeartPfx", centred(0, 150, 10, 10), "#FF7FB0", 8, 60, 300, 1.2,
-                         {"main": {"gravityModifier": -60}}),
+                          "main": {"playOnAwake": True},
+                          "renderer": {"material": "Materials/UI/CrystalSpeck"}}, active=False),
+        canvas_particles("HeartPfx", centred(0, 150, 10, 10), "#FFFFFF", 8, 60, 300, 1.2,
+                         {"main": {"gravityModifier": -60}, "renderer": {"material": "Materials/UI/HeartSpeck"}}),
         node("EmojiSpeechBubble", centred(260, 250, 200, 160), [
             {"class": "Animator", "controller": "Screen"}, image(PAPER, raycast=False),
         ], [label("Label", "\u2665", 80, color="#FF7FB0")], active=False),
@@ -530,8 +541,9 @@ def beastiary_popup():
         "class": "UI_Beastiary",
         "content": {"ref": content, "component": "RectTransform"},
         "elementTemplate": {"ref": entry, "component": "BeastiaryElement"},
-        # Three cards and their gaps fit the card's width.
-        "elementSize": [280, 300], "spacing": 40,
+        # Three cards and their gaps fit the card's width; a card is tall enough for its name and
+        # icons over the miniature.
+        "elementSize": [280, 390], "spacing": 40,
     }, p, [
         node("Dim", full(), [image(DIM)]),
         # Clear of the banner along the bottom edge.
@@ -545,7 +557,7 @@ def beastiary_popup():
                 node("Viewport", full(), [{"class": "RectMask2D"}], [
                     # Laid out from its top-left corner, the way the cards are placed.
                     node("Content", rect((0, 1), (1, 1), (0, 0), (0, 1100), (0, 1)), children=[
-                        node("Entry", rect((0, 1), (0, 1), (0, 0), (280, 300)), [
+                        node("Entry", rect((0, 1), (0, 1), (0, 0), (280, 390)), [
                             image(PURPLE, raycast=False),
                             {"class": "BeastiaryElement", "img": {"ref": entry, "component": "Image"},
                              "ingredients": [{"ref": slots + "/Slot%d" % i, "component": "Image"}
@@ -553,16 +565,20 @@ def beastiary_popup():
                              "newTag": {"ref": entry + "/NewTag"},
                              "brewlingName": {"ref": entry + "/Name", "component": "Text"}},
                         ], [
-                            node("Ingredients", rect((0, 1), (1, 1), (0, -35), (-20, 60)), [
+                            node("Ingredients", rect((0, 1), (1, 1), (0, -78), (-20, 50)), [
                                 {"class": "HorizontalLayoutGroup", "spacing": 2, "childAlignment": 4,
                                  "childControlWidth": False, "childControlHeight": False,
                                  "childForceExpandWidth": False, "childForceExpandHeight": False},
                             ], [node("Slot%d" % i, rect(size=(34, 34)),
                                      [image("#FFFFFF", raycast=False, preserveAspect=True)], active=False)
                                 for i in range(BEASTIARY_SLOTS)]),
-                            label("Name", "???", 34, rect((0, 0), (1, 0), (0, 30), (-10, 56)), PAPER),
-                            node("NewTag", rect((1, 1), (1, 1), (-50, -20), (110, 50)), [image(ORANGE, raycast=False)],
-                                 [label("Label", "New!", 30, color=PAPER)], active=False),
+                            # The name heads the card, above the icons: the miniature stands from
+                            # below the card's foot up to under the icons, and a name over it would
+                            # hide the creature it names.
+                            label("Name", "???", 30, rect((0, 1), (1, 1), (0, -26), (-16, 44)), PAPER),
+                            # On the card's top edge, clear of the name and of the miniature.
+                            node("NewTag", rect((1, 1), (1, 1), (-46, 18), (100, 40)), [image(ORANGE, raycast=False)],
+                                 [label("Label", "New!", 28, color=PAPER)], active=False),
                         ], active=False),
                     ]),
                 ]),
@@ -624,10 +640,31 @@ def chest_reward_popup():
             node(n, full(), [image(c, raycast=False)], [label("Label", n.upper(), 48, color=PAPER)], active=False)
             for n, c in RARITY_BADGES], active=False),
         # A low chest above Collect, so the prize between its lifted lid and the badge has room.
+        # Planks of wood bound by iron straps with gold corners, a gold hasp and keyhole at the front, and
+        # a domed lid with its own straps and rim: it reads as a treasure chest, not as two boards.
         node("Chest", centred(0, -150, 420, 240), [{"class": "Animator", "controller": "ChestReward"}], [
             node("Body", centred(0, -40, 380, 120), [image("#8B5A2B", raycast=False)], [
-                node("Band", centred(0, 0, 60, 120), [image("#F2C94C", raycast=False)])]),
-            node("Lid", centred(0, 50, 400, 80), [image("#A0522D", raycast=False)]),
+                node("Plank", centred(0, 20, 380, 4), [image("#5D3A1A", raycast=False)]),
+                node("PlankLow", centred(0, -20, 380, 4), [image("#5D3A1A", raycast=False)]),
+                node("Foot", centred(0, -54, 380, 12), [image("#4E342E", raycast=False)]),
+                node("StrapLeft", centred(-120, 0, 26, 120), [image("#455A64", raycast=False)]),
+                node("StrapRight", centred(120, 0, 26, 120), [image("#455A64", raycast=False)]),
+                node("CornerLeft", centred(-178, 48, 24, 24), [image("#F2C94C", raycast=False)]),
+                node("CornerRight", centred(178, 48, 24, 24), [image("#F2C94C", raycast=False)]),
+                node("CornerLowLeft", centred(-178, -48, 24, 24), [image("#F2C94C", raycast=False)]),
+                node("CornerLowRight", centred(178, -48, 24, 24), [image("#F2C94C", raycast=False)]),
+                node("Band", centred(0, 22, 64, 76), [image("#F2C94C", raycast=False)], [
+                    node("Keyhole", centred(0, 4, 16, 16), [image("#3E2723", raycast=False)]),
+                    node("KeySlot", centred(0, -12, 7, 20), [image("#3E2723", raycast=False)])]),
+            ]),
+            node("Lid", centred(0, 50, 400, 80), [image("#A0522D", raycast=False)], [
+                node("Dome", centred(0, 48, 360, 22), [image("#A0522D", raycast=False)]),
+                node("DomeTop", centred(0, 64, 300, 14), [image("#A0522D", raycast=False)]),
+                node("Rim", centred(0, -36, 400, 10), [image("#F2C94C", raycast=False)]),
+                node("StrapLeft", centred(-120, 10, 26, 110), [image("#455A64", raycast=False)]),
+                node("StrapRight", centred(120, 10, 26, 110), [image("#455A64", raycast=False)]),
+                node("Hasp", centred(0, -22, 40, 36), [image("#F2C94C", raycast=False)]),
+            ]),
         ]),
         node("Prizes", centred(0, 24, 800, 200), children=pivots),
         button("Open", "Open", card_path, p, "ClickOpenChest", centred(0, -380, 600, 150), GREEN),
@@ -690,11 +727,14 @@ def tutorials_overlay():
     children = [node(n, place(n), [image([0, 0, 0, 0.55], raycast=False)], [label("Label", t, 56, color=PAPER)],
                      active=False)
                 for n, _, t in hints]
-    return node("Tutorials", full(), [{
-        "class": "UI_Tutorial",
-        "tutorials": [{"name": names[i], "tutorialId": i, "tutorial": {"ref": p + "/" + n}}
-                      for n, i, _ in hints],
-    }], children)
+    tutorials = [{"name": names[i], "tutorialId": i, "tutorial": {"ref": p + "/" + n}} for n, i, _ in hints]
+    # The merge level's hint names what its tray holds; it stands where the others do, under the merge
+    # shot's tray.
+    children.append(node("DropInBrewling", rect((0, 0), (1, 0), (0, 420), (-120, 180)),
+                         [image([0, 0, 0, 0.55], raycast=False)],
+                         [label("Label", "Drag a Brewling into the cauldron", 56, color=PAPER)], active=False))
+    tutorials.append({"name": "dropInBrewling", "tutorialId": 13, "tutorial": {"ref": p + "/DropInBrewling"}})
+    return node("Tutorials", full(), [{"class": "UI_Tutorial", "tutorials": tutorials}], children)
 
 
 def fade_overlay():
@@ -1021,7 +1061,7 @@ SHOTS = [("Start", [0, 16, -27], [24, 0, 0]), ("End", [0, 10.5, -19], [1.75, 0, 
          ("CauldronSmoke", [0, 13, -10], [45, 0, 0]), ("Table", [0, 9, -15.5], [38, 0, 0]),
          ("Melt", [0, 7.5, -15], [20, 0, 0]), ("Grating", [0, 16, -14], [35, 0, 0]),
          ("Mixing", [0, 15, -8], [58, 0, 0]), ("Garden", [0, 20, -20], [45, 0, 0]),
-         ("Merge", [0, 16.5, -27.5], [24, 0, 0])]
+         ("Merge", [0, 12, -19], [33, 0, 0])]
 
 
 def game_scene():

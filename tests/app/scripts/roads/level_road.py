@@ -35,7 +35,7 @@ NEXT = (385, 277)            # the game-over popup's Next
 GARDEN = (185, 230)          # the main panel's garden button
 # The merge level, seen from the shot the garden's cauldron starts it in.
 MERGE_CAULDRON = (270, 495)  # the second world's merge cauldron, once the camera has come to it
-LIQUID_FROM_MERGE_TRAY = (270, 550)  # the scene cauldron's mouth seen from the merge tray
+LIQUID_FROM_MERGE_TRAY = (270, 588)  # the scene cauldron's mouth seen from the merge tray
 
 # Where each ingredient lies on its group's tray, seen from the tray camera:
 # a point of the ingredient a press meets.
@@ -52,7 +52,7 @@ ON_TRAY = {
     # The merge level's tray: its first slot. The tray keeps the saved order and
     # leaves out the Brewlings already stirred in, so the first slot holds the
     # next Brewling in turn.
-    "Brewling": (225, 280),
+    "Brewling": (205, 368),
     # Colors
     "SapphireSyrup": (270, 305),
     "EmeraldMoss": (313, 300),
