@@ -50,8 +50,9 @@ TEST(LevelPrizeRun, APlayedLevelEndsInThePopupWithItsBrewlingAndNextShowsTheGard
     auto icons = popup->transform()->Find("WinPivot")->Find("Icons");
     ASSERT_TRUE(icons);
     for (int i = 0; i < icons->childCount(); ++i)
-        if (auto icon = icons->GetChild(i)->gameObject(); icon->activeInHierarchy())
+        if (auto icon = icons->GetChild(i)->gameObject(); icon->activeInHierarchy()) {
             EXPECT_FALSE(run.ScreenRectOf(tribe->gameObject()).Overlaps(run.ScreenRectOf(icon))) << icon->name();
+        }
     // The hint to turn the Brewling shows with the popup, clear of its buttons.
     auto hint = run.Hint(UI_Tutorial::TutorialID::RotateBrewling);
     ASSERT_TRUE(hint);

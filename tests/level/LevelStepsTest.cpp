@@ -196,9 +196,10 @@ TEST(LevelSteps, TheStoneTabletStandsInViewAndLightsTheLineOfEachGroupThatEnded)
             const engine::Vector2 at = level_run::LevelRun::ScreenOf(line->transform()->position());
             EXPECT_TRUE(at.x > 0 && at.x < w && at.y > 0 && at.y < h) << line->text() << " off the screen";
             for (const auto& i : tray->ingredients)
-                if (i && i->gameObject()->activeInHierarchy())
+                if (i && i->gameObject()->activeInHierarchy()) {
                     EXPECT_GT(glm::length(level_run::LevelRun::ScreenOf(i->transform()->position()) - at), 0.1f * h)
                         << line->text() << " stands behind " << i->gameObject()->name();
+                }
         }
     };
     engine::Ref<GroupedIngredients> lastTray;

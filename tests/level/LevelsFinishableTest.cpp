@@ -216,8 +216,9 @@ TEST(LevelsFinishable, LockedIngredientsOfferedForCrystalsOrByVideoAreTakenOrPas
         EXPECT_EQ(stuck, "");
         EXPECT_EQ(Level::current->addedIngredients.size(), 1 + c.featuresTaken);
         // Each one bought is paid for once; the win pays 10.
-        if (c.purchasable)
+        if (c.purchasable) {
             EXPECT_EQ(PlayerData::ManaCrystals(), c.crystals - static_cast<int>(c.featuresTaken - 2) * 20 + 10);
+        }
     }
 }
 
@@ -321,8 +322,9 @@ TEST(LevelsFinishable, TheMergeLevelReadsAsTheMergeAndItsBrewlingsCanBeToldApart
     EXPECT_TRUE(title->gameObject()->activeInHierarchy());
     for (int i = 0; i < dots->childCount(); ++i) {
         auto child = dots->GetChild(i)->gameObject();
-        if (child->GetComponent<MainProgressDotElement>())
+        if (child->GetComponent<MainProgressDotElement>()) {
             EXPECT_FALSE(child->activeInHierarchy()) << "a level number of the main road shows";
+        }
     }
     auto instruction = ingame->GetComponent<UI_Ingame>()->instuctions;
     ASSERT_TRUE(instruction);
