@@ -782,7 +782,9 @@ TEST(GardenSeedLayouts, EveryBuildingTakesItsRowsConstructionTime) {
                 const auto* c = read->GetCell(x, y);
                 if (!c || c->cellType != GardenGrid::CellType::Building) continue;
                 GardenBuilding::BuildingData d;
-                if (!c->data.empty()) ASSERT_TRUE(engine::FromJson(c->data, d, "building"));
+                if (!c->data.empty()) {
+                    ASSERT_TRUE(engine::FromJson(c->data, d, "building"));
+                }
                 const auto* row = MeshAssets::GetBuildingData(d.buildingType);
                 ASSERT_TRUE(row);
                 EXPECT_FLOAT_EQ(c->executeDuration, static_cast<float>(row->contructDuration))

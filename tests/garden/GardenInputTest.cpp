@@ -466,7 +466,9 @@ TEST_F(GardenInputTest, ASecondFingerTurnsATouchOnASiteIntoAPinch) {
             Input::QueueMouseMove(at + Vector2(0.0f, 10.0f));
             tw.Step();
         }
-        if (row.second != Second::None) EXPECT_EQ(c->inputState, InputState::Pinch);
+        if (row.second != Second::None) {
+            EXPECT_EQ(c->inputState, InputState::Pinch);
+        }
         if (touchScreen) {
             Input::QueueFinger(1, Input::FingerAction::Up, at + spread);
             Input::QueueFinger(0, Input::FingerAction::Up, at);
