@@ -26,13 +26,21 @@ using app_run::PixelAt;
 using app_run::RunApp;
 using app_run::TempPath;
 
+// A picture taken with --check-screens: what its screen check found beside it.
+void ExpectChecked(const std::string& picture, const std::string& test) {
+    const std::filesystem::path at(picture);
+    app_run::ExpectScreenCheck(at.parent_path().string(), at.filename().string(), test);
+    std::filesystem::remove(picture + ".check.json.seen");
+}
+
 TEST(AppTest, HeadlessRunWritesAPortraitScreenshotOfTheScene) {
     std::string shot = TempPath("shot.png");
     // A data folder of its own: a second copy of the game on a shared one stops at start.
     const std::string dataDir = TempPath("shot-data");
-    ASSERT_EQ(RunApp({"--headless", "--frames", "120", "--data-dir", dataDir, "--screenshot", shot}), 0);
+    ASSERT_EQ(RunApp({"--headless", "--check-screens", "--frames", "120", "--data-dir", dataDir, "--screenshot", shot}), 0);
     std::filesystem::remove_all(dataDir);
     auto img = engine::ReadPng(shot);
+    ExpectChecked(shot, "AppTest.HeadlessRunWritesAPortraitScreenshotOfTheScene");
     std::filesystem::remove(shot);
     ASSERT_TRUE(img) << "no PNG at " << shot;
     EXPECT_EQ(img->width * 16, img->height * 9) << img->width << " x " << img->height;
@@ -53,7 +61,7 @@ TEST(AppTest, BootsToTheMainPanelAndOpensAndClosesSettingsByTouch) {
     const std::string dataDir = TempPath("e2e-data");
     const std::string shot = TempPath("e2e.png");
     std::filesystem::remove_all(dataDir);
-    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--check-screens", "--draw-pictures-only", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/settings_open_close.txt",
                       "--screenshot", shot}),
               0);
@@ -69,6 +77,7 @@ TEST(AppTest, BootsToTheMainPanelAndOpensAndClosesSettingsByTouch) {
     const auto middle = PixelAt(*img, img->width / 9, img->height * 73 / 100);
     EXPECT_LT(middle[0] + middle[1] + middle[2], 3 * 200)
         << middle[0] << "," << middle[1] << "," << middle[2];
+    ExpectChecked(shot, "AppTest.BootsToTheMainPanelAndOpensAndClosesSettingsByTouch");
     std::filesystem::remove(shot);
     std::filesystem::remove_all(dataDir);
 }
@@ -117,7 +126,7 @@ TEST(AppTest, SetClockRunsWithTheFramesAndTheScriptTakesPictures) {
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(work);
     std::string errors;
-    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--clock", "2026-03-01 08:00:00", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--check-screens", "--draw-pictures-only", "--clock", "2026-03-01 08:00:00", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/clock_screenshots.txt"},
                      &errors, work),
               0)
@@ -140,6 +149,7 @@ TEST(AppTest, SetClockRunsWithTheFramesAndTheScriptTakesPictures) {
     EXPECT_EQ(second->height, first->height);
     // Two different frames: the preloader, then the screen Play opened.
     EXPECT_NE(first->pixels, second->pixels);
+    app_run::ExpectScreenChecks(work, "AppTest.SetClockRunsWithTheFramesAndTheScriptTakesPictures");
     std::filesystem::remove_all(work);
 }
 
@@ -318,7 +328,7 @@ TEST(AppTest, GardenBrewlingsArePickedUpAndDroppedAndTheCameraPansAndPinches) {
                                 dataDir, {{"Body_Blob", {2, 1}}, {"Body_Bunny", {0, 3}}, {"Body_Drake", {5, 2}}}, false));
 
     std::string errors;
-    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--check-screens", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/garden_carry_pan_pinch.txt"},
                      &errors, work),
               0)
@@ -345,6 +355,7 @@ TEST(AppTest, GardenBrewlingsArePickedUpAndDroppedAndTheCameraPansAndPinches) {
     EXPECT_LT(zoom(after), 17.0f) << "spreading the fingers moves the camera in";
     EXPECT_TRUE(engine::ReadPng(work + "/garden.png"));
     EXPECT_TRUE(engine::ReadPng(work + "/garden after.png"));
+    app_run::ExpectScreenChecks(work, "AppTest.GardenBrewlingsArePickedUpAndDroppedAndTheCameraPansAndPinches");
     std::filesystem::remove_all(work);
 }
 
@@ -371,7 +382,7 @@ TEST(AppTest, GardenBrewlingsClearShrubsOfTheSeededWorldAndTheStockGrows) {
     ASSERT_GT(shrubsBefore, 0);
 
     std::string errors;
-    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--check-screens", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/garden_clearing.txt"},
                      &errors, work),
               0)
@@ -385,6 +396,7 @@ TEST(AppTest, GardenBrewlingsClearShrubsOfTheSeededWorldAndTheStockGrows) {
     EXPECT_GT(rocks + wood, 0) << "the clearing paid into the stock";
     for (const char* shot : {"garden clearing.png", "garden cleared.png", "garden left.png"})
         EXPECT_TRUE(engine::ReadPng(work + "/" + shot)) << shot;
+    app_run::ExpectScreenChecks(work, "AppTest.GardenBrewlingsClearShrubsOfTheSeededWorldAndTheStockGrows");
     std::filesystem::remove_all(work);
 }
 
@@ -409,7 +421,7 @@ TEST(AppTest, GardenScreenCardsPlaceABrewlingAndTheTreeFillsTheCrystalCounter) {
     engine::SaveStore::Close();
 
     std::string errors;
-    ASSERT_EQ(RunApp({"--headless", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
+    ASSERT_EQ(RunApp({"--headless", "--check-screens", "--draw-pictures-only", "--clock", "2026-12-18 12:10:00", "--data-dir", dataDir, "--input",
                       std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/garden_screen_cards.txt"},
                      &errors, work),
               0)
@@ -437,6 +449,7 @@ TEST(AppTest, GardenScreenCardsPlaceABrewlingAndTheTreeFillsTheCrystalCounter) {
     EXPECT_EQ(app_run::CheckRegion(*placed, {176, 642, 262, 666, {0xF4, 0xEB, 0xD9}}, 0.6), "");
     for (const char* shot : {"garden collected.png", "garden left.png"})
         EXPECT_TRUE(engine::ReadPng(work + "/" + shot)) << shot;
+    app_run::ExpectScreenChecks(work, "AppTest.GardenScreenCardsPlaceABrewlingAndTheTreeFillsTheCrystalCounter");
     std::filesystem::remove_all(work);
 }
 

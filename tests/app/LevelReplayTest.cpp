@@ -137,7 +137,10 @@ TEST(LevelReplay, RubyDustPoundedInTheMortarColoursTheBrewAndDoneEndsItsGroup) {
     ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_mortar.txt"), 0) << road.errors;
 
     road.Expect(road.Picture("stirred-egg.png"), "the frog egg stirred in", BrewPatch(kBrewFrogEgg));
+    // The colours' tray and the pestle at work, each read and pressed as a player would.
+    road.Picture("colours-tray.png");
     ExpectHintShows(road, "mortar-hint.png", "the mortar");
+    road.Picture("pounding.png");
     road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in: the brew turns red-brown",
                 BrewPatch(kBrewRubyDust));
     auto question = road.Picture("question.png");
@@ -160,6 +163,7 @@ TEST(LevelReplay, ABatWingMeltedOverTheBurnerPoursIntoTheBrewAndTheLevelIsWon) {
 
     road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in", BrewPatch(kBrewRubyDust));
     ExpectHintShows(road, "melt-hint.png", "the melting pot");
+    road.Picture("melting.png"); // the pot on its burner, read and pressed as a player would
     road.Expect(road.Picture("stirred-wing.png"), "the melted bat wing stirred in: the brew turns mauve",
                 BrewPatch(kBrewBatWing));
     // This level's win opens rays behind the Brewling: beside it the backdrop is no longer plain.
@@ -191,7 +195,10 @@ TEST(LevelReplay, ARamHornGratedAndAnotherFeatureAddedWhenAskedBrewTheFifthLevel
     ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_grating.txt"), 0) << road.errors;
 
     road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in", BrewPatch(kBrewRubyDust));
+    // The features' tray and the grater at work, each read and pressed as a player would.
+    road.Picture("features-tray.png");
     ExpectHintShows(road, "grate-hint.png", "the grater");
+    road.Picture("grating.png");
     auto question = road.Picture("question.png");
     road.Expect(question, "the add-more question after the horn: Add more", {130, 545, 410, 565, kGreen});
 

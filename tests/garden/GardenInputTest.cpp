@@ -17,6 +17,7 @@
 #include "engine/render/Screen.h"
 #include "engine/serial/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/PlayerData.h"
 #include "framework/RoutineHelper.h"
@@ -503,6 +504,48 @@ TEST_F(GardenInputTest, NoNewBuildingIsShownWhileThePlayerIsTapping) {
     EXPECT_EQ(c->wantedCamPos, camBefore) << "the camera stayed for the player";
     tw.Step(130);
     EXPECT_EQ(c->wantedCamPos, waiting->centerPosition()) << "left alone, the new building is shown";
+}
+
+
+// Two sites' panels drawn over one another: the press is the nearer panel's,
+// the one the player sees on top, whichever site comes first in the garden.
+TEST_F(GardenInputTest, OfOverlappingSitePanelsTheNearerTakesThePress) {
+    World(10, 10);
+    TestSite* tapped = nullptr;
+    TestSite::tapAction = [&](TestSite& s) {
+        tapped = &s;
+        return false;
+    };
+    const Vector3 ground = c->grid.worldOffset + Vector3(10.0f, 0.0f, 10.0f);
+    const Vector2 at = Screen(ground);
+    const Vector3 eye = cam->transform()->position();
+    // A label facing the camera, a third and two thirds of the way to the ground point.
+    auto label = [&](const Ref<TestSite>& site, float along) {
+        auto go = engine::GameObject::Create("Label", std::make_unique<engine::RectTransform>());
+        go->transform()->SetParent(site->transform());
+        auto rt = go->GetComponent<engine::RectTransform>();
+        rt->SetSizeDelta({200, 100});
+        go->transform()->SetLocalScale(Vector3(0.01f));
+        go->transform()->SetPositionAndRotation(glm::mix(eye, ground, along), cam->transform()->rotation());
+        go->AddComponent<engine::Image>();
+        site->clickArrow = go;
+    };
+    for (bool nearerFirst : {true, false}) {
+        SCOPED_TRACE(nearerFirst ? "the nearer site added first" : "the farther site added first");
+        auto first = AddSite(c, nearerFirst ? Vector2Int(2, 2) : Vector2Int(6, 6));
+        auto second = AddSite(c, nearerFirst ? Vector2Int(6, 6) : Vector2Int(2, 2));
+        const auto nearer = nearerFirst ? first : second, farther = nearerFirst ? second : first;
+        label(nearer, 0.35f);
+        label(farther, 0.7f);
+        tapped = nullptr;
+        Press(at);
+        EXPECT_EQ(c->inputState, InputState::TouchPOI);
+        EXPECT_EQ(c->touchedPOI.Get(), static_cast<GardenPOI*>(nearer.Get()));
+        Release(at);
+        EXPECT_EQ(tapped, nearer.Get()) << "the panel on top took the tap";
+        for (auto cell : {Vector2Int(2, 2), Vector2Int(6, 6)}) c->RemoveGardenPOI(cell);
+        tw.Step(40);
+    }
 }
 
 TEST_F(GardenInputTest, ASiteRemovedUnderAHeldPressTakesTheTapWithIt) {

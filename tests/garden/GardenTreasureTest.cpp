@@ -1,5 +1,15 @@
 // Buried chests from digging to the reward, and the chest reward popup's queue
 // with the way each of its buttons closes it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/storage/DurableWrites.h"
+#include "engine/storage/KeyValueStore.h"
 #include "tests/garden/GardenTreasureSupport.h"
 
 using namespace treasure_test;
@@ -86,6 +96,96 @@ TEST_F(GardenTreasureTest, AVideoChestPaysAHundredOnlyWhenTheVideoIsWatched) {
         EXPECT_FALSE(popup->gameObject()->activeSelf()) << "crystals, not the popup";
         EXPECT_FALSE(PlayerData::IsIngredientUnlocked("Loot0"));
         if (k.stays) garden->RemoveGardenPOI({4, 4});
+        tw.Step();
+    }
+}
+
+// A watched video chest's crystals and the chest gone reach the file in the
+// claim's one write. Were they written apart, a game killed between the two
+// would find the chest still there after the crystals, and pay it again: the
+// claim is killed before each of its writes, and then played to its end.
+TEST_F(GardenTreasureTest, AWatchedVideoChestCommitsItsCrystalsWithTheChestGoneInOneWrite) {
+    auto chest = DugChest({4, 4}, true);
+    PlayerData::SetManaCrystals(30);
+    GardenController::SaveWorldOnShow();
+    struct OnDisk {
+        int crystals;
+        bool chest;
+    };
+    // The file as a game killed now would leave it: nothing waits in memory, and the game's own
+    // store lets go of the file while it is read.
+    const auto onDisk = [&] {
+        EXPECT_EQ(engine::SaveStore::Instance().pendingCount(), 0u) << "nothing waits to be written";
+        engine::SaveStore::Close();
+        engine::KeyValueStore file;
+        EXPECT_TRUE(file.Open(tw.dataPath() + "/" + engine::SaveStore::fileName));
+        auto world = GardenGrid::FromJson(file.GetString("PlayerData:gardenGrid"));
+        EXPECT_TRUE(world) << "a saved world";
+        return OnDisk{file.GetInt("PlayerData:manaCrystals", -1),
+                      world && world->GetCell(4, 4)->cellType == CellType::BuriedTreasure};
+    };
+    ASSERT_EQ(onDisk().crystals, 30);
+    ASSERT_TRUE(onDisk().chest) << "the dug chest saved before the claim";
+
+    // The claim played in a child killed just before its first and its second write: the file it
+    // leaves pays the chest exactly when the chest is gone from it.
+    namespace fs = std::filesystem;
+    const fs::path data(tw.dataPath()), prepared = data / "prepared";
+    fs::create_directories(prepared);
+    const auto storeFiles = [](const fs::path& folder) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind(engine::SaveStore::fileName, 0) == 0) files.push_back(e.path());
+        return files;
+    };
+    for (const auto& f : storeFiles(data)) fs::copy_file(f, prepared / f.filename());
+    const auto restore = [&] {
+        engine::SaveStore::Close();
+        for (const auto& f : storeFiles(data)) fs::remove(f);
+        for (const auto& f : storeFiles(prepared)) fs::copy_file(f, data / f.filename());
+    };
+    for (long n : {1L, 2L}) {
+        SCOPED_TRACE("killed before write " + std::to_string(n));
+        restore();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            engine::DurableWrites::KillBefore(n);
+            engine::Publisher::Get().ScriptRewardedResult(true);
+            chest->TapAction();
+            tw.Step(3);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const OnDisk left = onDisk();
+        EXPECT_EQ(left.crystals, left.chest ? 30 : 130) << (left.chest ? "the chest still there" : "the chest gone");
+    }
+    restore();
+
+    engine::Publisher::Get().ScriptRewardedResult(true);
+    const long before = engine::DurableWrites::count();
+    chest->TapAction();
+    tw.Step(3);
+    ASSERT_EQ(PlayerData::ManaCrystals(), 130) << "the video paid";
+    EXPECT_EQ(engine::DurableWrites::count() - before, 1) << "one commit for the claim";
+    EXPECT_EQ(onDisk().crystals, 130);
+    EXPECT_FALSE(onDisk().chest) << "the paid chest is gone from the file with its crystals";
+}
+
+// A chest's crystals stop at the largest balance there is rather than wrap
+// round to a debt.
+TEST_F(GardenTreasureTest, AChestsCrystalsStopAtTheLargestBalance) {
+    for (auto& i : loot) PlayerData::UnlockIngredient(i->gameObject()->name(), false, -1);
+    for (bool rv : {false, true}) {
+        SCOPED_TRACE(rv ? "a video chest" : "a chest with no loot left");
+        auto chest = DugChest({5, 5}, rv);
+        PlayerData::SetManaCrystals(std::numeric_limits<int>::max() - 5);
+        engine::Publisher::Get().ScriptRewardedResult(true);
+        chest->TapAction();
+        tw.Step(3);
+        EXPECT_EQ(PlayerData::ManaCrystals(), std::numeric_limits<int>::max());
+        EXPECT_FALSE(garden->GetGardenPOI({5, 5})) << "paid and gone";
         tw.Step();
     }
 }

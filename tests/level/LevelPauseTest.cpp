@@ -279,4 +279,48 @@ TEST(LevelPause, BackThenPlayWhileMeltingKeepsTheBarAndTheNextStirHasItsWand) {
     ASSERT_TRUE(run.PlayToWin()) << run.Where();
 }
 
+// Garden pressed on the main panel over a paused level. The garden runs on the
+// game's time, which the paused level holds at naught: the level is given up,
+// so the garden opens on a running clock and no paused level waits behind it.
+TEST(LevelPause, GardenOverAPausedLevelGivesTheLevelUpAndTheGardenRunsOnTime) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(1);
+    minigame_drivers::AddAll(run);
+    minigame_drivers::FollowPlan(run, {"MoonMushroom", "SapphireSyrup", "EmeraldMoss"});
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    run.TapPlay();
+    auto cutting = [] {
+        auto g = GroupedIngredients::grabbedIngredient;
+        auto knife = g ? g->GetComponent<CuttingIngredient>() : engine::Ref<CuttingIngredient>();
+        return knife && knife->cuttingState == CuttingIngredient::CuttingState::Cutting && knife->cutCount > 0;
+    };
+    ASSERT_TRUE(run.PlayUntil(cutting)) << run.Where();
+    run.LiftFinger();
+    ASSERT_TRUE(world.StepUntil([] { return CanvasController::AnimationCount() == 0; }, 120));
+
+    auto ingame = LevelRun::Panel("Ingame");
+    auto main = LevelRun::Panel("Main");
+    auto garden = LevelRun::Panel("Garden");
+    ASSERT_TRUE(ingame && main && garden);
+    run.TapUi(ingame->transform()->Find("Back")->gameObject());
+    ASSERT_TRUE(world.StepUntil([&] { return main->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                120));
+    ASSERT_TRUE(Level::current && Level::current->isPaused());
+    ASSERT_EQ(engine::Time::timeScale(), 0.0f);
+
+    engine::Ref<engine::GameObject> gardenButton;
+    for (const auto& b : main->GetComponentsInChildren<engine::Button>(false))
+        if (b && b->gameObject()->name() == "Garden") gardenButton = b->gameObject();
+    ASSERT_TRUE(gardenButton) << "the main panel's Garden button";
+    run.TapUi(gardenButton);
+    ASSERT_TRUE(world.StepUntil(
+        [&] { return garden->activeInHierarchy() && !main->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+        300))
+        << world.log.Dump();
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "the garden opened on the paused level's held clock";
+    EXPECT_FALSE(Level::current && Level::current->isPaused()) << "a paused level still waits behind the garden";
+    EXPECT_FALSE(GroupedIngredients::grabbedIngredient) << "the cut was given up";
+}
+
 } // namespace

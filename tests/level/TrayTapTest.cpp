@@ -10,6 +10,7 @@
 #include "framework/PlayerData.h"
 #include "level/GroupedIngredients.h"
 #include "level/Level.h"
+#include "level/LevelAssets.h"
 #include "level/UI_Ingame.h"
 #include "tests/level/LevelRun.h"
 #include "tests/minigames/MinigameDrivers.h"
@@ -78,6 +79,69 @@ TEST(TrayTap, AClickTakesUnlocksOrLeavesAnIngredientWhateverItsFrames) {
         if (c.then != Then::Taken) {
             EXPECT_TRUE(Level::current->groupedIngredients->enabled()) << "the tray waits on";
         }
+    }
+}
+
+// A first tray whose every body is for sale at 5 crystals: with 5 the player
+// can buy one, so the tray waits for the finger; with 4 nothing on it can be
+// taken, and the group is passed over rather than holding the level on a live
+// tray for good.
+TEST(TrayTap, ATrayWithNothingTakeableIsPassedOverAndAnAffordableOneWaits) {
+    struct Case {
+        int crystals;
+        bool passedOver;
+    };
+    for (const Case c : {Case{5, false}, Case{4, true}}) {
+        SCOPED_TRACE(std::to_string(c.crystals) + " crystals against a price of 5");
+        testing_support::TestWorld world;
+        LevelRun run(world);
+        ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+        PlayerData::SetManaCrystals(c.crystals);
+        auto level = Level::current;
+        ASSERT_TRUE(level && level->groupedIngredients);
+        // The tray's copies and the catalogue's originals, which say whether one is still locked; the
+        // originals are put back as they were for the tests after.
+        struct Sale {
+            engine::Ref<IngredientBase> ingredient;
+            bool purchasable, video;
+            int price;
+        };
+        std::vector<Sale> was;
+        for (const auto& i : level->groupedIngredients->ingredients) {
+            if (!i) continue;
+            auto* original = LevelAssets::GetIngredient(i->gameObject()->name());
+            ASSERT_TRUE(original) << i->gameObject()->name();
+            for (auto each : {i, original->GetComponent<IngredientBase>()}) {
+                ASSERT_TRUE(each);
+                was.push_back({each, each->isPurchasable, each->isUnlockWithRV, each->crystalPurchasePrice});
+                each->isPurchasable = true;
+                each->isUnlockWithRV = false;
+                each->crystalPurchasePrice = 5;
+            }
+        }
+        ASSERT_FALSE(was.empty());
+        struct PutBack {
+            std::vector<Sale>& was;
+            ~PutBack() {
+                for (auto& w : was)
+                    if (w.ingredient) {
+                        w.ingredient->isPurchasable = w.purchasable;
+                        w.ingredient->isUnlockWithRV = w.video;
+                        w.ingredient->crystalPurchasePrice = w.price;
+                    }
+            }
+        } putBack{was};
+        run.TapPlay();
+        ASSERT_TRUE(world.StepUntil(
+            [] { return Level::current && (TrayWaits() || Level::current->currentIngredientGroupIdx > 0); }, 600))
+            << world.log.Dump();
+        world.Step(60);
+        EXPECT_EQ(Level::current->currentIngredientGroupIdx > 0, c.passedOver);
+        EXPECT_EQ(world.log.Contains("nothing on the tray can be taken"), c.passedOver);
+        if (!c.passedOver) {
+            EXPECT_TRUE(TrayWaits()) << "the tray waits for the purchase";
+        }
+        EXPECT_EQ(PlayerData::ManaCrystals(), c.crystals) << "nothing bought by itself";
     }
 }
 

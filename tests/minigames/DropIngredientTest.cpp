@@ -12,6 +12,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "level/Cauldron.h"
 #include "level/MeshAssets.h"
+#include "level/PrizeBody.h"
 #include "minigames/BrewlingIngredient.h"
 #include "minigames/DropIngredient.h"
 #include "minigames/WaterBouancy.h"
@@ -191,6 +192,34 @@ TEST_F(DropIngredientTest, TheBrewlingMiniatureShowsItsSavedBody) {
     EXPECT_EQ(nobody->brewlingIdx, 4242);
     EXPECT_FALSE(nobody->prizeBody);
     EXPECT_TRUE(scene.tw.log.Contains("no saved Brewling with id 4242"));
+}
+
+// A Brewling brewed without a colour wears the default palette on the merge
+// tray, as it does in the garden: its body lilac, not the model's bare white.
+TEST_F(DropIngredientTest, AColourlessBrewlingMiniatureWearsTheDefaultPalette) {
+    const auto* palette = MeshAssets::GetPrizeColor("DefaultBrewling");
+    ASSERT_TRUE(palette && palette->colors.size() >= 4) << "the catalogue's default palette";
+    IngredientPrizeContribution body;
+    body.contributionType = IngredientPrizeContribution::ContributionType::Body;
+    body.bodyId.name = "Body_Bunny";
+    PlayerData::SavedBrewling saved;
+    saved.brewlingId = 8;
+    saved.contributions = {body};
+    auto ingredient = Ingredient<BrewlingIngredient>();
+    ingredient->LoadData(saved);
+    ASSERT_TRUE(ingredient->prizeBody);
+    int tinted = 0;
+    for (const auto& renderer : ingredient->prizeBody->smr) {
+        if (!renderer) continue;
+        for (const auto& material : renderer->materials()) {
+            if (!material) continue;
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(material->GetColor(PrizeBody::kChannels[c]), palette->colors[c].color)
+                    << renderer->gameObject()->name() << ", channel " << PrizeBody::kChannels[c];
+            ++tinted;
+        }
+    }
+    EXPECT_GT(tinted, 0) << "the body has materials to tint";
 }
 
 TEST_F(DropIngredientTest, TheShippedDropInFloatsOnceLetGoOverTheLiquid) {

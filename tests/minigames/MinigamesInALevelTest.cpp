@@ -14,6 +14,7 @@
 #include "level/GroupedIngredients.h"
 #include "level/Level.h"
 #include "minigames/Liquid.h"
+#include "minigames/PourIngredient.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_Tutorial.h"
 #include "tests/level/LevelRun.h"
@@ -90,6 +91,66 @@ TEST(MinigamesInALevel, EachKindIsPlayedByTheFingerFromPlayToTheWin) {
         ASSERT_TRUE(level->liquid);
         EXPECT_NEAR(level->liquid->wantedVolume - volume, c.added, 1e-4f);
     }
+}
+
+// The pouring hint asks for the drag up that pours. It shows while the taken
+// bottle waits for the finger, goes while the finger holds the bottle, comes
+// back when the finger lifts before the bottle has poured, and is gone once
+// it has.
+TEST(MinigamesInALevel, ThePouringHintShowsOnlyWhileTheBottleWaitsForTheFinger) {
+    using minigame_drivers::Flat;
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(1);
+    minigame_drivers::AddAll(run);
+    run.answers = {false};
+    const auto pourHint = [] {
+        auto hints = CanvasController::GetOverlay<UI_Tutorial>();
+        return hints && hints->Showing() == UI_Tutorial::TutorialID::pourLiquid;
+    };
+    bool waitingShown = false, backAfterLift = false, poured = false;
+    int heldWithHint = 0, held = 0, doneWithHint = 0;
+    engine::Ref<PourIngredient> bottle;
+    run.drivers["PourIngredient"] = [&](LevelRun& r, IngredientBase& picked) {
+        bottle = engine::Ref<PourIngredient>(dynamic_cast<PourIngredient*>(&picked));
+        auto finger = std::make_shared<minigame_drivers::GroundFinger>();
+        finger->point = Flat(picked.transform()->position());
+        // Each hold's frames: a few for the press to take the bottle, then the hint must be gone.
+        auto towardsArea = [&, finger](std::shared_ptr<int> frames) {
+            return [&, finger, frames] {
+                auto level = Level::current;
+                const engine::Vector3 area = level && level->pourArea ? Flat(level->pourArea->position())
+                                                                      : minigame_drivers::CauldronCentre();
+                if (++*frames > 5) heldWithHint += pourHint();
+                ++held;
+                return finger->Step(bottle ? area - Flat(bottle->wantedPos) : engine::Vector3(0));
+            };
+        };
+        auto first = std::make_shared<int>(0);
+        minigame_drivers::Gesture(r)
+            .Tap(picked)
+            .Wait([&] { return waitingShown = waitingShown || pourHint(); }, 120)
+            .Hold(towardsArea(first), [&, first] { return *first > 40 || !bottle || bottle->donePouring; })
+            .Wait([&] { return backAfterLift = backAfterLift || pourHint(); }, 60)
+            .Hold(towardsArea(std::make_shared<int>(0)), [&] { return !bottle || bottle->donePouring; },
+                  minigame_drivers::kPatience * 2)
+            .Frames(false, minigame_drivers::Middle, 1)
+            .Start();
+    };
+    minigame_drivers::FollowPlan(run, {"FrogEgg", "SapphireSyrup"});
+    run.everyFrame = [&] {
+        if (!bottle || !bottle->donePouring) return;
+        poured = true;
+        doneWithHint += pourHint();
+    };
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    run.TapPlay();
+    ASSERT_TRUE(run.PlayUntil([&] { return poured && !GroupedIngredients::grabbedIngredient; })) << run.Where();
+    EXPECT_GT(held, 40) << "the finger held the bottle";
+    EXPECT_TRUE(waitingShown) << "no hint while the taken bottle waits";
+    EXPECT_EQ(heldWithHint, 0) << "the hint stays over the finger that pours";
+    EXPECT_TRUE(backAfterLift) << "lifted before the bottle poured, the hint does not come back";
+    EXPECT_EQ(doneWithHint, 0) << "the hint outlives the pour";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // row, and what a collected, a second-tier and a locked card show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -173,6 +174,32 @@ TEST_F(BeastiaryTest, EachPageListsItsSpeciesBrewedFirstAndEachOnce) {
     ASSERT_EQ(beastiary->brewlingsCollected.size(), 1u);
     EXPECT_EQ(beastiary->totalCount, 2 * 5) << "every body x feature";
     EXPECT_EQ(PlayerData::LastWatchedBeastiaryPage(), 2);
+}
+
+// Features brewed in the other order make the same species: its card is
+// collected once, and no black "???" card of it stays among the locked ones.
+TEST_F(BeastiaryTest, AFeaturePairBrewedReversedIsOneSpeciesAndLeavesTheLockedList) {
+    using Names = std::vector<std::string>;
+    const auto sorted = [](Names n) {
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    for (const Names& brewed : {Names{"B0", "C0", "F2", "F1"}, Names{"B0", "C0", "F1", "F2"}}) {
+        SCOPED_TRACE(brewed[2] + " before " + brewed[3]);
+        PlayerData::ResetCachedRecords();
+        SaveStore::Instance().DeleteAll();
+        PlayerData::CreatedBrewlingCombination(brewed, 0);
+        PlayerData::SetLastWatchedBeastiaryPage(4);
+        Open();
+        beastiary->SetupPage(4);
+        ASSERT_EQ(beastiary->brewlingsCollected.size(), 1u);
+        EXPECT_EQ(beastiary->totalCount, 2 * 2 * 4) << "every body x colour x neighbouring feature pair, once";
+        int shown = 0;
+        for (const auto& id : beastiary->allBrewlings)
+            shown += sorted(this->Names(id)) == sorted(brewed);
+        EXPECT_EQ(shown, 1) << "the species shows once, collected, and not again locked";
+        Close();
+    }
 }
 
 TEST_F(BeastiaryTest, TenEntriesTakeFourRowsAndTheRecycledCardsReachTheLast) {

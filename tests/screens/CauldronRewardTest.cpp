@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/storage/DurableWrites.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/PlayerData.h"
@@ -44,7 +45,11 @@ TEST(CauldronRewardTest, EveryOpeningRaisesTheCauldronRecordsTheLevelAndShowsOnl
 
     PlayerData::SetSelectedLevelIdx(0);
     for (int expected : {1, 2, 2}) {
+        // The new cauldron and the level's paid mark reach the file in one
+        // write: a game killed between two would hand the level's cauldron out again.
+        const long writes = DurableWrites::count();
         root->SetActive(true);
+        EXPECT_EQ(DurableWrites::count() - writes, 1) << "one commit for the cauldron and its paid level";
         tw.Step();
         EXPECT_EQ(PlayerData::CauldronLevel(), expected) << "the last cauldron is shown again";
         EXPECT_TRUE(PlayerData::HasLevelUnlockedCauldron(0));

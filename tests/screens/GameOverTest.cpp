@@ -2,6 +2,7 @@
 // popup put together in code the way the scene lays it out.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +172,17 @@ TEST_F(GameOverTest, AWatchedDoublingPaysOnceAndCountsUpFromTheOldBalance) {
     EXPECT_EQ(PlayerData::ManaCrystals(), 120) << "paid once";
     CrystalLands();
     EXPECT_EQ(counterText->text(), "<sprite=0>120");
+}
+
+// A doubling that would pass the largest balance stops there, rather than
+// wrap round to a debt.
+TEST_F(GameOverTest, ADoublingStopsAtTheLargestBalance) {
+    constexpr int top = std::numeric_limits<int>::max();
+    Open(Brew({"Frog"}), top - 5);
+    Seconds(GameSettings::InGame().delayBeforeWinUI + 0.1f);
+    Publisher::Get().ScriptRewardedResult(true);
+    popup->crystals2XRVButton->Press();
+    EXPECT_EQ(PlayerData::ManaCrystals(), top);
 }
 
 TEST_F(GameOverTest, TheRevealWaitsItsDelayAndShowsTheLayoutOfTheResult) {

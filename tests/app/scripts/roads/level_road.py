@@ -193,8 +193,10 @@ class Script:
             self.screenshot(hint, note="the minigame's hint, naming its gesture")
         return self
 
-    def mortar(self, ingredient, hold=200, hint=None, note="mortar: tap, then hold to pound"):
+    def mortar(self, ingredient, hold=200, shot=None, hint=None, note="mortar: tap, then hold to pound"):
         self.tap(ON_TRAY[ingredient], note=note).wait(140).hint_shot(hint)
+        if shot:
+            self.line(self.now + hold // 2, "screenshot", shot, note="the pestle pounding, half way")
         return self.stroke([LIQUID_CLOSE_UP] * 2, hold_after=hold, note="hold the pestle down")
 
     def melt(self, ingredient, shot=None, hold=300, hint=None,
@@ -206,8 +208,10 @@ class Script:
             self.line(self.now + 120, "screenshot", shot, note="the pot held low over its burner")
         return self.stroke(down, hold_after=hold, note="drag the pot down onto the burner and hold it there")
 
-    def grate(self, ingredient, frames=200, hint=None, note="grater: tap, then rub from side to side"):
+    def grate(self, ingredient, frames=200, shot=None, hint=None, note="grater: tap, then rub from side to side"):
         self.tap(ON_TRAY[ingredient], note=note).wait(90).hint_shot(hint)
+        if shot:
+            self.line(self.now + frames // 2, "screenshot", shot, note="the grater rubbed, half way")
         rub = []
         for i in range(frames):
             k = i % 16
@@ -272,8 +276,10 @@ def opening(s):
 
 
 # Then, where colours come next: ruby dust from the colour tray, pounded and stirred in.
-def ruby_dust(s, hint=None):
-    s.at(780).mortar("RubyDust", hint=hint)
+def ruby_dust(s, hint=None, shot=None, tray_shot=None):
+    if tray_shot:
+        s.line(775, "screenshot", tray_shot, note="the colours' tray waiting for the finger")
+    s.at(780).mortar("RubyDust", shot=shot, hint=hint)
     return s.at(1540).stir(shot="stirred-ruby.png")
 
 
@@ -291,7 +297,8 @@ def level_mortar():
     s = ruby_dust(opening(Script("level_mortar", "The second level by the finger: a frog egg dropped in, then ruby "
                                                  "dust pounded in the mortar by the held finger its hint asks for "
                                                  "and tipped into the cauldron; the add-more question answered "
-                                                 "Done.")), hint="mortar-hint.png")
+                                                 "Done.")), hint="mortar-hint.png", shot="pounding.png",
+                  tray_shot="colours-tray.png")
     s.at(1700).answer(False, shot="question.png")
     s.at(1780).close_advert(note="close the last group's advert")
     return s.brew_to_garden()
@@ -302,7 +309,7 @@ def level_melting():
                                                   "pounded in the mortar, then a bat wing melted in its pot over "
                                                   "the burner and poured into the cauldron.")))
     s.at(1700).close_advert(note="close the group-end advert")
-    s.at(1780).melt("BatWing", hint="melt-hint.png")
+    s.at(1780).melt("BatWing", shot="melting.png", hint="melt-hint.png")
     s.at(2510).stir(shot="stirred-wing.png")
     s.at(2670).close_advert(note="close the last group's advert")
     return s.brew_to_garden()
@@ -315,7 +322,8 @@ def level_grating():
                                                   "and a fox tuft dropped in.")))
     s.at(1700).answer(False)
     s.at(1780).close_advert(note="close the group-end advert")
-    s.at(1860).grate("RamHorn", hint="grate-hint.png")
+    s.line(1855, "screenshot", "features-tray.png", note="the features' tray waiting for the finger")
+    s.at(1860).grate("RamHorn", shot="grating.png", hint="grate-hint.png")
     s.at(2200).stir(shot="stirred-horn.png")
     s.at(2360).answer(True, shot="question.png")
     s.at(2420).drop_in("FoxTuft", note="the fox tuft from the tray into the cauldron")
