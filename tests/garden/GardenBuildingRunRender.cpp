@@ -386,7 +386,7 @@ TEST_F(GardenBuildingRun, ASitesPanelsShowWhileTheSiteIsOnTheScreen) {
     int looked = 0, offScreen = 0;
     for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
         ZoomTo(*garden, zoom, frames);
-        for (const Ref<GardenPOI> site : {Ref<GardenPOI>(tree.Get()), Ref<GardenPOI>(building.Get())}) {
+        for (const Ref<GardenPOI>& site : {Ref<GardenPOI>(tree.Get()), Ref<GardenPOI>(building.Get())}) {
             std::vector<GameObject*> panels;
             site->CollectPanels(panels);
             ASSERT_FALSE(panels.empty());

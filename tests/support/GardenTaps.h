@@ -41,7 +41,7 @@ inline bool PanelPlaceOnScreen(engine::Vector3 place) {
     if (!cam) return false;
     auto garden = GardenController::Current();
     const float ground = garden ? garden->transform()->position().y : 0.0f;
-    for (const engine::Vector3 at : {place, engine::Vector3(place.x, ground, place.z)}) {
+    for (const engine::Vector3& at : {place, engine::Vector3(place.x, ground, place.z)}) {
         const engine::Vector3 s = cam->WorldToScreenPoint(at);
         if (s.z > 0.0f && OnScreen({s.x, s.y})) return true;
     }
