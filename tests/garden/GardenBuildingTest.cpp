@@ -614,10 +614,12 @@ TEST_F(GardenBuildingTest, TheCatchUpSeatsEveryWorkerOfAFilledSlotAgain) {
 TEST_F(GardenBuildingTest, ASlotSavedInAStateThatNamesNothingLetsItsBrewlingGo) {
     auto b = Built({1, 1});
     auto w = Worker({5, 5}, 7);
-    ASSERT_NO_FATAL_FAILURE(Seat(*b, *w));
-    auto& held = b->data.brewlingsInBuilding[b->data.brewlingsInBuilding[0].HoldsBrewling(7) ? 0 : 1];
-    ASSERT_TRUE(held.HoldsBrewling(7));
+    // Saved inside, as a world load finds it: the slot's record holds it, the worker's says so.
+    auto& held = b->data.brewlingsInBuilding[1];
+    held.Reserve(7);
+    held.Enter(7);
     held.state = static_cast<GardenBuilding::ProcessState>(9);
+    w->brewlingData().brewlingState = State::InBuilding;
     tw.log.Clear();
     auto again = Reloaded(b);
     ASSERT_TRUE(again);
