@@ -252,6 +252,33 @@ TEST_F(ScreenCheckTest, AButtonWhoseCentreAnotherGraphicTakesIsNamedWithIt) {
     EXPECT_TRUE(found.empty()) << DescribeFindings(found);
 }
 
+// A button or text moved off the screen, however far, is named: the player
+// can neither see nor reach it. A panel kept off the screen while closed,
+// faded out by its group, is not looked at.
+TEST_F(ScreenCheckTest, AButtonOrTextOffTheScreenIsNamedHoweverFar) {
+    auto button = MakeImage("Back", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 60}, {0, -100}});
+    button->owner()->AddComponent<Button>();
+    auto title = MakeText("Title", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 150}}, "Level 3");
+    auto closed = MakeRect("Closed", panel->transform().Get(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {3000, 0}});
+    closed->owner()->AddComponent<CanvasGroup>()->alpha = 0;
+    MakeImage("Buy", closed, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 60}, {0, 0}})->owner()->AddComponent<Button>();
+    MakeText("Price", closed, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 100}}, "20 crystals");
+    auto found = Check();
+    ASSERT_TRUE(found.empty()) << DescribeFindings(found);
+    for (float x : {160.0f, 400.0f, 3000.0f, -3000.0f}) {
+        SCOPED_TRACE("moved to x = " + std::to_string(x));
+        button->rectTransform()->SetAnchoredPosition({x, -100});
+        title->rectTransform()->SetAnchoredPosition({x, 150});
+        found = Check();
+        const bool partly = x == 160.0f; // the button's edge still on the screen, its centre not
+        ASSERT_EQ(Kinds(found), (std::vector<std::string>{"off-screen Canvas/Panel/Title", "unpressable Canvas/Back"}))
+            << DescribeFindings(found);
+        EXPECT_NE(found[1].detail.find(partly ? "its centre" : "it lies wholly outside the screen"), std::string::npos)
+            << found[1].detail;
+        if (!partly) EXPECT_EQ(found[0].detail, "its ink lies wholly outside the screen");
+    }
+}
+
 // Two labels side by side whose glyphs run into one line ("TAP TOAP T"):
 // each still shows most of its ink, and the later one is named as
 // overlapping the first; set apart, neither is.
