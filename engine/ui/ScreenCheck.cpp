@@ -162,6 +162,11 @@ Ink InkOf(const Text& text, const CanvasItem& item, int W, int H, bool withOutli
     // Far outside the screen nothing is looked at pixel by pixel.
     const int bx0 = std::max(-W, static_cast<int>(std::floor(lo[0]))), bx1 = std::min(2 * W, static_cast<int>(std::ceil(hi[0])));
     const int by0 = std::max(-H, static_cast<int>(std::floor(lo[1]))), by1 = std::min(2 * H, static_cast<int>(std::ceil(hi[1])));
+    if (bx0 >= bx1 || by0 >= by1) {
+        // Wholly beyond that: all of it is off the screen, counted by its glyphs' triangles.
+        ink.total = ink.offScreen = static_cast<int>(tris.size());
+        return ink;
+    }
     ink.x0 = std::clamp(bx0, 0, W);
     ink.x1 = std::clamp(bx1, 0, W);
     ink.y0 = std::clamp(by0, 0, H);
@@ -568,9 +573,12 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
             if (!cam || !cam->isActiveAndEnabled()) continue;
         }
         const Rect r = RectTransformUtility::ScreenRect(go->GetComponent<RectTransform>().Get(), item.canvas->eventCamera());
-        if (r.xMax() <= 0 || r.xMin() >= W || r.yMax() <= 0 || r.yMin() >= H) continue; // not on the screen
         auto label = go->GetComponentInChildren<Text>();
         const std::string name = label ? label->text() : "";
+        if (r.xMax() <= 0 || r.xMin() >= W || r.yMax() <= 0 || r.yMin() >= H) {
+            out.push_back({"unpressable", name, PathOf(go), "it lies wholly outside the screen"});
+            continue;
+        }
         const Vector2 centre(r.x + r.width / 2, r.y + r.height / 2);
         std::ostringstream at;
         at << "(" << static_cast<int>(centre.x) << ", " << static_cast<int>(centre.y) << ")";

@@ -11,6 +11,13 @@
 // meant to read or press them. A text hidden on purpose (switched off, alpha
 // 0, entirely outside the mask that clips it) is not looked at either, and
 // the part of a text a mask clips away does not count.
+//
+// A text or button off the screen, however far, is a finding: the player can
+// neither read nor reach it. A screen kept open but out of sight on purpose (a
+// closed panel parked off the screen, one sliding away) is left alone only
+// when it is hidden the way a player would see it hidden: its canvas or object
+// switched off, its group's alpha near 0, or its buttons not interactable.
+// A screen off the screen at full alpha and taking presses is a finding.
 #include <string>
 #include <vector>
 

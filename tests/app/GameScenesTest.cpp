@@ -110,13 +110,25 @@ struct GameScenes : ::testing::Test {
         return Screen(CanvasController::Instance()->popups, name);
     }
 
+    // Where a finger presses an object whose screen box is `r`: the middle of
+    // the part of it on the screen. A finger cannot press off the screen: none
+    // when no part of it lies there.
+    static std::optional<Vector2> FingerPoint(const Rect& r) {
+        const float x0 = std::max(r.xMin(), 0.0f), x1 = std::min(r.xMax(), static_cast<float>(engine::Screen::width()));
+        const float y0 = std::max(r.yMin(), 0.0f), y1 = std::min(r.yMax(), static_cast<float>(engine::Screen::height()));
+        if (x1 <= x0 || y1 <= y0) return std::nullopt;
+        return Vector2((x0 + x1) / 2, (y0 + y1) / 2);
+    }
+
     // A press and release of the mouse (the finger) at the middle of an on-screen object.
     void Tap(const Ref<GameObject>& target) {
         ASSERT_TRUE(target);
         auto controller = CanvasController::Instance();
         const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
         const Rect r = RectTransformUtility::ScreenRect(target->GetComponent<RectTransform>().Get(), cam);
-        const Vector2 middle(r.x + r.width / 2, r.y + r.height / 2);
+        const auto finger = FingerPoint(r);
+        ASSERT_TRUE(finger) << target->name() << " lies wholly outside the screen";
+        const Vector2 middle = *finger;
         Input::QueueMouseButton(0, true, middle);
         world.Step();
         Input::QueueMouseButton(0, false, middle);
@@ -458,9 +470,14 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
             if (listening.insert(id).second) b->onClick.AddListener([&clicks, id] { ++clicks[id]; });
             const int before = clicks[id];
             const Rect r = RectTransformUtility::ScreenRect(b->gameObject()->GetComponent<RectTransform>().Get(), cam);
-            const Vector2 centre(r.x + r.width / 2, r.y + r.height / 2);
             EXPECT_GE(r.y, static_cast<float>(PublisherSettings{}.bannerHeight))
                 << name << path << " is partly under the banner";
+            const auto finger = FingerPoint(r);
+            if (!finger) {
+                ADD_FAILURE() << name << path << " lies wholly outside the screen: no finger reaches it";
+                return;
+            }
+            const Vector2 centre = *finger;
             Input::QueueMouseButton(0, true, centre);
             world.Step();
             Input::QueueMouseButton(0, false, centre);

@@ -168,6 +168,55 @@ TEST_F(ScreenCheckTest, ATextHiddenByAPanelAModelItsBackgroundOrTheScreenEdgeIsN
     EXPECT_FALSE(find("covered", "Behind")) << DescribeFindings(found);
 }
 
+// A text partly hidden is named once less than nine tenths of it shows:
+// twenty like glyphs, the last few under a card, on a dark panel and, read
+// by its dark outline, white on snow (where its faces hardly show, so only
+// the outline's own ring tells how much of it reads).
+TEST_F(ScreenCheckTest, ATextPartlyHiddenIsNamedBelowNineTenthsShown) {
+    struct Case {
+        const char* ground;
+        float outline;
+        int hiddenGlyphs; // of 20
+        bool named;
+    };
+    const Case cases[] = {
+        {"panel", 0, 10, true}, {"panel", 0, 3, true}, {"panel", 0, 1, false},
+        {"panel", 3, 10, true}, {"panel", 3, 3, true}, {"panel", 3, 1, false},
+        {"snow", 3, 10, true},  {"snow", 3, 3, true},  {"snow", 3, 1, false},
+    };
+    auto ground = MakeImage("Ground", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {270, 60}, {0, 0}});
+    ground->raycastTarget = false;
+    auto text = MakeText("Row", ground->transform().Get(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+                         std::string(20, 'H'), 16);
+    text->enableWordWrapping = false;
+    auto card = MakeImage("Card", text->transform().Get(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {300, 80}, {0, 0}});
+    card->color = Color(0.9f, 0.5f, 0.2f, 1);
+    card->raycastTarget = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ground) + ", outline " + std::to_string(c.outline) + ", " +
+                     std::to_string(c.hiddenGlyphs) + " of 20 glyphs hidden");
+        ground->color = std::string(c.ground) == "snow" ? Color(0.97f, 0.97f, 0.98f, 1) : Color(0.2f, 0.1f, 0.4f, 1);
+        text->outlineWidth = c.outline;
+        card->owner()->SetActive(false);
+        auto found = Check();
+        ASSERT_TRUE(found.empty()) << DescribeFindings(found);
+        // The card's left edge halfway between the last shown glyph and the first hidden one.
+        const auto& pieces = text->pieces();
+        ASSERT_EQ(pieces.size(), 20u);
+        const size_t first = pieces.size() - static_cast<size_t>(c.hiddenGlyphs);
+        const float cut = (pieces[first - 1].quad.xMax() + pieces[first].quad.xMin()) / 2;
+        card->rectTransform()->SetAnchoredPosition({cut, 0});
+        card->owner()->SetActive(true);
+        found = Check();
+        const bool named = std::any_of(found.begin(), found.end(), [](const ScreenFinding& f) {
+            return f.kind == "covered" && f.path == "Canvas/Ground/Row" &&
+                   f.detail.find("covered by Canvas/Ground/Row/Card") != std::string::npos;
+        });
+        EXPECT_EQ(named, c.named) << DescribeFindings(found);
+        EXPECT_EQ(found.size(), c.named ? 1u : 0u) << DescribeFindings(found);
+    }
+}
+
 // A text too long for its box, on one line and wrapped.
 TEST_F(ScreenCheckTest, ATextThatLeavesItsBoxOrBreaksAWordIsNamed) {
     auto line = MakeText("Header", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 40}, {0, 150}},
@@ -201,6 +250,33 @@ TEST_F(ScreenCheckTest, AButtonWhoseCentreAnotherGraphicTakesIsNamedWithIt) {
     strip->raycastTarget = false;
     found = Check();
     EXPECT_TRUE(found.empty()) << DescribeFindings(found);
+}
+
+// A button or text moved off the screen, however far, is named: the player
+// can neither see nor reach it. A panel kept off the screen while closed,
+// faded out by its group, is not looked at.
+TEST_F(ScreenCheckTest, AButtonOrTextOffTheScreenIsNamedHoweverFar) {
+    auto button = MakeImage("Back", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 60}, {0, -100}});
+    button->owner()->AddComponent<Button>();
+    auto title = MakeText("Title", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 150}}, "Level 3");
+    auto closed = MakeRect("Closed", panel->transform().Get(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {3000, 0}});
+    closed->owner()->AddComponent<CanvasGroup>()->alpha = 0;
+    MakeImage("Buy", closed, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 60}, {0, 0}})->owner()->AddComponent<Button>();
+    MakeText("Price", closed, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {240, 50}, {0, 100}}, "20 crystals");
+    auto found = Check();
+    ASSERT_TRUE(found.empty()) << DescribeFindings(found);
+    for (float x : {160.0f, 400.0f, 3000.0f, -3000.0f}) {
+        SCOPED_TRACE("moved to x = " + std::to_string(x));
+        button->rectTransform()->SetAnchoredPosition({x, -100});
+        title->rectTransform()->SetAnchoredPosition({x, 150});
+        found = Check();
+        const bool partly = x == 160.0f; // the button's edge still on the screen, its centre not
+        ASSERT_EQ(Kinds(found), (std::vector<std::string>{"off-screen Canvas/Panel/Title", "unpressable Canvas/Back"}))
+            << DescribeFindings(found);
+        EXPECT_NE(found[1].detail.find(partly ? "its centre" : "it lies wholly outside the screen"), std::string::npos)
+            << found[1].detail;
+        if (!partly) EXPECT_EQ(found[0].detail, "its ink lies wholly outside the screen");
+    }
 }
 
 // Two labels side by side whose glyphs run into one line ("TAP TOAP T"):
