@@ -1,15 +1,19 @@
-// Any file in the data folder read as a PNG, the way portraits are: the
-// header's claimed size is read first and a picture past the game's limit is
-// never decoded; whatever decodes has exactly the pixels its size says.
+// Any file in the data folder read as a PNG, the way portraits are: the file
+// is refused unread past its size bound, the header's claimed size is read
+// first and a picture past the game's limit is never decoded; whatever decodes
+// has exactly the pixels its size says. Each input is a file held in memory
+// (memfd), read by the data folder's reader with its bound, then decoded from
+// the buffer, so an input costs no disk write.
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <vector>
 
-#include "engine/core/Application.h"
 #include "engine/storage/DataFiles.h"
 #include "engine/storage/Png.h"
 #include "fuzz/FuzzRecords.h"
@@ -17,20 +21,23 @@
 namespace {
 // As the portrait studio's limit.
 constexpr std::uint32_t kMaxSide = 1024;
+// The portraits' byte bound is 8 MiB, past any input the fuzzer makes; this
+// one lies inside the inputs' lengths, so both sides of the check are reached.
+constexpr std::size_t kMaxBytes = 48 * 1024;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::SilenceLog();
-    static const std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("brew-fuzz-png-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        engine::Application::SetPersistentDataPath(d.string());
-        return d.string();
-    }();
-    const std::string path = "brewling_icons/brewling_icon_1.png";
-    if (!engine::DataFiles::WriteBytes(path, data, size)) return 0;
-    const auto bytes = engine::DataFiles::ReadBytes(path);
-    if (!bytes || bytes->size() != size) std::abort();
+    static const int fd = memfd_create("brew-fuzz-png", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ftruncate(fd, 0) != 0) std::abort();
+    if (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
+    const auto bytes = engine::ReadWholeFile(path, false, kMaxBytes);
+    if (size > kMaxBytes) {
+        if (bytes) std::abort();
+        return 0;
+    }
+    if (!bytes || bytes->size() != size || !std::equal(bytes->begin(), bytes->end(), data)) std::abort();
     const auto claimed = engine::PngHeaderSize(bytes->data(), bytes->size());
     if (!claimed || claimed->first > kMaxSide || claimed->second > kMaxSide) return 0;
     const auto image = engine::DecodePng(bytes->data(), bytes->size());

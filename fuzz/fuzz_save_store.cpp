@@ -1,14 +1,15 @@
-// Any file opened as the save store: never a crash. Whatever opens gives each
-// stored key back under its own kind and the callers' defaults under the
-// others, survives a write and a save, and reads back the same when opened again.
+// Any file's bytes opened as the save store: never a crash. Whatever opens
+// gives each stored key back under its own kind and the callers' defaults
+// under the others, survives a write and a save, and reads back the same when
+// opened again. The bytes are opened in memory (KeyValueStore::OpenImage), so
+// an input costs no file and no disk sync; the store checks and loads them as
+// it does a file.
 #include <sqlite3.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,27 +17,26 @@
 #include "fuzz/FuzzRecords.h"
 
 namespace {
-std::string Folder() {
-    static const std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("brew-fuzz-store-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d.string();
-    }();
-    return dir;
-}
-
-// The keys the file holds, read with SQLite itself; none when it is no database.
-std::vector<std::string> Keys(const std::string& path) {
+// The keys the bytes hold, read with SQLite itself; none when they are no database.
+std::vector<std::string> Keys(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> keys;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* q = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key FROM entries LIMIT 64", -1, &q, nullptr) == SQLITE_OK)
-            while (sqlite3_step(q) == SQLITE_ROW)
-                if (const auto* k = sqlite3_column_text(q, 0))
-                    keys.emplace_back(reinterpret_cast<const char*>(k),
-                                      static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));
-        sqlite3_finalize(q);
+    if (size > 0 && sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(size));
+        std::copy_n(data, size, copy);
+        // As the store reads a file kept in write-ahead mode (see OpenImage).
+        if (size >= 20 && copy[18] == 2 && copy[19] == 2) copy[18] = copy[19] = 1;
+        if (sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(size),
+                                static_cast<sqlite3_int64>(size),
+                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK) {
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT key FROM entries LIMIT 64", -1, &q, nullptr) == SQLITE_OK)
+                while (sqlite3_step(q) == SQLITE_ROW)
+                    if (const auto* k = sqlite3_column_text(q, 0))
+                        keys.emplace_back(reinterpret_cast<const char*>(k),
+                                          static_cast<std::size_t>(sqlite3_column_bytes(q, 0)));
+            sqlite3_finalize(q);
+        }
     }
     sqlite3_close(db);
     return keys;
@@ -45,20 +45,12 @@ std::vector<std::string> Keys(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::SilenceLog();
-    const std::string dir = Folder();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/savedata.db";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    const std::vector<std::string> keys = Keys(path);
+    const std::vector<std::string> keys = Keys(data, size);
 
-    std::vector<std::string> seen;
+    std::vector<std::uint8_t> saved;
     {
         engine::KeyValueStore store;
-        store.Open(path);
+        if (!store.OpenImage(data, size)) return 0;
         for (const auto& key : keys) {
             const auto kind = store.KindOf(key);
             if (kind.has_value() != store.HasKey(key)) std::abort();
@@ -69,20 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (kind && *kind != engine::KeyValueStore::Kind::Int && i != -7) std::abort();
             if (kind && *kind != engine::KeyValueStore::Kind::Float && x != -7.0f) std::abort();
             if (kind && *kind != engine::KeyValueStore::Kind::String && s != "<default>") std::abort();
-            seen.push_back(std::to_string(i) + "|" + std::to_string(x) + "|" + s);
         }
         store.SetInt("fuzz:int", 5);
         store.SetString("fuzz:text", "five");
-        store.Save();
+        if (!store.Save()) return 0;
+        saved = store.Image();
     }
+    // A store that opened keeps what it was given.
     engine::KeyValueStore again;
-    again.Open(path);
-    // A store that worked from a file keeps what it was given.
-    if (again.hasFile() && !again.isReadOnly() && !again.inUseElsewhere()) {
-        if (again.GetInt("fuzz:int", 0) != 5 || again.GetString("fuzz:text") != "five") std::abort();
-    }
-    again.Close();
-    std::filesystem::remove_all(dir);
-    (void)seen;
+    if (!again.OpenImage(saved.data(), saved.size())) std::abort();
+    if (again.GetInt("fuzz:int", 0) != 5 || again.GetString("fuzz:text") != "five") std::abort();
     return 0;
 }

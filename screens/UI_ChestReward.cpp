@@ -13,6 +13,7 @@
 #include "level/LevelFunnel.h"
 #include "screens/CameraPositions.h"
 #include "screens/CanvasController.h"
+#include "screens/UI_Garden.h"
 #include "screens/UI_Tutorial.h"
 
 BREW_REGISTER_COMPONENT(UI_ChestReward)
@@ -191,10 +192,9 @@ void UI_ChestReward::ClickedCollect() {
 void UI_ChestReward::MainMenuStep() {
     if (auto tutorial = CanvasController::GetOverlay<UI_Tutorial>()) tutorial->HideTutorials();
     CanvasController::ClosePanel(CanvasController::Panels::Garden);
-    if (auto garden = GardenController::Find()) garden->gameObject()->SetActive(false);
-    CameraPositions::ForcePosition(CameraPositions::CameraPosition::Start);
-    CanvasController::Open(CanvasController::Panels::Main);
-    if (Level::current) Level::current->gameObject()->SetActive(true);
+    // Left as its Back leaves it: a garden only switched off would keep the
+    // finger's state (a carried Brewling, a press on a site) into its next visit.
+    UI_Garden::ShowMainPanel();
 }
 
 void UI_ChestReward::MainMenu() {

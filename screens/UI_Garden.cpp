@@ -486,14 +486,16 @@ void UI_Garden::ClickedBackToMain() {
         [self] {
             if (auto t = UI_Tutorial::Find()) t->HideTutorials();
             if (!self) return;
-            self->Close([] {
-                if (auto garden = GardenController::Find()) garden->LeaveGarden();
-                else CameraPositions::ForcePosition(CameraPositions::CameraPosition::Start);
-                CanvasController::Open(CanvasController::Panels::Main);
-                if (Level::current) Level::current->gameObject()->SetActive(true);
-            });
+            self->Close([] { ShowMainPanel(); });
         },
         nullptr);
+}
+
+void UI_Garden::ShowMainPanel() {
+    if (auto garden = GardenController::Find()) garden->LeaveGarden();
+    else CameraPositions::ForcePosition(CameraPositions::CameraPosition::Start);
+    CanvasController::Open(CanvasController::Panels::Main);
+    if (Level::current) Level::current->gameObject()->SetActive(true);
 }
 
 void UI_Garden::ClickedBeastiary() { CanvasController::Open(CanvasController::Popups::Beastiary); }

@@ -78,6 +78,9 @@ public:
     void ClickedIncreaseWorkerSpeed();
     void ClickedToggleWorld();
     void ClickedBackToMain();
+    // Leaves the garden the way its Back does (what it held of the finger let
+    // go, the world saved) and shows the main panel over the level.
+    static void ShowMainPanel();
     void ClickedBeastiary();
     static engine::Ref<GardenProgressBar> AddProgressBar();
     static void RemoveProgressBar(const engine::Ref<GardenProgressBar>& progressBar);

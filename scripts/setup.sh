@@ -9,6 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libglm-dev libsdl2-dev libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libbullet-dev libbox2d-dev libtinygltf-dev libboost-graph-dev rapidjson-dev
+  xvfb xauth
 )
 
 missing=()

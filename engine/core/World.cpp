@@ -113,11 +113,17 @@ void World::CreateAndEnable(Behaviour& b) {
 }
 
 void World::CreateAndEnableAll(GameObject& go) {
+    // A hook may destroy the object itself (or a parent) at once: it is read
+    // through a checked reference after every hook.
+    const Ref<GameObject> self(&go);
     std::vector<Ref<Behaviour>> comps;
     for (auto& c : go.components)
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) comps.emplace_back(b);
-    for (auto& cr : comps)
-        if (Behaviour* b = cr.Get(); b && go.isActiveInHierarchy) CreateAndEnable(*b);
+    for (auto& cr : comps) {
+        const GameObject* owner = self.Get();
+        if (!owner) return;
+        if (Behaviour* b = cr.Get(); b && owner->isActiveInHierarchy) CreateAndEnable(*b);
+    }
 }
 
 void World::OnComponentAdded(GameObject& go, Component& c) {

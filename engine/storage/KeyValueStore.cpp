@@ -157,6 +157,27 @@ void KeyValueStore::OpenInMemory() {
     opened = true;
 }
 
+bool KeyValueStore::OpenImage(const std::uint8_t* data, std::size_t size) {
+    Close();
+    opened = true;
+    imageData = data;
+    imageSize = size;
+    bool corrupt = false;
+    const bool ok = OpenFile(":memory:", "a database image", corrupt);
+    imageData = nullptr;
+    imageSize = 0;
+    return ok;
+}
+
+std::vector<std::uint8_t> KeyValueStore::Image() const {
+    if (!db) return {};
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+    std::vector<std::uint8_t> image(bytes, bytes + (bytes ? size : 0));
+    sqlite3_free(bytes);
+    return image;
+}
+
 bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& shownPath, bool& corrupt) {
     corrupt = false;
     inUse = false;
@@ -176,6 +197,29 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 100);
+    if (imageData && imageSize > 0) {
+        auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(imageSize));
+        if (!copy) {
+            Log::Error("Saved data: no memory for " + shownPath);
+            CloseDb();
+            return false;
+        }
+        std::copy_n(imageData, imageSize, copy);
+        // A database held in memory keeps no write-ahead log: a file that
+        // was in that mode is read as the rollback file it is without its log.
+        constexpr unsigned char kMagic[] = "SQLite format 3";
+        if (imageSize >= 20 && std::equal(kMagic, kMagic + sizeof kMagic, copy) && copy[18] == 2 &&
+            copy[19] == 2)
+            copy[18] = copy[19] = 1;
+        rc = sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(imageSize),
+                                 static_cast<sqlite3_int64>(imageSize),
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+        if (rc != SQLITE_OK) {
+            Log::Error("Saved data: opening " + shownPath + " failed: " + Describe(db, rc));
+            CloseDb();
+            return false;
+        }
+    }
 
     bool schemaReadOnly = false;
     auto fail = [&](int code, const std::string& why = {}) {
@@ -228,12 +272,15 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
 
     {
         Statement mode;
-        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode.stmt, nullptr);
+        // An image keeps its rollback journal in memory too: a log would hold
+        // the writes outside the image's own pages.
+        rc = sqlite3_prepare_v2(db, imageData ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL", -1,
+                                &mode.stmt, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
         rc = sqlite3_step(mode.stmt);
         if (rc != SQLITE_ROW) return fail(rc);
         const unsigned char* name = sqlite3_column_text(mode.stmt, 0);
-        if (!name || std::string(reinterpret_cast<const char*>(name)) != "wal")
+        if (!imageData && (!name || std::string(reinterpret_cast<const char*>(name)) != "wal"))
             Log::Warning("Saved data: " + shownPath + " cannot use a write-ahead log; saving is slower");
     }
     // NORMAL in WAL mode: a commit is in the OS once it returns (safe against a

@@ -51,6 +51,12 @@ public:
     bool Open(const std::string& filePath);
     // An in-memory store that never touches the disk.
     void OpenInMemory();
+    // Opens a copy of a database file's bytes as Open opens the file (checked,
+    // then loaded); its writes stay in that copy and nothing touches the disk.
+    // An unreadable image leaves an empty store working in memory (logged).
+    bool OpenImage(const std::uint8_t* data, std::size_t size);
+    // The open database as the bytes of a file; empty without one.
+    std::vector<std::uint8_t> Image() const;
     // Closes the file after one last attempt to write pending values.
     void Close();
     bool isOpen() const { return opened; }
@@ -125,6 +131,9 @@ private:
     int groupDepth = 0;
     bool saveInGroup = false; // a Save was asked for inside the open group
     std::string path;
+    // The bytes OpenImage is loading, while it loads them.
+    const std::uint8_t* imageData = nullptr;
+    std::size_t imageSize = 0;
     std::unordered_map<std::string, Value> values;
     mutable std::set<std::string> wrongKindReported;
     // Keys changed since the last successful Save: the new value, or nothing

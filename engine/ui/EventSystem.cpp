@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/internal/CanvasSystem.h"
 #include "engine/ui/Graphic.h"
@@ -111,7 +112,7 @@ void Press(PointerState& ps, Vector2 pos) {
     d.pointerCurrentRaycast = d.pointerPressRaycast = hit;
     d.rawPointerPress = hit.gameObject;
     d.pointerEnter = hit.gameObject;
-    d.pressEventCamera = d.enterEventCamera = CameraOf(hit);
+    d.pressEventCamera = d.enterEventCamera = Ref<Camera>(CameraOf(hit));
     GameObject* target = HandlerObject<IPointerDownHandler>(hit.gameObject.Get());
     if (target)
         Execute<IPointerDownHandler>(

@@ -38,9 +38,11 @@ struct PointerEventData {
     Ref<GameObject> pointerDrag;     // the object that takes drag callbacks
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
-    // The camera of the canvas that was hit, for converting positions (empty for overlays).
-    Camera* pressEventCamera = nullptr;
-    Camera* enterEventCamera = nullptr;
+    // The camera of the canvas that was hit, for converting positions (empty for
+    // overlays). Checked: a drag outlives the frame, and its camera may go with
+    // the scene that held it (empty from then on).
+    Ref<Camera> pressEventCamera;
+    Ref<Camera> enterEventCamera;
 
     void Use() { used = true; }
 };

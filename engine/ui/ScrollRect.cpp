@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/serial/Field.h"
@@ -115,7 +116,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     pointerStartLocal = Vector2(0.0f);
     // From where the finger went down, so the content stays under it once the
     // drag threshold is passed.
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(View(), e.pressPosition, e.pressEventCamera,
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(View(), e.pressPosition, e.pressEventCamera.Get(),
                                                              pointerStartLocal);
     contentStart = content->anchoredPosition();
     dragging = true;
@@ -124,7 +125,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
 void ScrollRect::OnDrag(PointerEventData& e) {
     if (!dragging || e.button != 0 || !isActiveAndEnabled() || !content) return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(View(), e.position, e.pressEventCamera,
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(View(), e.position, e.pressEventCamera.Get(),
                                                                   local))
         return;
     Vector2 position = contentStart + (local - pointerStartLocal);

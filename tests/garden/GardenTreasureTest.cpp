@@ -10,7 +10,10 @@
 
 #include "engine/storage/DurableWrites.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/input/Input.h"
 #include "tests/garden/GardenTreasureSupport.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 
 using namespace treasure_test;
 
@@ -319,3 +322,31 @@ TEST_F(ChestPopupTest, AnEmptyPrizeIsNeverQueued) {
 }
 
 } // namespace
+
+TEST_F(ChestPopupTest, MainMenuLeavesTheGardenHoldingNothingOfTheFinger) {
+    // A finger on the ground when the popup's Main menu takes the garden away:
+    // the garden is left as its Back leaves it, so its next visit does not
+    // start inside that old gesture.
+    Build();
+    // The garden reads the finger only with a camera to look through.
+    auto camObject = engine::GameObject::Create("GardenCamera");
+    garden->cam = camObject->AddComponent<engine::Camera>();
+    tw.Step(40); // past the quiet time after the garden's first focus
+    const engine::Vector2 at(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f);
+    engine::Input::QueueMouseButton(0, false, at);
+    tw.Step();
+    engine::Input::QueueMouseButton(0, true, at);
+    tw.Step();
+    engine::Input::QueueMouseMove(at + engine::Vector2(0, 80));
+    tw.Step(2);
+    ASSERT_EQ(garden->inputState, GardenController::InputState::Drag) << "the finger pans the garden";
+    Queue("Loot0");
+    Reveal();
+    popup->MainMenu();
+    tw.StepUntil([&] { return !engine::Publisher::Get().isShowingAd(); }, 200);
+    tw.Step(2);
+    EXPECT_FALSE(garden->gameObject()->activeSelf());
+    EXPECT_EQ(garden->inputState, GardenController::InputState::None);
+    engine::Input::QueueMouseButton(0, false, at);
+    tw.Step();
+}

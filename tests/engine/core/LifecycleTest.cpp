@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -215,4 +216,26 @@ TEST_F(LifecycleTest, FindObjectsOfTypeHonoursInactiveFlag) {
     EXPECT_EQ(tw.world().FindObjectsOfType<Recorder>(true).size(), 2u);
     EXPECT_TRUE(GameObject::Find("A"));
     EXPECT_FALSE(GameObject::Find("B"));
+}
+
+namespace {
+// Destroys its own object at once from OnEnable (as a screen that throws away
+// what it built), with more components after it on the same object.
+class SelfDestroyer : public Behaviour {
+public:
+    void OnEnable() override { DestroyImmediate(gameObject()); }
+};
+} // namespace
+
+TEST_F(LifecycleTest, AnObjectDestroyedAtOnceInsideItsOwnOnEnableIsNotReadAfter) {
+    // Reading the freed object after the hook is an error the sanitizers catch.
+    auto go = GameObject::Create("go");
+    go->SetActive(false);
+    go->AddComponent<SelfDestroyer>();
+    AddRecorder(go, "after");
+    go->SetActive(true);
+    EXPECT_FALSE(go) << "destroyed by its own hook";
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "after.OnEnable"), 0)
+        << "the component after it is never enabled";
+    tw.Step();
 }

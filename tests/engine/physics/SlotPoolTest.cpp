@@ -41,6 +41,13 @@ TEST(SlotPool, FreedSlotsAreReusedAndOldIdsReadAsEmpty) {
     for (Item* it : pool) order.push_back(it->value);
     EXPECT_EQ(order, (std::vector<int>{1, 3, 4})) << "creation order, gaps closed";
     EXPECT_EQ(pool.Get(detail::SlotId<Item>{}), nullptr);
+
+    // Bullet keeps pointers into the pools (user pointers, shapes): growing by
+    // thousands moves no living value.
+    const Item* first = &a;
+    for (int i = 0; i < 5000; ++i) pool.Create().value = i;
+    EXPECT_EQ(pool.Get(aId), first);
+    EXPECT_EQ(pool.Get(aId)->value, 1);
 }
 
 // A body leaves while a collider rides it and a joint holds it; a new body

@@ -679,3 +679,50 @@ TEST(SaveStore, FollowsTheDataFolder) {
     EXPECT_EQ(engine::SaveStore::Instance().filePath(), pinned);
     engine::SaveStore::Close();
 }
+
+// The bytes of a save file opened in memory, as the fuzzing reads them: the
+// same checks and values as the file, its writes kept in the image.
+TEST(KeyValueStore, AFilesBytesOpenInMemoryAsTheFileDoes) {
+    testing_support::TestWorld tw;
+    const std::string path = DbPath(tw);
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(path));
+        store.SetInt("crystals", 12);
+        store.SetString("world", "{}");
+        store.Close();
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), 100u);
+    ASSERT_EQ(file[18], 2) << "the game's file is kept in write-ahead mode";
+
+    KeyValueStore store;
+    ASSERT_TRUE(store.OpenImage(file.data(), file.size()));
+    EXPECT_EQ(store.GetInt("crystals"), 12);
+    EXPECT_EQ(store.GetString("world"), "{}");
+    store.SetInt("crystals", 13);
+    ASSERT_TRUE(store.Save());
+    const auto image = store.Image();
+    store.Close();
+    KeyValueStore again;
+    ASSERT_TRUE(again.OpenImage(image.data(), image.size()));
+    EXPECT_EQ(again.GetInt("crystals"), 13);
+    EXPECT_EQ(again.size(), 2u);
+    again.Close();
+    EXPECT_EQ(fs::file_size(path), file.size()) << "the file itself is untouched";
+
+    // An empty image is an empty store; damaged bytes are refused, logged.
+    ASSERT_TRUE(again.OpenImage(nullptr, 0));
+    again.SetInt("fresh", 1);
+    ASSERT_TRUE(again.Save());
+    const auto fresh = again.Image();
+    again.Close();
+    ASSERT_TRUE(again.OpenImage(fresh.data(), fresh.size()));
+    EXPECT_EQ(again.GetInt("fresh"), 1);
+    std::vector<std::uint8_t> spoilt = file;
+    std::fill(spoilt.begin() + 100, spoilt.end(), 0xff);
+    EXPECT_FALSE(again.OpenImage(spoilt.data(), spoilt.size()));
+    EXPECT_EQ(again.size(), 0u);
+    EXPECT_TRUE(tw.log.Contains("a database image")) << tw.log.Dump();
+}

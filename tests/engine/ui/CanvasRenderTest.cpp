@@ -300,5 +300,41 @@ TEST_F(CanvasRenderTest, ModelsUnderTheCanvasHideEachOtherByDepthButNotByTheScen
     EXPECT_TRUE(Near(shot->GetPixel32(135 + 80, 240), 255, 0, 0)) << "the scene's cube round them";
 }
 
+// What a drag reads of the camera it was pressed through, at its last move.
+class PressCameraProbe : public Behaviour, public IBeginDragHandler, public IDragHandler {
+public:
+    bool cameraAtLastDrag = false;
+    int drags = 0;
+    void OnBeginDrag(PointerEventData&) override {}
+    void OnDrag(PointerEventData& e) override {
+        ++drags;
+        cameraAtLastDrag = static_cast<bool>(e.pressEventCamera) || static_cast<bool>(e.enterEventCamera);
+    }
+};
+
+TEST_F(CanvasRenderTest, ADragOutlivesTheCameraItWasPressedThrough) {
+    // A scene that goes while the finger is down (a level reloaded under a
+    // drag) takes the canvas's camera with it; the drag goes on without one.
+    auto cam = MakeMainCamera({0, 0, 0});
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = cam;
+    canvas->planeDistance = 5;
+    auto panel = MakeImage("panel", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    auto probe = panel->gameObject()->AddComponent<PressCameraProbe>();
+    Press({40, 60});
+    tw.Step();
+    MoveTo({40, 120});
+    tw.Step();
+    ASSERT_EQ(probe->drags, 1);
+    EXPECT_TRUE(probe->cameraAtLastDrag) << "pressed through the canvas's camera";
+    DestroyImmediate(cam->gameObject());
+    MoveTo({40, 180});
+    tw.Step();
+    EXPECT_EQ(probe->drags, 2);
+    EXPECT_FALSE(probe->cameraAtLastDrag) << "the gone camera reads empty, not as a dangling pointer";
+    ReleaseAt({40, 180});
+    tw.Step();
+}
+
 } // namespace
 } // namespace ui_test
