@@ -527,6 +527,9 @@ TEST_F(GardenInputTest, OfOverlappingSitePanelsTheNearerTakesThePress) {
         rt->SetSizeDelta({200, 100});
         go->transform()->SetLocalScale(Vector3(0.01f));
         go->transform()->SetPositionAndRotation(glm::mix(eye, ground, along), cam->transform()->rotation());
+        // A world-space canvas of its own, drawn, as a site's panel is.
+        auto canvas = go->AddComponent<engine::Canvas>();
+        canvas->renderMode = engine::RenderMode::WorldSpace;
         go->AddComponent<engine::Image>();
         site->clickArrow = go;
     };
