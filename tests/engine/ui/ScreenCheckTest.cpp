@@ -275,7 +275,9 @@ TEST_F(ScreenCheckTest, AButtonOrTextOffTheScreenIsNamedHoweverFar) {
             << DescribeFindings(found);
         EXPECT_NE(found[1].detail.find(partly ? "its centre" : "it lies wholly outside the screen"), std::string::npos)
             << found[1].detail;
-        if (!partly) EXPECT_EQ(found[0].detail, "its ink lies wholly outside the screen");
+        if (!partly) {
+            EXPECT_EQ(found[0].detail, "its ink lies wholly outside the screen");
+        }
     }
 }
 
