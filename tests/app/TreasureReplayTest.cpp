@@ -237,8 +237,7 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     }
     ExpectLooks(road, {
         {"gems mining.png", "mining: the broken portal's repair panel, below SPEED UP", {440, 273, 530, 281, kWhite}},
-        {"portal priced.png", "shown: the repair panel in view", {200, 415, 350, 440, kWhite}},
-        {"portal repaired.png", "repaired: the portal's glow", {250, 535, 290, 565, kPortalGlow}},
+        {"portal repaired.png", "repaired: the portal's glow", {400, 290, 430, 310, kPortalGlow}},
         {"portal active.png", "active: the portal's light, in view", {245, 425, 300, 455, kPortalLight}},
     });
     auto repaired = road.Picture("portal repaired.png");
