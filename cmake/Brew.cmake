@@ -34,12 +34,21 @@ function(brew_library name)
   endif()
 endfunction()
 
+# brew_test_sources(target): a test program's own sources compile at -Og in the
+# optimised builds. They are set-up and assertions, which take a quarter to a
+# half longer to compile at -O2 for nothing the tests need (-O1 saves less);
+# the code under test, in the libraries, keeps the build's own flags.
+function(brew_test_sources target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>)
+endfunction()
+
 # brew_test(name SOURCES ... DEPS ...): one GoogleTest program, its cases listed in CTest.
 # The test world installs the engine, and the game's classes too when the
 # program links the game. The engine's own tests may look at its internals.
 function(brew_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  brew_test_sources(${name})
   if(game IN_LIST ARG_DEPS)
     set(install test_install_game)
   else()

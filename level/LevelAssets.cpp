@@ -5,6 +5,7 @@
 #include "engine/serial/TypeRegistry.h"
 #include "framework/Extensions.h"
 #include "framework/PlayerData.h"
+#include "garden/GardenGrid.h"
 #include "level/CatalogueCheck.h"
 #include "level/IngredientBase.h"
 #include "level/Level.h"
@@ -296,7 +297,7 @@ std::vector<std::string> LevelAssets::ingredientGroupNames() {
     return names;
 }
 
-engine::GameObject* LevelAssets::GetPOI(GardenGrid::CellType cellType) {
+engine::GameObject* LevelAssets::GetPOI(GardenCellType cellType) {
     LevelAssets* self = Instance();
     if (!self) return nullptr;
     using CT = GardenGrid::CellType;
@@ -349,7 +350,7 @@ std::vector<IngredientId> LevelAssets::GetIngredientLoot(int lootCount) {
 }
 
 std::vector<IngredientId> LevelAssets::GetBuildingLoot(int lootCount,
-                                                       GardenBuilding::BuildingType buildingType) {
+                                                       GardenBuildingKinds::BuildingType buildingType) {
     std::vector<IngredientId> loot;
     LevelAssets* self = Instance();
     if (!self) return loot;

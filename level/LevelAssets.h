@@ -13,11 +13,11 @@
 #include "engine/serial/TemplateRef.h"
 #include "framework/GameController.h"
 #include "framework/Singletons.h"
-#include "garden/GardenGrid.h"
-#include "garden/sites/GardenBuilding.h"
+#include "garden/sites/GardenBuildingKinds.h"
 #include "level/IngredientId.h"
 #include "level/LevelFunnel.h"
 
+enum class GardenCellType;
 class Level;
 class LevelSegment;
 class LevelSequence;
@@ -45,7 +45,7 @@ public:
     };
 
     struct BuildingLootTier {
-        GardenBuilding::BuildingType buildingType = GardenBuilding::BuildingType::treeWithSwing;
+        GardenBuildingKinds::BuildingType buildingType = GardenBuildingKinds::BuildingType::treeWithSwing;
         std::vector<IngredientId> ingredients;
         void VisitFields(engine::FieldVisitor& v) {
             v("buildingType", buildingType);
@@ -138,13 +138,13 @@ public:
     static std::vector<std::string> ingredientGroupNames();
 
     // The garden site template for a cell kind; none for Empty.
-    static engine::GameObject* GetPOI(GardenGrid::CellType cellType);
+    static engine::GameObject* GetPOI(GardenCellType cellType);
 
     // Ingredients still to be won from chests, tier by tier; always at least
     // one when any is left, even for a count of 0.
     static std::vector<IngredientId> GetIngredientLoot(int lootCount);
     static std::vector<IngredientId> GetBuildingLoot(int lootCount,
-                                                     GardenBuilding::BuildingType buildingType);
+                                                     GardenBuildingKinds::BuildingType buildingType);
     // Every id of every chest tier, in order, repeats kept.
     static std::vector<std::string> lootTableIngredientNames();
 

@@ -173,17 +173,17 @@ std::vector<std::string> MeshAssets::prizeFeatureNames() {
     return names;
 }
 
-const MeshAssets::ShrubMesh* MeshAssets::GetShrubData(GardenShrub::ShrubType shrubType) {
+const MeshAssets::ShrubMesh* MeshAssets::GetShrubData(GardenShrubKinds::ShrubType shrubType) {
     MeshAssets* self = Instance();
     return self ? FindRow(self->shrubs, shrubType, [](const ShrubMesh& r) { return r.shrubType; }) : nullptr;
 }
 
-ShrubObject* MeshAssets::GetShrub(GardenShrub::ShrubType shrubType) {
+ShrubObject* MeshAssets::GetShrub(GardenShrubKinds::ShrubType shrubType) {
     const ShrubMesh* row = GetShrubData(shrubType);
     return row ? row->shrubObj.Get() : nullptr;
 }
 
-engine::Vector2Int MeshAssets::GetShrubSize(GardenShrub::ShrubType shrubType) {
+engine::Vector2Int MeshAssets::GetShrubSize(GardenShrubKinds::ShrubType shrubType) {
     const ShrubObject* shrub = GetShrub(shrubType);
     if (!shrub) {
         engine::Log::Error("GetShrubSize: no shrub visual for kind " +
@@ -193,25 +193,25 @@ engine::Vector2Int MeshAssets::GetShrubSize(GardenShrub::ShrubType shrubType) {
     return {std::max(1, shrub->size.x), std::max(1, shrub->size.y)};
 }
 
-const MeshAssets::BuildingMesh* MeshAssets::GetBuildingData(GardenBuilding::BuildingType buldingType) {
+const MeshAssets::BuildingMesh* MeshAssets::GetBuildingData(GardenBuildingKinds::BuildingType buldingType) {
     MeshAssets* self = Instance();
     return self ? FindRow(self->buildings, buldingType, [](const BuildingMesh& r) { return r.buildingType; })
                 : nullptr;
 }
 
-engine::GameObject* MeshAssets::GetBuilding(GardenBuilding::BuildingType buldingType) {
+engine::GameObject* MeshAssets::GetBuilding(GardenBuildingKinds::BuildingType buldingType) {
     const BuildingMesh* row = GetBuildingData(buldingType);
     return row ? row->buildingObj.Get() : nullptr;
 }
 
-engine::Vector2Int MeshAssets::GetBuildingSize(GardenBuilding::BuildingType buldingType) {
+engine::Vector2Int MeshAssets::GetBuildingSize(GardenBuildingKinds::BuildingType buldingType) {
     if (const BuildingMesh* row = GetBuildingData(buldingType)) return row->size;
     engine::Log::Error("GetBuildingSize: no row for building kind " +
                        std::to_string(static_cast<int>(buldingType)) + "; taking 1 by 1");
     return {1, 1};
 }
 
-engine::GameObject* MeshAssets::GetBuildingBluePrint(HiddenBuilding::BuildingBlueprintType bluePrinttype) {
+engine::GameObject* MeshAssets::GetBuildingBluePrint(HiddenBuildingKinds::BuildingBlueprintType bluePrinttype) {
     MeshAssets* self = Instance();
     if (!self) return nullptr;
     const auto* row = FindRow(self->bluePrints, bluePrinttype,
@@ -219,7 +219,7 @@ engine::GameObject* MeshAssets::GetBuildingBluePrint(HiddenBuilding::BuildingBlu
     return row ? row->blueprintObj.Get() : nullptr;
 }
 
-engine::GameObject* MeshAssets::GetDecoration(GardenShrub::DecorationType decorationType) {
+engine::GameObject* MeshAssets::GetDecoration(GardenShrubKinds::DecorationType decorationType) {
     MeshAssets* self = Instance();
     if (!self) return nullptr;
     const auto* row =
@@ -227,7 +227,7 @@ engine::GameObject* MeshAssets::GetDecoration(GardenShrub::DecorationType decora
     return row ? row->prefab.Get() : nullptr;
 }
 
-engine::GameObject* MeshAssets::GetGardenGemMesh(GardenPortal::PortalGems gemType) {
+engine::GameObject* MeshAssets::GetGardenGemMesh(GardenPortalKinds::PortalGems gemType) {
     MeshAssets* self = Instance();
     const int i = static_cast<int>(gemType);
     if (!self || i < 0 || i >= static_cast<int>(self->gardenGems.size())) {

@@ -15,10 +15,10 @@
 #include "engine/serial/Field.h"
 #include "engine/serial/TemplateRef.h"
 #include "framework/Singletons.h"
-#include "garden/sites/GardenBuilding.h"
-#include "garden/sites/GardenPortal.h"
-#include "garden/sites/GardenShrub.h"
-#include "garden/sites/HiddenBuilding.h"
+#include "garden/sites/GardenBuildingKinds.h"
+#include "garden/sites/GardenPortalKinds.h"
+#include "garden/sites/GardenShrubKinds.h"
+#include "garden/sites/HiddenBuildingKinds.h"
 #include "level/IngredientPrizeContribution.h"
 
 class PrizeBody;
@@ -50,7 +50,7 @@ public:
     struct ShrubMesh {
         // The member name of shrubType (the designer tools keep it so).
         std::string name;
-        GardenShrub::ShrubType shrubType = GardenShrub::ShrubType::TallGrass;
+        GardenShrubKinds::ShrubType shrubType = GardenShrubKinds::ShrubType::TallGrass;
         engine::TemplateRef<ShrubObject> shrubObj;
         int rockReward = 0;
         int woodReward = 0;
@@ -58,7 +58,7 @@ public:
     };
 
     struct BuildingMesh {
-        GardenBuilding::BuildingType buildingType = GardenBuilding::BuildingType::treeWithSwing;
+        GardenBuildingKinds::BuildingType buildingType = GardenBuildingKinds::BuildingType::treeWithSwing;
         engine::TemplateRef<> buildingObj;
         engine::Vector2Int size{1, 1};
         int rockCost = 0;
@@ -76,8 +76,8 @@ public:
     };
 
     struct BuildingBlueprinMesh {
-        HiddenBuilding::BuildingBlueprintType bluePrinttype =
-            HiddenBuilding::BuildingBlueprintType::cornerPiece;
+        HiddenBuildingKinds::BuildingBlueprintType bluePrinttype =
+            HiddenBuildingKinds::BuildingBlueprintType::cornerPiece;
         engine::TemplateRef<> blueprintObj;
         void VisitFields(engine::FieldVisitor& v) {
             v("bluePrinttype", bluePrinttype);
@@ -86,7 +86,7 @@ public:
     };
 
     struct Decoration {
-        GardenShrub::DecorationType decorationType = GardenShrub::DecorationType::None;
+        GardenShrubKinds::DecorationType decorationType = GardenShrubKinds::DecorationType::None;
         engine::TemplateRef<> prefab;
         void VisitFields(engine::FieldVisitor& v) {
             v("decorationType", decorationType);
@@ -110,7 +110,7 @@ public:
     std::vector<BuildingBlueprinMesh> bluePrints;
     std::vector<BuildingMesh> buildings;
     std::vector<Decoration> decorations;
-    // Position = GardenPortal::PortalGems value.
+    // Position = GardenPortalKinds::PortalGems value.
     std::vector<engine::TemplateRef<>> gardenGems;
     engine::TemplateRef<> claimableChest;
     engine::TemplateRef<> claimableChestBuried, claimableChestRV, claimableChestBuriedRV;
@@ -131,18 +131,18 @@ public:
     static std::vector<std::string> prizeColorNames();
     static std::vector<std::string> prizeFeatureNames();
 
-    static const ShrubMesh* GetShrubData(GardenShrub::ShrubType shrubType);
-    static ShrubObject* GetShrub(GardenShrub::ShrubType shrubType);
+    static const ShrubMesh* GetShrubData(GardenShrubKinds::ShrubType shrubType);
+    static ShrubObject* GetShrub(GardenShrubKinds::ShrubType shrubType);
     // The kind's footprint, each axis at least 1; (1, 1), logged, for a kind without a visual.
-    static engine::Vector2Int GetShrubSize(GardenShrub::ShrubType shrubType);
-    static const BuildingMesh* GetBuildingData(GardenBuilding::BuildingType buldingType);
-    static engine::GameObject* GetBuilding(GardenBuilding::BuildingType buldingType);
+    static engine::Vector2Int GetShrubSize(GardenShrubKinds::ShrubType shrubType);
+    static const BuildingMesh* GetBuildingData(GardenBuildingKinds::BuildingType buldingType);
+    static engine::GameObject* GetBuilding(GardenBuildingKinds::BuildingType buldingType);
     // The row's size as set; (1, 1), logged, for a kind without a row.
-    static engine::Vector2Int GetBuildingSize(GardenBuilding::BuildingType buldingType);
-    static engine::GameObject* GetBuildingBluePrint(HiddenBuilding::BuildingBlueprintType bluePrinttype);
-    static engine::GameObject* GetDecoration(GardenShrub::DecorationType decorationType);
+    static engine::Vector2Int GetBuildingSize(GardenBuildingKinds::BuildingType buldingType);
+    static engine::GameObject* GetBuildingBluePrint(HiddenBuildingKinds::BuildingBlueprintType bluePrinttype);
+    static engine::GameObject* GetDecoration(GardenShrubKinds::DecorationType decorationType);
     // Null, logged, for a gem the list has no template for.
-    static engine::GameObject* GetGardenGemMesh(GardenPortal::PortalGems gemType);
+    static engine::GameObject* GetGardenGemMesh(GardenPortalKinds::PortalGems gemType);
 
     // The number of cauldron and wand levels; -1 without a catalogue.
     static int CauldronCount();

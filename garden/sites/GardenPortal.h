@@ -10,15 +10,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "garden/GardenPOI.h"
+#include "garden/sites/GardenPortalKinds.h"
 
 class UpgradePortalCanvas;
 
-class GardenPortal : public GardenPOI {
+class GardenPortal : public GardenPOI, public GardenPortalKinds {
 public:
-    // Positions in the mesh catalogue's gem list, the portal's gem models and
-    // the gem rocks' break effects.
-    enum class PortalGems { Blue = 0, Green = 1, Purple = 2 };
-
     struct GardenPortalData {
         bool isAccessible = false;
         bool purchased = false;
