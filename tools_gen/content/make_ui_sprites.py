@@ -96,7 +96,7 @@ def main():
     # One icon alone, for the specks of a burst (the crystals that fly into a counter, the hearts over a
     # new Brewling): a canvas particle draws its material's whole texture.
     (ROOT / "Resources" / "Materials" / "UI").mkdir(parents=True, exist_ok=True)
-    for name, icon in (("CrystalSpeck", 0), ("HeartSpeck", 3)):
+    for name, icon in (("CrystalFleck", 0), ("HeartFleck", 3)):
         write_png(str(out / (name + ".png")), SIZE, SIZE, lambda px, py, icon=icon: pixel(px + icon * SIZE, py))
         (ROOT / "Resources" / "Materials" / "UI" / (name + ".json")).write_text(json.dumps(
             {"asset": "Material", "shader": "UI/Default", "textures": {"_MainTex": "Sprites/" + name}},

@@ -508,9 +508,9 @@ def game_over_popup():
                          {"flyIn": {"enabled": True, "target": {"ref": counter, "component": "RectTransform"},
                                     "delay": 0.4, "duration": 0.6},
                           "main": {"playOnAwake": True},
-                          "renderer": {"material": "Materials/UI/CrystalSpeck"}}, active=False),
+                          "renderer": {"material": "Materials/UI/CrystalFleck"}}, active=False),
         canvas_particles("HeartPfx", centred(0, 150, 10, 10), "#FFFFFF", 8, 60, 300, 1.2,
-                         {"main": {"gravityModifier": -60}, "renderer": {"material": "Materials/UI/HeartSpeck"}}),
+                         {"main": {"gravityModifier": -60}, "renderer": {"material": "Materials/UI/HeartFleck"}}),
         node("EmojiSpeechBubble", centred(260, 250, 200, 160), [
             {"class": "Animator", "controller": "Screen"}, image(PAPER, raycast=False),
         ], [label("Label", "\u2665", 80, color="#FF7FB0")], active=False),
