@@ -44,8 +44,12 @@ public:
         // or a record of other members only) would read as an empty list and
         // be written over as one: it is damaged too.
         const std::string member = ListMember(defaultText);
-        const bool listLost = !member.empty() && text != defaultText && !HasMember(text, member);
-        if (!listLost && engine::FromJson(text, result, fullKey)) return result;
+        const bool reads = engine::FromJson(text, result, fullKey);
+        // Only a text that reads as the empty default can have lost its list:
+        // the member is looked for then, not at every read of a list in use.
+        const bool listLost = reads && !member.empty() && text != defaultText &&
+                              engine::ToJson(result) == defaultText && !HasMember(text, member);
+        if (reads && !listLost) return result;
         const std::string keptUnder = KeepDamaged(key, text);
         // Each entry is tried on its own in a record of one entry.
         const auto entries = ListEntries(text, member);
