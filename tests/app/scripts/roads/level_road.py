@@ -33,6 +33,7 @@ ASK_MORE = (270, 430)        # the add-more question's "Add more"
 ASK_ENOUGH = (270, 340)      # the add-more question's "Done"
 NEXT = (385, 277)            # the game-over popup's Next
 GARDEN = (185, 230)          # the main panel's garden button
+COLLECT = (270, 315)         # the new cauldron popup's Collect, over the main panel
 # The merge level, seen from the shot the garden's cauldron starts it in.
 MERGE_CAULDRON = (270, 495)  # the second world's merge cauldron, once the camera has come to it
 LIQUID_FROM_MERGE_TRAY = (270, 588)  # the scene cauldron's mouth seen from the merge tray
@@ -115,9 +116,10 @@ class Script:
         return self
 
     # The shared pieces of a level.
-    def play(self):
-        """Play on the main panel once the preloader has handed over."""
-        return self.at(200).tap(PLAY, note="Play").wait(100)
+    def play(self, at=200):
+        """Play on the main panel once the preloader has handed over (or,
+        `at` a later frame, once a popup over the panel has gone)."""
+        return self.at(at).tap(PLAY, note="Play").wait(100)
 
     @staticmethod
     def take_from_tray(ingredient):
@@ -268,19 +270,20 @@ class Script:
 
 # The roads: one script each. Most levels open the same way: Play, a frog
 # egg from the body tray dropped in and stirred, the group's advert closed.
-def opening(s):
-    s.play()
-    s.at(330).drop_in("FrogEgg", note="the frog egg from the tray into the cauldron")
-    s.at(480).stir(shot="stirred-egg.png")
-    return s.at(660).close_advert(shot="advert.png", note="close the group-end advert")
+# A road whose main panel first shows a popup starts them `later` frames on.
+def opening(s, later=0):
+    s.play(200 + later)
+    s.at(330 + later).drop_in("FrogEgg", note="the frog egg from the tray into the cauldron")
+    s.at(480 + later).stir(shot="stirred-egg.png")
+    return s.at(660 + later).close_advert(shot="advert.png", note="close the group-end advert")
 
 
 # Then, where colours come next: ruby dust from the colour tray, pounded and stirred in.
-def ruby_dust(s, hint=None, shot=None, tray_shot=None):
+def ruby_dust(s, hint=None, shot=None, tray_shot=None, later=0):
     if tray_shot:
-        s.line(775, "screenshot", tray_shot, note="the colours' tray waiting for the finger")
-    s.at(780).mortar("RubyDust", shot=shot, hint=hint)
-    return s.at(1540).stir(shot="stirred-ruby.png")
+        s.line(775 + later, "screenshot", tray_shot, note="the colours' tray waiting for the finger")
+    s.at(780 + later).mortar("RubyDust", shot=shot, hint=hint)
+    return s.at(1540 + later).stir(shot="stirred-ruby.png")
 
 
 def level_dropin():
@@ -312,6 +315,23 @@ def level_melting():
     s.at(1780).melt("BatWing", shot="melting.png", hint="melt-hint.png")
     s.at(2510).stir(shot="stirred-wing.png")
     s.at(2670).close_advert(note="close the last group's advert")
+    return s.brew_to_garden()
+
+
+def level_cauldron():
+    later = 100
+    s = Script("level_cauldron", "The fourth level by the finger, played after the third was won: the new "
+                                 "cauldron the third level gave is collected from its popup on the main panel; "
+                                 "a frog egg dropped in; ruby dust pounded in the mortar and the add-more "
+                                 "question answered Done; a fox tuft dropped in as the feature; the wand; the "
+                                 "game-over popup's Next to the garden.")
+    s.at(200).tap(COLLECT, note="the new cauldron popup's Collect")
+    ruby_dust(opening(s, later), later=later)
+    s.at(1700 + later).answer(False)
+    s.at(1780 + later).close_advert(note="close the group-end advert")
+    s.at(1860 + later).drop_in("FoxTuft", note="the fox tuft from the tray into the cauldron")
+    s.at(2010 + later).stir(shot="stirred-tuft.png")
+    s.at(2170 + later).close_advert(note="close the last group's advert")
     return s.brew_to_garden()
 
 
@@ -417,7 +437,7 @@ def level_scooping():
     return wand_to_the_garden(s, 1680, 2380)
 
 
-ROADS = [level_dropin, level_mortar, level_melting, level_grating, merge_cauldron,
+ROADS = [level_dropin, level_mortar, level_melting, level_cauldron, level_grating, merge_cauldron,
          level_cutting, level_pouring, level_scooping]
 
 
