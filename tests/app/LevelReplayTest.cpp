@@ -3,6 +3,9 @@
 // popup's Next to the garden. The scripts are written by tests/app/scripts/roads/level_road.py.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -11,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/Png.h"
 #include "tests/app/KillRoads.h"
 #include "tests/app/Roads.h"
 
@@ -101,6 +105,138 @@ void ExpectBrewedAndInTheGarden(Road& road, const std::vector<std::string>& take
     road.Expect(garden, "Next: the garden's meadow", {420, 330, 510, 500, kMeadow});
 }
 
+
+// The garden's card strip as a picture shows it. A card is paper with its portrait above its name; the
+// portrait is 170 of the card's 190 units wide and stands 25 units above the card's middle, and a card
+// not yet placed wears its orange "New!" tag over the portrait's top right corner.
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+bool NearColour(const std::array<int, 3>& c, const std::array<int, 3>& to, int tolerance) {
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(c[k] - to[k]) > tolerance) return false;
+    return true;
+}
+
+// The cards, left to right: the runs of paper along a row just below the portraits, each run grown up
+// and down along its left edge as far as the paper goes.
+std::vector<Box> CardsOnStrip(const engine::ImageRGBA& img, int row) {
+    std::vector<Box> cards;
+    auto paper = [&](int x, int y) { return NearColour(PixelAt(img, x, y), kPaper, 12); };
+    for (int x = 0; x < img.width;) {
+        if (!paper(x, row)) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < img.width && paper(end, row)) ++end;
+        if (end - x > 20) {
+            Box b{x, row, end, row + 1};
+            while (b.y0 > 0 && paper(x + 1, b.y0 - 1)) --b.y0;
+            while (b.y1 < img.height && paper(x + 1, b.y1)) ++b.y1;
+            cards.push_back(b);
+        }
+        x = end;
+    }
+    return cards;
+}
+
+Box PortraitOf(const Box& card) {
+    const double unit = (card.x1 - card.x0) / 190.0;
+    const double cx = (card.x0 + card.x1) / 2.0, cy = (card.y0 + card.y1) / 2.0 - 25.0 * unit;
+    const double half = 85.0 * unit;
+    return {static_cast<int>(std::lround(cx - half)), static_cast<int>(std::lround(cy - half)),
+            static_cast<int>(std::lround(cx + half)), static_cast<int>(std::lround(cy + half))};
+}
+
+// A portrait's pixels as the card shows them: the picture's rows, each pixel RGB.
+using Pixels = std::vector<std::array<int, 3>>;
+
+Pixels Crop(const engine::ImageRGBA& img, const Box& b) {
+    Pixels out;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x)
+            out.push_back(x >= 0 && y >= 0 && x < img.width && y < img.height ? PixelAt(img, x, y)
+                                                                                : std::array<int, 3>{0, 0, 0});
+    return out;
+}
+
+// A portrait file shrunk to a side of n pixels, as the card draws it: colour and cover averaged apart,
+// then laid over the card's paper.
+Pixels Shrunk(const engine::ImageRGBA& file, int n) {
+    Pixels out;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            std::array<double, 4> sum{0, 0, 0, 0};
+            int count = 0;
+            for (int y = j * file.height / n; y < (j + 1) * file.height / n; ++y)
+                for (int x = i * file.width / n; x < (i + 1) * file.width / n; ++x, ++count)
+                    for (int k = 0; k < 4; ++k) sum[k] += file.pixels[(static_cast<size_t>(y) * file.width + x) * 4 + k];
+            const double cover = count ? sum[3] / count / 255.0 : 0.0;
+            std::array<int, 3> c{};
+            for (int k = 0; k < 3; ++k)
+                c[k] = static_cast<int>(std::lround((count ? sum[k] / count : 0.0) * cover + kPaper[k] * (1.0 - cover)));
+            out.push_back(c);
+        }
+    return out;
+}
+
+// How far apart two portraits look: the mean difference of their channels, the "New!" tag's pixels left out.
+double Apart(const Pixels& card, const Pixels& other) {
+    double sum = 0.0;
+    int counted = 0;
+    for (size_t i = 0; i < card.size() && i < other.size(); ++i) {
+        if (NearColour(card[i], kOrange, 30)) continue;
+        for (int k = 0; k < 3; ++k) sum += std::abs(card[i][k] - other[i][k]) / 3.0;
+        ++counted;
+    }
+    return counted ? sum / counted : 0.0;
+}
+
+// The share of the pixels where two cards' portraits plainly differ.
+double ShareDiffering(const Pixels& a, const Pixels& b) {
+    int differing = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        differing += !NearColour(a[i], b[i], 40);
+    return a.empty() ? 0.0 : static_cast<double>(differing) / static_cast<double>(a.size());
+}
+
+// The garden pictured with the strip showing a card for each of the Brewlings `ids`, in that order: no
+// two cards show the same portrait (at least half a percent of their pixels plainly apart), and each
+// card shows its own Brewling's portrait file, nearer to it than to any other Brewling's.
+void ExpectEachCardShowsItsOwnPortrait(Road& road, const std::string& file, const std::vector<int>& ids) {
+    const auto img = road.Picture(file);
+    if (img.pixels.empty()) return;
+    const auto cards = CardsOnStrip(img, 642);
+    ASSERT_EQ(cards.size(), ids.size()) << road.name << ", " << file << ": a card for each Brewling";
+    std::vector<Pixels> shown, portraits;
+    const int side = PortraitOf(cards[0]).x1 - PortraitOf(cards[0]).x0;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        Box p = PortraitOf(cards[i]);
+        p.x1 = p.x0 + side, p.y1 = p.y0 + side;
+        shown.push_back(Crop(img, p));
+        const auto portrait =
+            engine::ReadPng(road.data + "/brewling_icons/brewling_icon_" + std::to_string(ids[i]) + ".png");
+        ASSERT_TRUE(portrait) << road.name << ": no portrait file of Brewling " << ids[i];
+        portraits.push_back(Shrunk(*portrait, side));
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_GE(ShareDiffering(shown[i], shown[j]), 0.005)
+                << road.name << ", " << file << ": the cards of Brewlings " << ids[i] << " and " << ids[j]
+                << " show the same portrait";
+        const double own = Apart(shown[i], portraits[i]);
+        EXPECT_LT(own, 8.0) << road.name << ", " << file << ": the card of Brewling " << ids[i]
+                            << " does not show its portrait";
+        for (size_t j = 0; j < portraits.size(); ++j) {
+            if (j == i) continue;
+            EXPECT_LT(own, Apart(shown[i], portraits[j]))
+                << road.name << ", " << file << ": the card of Brewling " << ids[i] << " looks as much like Brewling "
+                << ids[j] << "'s portrait as its own";
+        }
+    }
+}
 } // namespace
 
 // The first level by the finger: a frog egg and a fox tuft taken from their trays with a press and a
@@ -207,6 +343,35 @@ TEST(LevelReplay, ARamHornGratedAndAnotherFeatureAddedWhenAskedBrewTheFifthLevel
                 {"Bodies", "Colors", "Features", "Features", "tap wand"});
     // Done ended the colours after one; Add more kept the features open for a second.
     ExpectBrewedAndInTheGarden(road, {"FrogEgg", "RubyDust", "RamHorn", "FoxTuft"}, 5, 4);
+}
+
+// Four levels brewed one after another on one data folder, as a player brews them: a frog egg with a
+// fox tuft (the lavender bunny with a fox tail), with ruby dust (a ruby bunny), with ruby dust and a
+// bat wing, and (the new cauldron collected first) with ruby dust and a fox tuft. The garden after the
+// last Next, and again after a restart with the portraits read back from their files, shows a card for
+// each, in the order brewed: each card shows its own Brewling's portrait, and no two look alike, the
+// tail that sets the last apart from the second pictured with it.
+TEST(LevelReplay, BrewlingsBrewedInFourLevelsEachShowTheirOwnPortraitOnTheirCards) {
+    Road road("level-cards");
+    ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 0, 0));
+    for (const char* level : {"level_dropin.txt", "level_mortar.txt", "level_melting.txt", "level_cauldron.txt"})
+        ASSERT_EQ(road.Run(kAdvertsWaitForClose, level), 0) << level << ": " << road.errors;
+
+    const auto brewlings = SavedJson(road, "PlayerData:savedBrewlings")["brewlings"];
+    const std::vector<std::vector<std::string>> brewed{{"FrogEgg", "FoxTuft"},
+                                                       {"FrogEgg", "RubyDust"},
+                                                       {"FrogEgg", "RubyDust", "BatWing"},
+                                                       {"FrogEgg", "RubyDust", "FoxTuft"}};
+    ASSERT_EQ(brewlings.size(), brewed.size()) << road.name << ": a Brewling from each level";
+    std::vector<int> ids;
+    for (size_t i = 0; i < brewlings.size(); ++i) {
+        EXPECT_EQ(brewlings[i].value("ingredients", std::vector<std::string>{}), brewed[i])
+            << road.name << ": the Brewling of level " << i + 1;
+        ids.push_back(brewlings[i].value("brewlingId", -1));
+    }
+    ExpectEachCardShowsItsOwnPortrait(road, "garden.png", ids);
+    ASSERT_EQ(road.Run({}, "garden_again.txt"), 0) << road.errors;
+    ExpectEachCardShowsItsOwnPortrait(road, "garden-again.png", ids);
 }
 
 // The first level's road killed just before and just after the write of its

@@ -7,6 +7,7 @@ glyphs for icons. Run it after changing the layout and commit what it writes:
     python3 tools_gen/scenes/make_scenes.py
 """
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Resources")
@@ -1064,6 +1065,28 @@ SHOTS = [("Start", [0, 16, -27], [24, 0, 0]), ("End", [0, 10.5, -19], [1.75, 0, 
          ("Merge", [0, 12, -19], [33, 0, 0])]
 
 
+# The portrait studio's camera: where it stands and how it is turned. It
+# looks at the Brewling's middle from in front, turned round to the
+# Brewling's left and a little from above, so a tail that sweeps out behind
+# shows beside the body instead of hidden by it; the sun comes from that side.
+STUDIO_LOOK_AT = (0.0, 0.68, 0.0)
+STUDIO_DISTANCE = 2.9
+STUDIO_YAW = 40.0
+STUDIO_PITCH = 12.0
+
+
+def studio_camera():
+    yaw, pitch = math.radians(STUDIO_YAW), math.radians(STUDIO_PITCH)
+    cx, cy, cz = STUDIO_LOOK_AT
+    d = STUDIO_DISTANCE
+    position = [round(cx + d * math.sin(yaw) * math.cos(pitch), 4), round(cy + d * math.sin(pitch), 4),
+                round(cz - d * math.cos(yaw) * math.cos(pitch), 4)]
+    return position, [STUDIO_PITCH, -STUDIO_YAW, 0]
+
+
+STUDIO_CAMERA = studio_camera()
+
+
 def game_scene():
     camera = {"name": "Main Camera", "tag": "MainCamera", "position": SHOTS[0][1], "rotation": SHOTS[0][2],
               "components": [{"class": "Camera", "clearFlags": 1, "backgroundColor": PURPLE, "fieldOfView": 50}]}
@@ -1109,7 +1132,8 @@ def game_scene():
     studio = {"name": "BrewlingImages", "position": [0, -60, 0], "components": [{
         "class": "BrewlingImages", "imageSize": [256, 256], "zeroY": 0.2,
         "cam": {"ref": "BrewlingImages/StudioCamera", "component": "Camera"}}],
-        "children": [{"name": "StudioCamera", "position": [0, 0.62, -2.6], "components": [{
+        "children": [{"name": "StudioCamera", "position": STUDIO_CAMERA[0], "rotation": STUDIO_CAMERA[1],
+                      "components": [{
             "class": "Camera", "enabled": False, "clearFlags": 1, "backgroundColor": "#00000000",
             "fieldOfView": 30, "cullingMask": 1 << 16}]}]}
     # The canvas comes first: the manager opens the main panel while it starts.
