@@ -9,6 +9,7 @@
 #include "engine/serial/TypeRegistry.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
+#include "level/BrewlingImages.h"
 #include "level/LevelAssets.h"
 #include "garden/GardenController.h"
 #include "screens/CanvasController.h"
@@ -72,7 +73,13 @@ void DebugMenu::CreateAllInputs() {
         allUIHidden = !allUIHidden;
         toggleHideAllUI->title->SetText(HideAllUITitle());
     });
-    addBrewling = CreateButton("Add Brewling", [] { GardenController::AddBrewling(); });
+    addBrewling = CreateButton("Add Brewling", [] {
+        GardenController::AddBrewling();
+        // Pictured at once, as a brewed Brewling is: a portrait file already under its id (left by a win
+        // killed before its save) would otherwise stand on its card as if it were its own.
+        const auto& saved = PlayerData::GetSavedBrewlings().brewlings;
+        if (!saved.empty()) BrewlingImages::Portray(saved.back().brewlingId);
+    });
 
     CreateInput("GardenWorldIdx", std::function<void(int)>([](int value) {
                     // Switching worlds under a garden on screen would leave it showing the old one.

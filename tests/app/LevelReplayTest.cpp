@@ -374,6 +374,24 @@ TEST(LevelReplay, BrewlingsBrewedInFourLevelsEachShowTheirOwnPortraitOnTheirCard
     ExpectEachCardShowsItsOwnPortrait(road, "garden-again.png", ids);
 }
 
+// A win killed after its portrait was written and before its Brewling was saved leaves a picture under
+// an id no Brewling has, and the next Brewling saved takes that id. A brew pictures its Brewling again;
+// the debug menu's test Brewling must too: its card shows its own portrait, not the one left there
+// (here the first level's Brewling's picture, as a copy).
+TEST(LevelReplay, TheDebugMenusTestBrewlingShowsItsOwnPortraitNotOneLeftUnderItsId) {
+    Road road("debug-brewling-card");
+    ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 0, 0));
+    ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_dropin.txt"), 0) << road.errors;
+    const std::string icons = road.data + "/brewling_icons/brewling_icon_";
+    std::filesystem::copy_file(icons + "0.png", icons + "1.png");
+    ASSERT_EQ(road.Run({"--developer"}, "debug_add_brewling.txt"), 0) << road.errors;
+
+    const auto brewlings = SavedJson(road, "PlayerData:savedBrewlings")["brewlings"];
+    ASSERT_EQ(brewlings.size(), 2u) << road.name << ": the first level's Brewling and the test Brewling";
+    ASSERT_EQ(brewlings[1].value("brewlingId", -1), 1) << road.name << ": the test Brewling took the next id";
+    ExpectEachCardShowsItsOwnPortrait(road, "garden-cards.png", {0, 1});
+}
+
 // The first level's road killed just before and just after the write of its
 // crystals (every write with BREW_KILL_EVERY_WRITE=1): the next
 // start finds the Brewling, its combination, the +10 crystals and the next
