@@ -60,16 +60,18 @@ void SyncAtlas(const FontAtlas& atlas) {
 
 const Material* MaterialFor(const UiDrawCommand& cmd) {
     RendererState& r = R();
-    if (cmd.fontAtlas) {
-        SyncAtlas(*cmd.fontAtlas);
-        return r.atlasMaterial.get();
-    }
+    if (cmd.fontAtlas) SyncAtlas(*cmd.fontAtlas);
     if (cmd.material) {
-        // The game's own material (a copy it tweaks): it shows this command's picture.
+        // The game's own material (a copy it tweaks): it shows this command's
+        // picture, a text's glyphs as much as an image's sprite.
         auto* m = const_cast<Material*>(cmd.material);
-        if (cmd.texture) m->SetTexture("_MainTex", cmd.texture);
+        if (cmd.fontAtlas)
+            m->SetTexture("_MainTex", r.atlasTexture);
+        else if (cmd.texture)
+            m->SetTexture("_MainTex", cmd.texture);
         return m;
     }
+    if (cmd.fontAtlas) return r.atlasMaterial.get();
     if (!cmd.texture) {
         if (!r.plain) r.plain = std::make_shared<Material>("UI/Default");
         return r.plain.get();

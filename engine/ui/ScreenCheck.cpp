@@ -388,6 +388,10 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
         }
         Checked c{i, text, PathOf(text->owner()), InkOf(*text, item, W, H), {}};
         if (c.ink.total == 0) continue; // clipped away entirely, or no glyphs
+        // A text in the world is read while its camera has all of it in
+        // shot: one at the shot's edge or out of it is scenery the camera
+        // frames out (the props round a close-up), not a label misplaced.
+        if (item.canvas->renderMode == RenderMode::WorldSpace && c.ink.offScreen > 0) continue;
         if (text->outlineWidth > 0) c.outlined = InkOf(*text, item, W, H, true);
         CheckFit(*text, c.path, out);
         texts.push_back(std::move(c));

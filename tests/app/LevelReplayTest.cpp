@@ -3,6 +3,7 @@
 // popup's Next to the garden. The scripts are written by tests/app/scripts/roads/level_road.py.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -237,6 +238,50 @@ void ExpectEachCardShowsItsOwnPortrait(Road& road, const std::string& file, cons
         }
     }
 }
+
+// The stone tablet right of the cauldron, as the tray shots of the third level show it: each of its
+// lines in a box of the picture (they lean with the stone, so the boxes are a little wide).
+struct TabletLine {
+    const char* word;
+    int x0, y0, x1, y1;
+};
+constexpr TabletLine kTabletLines[] = {
+    {"Body", 458, 516, 500, 533}, {"Colour", 446, 536, 502, 553}, {"Feature", 437, 555, 502, 573}};
+
+// The lettering of one line: lit gold on the stone, or cut dark into it.
+struct Lettering {
+    int lit = 0, cut = 0;
+};
+Lettering LetteringOf(const engine::ImageRGBA& img, const TabletLine& line) {
+    Lettering l;
+    for (int y = line.y0; y < line.y1; ++y)
+        for (int x = line.x0; x < line.x1; ++x) {
+            const auto c = PixelAt(img, x, y);
+            l.lit += c[0] > 200 && c[1] > 170 && c[2] < 190 && c[0] - c[2] > 50;
+            l.cut += std::max({c[0], c[1], c[2]}) < 90;
+        }
+    return l;
+}
+
+// On each picture the lines of the groups that have ended are lit and the others read cut into the
+// stone; `dark` is a picture where the whole scene is dimmed, so only the lit lines can be told.
+void ExpectTablet(Road& road, const std::string& picture, int linesLit, bool dark = false) {
+    const auto img = road.Picture(picture);
+    if (img.pixels.empty()) return;
+    for (int i = 0; i < 3; ++i) {
+        const Lettering l = LetteringOf(img, kTabletLines[i]);
+        const std::string where = road.name + ", " + picture + ", the tablet's \"" + kTabletLines[i].word + "\"";
+        if (i < linesLit) {
+            EXPECT_GE(l.lit, 30) << where << ": its group has ended, so it reads lit in gold";
+        } else {
+            EXPECT_LT(l.lit, 10) << where << ": its group has not ended, yet it reads lit";
+            if (!dark) {
+                EXPECT_GE(l.cut, 60) << where << ": no lettering cut into the stone";
+            }
+        }
+    }
+}
+
 } // namespace
 
 // The first level by the finger: a frog egg and a fox tuft taken from their trays with a press and a
@@ -291,13 +336,19 @@ TEST(LevelReplay, RubyDustPoundedInTheMortarColoursTheBrewAndDoneEndsItsGroup) {
 
 // The third level: a frog egg dropped in, ruby dust pounded, then the bat wing's melting pot tapped,
 // dragged down onto its burner and held there until it has melted, carried over the cauldron and
-// poured; each stirred in, the brew darkening from red-brown to mauve as the wing goes in.
+// poured; each stirred in, the brew darkening from red-brown to mauve as the wing goes in. Its stone
+// tablet beside the cauldron reads its three lines, each lit as its group ends.
 TEST(LevelReplay, ABatWingMeltedOverTheBurnerPoursIntoTheBrewAndTheLevelIsWon) {
     Road road("level-melting");
     ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 2, 40));
     ASSERT_EQ(road.Run(kAdvertsWaitForClose, "level_melting.txt"), 0) << road.errors;
 
     road.Expect(road.Picture("stirred-ruby.png"), "the ruby dust stirred in", BrewPatch(kBrewRubyDust));
+    // The stone tablet lights a line as each group ends: none on the first tray, all three at the wand.
+    ExpectTablet(road, "bodies-tray.png", 0);
+    ExpectTablet(road, "colours-tray.png", 1);
+    ExpectTablet(road, "features-tray.png", 2);
+    ExpectTablet(road, "wand.png", 3, true);
     ExpectHintShows(road, "melt-hint.png", "the melting pot");
     road.Picture("melting.png"); // the pot on its burner, read and pressed as a player would
     road.Expect(road.Picture("stirred-wing.png"), "the melted bat wing stirred in: the brew turns mauve",

@@ -174,7 +174,7 @@ namespace {
 
 // The stone tablet of the shipped level that has one: it wears both its materials, stands where the
 // tray shot shows it clear of every ingredient on the tray (the player looks there each time a group
-// ends), and the line of each group that ended takes the lit material.
+// ends), and the line of each group that ended takes the lit material (the others wear the plain one).
 TEST(LevelSteps, TheStoneTabletStandsInViewAndLightsTheLineOfEachGroupThatEnded) {
     Brew brew;
     minigame_drivers::AddAll(brew.run);
@@ -212,7 +212,7 @@ TEST(LevelSteps, TheStoneTabletStandsInViewAndLightsTheLineOfEachGroupThatEnded)
             checkView();
             for (size_t g = 0; g < lines.size(); ++g)
                 EXPECT_EQ(lines[g]->material, g < static_cast<size_t>(traysSeen) ? tablet->activatedMaterial
-                                                                              : std::shared_ptr<engine::Material>())
+                                                                              : tablet->deactivatedMaterial)
                     << lines[g]->text() << " at tray " << traysSeen;
             ++traysSeen;
         }

@@ -361,13 +361,14 @@ TABLET_SCALE = 1.6
 def stone_tablet():
     """The stone recipe tablet, right of the cauldron on the table: a line for each group, lit as the
     group ends. Its child and the Level field that points at it."""
-    lines = [("Body", "Body", 40), ("Color", "Colour", 0), ("Feature", "Feature", -40)]
-    face = canvas_root("Face", [ui(n, (150, 36), (0, y), [txt(v, 30, "#ECEFF1")]) for n, v, y in lines],
-                       size=(160, 130))
+    # Each line cut into the stone (dark, its plain material) until its group ends, then lit in gold.
+    lines = [("Body", "Body", 44), ("Color", "Colour", 0), ("Feature", "Feature", -44)]
+    face = canvas_root("Face", [ui(n, (160, 42), (0, y), [dict(txt(v, 38), material="Materials/Level/TabletLine")])
+                                for n, v, y in lines], size=(164, 136))
     face["position"] = [0, 1.05, -0.13]
     node = {"name": "RockManual", "position": list(TABLET_AT), "rotation": [-10, -22, 0], "scale": [TABLET_SCALE] * 3,
             "components": [{"class": "RockManual",
-                            "disabledCol": [0.45, 0.45, 0.45, 1], "activeCol": [1.0, 0.84, 0.31, 1],
+                            "disabledCol": [0.2, 0.2, 0.22, 1], "activeCol": [1.0, 0.84, 0.31, 1],
                             "deactivatedMaterial": "Materials/Level/TabletLine",
                             "activatedMaterial": "Materials/Level/TabletLineLit",
                             "bodyText": {"ref": "RockManual/Face/Body", "component": "Text"},

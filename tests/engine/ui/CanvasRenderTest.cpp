@@ -53,6 +53,17 @@ struct CanvasRenderTest : UiFixture {
         cam->SetBackgroundColor(Color(0, 0, 0, 1));
         return cam;
     }
+    // "HHHH" in white, 50 units high, in a box of 200 x 80 at that place of its parent's centre.
+    Ref<Text> MakeFourH(Transform* parent, Vector2 at) {
+        auto text = MakeRect("label", parent, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 80}, at})
+                        ->owner()
+                        ->AddComponent<Text>();
+        text->SetText("HHHH");
+        text->fontSize = 50;
+        text->alignment = TextAnchor::MiddleCenter;
+        text->color = Color(1, 1, 1, 1);
+        return text;
+    }
     static Ref<GameObject> MakeRedCube(Vector3 position) {
         auto cube = CreatePrimitive(PrimitiveType::Cube, "Cube");
         cube->transform()->SetPosition(position);
@@ -67,14 +78,7 @@ TEST_F(CanvasRenderTest, APanelWithATextShowsGlyphPixelsWhereTheTextIs) {
     auto panel = MakeImage("panel", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -20}, {0, 0}});
     panel->color = Color(0, 0, 0.5f, 1);
     // The text box in the upper half: x 35..235, y 300..380 on screen.
-    auto text = MakeRect("label", panel->transform().Get(),
-                         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 80}, {0, 100}})
-                    ->owner()
-                    ->AddComponent<Text>();
-    text->SetText("HHHH");
-    text->fontSize = 50;
-    text->alignment = TextAnchor::MiddleCenter;
-    text->color = Color(1, 1, 1, 1);
+    MakeFourH(panel->transform().Get(), {0, 100});
     // A red bar half outside a mask: only the inside half may show.
     auto mask = MakeRect("mask", panel->transform().Get(),
                          {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 40}, {0, -100}});
@@ -165,6 +169,57 @@ TEST_F(CanvasRenderTest, AWorldSpaceCanvasHalfBehindACubeIsHiddenWhereTheCubeIs)
     tw.Step();
     shot = ScreenCapture::CaptureScreenshotAsTexture();
     EXPECT_TRUE(Near(at({2.6f, 0, 0}), 0, 255, 0)) << "the plate in front of the cube";
+}
+
+// A text given a material of its own draws its glyphs with it, on a screen
+// canvas and on a world-space one (drawn into the scene through a copy of it).
+TEST_F(CanvasRenderTest, ATextDrawsItsGlyphsWithItsOwnMaterial) {
+    struct Case {
+        const char* name;
+        bool inWorld;
+        bool ownMaterial;
+    };
+    for (const Case c : {Case{"screen, the default material", false, false}, Case{"screen, its own", false, true},
+                         Case{"world, the default material", true, false}, Case{"world, its own", true, true}}) {
+        SCOPED_TRACE(c.name);
+        auto cam = MakeMainCamera({0, 0, -10});
+        // The fixture's screen canvas, or a sign in the world filling the camera's view.
+        Ref<GameObject> sign;
+        Transform* parent = Root();
+        if (c.inWorld) {
+            canvasObject->SetActive(false);
+            sign = GameObject::Create("Sign", std::make_unique<RectTransform>());
+            auto* rt = static_cast<RectTransform*>(sign->transformPtr());
+            rt->SetSizeDelta({270, 480});
+            // A canvas unit a pixel at the camera's distance, as on the screen canvas.
+            rt->SetLocalScale(Vector3(2.0f * 10.0f * std::tan(glm::radians(30.0f)) / kH));
+            auto world = sign->AddComponent<Canvas>();
+            world->renderMode = RenderMode::WorldSpace;
+            world->worldCamera = cam;
+            parent = rt;
+        }
+        auto text = MakeFourH(parent, {0, 0});
+        if (c.ownMaterial) {
+            text->material = std::make_shared<Material>("UI/Default");
+            text->material->SetColor("_Color", Color(1, 0, 0, 1));
+        }
+        tw.Step();
+
+        auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+        ASSERT_TRUE(shot);
+        int white = 0, red = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Color32 p = shot->GetPixel32(x, y);
+                white += p.r > 200 && p.g > 200 && p.b > 200;
+                red += p.r > 200 && p.g < 40 && p.b < 40;
+            }
+        EXPECT_GT(c.ownMaterial ? red : white, 300) << "four capital H of 50 units leave plenty of ink";
+        EXPECT_EQ(c.ownMaterial ? white : red, 0);
+        DestroyImmediate(c.inWorld ? sign : text->gameObject());
+        DestroyImmediate(cam->gameObject());
+        canvasObject->SetActive(true);
+    }
 }
 
 TEST_F(CanvasRenderTest, AScreenSpaceCameraCanvasSitsAtItsPlaneDistanceAndTakesTaps) {

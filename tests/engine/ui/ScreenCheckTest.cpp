@@ -168,6 +168,37 @@ TEST_F(ScreenCheckTest, ATextHiddenByAPanelAModelItsBackgroundOrTheScreenEdgeIsN
     EXPECT_FALSE(find("covered", "Behind")) << DescribeFindings(found);
 }
 
+// A sign in the world is read while its camera has all of it in shot: hidden
+// there it is named, but at the shot's edge or out of it, it is scenery the
+// camera frames out.
+TEST_F(ScreenCheckTest, ASignInTheWorldIsLookedAtOnlyWhileWhollyInShot) {
+    panel->owner()->SetActive(false);
+    auto cam = MakeCamera();
+    auto board = GameObject::Create("Board", std::make_unique<RectTransform>());
+    auto* rt = static_cast<RectTransform*>(board->transformPtr());
+    rt->SetSizeDelta({300, 100});
+    rt->SetLocalScale(Vector3(0.01f));
+    auto world = board->AddComponent<Canvas>();
+    world->renderMode = RenderMode::WorldSpace;
+    world->worldCamera = cam;
+    MakeText("Sign", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "Behind", 60);
+    auto rock = CreatePrimitive(PrimitiveType::Cube, "Rock");
+    rock->transform()->SetLocalScale({3, 1.5f, 1});
+    // The view is 6.5 units wide at the sign: in shot, half out at its right edge, far out.
+    for (const float x : {0.0f, 3.0f, 10.0f}) {
+        SCOPED_TRACE("the sign at x = " + std::to_string(x));
+        rt->SetPosition({x, 0, 0});
+        rock->transform()->SetPosition({x, 0, -2});
+        const auto found = Check();
+        if (x == 0.0f) {
+            ASSERT_EQ(Kinds(found), std::vector<std::string>{"covered Board/Sign"}) << DescribeFindings(found);
+            EXPECT_NE(found[0].detail.find("covered by Rock"), std::string::npos) << found[0].detail;
+        } else {
+            EXPECT_TRUE(found.empty()) << DescribeFindings(found);
+        }
+    }
+}
+
 // A text partly hidden is named once less than nine tenths of it shows:
 // twenty like glyphs, the last few under a card, on a dark panel and, read
 // by its dark outline, white on snow (where its faces hardly show, so only

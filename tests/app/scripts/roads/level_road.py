@@ -308,13 +308,18 @@ def level_mortar():
 
 
 def level_melting():
-    s = ruby_dust(opening(Script("level_melting", "The third level by the finger: a frog egg dropped in, ruby dust "
-                                                  "pounded in the mortar, then a bat wing melted in its pot over "
-                                                  "the burner and poured into the cauldron.")))
+    s = Script("level_melting", "The third level by the finger: a frog egg dropped in, ruby dust pounded in the "
+                                "mortar, then a bat wing melted in its pot over the burner and poured into the "
+                                "cauldron. Its stone tablet is pictured at each tray and at the wand, a line lit "
+                                "for each group that has ended.")
+    s.line(325, "screenshot", "bodies-tray.png", note="the bodies' tray: no line of the tablet lit yet")
+    s = ruby_dust(opening(s), tray_shot="colours-tray.png")
     s.at(1700).close_advert(note="close the group-end advert")
+    s.line(1775, "screenshot", "features-tray.png", note="the features' tray: the body and colour lines lit")
     s.at(1780).melt("BatWing", shot="melting.png", hint="melt-hint.png")
     s.at(2510).stir(shot="stirred-wing.png")
     s.at(2670).close_advert(note="close the last group's advert")
+    s.line(2735, "screenshot", "wand.png", note="the wand step: every line of the tablet lit")
     return s.brew_to_garden()
 
 
