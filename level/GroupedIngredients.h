@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Canvas.h"
 #include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 
@@ -72,6 +73,7 @@ private:
     void BuildBadges(IngredientBase& ingredient);
     // The badges say what can be taken: they show only while the tray is live.
     void ShowBadges(bool shown);
+    static bool WhollyOnScreen(const engine::Canvas& badge);
     void PlaceBadge(engine::GameObject& badge, IngredientBase& ingredient) const;
     void OnRelease();
     // The tray's ingredient a press at this screen point takes, if any.
