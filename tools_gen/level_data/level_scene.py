@@ -257,14 +257,15 @@ def badges():
     """path -> template. Child order matters: the tray reads them by index. A badge hangs among the
     ingredients' models, the rarity label right over its own: the badges are drawn over the scene, so the
     models around them never hide what they say."""
-    # The rarity's name sits on a dark plate of its own at the ingredient's feet, on the front of its
-    # compartment: it reads over the wood and hides little of the model, at a phone's text size (its
-    # capitals some 13 px tall from the tray shot).
+    # The rarity's name sits on a dark plate of its own on the front edge of the ingredient's compartment,
+    # under the model rather than over it (a fox tuft is no taller than the plate) and above the level's
+    # hints at the foot of the screen, at a phone's text size: its capitals some 13 px tall from the tray
+    # shot.
     # After the rarities, a Brewling's first name on the merge tray (where a rarity tells one saved Brewling
     # from another nothing): on its plate at the Brewling's feet, clear of the figure it names.
     rarity = canvas_root("RarityCanvas", [
-        ui(n, (46, 46), (0, -30), [img(c)], [ui("Plate", (220, 54), (0, -115), [img(BADGE_PLATE)]),
-                                              ui("Label", (220, 54), (0, -115), [txt(n, 42, c)])], active=False)
+        ui(n, (46, 46), (0, -30), [img(c)], [ui("Plate", (220, 48), (0, -130), [img(BADGE_PLATE)]),
+                                              ui("Label", (220, 48), (0, -130), [txt(n, 42, c)])], active=False)
         for n, c in RARITY] + [
         ui("Name", (150, 46), (0, -150), [img(BADGE_PLATE)], [ui("Label", (150, 46), (0, 0), [txt("", 34)])],
            active=False)], size=(120, 120), over_scene=True)
@@ -319,7 +320,7 @@ def book():
     page["position"] = [0, 0.16, 0]
     page["rotation"] = [90, 0, 0]
     # Left of the cauldron, behind the tray's row, which spans the table's width in front of the pot.
-    return {"name": "MagicManual", "position": [-5.0, TABLE_Y - 0.05, -1.5], "rotation": [0, 20, 0],
+    return {"name": "MagicManual", "position": [-5.0, TABLE_Y - 0.05, 1.0], "rotation": [0, 20, 0],
             "components": [
                 {"class": "Animator", "controller": "MagicManual"},
                 {"class": "MagicManual",
