@@ -2,9 +2,11 @@
 // shipped game scene: each group of the catalogue on the tray of a new player
 // (the chests' prizes locked and last) and of one who has unlocked everything,
 // and the merge tray with a row of saved Brewlings. Every item stands on the
-// board, apart from the others, and on the screen; its rarity (or a Brewling's
-// name) reads at a phone's text size; and a press on each item, through the
-// pointer, touches that item and no other.
+// board and apart from the others; the first three show whole at rest and the
+// rest come into view as the row is swiped along; its rarity (or a Brewling's
+// name) reads at a phone's text size, and the screen check finds nothing cut,
+// overrun or run together wherever the row stands; and a press on each item,
+// through the pointer, touches that item and no other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Instantiate.h"
@@ -25,6 +29,7 @@
 #include "level/LevelAssets.h"
 #include "screens/CameraPositions.h"
 #include "tests/level/LevelRun.h"
+#include "tests/support/ScreenCheck.h"
 
 namespace {
 
@@ -142,6 +147,9 @@ Span LabelSpan(const engine::Text& text) {
 class TrayLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Drawn headless, so the screen check reads the badges as the player sees them.
+        engine::Graphics::Initialize({engine::GraphicsBackend::Headless, 540, 960, "trays"});
+        engine::RenderSystem::Get().SetDrawInterval(1 << 20);
         run.emplace(world);
         ASSERT_TRUE(run->BootToMain()) << world.log.Dump();
         run->TapPlay();
@@ -159,6 +167,7 @@ protected:
     void TearDown() override {
         engine::Input::QueueReleaseAll();
         run.reset();
+        engine::Graphics::Shutdown();
     }
 
     // A copy of the shipped tray resting on the table, filled by fill and live.
@@ -206,9 +215,16 @@ protected:
             EXPECT_TRUE(OnScreen(*items[i])) << items[i]->gameObject()->name() << " " << ModelsBox(*items[i]->gameObject()).Say()
                                              << " is not wholly on the screen at rest";
         }
+        // What the tray says reads in full wherever the row stands: nothing cut by the screen's edge, run
+        // past its box or into another's.
+        testing_support::ExpectScreenReadable("the tray at rest", tray.gameObject().Get());
         // A press on each, through the pointer, touches that one and no other: swiped into view first where need be.
         for (const auto& i : items) {
-            for (int swipes = 0; swipes < 8 && !OnScreen(*i); ++swipes) SwipeLeft(tray);
+            for (int swipes = 0; swipes < 8 && !OnScreen(*i); ++swipes) {
+                SwipeLeft(tray);
+                testing_support::ExpectScreenReadable("the tray swiped along to " + i->gameObject()->name(),
+                                                      tray.gameObject().Get());
+            }
             EXPECT_TRUE(OnScreen(*i)) << i->gameObject()->name() << " never comes onto the screen";
             const engine::Vector2 at = LevelRun::PressPointOn(*i);
             engine::Input::QueueMouseButton(0, true, at);
