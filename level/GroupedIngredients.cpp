@@ -17,6 +17,7 @@
 #include "engine/serial/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
@@ -104,8 +105,23 @@ void GroupedIngredients::ShowBadges(bool shown) {
         if (!ingredient) continue;
         for (auto* badge : {&ingredient->rarityCanvas, &ingredient->lockCanvas, &ingredient->unlockRVCanvas,
                             &ingredient->newIngredientCanvas})
-            if (*badge) (*badge)->SetEnabled(shown);
+            if (*badge) (*badge)->SetEnabled(shown && WhollyOnScreen(**badge));
     }
+}
+
+// A long row reaches past the screen's edges until it is swiped along: a badge there would be a label
+// cut in half, so it shows once all of it is in view.
+bool GroupedIngredients::WhollyOnScreen(const engine::Canvas& badge) {
+    auto cam = engine::Camera::main();
+    if (!cam) return true;
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    for (const auto& rt : badge.gameObject()->GetComponentsInChildren<engine::RectTransform>()) {
+        for (const Vector3& corner : rt->GetWorldCorners()) {
+            const Vector3 at = cam->WorldToScreenPoint(corner);
+            if (at.z <= 0 || at.x < 0 || at.x > w || at.y < 0 || at.y > h) return false;
+        }
+    }
+    return true;
 }
 
 std::string GroupedIngredients::KindOf(const IngredientBase& ingredient) {
@@ -138,11 +154,24 @@ bool GroupedIngredients::ExtendSlots(size_t count) {
         return false;
     }
     while (ingredientPositions.size() < count) {
-        const Vector3 last = ingredientPositions.back()->position();
+        const engine::Ref<engine::Transform> lastSlot = ingredientPositions.back();
+        const Vector3 last = lastSlot->position();
         const Vector3 before = ingredientPositions[ingredientPositions.size() - 2]->position();
         auto slot = engine::GameObject::Create("Slot" + std::to_string(ingredientPositions.size()));
         slot->transform()->SetParent(transform(), false);
         slot->transform()->SetPosition(last + (last - before));
+        slot->transform()->SetRotation(lastSlot->rotation());
+        // A slot brings its own piece of the board: the row stays on the tray however long it grows.
+        for (int c = 0; c < lastSlot->childCount(); ++c) {
+            auto piece = lastSlot->GetChild(c)->gameObject();
+            if (piece->GetComponentInChildren<IngredientBase>(true)) continue;
+            auto copy = engine::Instantiate(*piece);
+            copy->SetName(piece->name());
+            copy->transform()->SetParent(slot->transform(), false);
+            copy->transform()->SetLocalPosition(piece->transform()->localPosition());
+            copy->transform()->SetLocalRotation(piece->transform()->localRotation());
+            copy->transform()->SetLocalScale(piece->transform()->localScale());
+        }
         ingredientPositions.push_back(slot->transform());
     }
     return true;
@@ -382,6 +411,7 @@ void GroupedIngredients::Update() {
     }
     // A grab above switched the tray off; the press belongs to the minigame now.
     if (engine::Input::GetMouseButtonUp(0) && enabled()) OnRelease();
+    if (enabled()) ShowBadges(true);
 }
 
 engine::Ref<IngredientBase> GroupedIngredients::TouchedAt(const Vector3& pointer) const {

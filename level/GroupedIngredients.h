@@ -11,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Canvas.h"
 #include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 
@@ -66,12 +67,15 @@ public:
     static std::string KindOf(const IngredientBase& ingredient);
 
 private:
-    // Adds slots in line until there are count; false when the template has too few to extend.
+    // Adds slots in line until there are count, each with a copy of the last slot's own pieces (its
+    // compartment of board); false when the template has too few to extend.
     bool ExtendSlots(size_t count);
     engine::Transform* SlotFor(size_t i) const;
     void BuildBadges(IngredientBase& ingredient);
     // The badges say what can be taken: they show only while the tray is live.
     void ShowBadges(bool shown);
+    // Every shown part of the badge lies on the screen, through the main camera.
+    static bool WhollyOnScreen(const engine::Canvas& badge);
     void PlaceBadge(engine::GameObject& badge, IngredientBase& ingredient) const;
     void OnRelease();
     // The tray's ingredient a press at this screen point takes, if any.

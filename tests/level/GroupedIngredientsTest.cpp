@@ -503,3 +503,41 @@ TEST_F(GroupedIngredientsTest, AChestPrizesLockReadsAsAPadlockAboveItsRarity) {
 }
 
 } // namespace
+
+namespace {
+
+// A row longer than its template: each added slot brings a copy of the last slot's piece of board (never
+// of what stands in it), and a badge shows only while all of it is on the screen, as a swipe brings it.
+TEST_F(GroupedIngredientsTest, AddedSlotsBringTheirBoardAndBadgesShowOnlyWhollyOnTheScreen) {
+    Catalogue({{"Frog"}, {"Moth"}, {"Newt"}, {"Toad"}, {"Wasp"}});
+    auto tray = Tray(2);
+    for (const auto& slot : tray->ingredientPositions) {
+        auto board = GameObject::Create("Board");
+        board->transform()->SetParent(slot, false);
+        board->transform()->SetLocalPosition({0, -0.1f, 0});
+    }
+    tray->Setup(*LevelAssets::GetIngredientGroup("G"), 0);
+    tray->StartGroup();
+    tw.Step();
+    ASSERT_EQ(tray->ingredientPositions.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        const auto& slot = tray->ingredientPositions[i];
+        SCOPED_TRACE("slot " + std::to_string(i));
+        ASSERT_EQ(slot->childCount(), 2) << "its board and its ingredient";
+        EXPECT_EQ(slot->GetChild(0)->gameObject()->name(), "Board");
+        EXPECT_NEAR(slot->GetChild(0)->localPosition().y, -0.1f, 1e-5f);
+        EXPECT_EQ(slot->GetChild(1)->gameObject()->name(), tray->ingredients[i]->gameObject()->name());
+    }
+    // From 20 above, the slots at 0 and 3 are on the screen, those at 9 and 12 are not.
+    auto shown = [&](size_t i) { return tray->ingredients[i]->rarityCanvas->enabled(); };
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(4)) << "a label cut by the screen's edge";
+    tray->transform()->SetPosition({-12, 0, 0});
+    if (tray->rb) tray->rb->SetPosition({-12, 0, 0});
+    tray->wantedPosition = {-12, 0, 0};
+    tw.Step();
+    EXPECT_TRUE(shown(4)) << "swiped into view";
+    EXPECT_FALSE(shown(0));
+}
+
+} // namespace

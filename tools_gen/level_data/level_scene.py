@@ -38,7 +38,12 @@ WAND_SECONDS = 0.5
 # height, so the tilted spout streams over the middle of the pot. The level sets its radius at load.
 POUR_AREA_AT = (CAULDRON_AT[0] - 1.5, 10.0, CAULDRON_AT[2])
 POUR_AREA_RADIUS, POUR_AREA_HEIGHT = 1.0, 6.0
-SLOT_SPACING = 1.1
+# The slots stand as far apart as the widest ingredients on the tray (the melting pot with its handle,
+# the pepper and the lizard lying along the row): three of them fill the tray shot's width and the merge
+# shot's, and the rest are a swipe away.
+SLOT_SPACING = 3.4
+TRAY_DEPTH = 1.6
+TRAY_LIP = 0.4
 # The splat particles live on layer 11 ("RT"); only the two cauldron cameras see it.
 RT_MASK = 1 << 11
 # The cameras look straight down on the liquid's disc, turned half round about the vertical, and frame
@@ -71,19 +76,21 @@ def rgb(hex_colour, a=1.0):
 def write_meshes(root):
     out = os.path.join(root, "Meshes", "Level")
     os.makedirs(out, exist_ok=True)
+    # One compartment of the tray, under one slot: a board as wide as the slots are apart, walled all
+    # round, with a shallow dish, so the row reads as places to take from. Every slot carries its own,
+    # so a row the tray lengthens for a bigger group stays on its board.
     tray = MeshBuilder()
     wood, rim = rgb("#8D6E63"), rgb("#5D4037")
-    width = SLOT_SPACING * SLOTS + 0.4
-    tray.box(size=(width, 0.12, 1.0), center=(0, -0.06, 0), color=wood)
-    for z in (-0.5, 0.5):
-        tray.box(size=(width, 0.18, 0.08), center=(0, 0.03, z), color=rim)
+    width, depth = SLOT_SPACING, TRAY_DEPTH
+    # The board runs a little past the walls, which stand where the next slot's do: a row ends on a
+    # lip wide enough for the ingredients that reach past their slot (the mortar's pestle).
+    tray.box(size=(width + 2 * TRAY_LIP, 0.12, depth), center=(0, -0.16, 0), color=wood)
+    for z in (-depth / 2, depth / 2):
+        tray.box(size=(width, 0.18, 0.08), center=(0, -0.07, z), color=rim)
     for x in (-width / 2, width / 2):
-        tray.box(size=(0.08, 0.18, 1.0), center=(x, 0.03, 0), color=rim)
-    # A shallow dish in every slot, so the row reads as places to take from.
-    for i in range(SLOTS):
-        tray.cylinder(radius=0.38, height=0.04, segments=20, center=(SLOT_SPACING * (i - (SLOTS - 1) / 2), 0.02, 0),
-                      color=rgb("#D7CCC8"))
-    write_glb(os.path.join(out, "Tray.glb"), tray)
+        tray.box(size=(0.08, 0.18, depth), center=(x, -0.07, 0), color=rim)
+    tray.cylinder(radius=0.38 * depth, height=0.04, segments=20, center=(0, -0.08, 0), color=rgb("#D7CCC8"))
+    write_glb(os.path.join(out, "TraySlot.glb"), tray)
 
     book = MeshBuilder()
     book.box(size=(1.3, 0.12, 0.95), center=(0, 0.06, 0), color=rgb("#6A1B9A"))
@@ -250,13 +257,15 @@ def badges():
     """path -> template. Child order matters: the tray reads them by index. A badge hangs among the
     ingredients' models, the rarity label right over its own: the badges are drawn over the scene, so the
     models around them never hide what they say."""
-    # The rarity's name sits on a dark plate of its own: it reads over a pale body, the purple backdrop and
-    # the wood alike.
+    # The rarity's name sits on a dark plate of its own on the front edge of the ingredient's compartment,
+    # under the model rather than over it (a fox tuft is no taller than the plate) and above the level's
+    # hints at the foot of the screen, at a phone's text size: its capitals some 13 px tall from the tray
+    # shot.
     # After the rarities, a Brewling's first name on the merge tray (where a rarity tells one saved Brewling
     # from another nothing): on its plate at the Brewling's feet, clear of the figure it names.
     rarity = canvas_root("RarityCanvas", [
-        ui(n, (46, 46), (0, -30), [img(c)], [ui("Plate", (96, 28), (0, -34), [img(BADGE_PLATE)]),
-                                              ui("Label", (120, 30), (0, -34), [txt(n, 20, c)])], active=False)
+        ui(n, (46, 46), (0, -30), [img(c)], [ui("Plate", (220, 48), (0, -130), [img(BADGE_PLATE)]),
+                                              ui("Label", (220, 48), (0, -130), [txt(n, 42, c)])], active=False)
         for n, c in RARITY] + [
         ui("Name", (150, 46), (0, -150), [img(BADGE_PLATE)], [ui("Label", (150, 46), (0, 0), [txt("", 34)])],
            active=False)], size=(120, 120), over_scene=True)
@@ -290,13 +299,14 @@ def badges():
 # ------------------------------------------------------------------ tray
 
 def tray():
-    slots = [{"name": "Slot%d" % i, "position": [SLOT_SPACING * (i - (SLOTS - 1) / 2), 0.1, 0]}
+    # The slot's origin is the board's top, where an ingredient stands.
+    slots = [{"name": "Slot%d" % i, "position": [SLOT_SPACING * (i - (SLOTS - 1) / 2), 0.1, 0],
+              "children": [mesh_node("Board", "TraySlot", "Materials/Level/Wood")]}
              for i in range(SLOTS)]
-    board = mesh_node("Board", "Tray", "Materials/Level/Wood")
     return {"name": "GroupedIngredients",
             "components": [{"class": "GroupedIngredients",
                             "ingredientPositions": [{"ref": s["name"], "component": "Transform"} for s in slots]}],
-            "children": [board] + slots}
+            "children": slots}
 
 
 # ------------------------------------------------------------------ level layout
@@ -309,7 +319,8 @@ def book():
                        size=(220, 260))
     page["position"] = [0, 0.16, 0]
     page["rotation"] = [90, 0, 0]
-    return {"name": "MagicManual", "position": [-3.2, TABLE_Y - 0.05, TRAY_Z + 0.6], "rotation": [0, 20, 0],
+    # Left of the cauldron, behind the tray's row, which spans the table's width in front of the pot.
+    return {"name": "MagicManual", "position": [-5.0, TABLE_Y - 0.05, 1.0], "rotation": [0, 20, 0],
             "components": [
                 {"class": "Animator", "controller": "MagicManual"},
                 {"class": "MagicManual",

@@ -43,20 +43,20 @@ LIQUID_FROM_MERGE_TRAY = (270, 588)  # the scene cauldron's mouth seen from the 
 ON_TRAY = {
     # Bodies
     "FrogEgg": (270, 280),
-    "MoonMushroom": (205, 320),
+    "MoonMushroom": (134, 280),
     # Colors
-    "RubyDust": (225, 305),
+    "RubyDust": (134, 280),
     # Features
-    "FoxTuft": (215, 280),
-    "BatWing": (270, 300),
-    "RamHorn": (320, 305),
+    "FoxTuft": (134, 280),
+    "BatWing": (270, 280),
+    "RamHorn": (405, 280),
     # The merge level's tray: its first slot. The tray keeps the saved order and
     # leaves out the Brewlings already stirred in, so the first slot holds the
     # next Brewling in turn.
-    "Brewling": (205, 368),
+    "Brewling": (69, 368),
     # Colors
-    "SapphireSyrup": (270, 305),
-    "EmeraldMoss": (313, 300),
+    "SapphireSyrup": (270, 280),
+    "EmeraldMoss": (405, 280),
 }
 POUR_TAKEN = (270, 630)      # where a bottle taken by a tap stands, over the cauldron's near rim
 POUR_UP = 150                # how far up the finger drags it, into the pour area
