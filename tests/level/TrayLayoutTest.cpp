@@ -20,10 +20,12 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Instantiate.h"
+#include "engine/serial/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "framework/PlayerData.h"
+#include "level/BrewlingNames.h"
 #include "level/GroupedIngredients.h"
 #include "level/Level.h"
 #include "level/LevelAssets.h"
@@ -290,11 +292,21 @@ TEST_F(TrayLayoutTest, EveryGroupsItemsStandApartOnTheBoardAndReadAndTakePresses
     }
 }
 
+std::string LongestFirstName() {
+    const auto text = engine::Resources::LoadText("brewlingNames");
+    std::string longest;
+    for (const auto& name : BrewlingNames::SplitNames(text ? *text : std::string()))
+        if (name.size() > longest.size()) longest = name;
+    return longest;
+}
+
 TEST_F(TrayLayoutTest, TheMergeTraysBrewlingsStandApartOnTheBoardAndReadAndTakePresses) {
     for (const int brewlings : {1, 4}) {
         SCOPED_TRACE(std::to_string(brewlings) + " saved Brewlings");
         PlayerData::SetSavedBrewlings({});
         ASSERT_TRUE(LevelRun::SaveBrewlingsOf("FrogEgg", brewlings));
+        // First names are drawn at random; the longest the game can draw is the one that must fit.
+        for (auto& saved : PlayerData::GetSavedBrewlings().brewlings) saved.firstName = LongestFirstName();
         CameraPositions::ForcePosition(CameraPositions::CameraPosition::Merge);
         world.Step(2);
         auto tray = TrayOnTable([](GroupedIngredients& t) { t.SetupBrewlingMerge(0); });
