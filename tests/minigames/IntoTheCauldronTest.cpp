@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/render/MeshFilter.h"
 #include "framework/PlayerData.h"
 #include "level/Cauldron.h"
 #include "level/Level.h"
 #include "minigames/Liquid.h"
+#include "minigames/DropIngredient.h"
 #include "minigames/MortarBreakable.h"
 #include "minigames/MortarIngredient.h"
 #include "minigames/MoveSpoon.h"
@@ -145,6 +147,39 @@ TEST(IntoTheCauldron, ScoopedLoadsAndPouredMortarChunksComeDownThroughTheMouth) 
     EXPECT_GE(falls.Count("a mortar chunk"), 1);
     EXPECT_EQ(falls.Missed("a scooped load", mouth), "");
     EXPECT_EQ(falls.Missed("a mortar chunk", mouth), "");
+}
+
+// The frog egg carried from the tray to the cauldron by the finger shows just under it all the way, once
+// it has risen from its slot, and drops in where the finger lets it go over the pot.
+TEST(IntoTheCauldron, ACarriedFrogEggShowsUnderTheFinger) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(0);
+    minigame_drivers::FollowPlan(run, {"FrogEgg"});
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    engine::Ref<DropIngredient> egg;
+    int carried = 0;
+    float farthest = 0, settled = 0;
+    run.everyFrame = [&] {
+        auto grabbed = GroupedIngredients::grabbedIngredient;
+        auto* drop = dynamic_cast<DropIngredient*>(grabbed.Get());
+        if (!drop || !drop->isPickedUp() || !drop->rb) return;
+        egg = engine::Ref<DropIngredient>(drop);
+        // The first frames it rises out of its slot to the finger.
+        if (++carried <= 6) return;
+        const engine::Vector3 finger = engine::Input::mousePosition();
+        const engine::Vector2 shown = LevelRun::ScreenOf(drop->rb->position());
+        const float apart = glm::length(shown - engine::Vector2(finger.x, finger.y));
+        farthest = std::max(farthest, apart);
+        settled = apart;
+    };
+    run.TapPlay();
+    ASSERT_TRUE(run.PlayUntil([&] { return egg && egg->IsDone(); }, 60 * 30)) << run.Where();
+    EXPECT_GT(carried, 20) << "carried across the screen";
+    // The finger crosses the screen at 15 pixels a frame and the egg eases half way to it each frame: it
+    // trails by a little while the finger moves, and sits under it once the finger holds still.
+    EXPECT_LT(farthest, 50.0f) << "pixels between the carried egg and the moving finger";
+    EXPECT_LT(settled, 5.0f) << "pixels between the egg and the finger held over the pot";
 }
 
 } // namespace
