@@ -99,7 +99,7 @@ struct Falls {
             else if (const float end = std::hypot(p.last.x - mouth.centre.x, p.last.z - mouth.centre.z);
                      end >= mouth.radius)
                 out << what << " came in but drifted out through the pot's wall to " << end << " from the axis\n";
-            else if (p.last.y < mouth.surfaceY - 1)
+            else if (p.last.y < mouth.surfaceY - 0.5f)
                 out << what << " sank through the brew, whose surface is at " << mouth.surfaceY << ", to "
                     << p.last.y << "\n";
         }
