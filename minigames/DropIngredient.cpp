@@ -103,7 +103,7 @@ bool DropIngredient::HeldUnderFinger(engine::Vector3& at) const {
     // between the tray and the cauldron it climbs to the drop height under the finger.
     if (at.z < kMinZ && ray.direction.z > 1e-6f) {
         at = ray.GetPoint((kMinZ - ray.origin.z) / ray.direction.z);
-        at.y = std::clamp(at.y, startPos.y, drop);
+        at.y = std::max(std::min(at.y, drop), startPos.y);
     }
     at.x = engine::Clamp(at.x, kMinX, kMaxX);
     at.z = engine::Clamp(at.z, kMinZ, kMaxZ);
