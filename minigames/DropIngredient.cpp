@@ -1,11 +1,13 @@
 #include "minigames/DropIngredient.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Joint.h"
@@ -80,15 +82,32 @@ void DropIngredient::Update() {
         else
             SnapBack();
     } else if (pickedUp) {
-        engine::Vector3 h;
-        if (MinigameSupport::PointerOnGround(nullptr, h)) {
-            wantedPosition += h - lastInputPos;
-            wantedPosition.x = engine::Clamp(wantedPosition.x, kMinX, kMaxX);
-            wantedPosition.z = engine::Clamp(wantedPosition.z, kMinZ, kMaxZ);
-            lastInputPos = h;
-        }
+        engine::Vector3 at;
+        if (HeldUnderFinger(at)) wantedPosition = at;
     }
     if (rb) rb->MovePosition(engine::Lerp(rb->position(), wantedPosition, 0.5f));
+}
+
+bool DropIngredient::HeldUnderFinger(engine::Vector3& at) const {
+    // Held on the finger's own ray, so it shows just under the finger. Following the finger's point on
+    // the ground instead, at the drop height, it would hang far up the screen from the finger.
+    auto camera = engine::Camera::main();
+    if (!camera) return false;
+    const engine::Ray ray = camera->ScreenPointToRay(engine::Input::mousePosition());
+    const float drop = MinigameSupport::DropHeight();
+    if (std::abs(ray.direction.y) < 1e-6f) return false;
+    const float t = (drop - ray.origin.y) / ray.direction.y;
+    if (t < 0) return false;
+    at = ray.GetPoint(t);
+    // Short of the table's near edge it rides down the finger's ray to that edge, no lower than it lay:
+    // between the tray and the cauldron it climbs to the drop height under the finger.
+    if (at.z < kMinZ && ray.direction.z > 1e-6f) {
+        at = ray.GetPoint((kMinZ - ray.origin.z) / ray.direction.z);
+        at.y = std::max(std::min(at.y, drop), startPos.y);
+    }
+    at.x = engine::Clamp(at.x, kMinX, kMaxX);
+    at.z = engine::Clamp(at.z, kMinZ, kMaxZ);
+    return true;
 }
 
 void DropIngredient::Pull(engine::Rigidbody& body, const engine::Vector3& o) {

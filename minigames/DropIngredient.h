@@ -41,6 +41,8 @@ protected:
 private:
     void DropIn();
     void SnapBack();
+    // Where the finger holds the carried ingredient this frame; false when its ray gives no such point.
+    bool HeldUnderFinger(engine::Vector3& at) const;
     // The pull towards the liquid's centre for one body.
     static void Pull(engine::Rigidbody& body, const engine::Vector3& offset);
 };

@@ -28,6 +28,10 @@ namespace {
 constexpr float kPoundCycle = 0.75f;
 constexpr float kCrushSeconds = 3.0f;
 constexpr float kMaxOffset = 0.9f;
+// How far right of the cauldron's centre the set is carried to tip. The chunks drop from the bowl's
+// bottom, up to its inner radius from its middle: this near the centre they all land in the brew, which
+// ends about 3 out, where the pot's inner wall rises.
+constexpr float kTipBesideCauldron = 1.75f;
 const Vector3 kUp(0, 1, 0);
 const Vector3 kRight(1, 0, 0);
 const Vector3 kForward(0, 0, 1);
@@ -291,7 +295,7 @@ void MortarIngredient::MortarComplete() {
     }
 
     const Vector3 pivot = MinigameStage::CauldronPivot();
-    const Vector3 p = Vector3(pivot.x, MinigameStage::IngredientOverCauldronY(), pivot.z) + kRight * 2.5f;
+    const Vector3 p = Vector3(pivot.x, MinigameStage::IngredientOverCauldronY(), pivot.z) + kRight * kTipBesideCauldron;
     MortarBreakable::ToggleAwakeBreakablesLock(true);
 
     engine::Ref<MortarIngredient> self(this);

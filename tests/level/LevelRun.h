@@ -38,6 +38,7 @@
 #include "framework/GameState.h"
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
+#include "level/Cauldron.h"
 #include "level/GroupedIngredients.h"
 #include "level/IngredientBase.h"
 #include "level/Level.h"
@@ -211,6 +212,14 @@ public:
         if (!level || !level->liquid) return {engine::Screen::width() / 2.0f, engine::Screen::height() / 2.0f};
         return ScreenOf(level->liquid->transform()->position());
     }
+    // Where an ingredient carried over the liquid's middle shows: the point above it at the drop height.
+    static engine::Vector2 OverLiquidOnScreen() {
+        auto level = Level::current;
+        if (!level || !level->liquid || !level->cauldron) return LiquidOnScreen();
+        engine::Vector3 over = level->liquid->transform()->position();
+        over.y = level->cauldron->ingredientOverCauldronY;
+        return ScreenOf(over);
+    }
 
     // Gesture building blocks for drivers: each call queues frames.
     void Press(std::function<engine::Vector2()> at, int frames = 1) {
@@ -245,16 +254,17 @@ public:
         return middle;
     }
 
-    // The drop-in: pressed on the tray, lifted by an upward drag, carried over the liquid, let go.
+    // The drop-in: pressed on the tray, lifted by an upward drag, carried over the liquid, let go. The finger
+    // holds it just above itself, so it goes to where the ingredient shows over the liquid.
     static void DropIntoCauldron(LevelRun& run, IngredientBase& ingredient) {
         const engine::Vector2 start = PressPointOn(ingredient);
         auto on = [start] { return start; };
         auto lifted = [start] { return start + engine::Vector2(0, 0.08f * engine::Screen::height()); };
         run.Press(on, 2);
         run.Travel(on, lifted, 6);
-        run.Travel(lifted, LiquidOnScreen, 20);
-        run.Press(LiquidOnScreen, 10);
-        run.Release(LiquidOnScreen);
+        run.Travel(lifted, OverLiquidOnScreen, 20);
+        run.Press(OverLiquidOnScreen, 10);
+        run.Release(OverLiquidOnScreen);
     }
 
     // Steps the game, playing whatever the level asks for, until the game flow hears the win or

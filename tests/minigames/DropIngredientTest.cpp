@@ -77,11 +77,10 @@ TEST_F(DropIngredientTest, AReleaseIsADropOnlyStrictlyInsideTheRadius) {
         Grab(*ingredient);
         ASSERT_TRUE(ingredient->isPickedUp());
         EXPECT_FALSE(ingredient->showProgressBar());
+        // The finger holds it on its own ray at the drop height: pointing at that point holds it there.
         const Vector3 over(row.distance * 0.6f, 9, row.distance * 0.8f);
-        ingredient->rb->SetPosition(over);
-        ingredient->wantedPosition = over;
-        scene.tw.Step();
-        scene.Release({2, 0, -6});
+        scene.MoveTo(over, 30);
+        scene.Release(over);
         EXPECT_FALSE(ingredient->isPickedUp()) << row.distance;
         const bool registered = !MoveSpoon::objectsInCauldron.empty();
         EXPECT_EQ(registered, row.dropped) << row.distance;
@@ -114,10 +113,8 @@ TEST_F(DropIngredientTest, ADroppedIngredientIsPulledToTheCentreAsAWhole) {
         auto ingredient = Ingredient(twoBodies);
         Grab(*ingredient);
         const Vector3 over(3, 9, 1);
-        ingredient->rb->SetPosition(over);
-        ingredient->wantedPosition = over;
-        scene.tw.Step();
-        scene.Release({2, 0, -6});
+        scene.MoveTo(over, 30);
+        scene.Release(over);
         scene.tw.Step(3);
         for (auto& body : ingredient->GetComponentsInChildren<Rigidbody>()) {
             const Vector3 v = body->velocity();
@@ -148,7 +145,7 @@ TEST_F(DropIngredientTest, AfterASnapBackTheIngredientCanBeTakenAgain) {
 
     Grab(*ingredient);
     ASSERT_TRUE(ingredient->isPickedUp());
-    scene.MoveTo({0, 0, -2}, 30);
+    scene.MoveTo({0, 9, -2}, 30);
     EXPECT_NEAR(ingredient->rb->position().x, 0, 0.05f) << "the new body follows the finger";
     EXPECT_NEAR(ingredient->rb->position().z, -2, 0.05f);
 }

@@ -123,7 +123,10 @@ def make(name, minigame, contribution, rarity):
                 {"name": "Wall", "components": [
                     {"class": "BoxCollider", "center": [0, CAGE_TOP / 2, INNER_RADIUS + 0.05],
                      "size": [0.95, CAGE_TOP, 0.1]},
-                    {"class": "MortarWall", "toDisable": [{"ref": "Bowl/Wall"}]}]},
+                    # The floor goes with the cage: the chunks drop straight down into the cauldron as the
+                    # bowl starts to tip. A floor left under them flicks them off as it turns, far across the
+                    # pot and out over its far rim.
+                    {"class": "MortarWall", "toDisable": [{"ref": "Bowl/Wall"}, {"ref": "Bowl/Floor"}]}]},
                 {"name": "Lid", "position": [0, CAGE_TOP, 0], "components": [
                     {"class": "BoxCollider", "size": [2.6, 0.1, 2.6]}]},
                 {"name": "Probe", "components": [

@@ -182,9 +182,12 @@ def make(name, minigame, contribution, rarity):
             {"name": "Lid", "position": list(LID_CLOSED), "components": _shown(FOLDER + "/" + name + "Lid")},
             {"name": "Spoon", "position": list(SPOON_REST), "components": _shown(FOLDER + "/Spoon"), "children": [
                 {"name": "Content", "components": _shown(lump)},
+                # It floats on the brew as the other ingredients do; without that it would sink through the
+                # liquid, which holds nothing up by itself, and out through the pot's floor onto the table.
                 {"name": "Drop", "active": False, "components": _shown(lump) + [
                     {"class": "Rigidbody", "mass": 0.2, "drag": 2, "useGravity": True},
                     {"class": "SphereCollider", "radius": 0.17},
+                    {"class": "WaterBouancy"},
                 ]},
             ]},
         ],

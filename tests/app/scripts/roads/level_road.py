@@ -27,7 +27,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PLAY = (270, 405)            # the main panel's Play
 LEVEL_BACK = (480, 885)      # the in-level Back, top right
 AD_CLOSE = (270, 662)       # the advert stand-in's Close, above its title, clear of every game button
-LIQUID_FROM_TRAY = (240, 620)  # the cauldron's mouth seen from the tray
+# Where a carried ingredient shows over the liquid's middle, at the height it is carried at: the finger
+# holds it just above itself.
+OVER_LIQUID = (270, 657)
 LIQUID_CLOSE_UP = (270, 560)   # the liquid's middle in the stirring close-up
 ASK_MORE = (270, 430)        # the add-more question's "Add more"
 ASK_ENOUGH = (270, 340)      # the add-more question's "Done"
@@ -36,7 +38,9 @@ GARDEN = (185, 230)          # the main panel's garden button
 COLLECT = (270, 315)         # the new cauldron popup's Collect, over the main panel
 # The merge level, seen from the shot the garden's cauldron starts it in.
 MERGE_CAULDRON = (270, 495)  # the second world's merge cauldron, once the camera has come to it
-LIQUID_FROM_MERGE_TRAY = (270, 588)  # the scene cauldron's mouth seen from the merge tray
+# The same over the scene cauldron from the merge shot, which frames the pot close: that height shows
+# at the top of the screen. Short of the middle, still well within the drop's reach.
+OVER_MERGE_LIQUID = (270, 900)
 
 # Where each ingredient lies on its group's tray, seen from the tray camera:
 # a point of the ingredient a press meets.
@@ -129,7 +133,7 @@ class Script:
         x, y = ON_TRAY[ingredient]
         return [(x, y + 77 * i / 6) for i in range(7)]
 
-    def drop_in(self, ingredient, note=None, into=LIQUID_FROM_TRAY):
+    def drop_in(self, ingredient, note=None, into=OVER_LIQUID):
         """A drop-in ingredient taken from the tray, carried over the cauldron
         and let go; then it falls and floats."""
         lift = self.take_from_tray(ingredient)
@@ -372,7 +376,7 @@ def merge_cauldron():
         if which == "third":
             s.at(975).screenshot("tray-last.png", note="two left on the tray: the first two were stirred in")
         s.at(start).drop_in("Brewling", note=f"the {which} Brewling from the tray into the cauldron",
-                            into=LIQUID_FROM_MERGE_TRAY)
+                            into=OVER_MERGE_LIQUID)
         s.at(start + 140).stir(turns=9, radius=150, flat=0.4, moves=8, centre=(270, 570))
     s.at(1225).screenshot("wand.png", note="the wand step")
     s.at(1230).wave_wand(frames=200, note="the wand held over the cauldron")

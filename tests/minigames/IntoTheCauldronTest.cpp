@@ -1,0 +1,185 @@
+// What the minigames put into the cauldron lands in its mouth, in a whole level played by the
+// finger: every load the scooping spoon tips and every chunk the mortar pours comes down through the
+// rim, not onto the table beside the pot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/render/MeshFilter.h"
+#include "framework/PlayerData.h"
+#include "level/Cauldron.h"
+#include "level/Level.h"
+#include "minigames/Liquid.h"
+#include "minigames/DropIngredient.h"
+#include "minigames/MortarBreakable.h"
+#include "minigames/MortarIngredient.h"
+#include "minigames/MoveSpoon.h"
+#include "tests/level/LevelRun.h"
+#include "tests/minigames/MinigameDrivers.h"
+
+namespace {
+
+using level_run::LevelRun;
+
+// The cauldron's mouth in the world: the height of its rim and the radius inside the rim, read from
+// the model the level shows.
+struct Mouth {
+    engine::Vector3 centre{0.0f};
+    float rimY = 0, radius = 0;
+    // The brew's surface as it stands: what went in floats there.
+    float surfaceY = 0;
+};
+
+Mouth MouthOf(const Level& level) {
+    Mouth m;
+    if (!level.cauldron || !level.cauldronPivot) return m;
+    m.centre = level.cauldronPivot->position();
+    auto filter = level.cauldron->GetComponentInChildren<engine::MeshFilter>();
+    if (!filter || !filter->sharedMesh()) return m;
+    const auto model = filter->transform();
+    float top = -1e9f;
+    for (const auto& v : filter->sharedMesh()->vertices()) top = std::max(top, model->TransformPoint(v).y);
+    // The rim's top ring: its innermost vertex is the edge of the mouth.
+    float inner = 1e9f;
+    for (const auto& v : filter->sharedMesh()->vertices()) {
+        const engine::Vector3 w = model->TransformPoint(v);
+        if (w.y > top - 0.05f) inner = std::min(inner, std::hypot(w.x - m.centre.x, w.z - m.centre.z));
+    }
+    m.rimY = top;
+    m.radius = inner;
+    return m;
+}
+
+// Follows pieces falling into the cauldron: a piece seen above the rim is marked where it next comes
+// down through the rim's height.
+struct Falls {
+    struct Piece {
+        std::string what;
+        bool above = false, crossed = false;
+        float off = 0; // its distance from the cauldron's axis as it came down past the rim
+        engine::Vector3 last{0.0f};
+    };
+    std::map<const engine::GameObject*, Piece> pieces;
+
+    void See(const engine::GameObject& go, const std::string& what, const Mouth& mouth) {
+        auto& p = pieces[&go];
+        p.what = what;
+        const engine::Vector3 at = go.transform()->position();
+        if (at.y > mouth.rimY) p.above = true;
+        else if (p.above && !p.crossed) {
+            p.crossed = true;
+            p.off = std::hypot(at.x - mouth.centre.x, at.z - mouth.centre.z);
+        }
+        p.last = at;
+    }
+    int Count(const std::string& what) const {
+        return static_cast<int>(std::count_if(pieces.begin(), pieces.end(),
+                                              [&](const auto& kv) { return kv.second.what == what; }));
+    }
+    // Each piece of that kind that did not come down through the mouth, said.
+    std::string Missed(const std::string& what, const Mouth& mouth) const {
+        std::ostringstream out;
+        for (const auto& [go, p] : pieces) {
+            if (p.what != what) continue;
+            if (!p.above)
+                out << what << " never rose over the rim (last at " << p.last.x << "," << p.last.y << "," << p.last.z
+                    << ")\n";
+            else if (!p.crossed)
+                out << what << " never came down past the rim (last at " << p.last.x << "," << p.last.y << ","
+                    << p.last.z << ")\n";
+            else if (p.off >= mouth.radius)
+                out << what << " came down " << p.off << " from the axis, outside the mouth of radius " << mouth.radius
+                    << "\n";
+            else if (const float end = std::hypot(p.last.x - mouth.centre.x, p.last.z - mouth.centre.z);
+                     end >= mouth.radius)
+                out << what << " came in but drifted out through the pot's wall to " << end << " from the axis\n";
+            else if (p.last.y < mouth.surfaceY - 0.5f)
+                out << what << " sank through the brew, whose surface is at " << mouth.surfaceY << ", to "
+                    << p.last.y << "\n";
+        }
+        return out.str();
+    }
+};
+
+TEST(IntoTheCauldron, ScoopedLoadsAndPouredMortarChunksComeDownThroughTheMouth) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(1);
+    minigame_drivers::AddAll(run);
+    minigame_drivers::FollowPlan(run, {"FrogEgg", "EmeraldMoss", "RubyDust"});
+    run.answers = {true, false};
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    auto level = Level::current;
+    ASSERT_TRUE(level);
+    Mouth mouth = MouthOf(*level);
+    ASSERT_GT(mouth.radius, 1.0f) << "no cauldron model to read the mouth from";
+
+    Falls falls;
+    // What lay in the cauldron before the vial was taken is not the spoon's.
+    size_t beforeScoops = 0;
+    bool scooping = false;
+    run.everyFrame = [&] {
+        if (level->liquid) mouth.surfaceY = level->liquid->transform()->position().y;
+        auto grabbed = GroupedIngredients::grabbedIngredient;
+        const std::string kind = grabbed ? GroupedIngredients::KindOf(*grabbed) : "";
+        if (kind == "ScoopIngredient" && !scooping) beforeScoops = MoveSpoon::objectsInCauldron.size();
+        scooping = kind == "ScoopIngredient";
+        if (scooping)
+            for (size_t i = beforeScoops; i < MoveSpoon::objectsInCauldron.size(); ++i)
+                if (const auto& go = MoveSpoon::objectsInCauldron[i]) falls.See(*go, "a scooped load", mouth);
+        // The chunks of the crushing that is over: those the set carries to the cauldron.
+        auto* mortar = dynamic_cast<MortarIngredient*>(grabbed.Get());
+        if (mortar && mortar->progress > 1)
+            for (const auto& chunk : MortarBreakable::awakeBreakables)
+                if (chunk) falls.See(*chunk->gameObject(), "a mortar chunk", mouth);
+    };
+    run.TapPlay();
+    ASSERT_TRUE(run.PlayToWin()) << run.Where();
+    EXPECT_EQ(level->addedIngredients, (std::vector<std::string>{"FrogEgg", "EmeraldMoss", "RubyDust"}));
+
+    EXPECT_EQ(falls.Count("a scooped load"), 2);
+    EXPECT_GE(falls.Count("a mortar chunk"), 1);
+    EXPECT_EQ(falls.Missed("a scooped load", mouth), "");
+    EXPECT_EQ(falls.Missed("a mortar chunk", mouth), "");
+}
+
+// The frog egg carried from the tray to the cauldron by the finger shows just under it all the way, once
+// it has risen from its slot, and drops in where the finger lets it go over the pot.
+TEST(IntoTheCauldron, ACarriedFrogEggShowsUnderTheFinger) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(0);
+    minigame_drivers::FollowPlan(run, {"FrogEgg"});
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    engine::Ref<DropIngredient> egg;
+    int carried = 0;
+    float farthest = 0, settled = 0;
+    run.everyFrame = [&] {
+        auto grabbed = GroupedIngredients::grabbedIngredient;
+        auto* drop = dynamic_cast<DropIngredient*>(grabbed.Get());
+        if (!drop || !drop->isPickedUp() || !drop->rb) return;
+        egg = engine::Ref<DropIngredient>(drop);
+        // The first frames it rises out of its slot to the finger.
+        if (++carried <= 6) return;
+        const engine::Vector3 finger = engine::Input::mousePosition();
+        const engine::Vector2 shown = LevelRun::ScreenOf(drop->rb->position());
+        const float apart = glm::length(shown - engine::Vector2(finger.x, finger.y));
+        farthest = std::max(farthest, apart);
+        settled = apart;
+    };
+    run.TapPlay();
+    ASSERT_TRUE(run.PlayUntil([&] { return egg && egg->IsDone(); }, 60 * 30)) << run.Where();
+    EXPECT_GT(carried, 20) << "carried across the screen";
+    // The finger crosses the screen at 15 pixels a frame and the egg eases half way to it each frame: it
+    // trails by a little while the finger moves, and sits under it once the finger holds still.
+    EXPECT_LT(farthest, 50.0f) << "pixels between the carried egg and the moving finger";
+    EXPECT_LT(settled, 5.0f) << "pixels between the egg and the finger held over the pot";
+}
+
+} // namespace
