@@ -18,6 +18,8 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
 #include "engine/ui/RectTransform.h"
@@ -34,6 +36,7 @@
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenBuildingCanvas.h"
 #include "garden/sites/GardenBuriedTreasure.h"
+#include "garden/sites/GardenGemRock.h"
 #include "garden/sites/GardenManaTree.h"
 #include "garden/sites/GardenPortal.h"
 #include "garden/sites/UpgradePortalCanvas.h"
@@ -41,6 +44,7 @@
 #include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
+#include "level/PrizeBody.h"
 #include "screens/CanvasController.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_BuildingProcessReward.h"
@@ -136,6 +140,15 @@ protected:
         ASSERT_FALSE(trees.empty()) << "the seed's mana tree";
         tree = trees.front();
     }
+    // A saved Brewling of the first body; its id.
+    static int SaveABrewling() {
+        PlayerData::SavedBrewling saved;
+        IngredientPrizeContribution body;
+        body.contributionType = IngredientPrizeContribution::ContributionType::Body;
+        body.bodyId.name = "Body_Blob";
+        saved.contributions.push_back(body);
+        return PlayerData::SaveBrewling(saved);
+    }
     Ref<GameObject> Named(const std::vector<Ref<GameObject>>& list, const std::string& name) {
         for (const auto& go : list)
             if (go && go->name() == name) return go;
@@ -146,12 +159,7 @@ protected:
 TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
     ASSERT_NO_FATAL_FAILURE(StartTheGame());
     // A Brewling of the player's, saved once the game has read its saved ones.
-    PlayerData::SavedBrewling worker;
-    IngredientPrizeContribution body;
-    body.contributionType = IngredientPrizeContribution::ContributionType::Body;
-    body.bodyId.name = "Body_Blob";
-    worker.contributions.push_back(body);
-    const int workerId = PlayerData::SaveBrewling(worker);
+    const int workerId = SaveABrewling();
     ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
     auto garden = GardenController::Find();
 
@@ -495,6 +503,104 @@ TEST_F(GardenBuildingRun, TheLabelsOfChestsSideBySideReadApartAtEveryZoom) {
         for (std::size_t i = 0; i < boxes.size(); ++i)
             for (std::size_t j = 0; j < i; ++j)
                 EXPECT_FALSE(boxes[i].Overlaps(boxes[j])) << "zoom " << zoom << ": labels " << j << " and " << i;
+    }
+}
+
+// The pixels of one frame as the screen shows it, drawn afresh: the garden's
+// layout is not run again, so a thing hidden for the drawing leaves the rest
+// where it was.
+std::vector<Color32> DrawnFrame() {
+    RenderSystem::Get().DrawNow();
+    return ScreenCapture::CaptureScreenshotAsTexture()->GetPixels32();
+}
+
+// How many pixels of a thing show in the frame: those that change when it
+// alone is hidden.
+int PixelsOf(const std::vector<Color32>& with, const std::vector<Color32>& without) {
+    int n = 0;
+    for (std::size_t i = 0; i < with.size() && i < without.size(); ++i) {
+        const Color32 a = with[i], b = without[i];
+        if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) >= 24) ++n;
+    }
+    return n;
+}
+
+// A gem rock mined by a Brewling, at the nearest, the usual and the farthest
+// zoom with the camera on the rock as a focus puts it: its SKIP leaves the
+// working Brewling and the "CLEARING..." bar over the rock in sight, each
+// showing nearly all it shows with no SKIP drawn.
+TEST_F(GardenBuildingRun, AMinedGemRocksSkipLeavesItsBrewlingAndProgressBarInSight) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    // A Brewling of the player's, saved once the garden is open: its card
+    // was dragged into the garden and the strip is gone.
+    const int workerId = SaveABrewling();
+    auto garden = GardenController::Find();
+    auto rocks = World::Get().FindObjectsOfType<GardenGemRock>();
+    ASSERT_FALSE(rocks.empty()) << "the seed's gem rocks";
+    Ref<GardenGemRock> rock = rocks.front();
+    // The cell before the rock cleared, and a Brewling put down there sent to mine it.
+    const Vector2Int front = rock->baseData().gridPosition + Vector2Int(0, -1);
+    if (!garden->IsEmptyCell(front.x, front.y)) garden->RemoveGardenPOI(front);
+    Frames(2);
+    auto worker = garden->AddBrewling(workerId, garden->grid.GridPosToWorld(front));
+    ASSERT_TRUE(worker);
+    garden->grabbedBrewling = {};
+    garden->inputState = GardenController::InputState::None;
+    worker->DropBrewling();
+    Frames(2);
+    if (!rock->baseData().isExecuting) {
+        worker->SetIdle();
+        ASSERT_TRUE(worker->GoToPOI(Ref<GardenPOI>(rock.Get())));
+    }
+    ASSERT_TRUE(FramesUntil([&] { return rock->baseData().isExecuting; }, 900)) << "the Brewling mines the rock";
+    ASSERT_TRUE(rock->rvCompleteCanvas && rock->progressBar);
+    auto skip = rock->rvCompleteCanvas->canvas;
+    auto bar = rock->progressBar->GetComponent<Canvas>();
+    ASSERT_TRUE(skip && bar);
+    auto brewlingRenderers = worker->prizeBody ? worker->prizeBody->GetComponentsInChildren<Renderer>()
+                                               : std::vector<Ref<Renderer>>{};
+    ASSERT_FALSE(brewlingRenderers.empty()) << "the Brewling's body";
+    const auto showBrewling = [&](bool shown) {
+        for (auto& r : brewlingRenderers) r->SetEnabled(shown);
+    };
+    auto frames = [this](int n) { Frames(n); };
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        ZoomTo(*garden, zoom, frames);
+        testing_support::GardenLookAt(tw, *garden, rock->centerPosition());
+        Frames(3);
+        const std::string where = "zoom " + std::to_string(zoom);
+        ASSERT_TRUE(skip->enabled() && bar->enabled()) << where << ": both panels drawn";
+        const auto with = DrawnFrame();
+        showBrewling(false);
+        const auto withoutBrewling = DrawnFrame();
+        showBrewling(true);
+        bar->SetEnabled(false);
+        const auto withoutBar = DrawnFrame();
+        // What shows of each with no SKIP drawn at all.
+        skip->SetEnabled(false);
+        const auto noSkipWithoutBar = DrawnFrame();
+        bar->SetEnabled(true);
+        const auto noSkip = DrawnFrame();
+        showBrewling(false);
+        const auto noSkipWithoutBrewling = DrawnFrame();
+        showBrewling(true);
+        skip->SetEnabled(true);
+        const int brewlingWhole = PixelsOf(noSkip, noSkipWithoutBrewling);
+        const int barWhole = PixelsOf(noSkip, noSkipWithoutBar);
+        ASSERT_GT(brewlingWhole, 100) << where << ": the Brewling is on the screen";
+        ASSERT_GT(barWhole, 100) << where << ": the bar is on the screen";
+        EXPECT_GE(PixelsOf(with, withoutBrewling), 0.9 * brewlingWhole) << where << ": the Brewling shows";
+        EXPECT_GE(PixelsOf(with, withoutBar), 0.9 * barWhole) << where << ": the progress bar shows";
+        EXPECT_EQ(PanelFindings(rock->rvCompleteCanvas->gameObject().Get()), "") << where;
+        EXPECT_EQ(PanelFindings(rock->progressBar.Get()), "") << where;
+        if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+            std::filesystem::create_directories(keep);
+            ScreenCapture::CaptureScreenshot(
+                (std::filesystem::path(keep) / ("gem-rock-skip-" + std::to_string(static_cast<int>(zoom)) + ".png"))
+                    .string());
+        }
     }
 }
 
