@@ -45,10 +45,12 @@
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
 #include "level/PrizeBody.h"
+#include "screens/BrewlingElement.h"
 #include "screens/CanvasController.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_BuildingProcessReward.h"
 #include "screens/UI_ChestReward.h"
+#include "screens/UI_Garden.h"
 #include "screens/UI_Tutorial.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/support/GardenTaps.h"
@@ -602,6 +604,86 @@ TEST_F(GardenBuildingRun, AMinedGemRocksSkipLeavesItsBrewlingAndProgressBarInSig
                     .string());
         }
     }
+}
+
+// A Brewling dragged from its card and put down in front of the unbought
+// building or on its blueprint, at the nearest, the usual and the farthest
+// zoom: the building's buy label reads whole over it, and a tap on its BUY
+// buys the building rather than picking the Brewling up.
+TEST_F(GardenBuildingRun, ABrewlingPutDownAtAnUnboughtBuildingLeavesItsBuyReadableAndPressable) {
+    Screen::SetResolution(540, 960);
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    for (int i = 0; i < 6; ++i) SaveABrewling(); // a card for each put-down
+    ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
+    auto garden = GardenController::Find();
+    auto screen = UI_Garden::panel();
+    ASSERT_TRUE(screen);
+    const Vector2Int site{3, 4};
+    auto frames = [this](int n) { Frames(n); };
+    struct PutDown {
+        const char* where;
+        Vector2Int cell; // the cell let go over, from the building's own
+    };
+    const PutDown putDowns[] = {{"in front", {0, -1}}, {"on its blueprint", {1, 1}}};
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom})
+        for (const PutDown& at : putDowns) {
+            const std::string where = std::string(at.where) + " at zoom " + std::to_string(zoom);
+            auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI(site).Get()));
+            ASSERT_TRUE(building && building->clickArrow) << where << ": the seed's unbought building";
+            garden->grid.inventory.rocks(50);
+            garden->grid.inventory.wood(50);
+            ZoomTo(*garden, zoom, frames);
+            // The building in the upper half of the screen, far enough above the
+            // card strip for a lift that places the Brewling.
+            const Vector3 before = garden->grid.GridPosToWorld(site + Vector2Int(0, -1));
+            testing_support::GardenLookAt(tw, *garden, before + Vector3(0, 0, -1.5f));
+            const Vector3 letGo = garden->grid.GridPosToWorld(site + at.cell);
+            Frames(30);
+            ASSERT_FALSE(screen->brewlingElements.empty()) << where;
+            auto card = screen->brewlingElements.front();
+            const Rect r = RectTransformUtility::ScreenRect(card->rt().Get(), nullptr);
+            const Vector2 from(r.x + r.width / 2, r.y + r.height / 2);
+            const Vector2 to = testing_support::GardenScreenPoint(letGo);
+            const std::size_t placed = garden->brewlings.size();
+            Input::QueueMouseButton(0, true, from);
+            Frames(1);
+            for (int i = 1; i <= 20; ++i) {
+                Input::QueueMouseMove(from + (to - from) * (i / 20.0f));
+                Frames(1);
+            }
+            Input::QueueMouseButton(0, false, to);
+            Frames(2);
+            ASSERT_EQ(garden->brewlings.size(), placed + 1) << where << ": the card's Brewling put down";
+            auto put = garden->brewlings.back();
+            ASSERT_TRUE(put);
+            EXPECT_NE(put->brewlingData().brewlingState, BrewlingState::Busy) << where << ": let go";
+
+            auto buy = building->clickArrow->transform()->Find("Buy");
+            ASSERT_TRUE(buy && buy->gameObject()->activeInHierarchy()) << where;
+            EXPECT_EQ(PanelFindings(building->clickArrow.Get()), "") << where;
+            const Rect b =
+                RectTransformUtility::ScreenRect(buy->GetComponent<RectTransform>().Get(), Camera::main().Get());
+            if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+                std::filesystem::create_directories(keep);
+                const std::string file = "put-down-" + std::to_string(at.cell.y) + "-" +
+                                         std::to_string(static_cast<int>(zoom)) + ".png";
+                ScreenCapture::CaptureScreenshot((std::filesystem::path(keep) / file).string());
+            }
+            TapAt({b.x + b.width / 2, b.y + b.height / 2});
+            EXPECT_TRUE(building->data.purchased) << where << ": the tap on BUY bought it";
+            EXPECT_EQ(garden->grid.inventory.rocks(), 40) << where;
+            EXPECT_NE(garden->inputState, GardenController::InputState::MoveBrewling)
+                << where << ": no Brewling picked up";
+            // The building unbought again for the next put-down, its Brewling gone.
+            const auto kind = building->data.buildingType;
+            garden->RemoveGardenPOI(site);
+            Frames(1);
+            garden->AddBuildingPOI(site, kind, true);
+            GardenBuilding::buildingsToFocusOn.clear(); // a new building the camera would fly to
+            for (auto& bw : std::vector(garden->brewlings))
+                if (bw) garden->RemoveBrewling(bw);
+            Frames(2);
+        }
 }
 
 // The garden's hint shown on the garden screen lies clear of its buttons, and
