@@ -227,7 +227,7 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
     ASSERT_EQ(road.Run({"--clock", "2026-12-18 12:10:00"}, "garden_gems.txt"), 0) << road.errors;
     // From here the rock by the portal stands at the screen's right edge and
     // the portal's repair panel would lie under the SPEED UP button: both are
-    // drawn inside the screen, the repair panel just below the button.
+    // drawn inside the screen, the repair panel just above the button.
     auto mining = road.Picture("gems mining.png");
     if (!mining.pixels.empty()) {
         EXPECT_NE(CheckRegion(mining, {450, 520, 540, 545, kSkipPanel}), "")
@@ -236,7 +236,7 @@ TEST(TreasureReplay, GemsMinedRepairAndActivateThePortalWhichTravelsThereAndBack
             << "garden-portal, mining: no repair panel under the SPEED UP button";
     }
     ExpectLooks(road, {
-        {"gems mining.png", "mining: the broken portal's repair panel, below SPEED UP", {440, 273, 530, 281, kWhite}},
+        {"gems mining.png", "mining: the broken portal's repair panel, above SPEED UP", {440, 138, 530, 146, kWhite}},
         {"portal repaired.png", "repaired: the portal's glow", {400, 290, 430, 310, kPortalGlow}},
         {"portal active.png", "active: the portal's light, in view", {245, 425, 300, 455, kPortalLight}},
     });

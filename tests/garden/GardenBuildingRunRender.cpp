@@ -18,6 +18,8 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/serial/Resources.h"
 #include "engine/ui/RectTransform.h"
@@ -34,6 +36,7 @@
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenBuildingCanvas.h"
 #include "garden/sites/GardenBuriedTreasure.h"
+#include "garden/sites/GardenGemRock.h"
 #include "garden/sites/GardenManaTree.h"
 #include "garden/sites/GardenPortal.h"
 #include "garden/sites/UpgradePortalCanvas.h"
@@ -41,10 +44,13 @@
 #include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
 #include "level/LevelTypes.h"
+#include "level/PrizeBody.h"
+#include "screens/BrewlingElement.h"
 #include "screens/CanvasController.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_BuildingProcessReward.h"
 #include "screens/UI_ChestReward.h"
+#include "screens/UI_Garden.h"
 #include "screens/UI_Tutorial.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/support/GardenTaps.h"
@@ -136,6 +142,15 @@ protected:
         ASSERT_FALSE(trees.empty()) << "the seed's mana tree";
         tree = trees.front();
     }
+    // A saved Brewling of the first body; its id.
+    static int SaveABrewling() {
+        PlayerData::SavedBrewling saved;
+        IngredientPrizeContribution body;
+        body.contributionType = IngredientPrizeContribution::ContributionType::Body;
+        body.bodyId.name = "Body_Blob";
+        saved.contributions.push_back(body);
+        return PlayerData::SaveBrewling(saved);
+    }
     Ref<GameObject> Named(const std::vector<Ref<GameObject>>& list, const std::string& name) {
         for (const auto& go : list)
             if (go && go->name() == name) return go;
@@ -146,12 +161,7 @@ protected:
 TEST_F(GardenBuildingRun, ASeededBuildingIsBoughtBuiltWorkedAndClaimedByTouch) {
     ASSERT_NO_FATAL_FAILURE(StartTheGame());
     // A Brewling of the player's, saved once the game has read its saved ones.
-    PlayerData::SavedBrewling worker;
-    IngredientPrizeContribution body;
-    body.contributionType = IngredientPrizeContribution::ContributionType::Body;
-    body.bodyId.name = "Body_Blob";
-    worker.contributions.push_back(body);
-    const int workerId = PlayerData::SaveBrewling(worker);
+    const int workerId = SaveABrewling();
     ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
     auto garden = GardenController::Find();
 
@@ -496,6 +506,184 @@ TEST_F(GardenBuildingRun, TheLabelsOfChestsSideBySideReadApartAtEveryZoom) {
             for (std::size_t j = 0; j < i; ++j)
                 EXPECT_FALSE(boxes[i].Overlaps(boxes[j])) << "zoom " << zoom << ": labels " << j << " and " << i;
     }
+}
+
+// The pixels of one frame as the screen shows it, drawn afresh: the garden's
+// layout is not run again, so a thing hidden for the drawing leaves the rest
+// where it was.
+std::vector<Color32> DrawnFrame() {
+    RenderSystem::Get().DrawNow();
+    return ScreenCapture::CaptureScreenshotAsTexture()->GetPixels32();
+}
+
+// How many pixels of a thing show in the frame: those that change when it
+// alone is hidden.
+int PixelsOf(const std::vector<Color32>& with, const std::vector<Color32>& without) {
+    int n = 0;
+    for (std::size_t i = 0; i < with.size() && i < without.size(); ++i) {
+        const Color32 a = with[i], b = without[i];
+        if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) >= 24) ++n;
+    }
+    return n;
+}
+
+// A gem rock mined by a Brewling, at the nearest, the usual and the farthest
+// zoom with the camera on the rock as a focus puts it: its SKIP leaves the
+// working Brewling and the "CLEARING..." bar over the rock in sight, each
+// showing nearly all it shows with no SKIP drawn.
+TEST_F(GardenBuildingRun, AMinedGemRocksSkipLeavesItsBrewlingAndProgressBarInSight) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    // A Brewling of the player's, saved once the garden is open: its card
+    // was dragged into the garden and the strip is gone.
+    const int workerId = SaveABrewling();
+    auto garden = GardenController::Find();
+    auto rocks = World::Get().FindObjectsOfType<GardenGemRock>();
+    ASSERT_FALSE(rocks.empty()) << "the seed's gem rocks";
+    Ref<GardenGemRock> rock = rocks.front();
+    // The cell before the rock cleared, and a Brewling put down there sent to mine it.
+    const Vector2Int front = rock->baseData().gridPosition + Vector2Int(0, -1);
+    if (!garden->IsEmptyCell(front.x, front.y)) garden->RemoveGardenPOI(front);
+    Frames(2);
+    auto worker = garden->AddBrewling(workerId, garden->grid.GridPosToWorld(front));
+    ASSERT_TRUE(worker);
+    garden->grabbedBrewling = {};
+    garden->inputState = GardenController::InputState::None;
+    worker->DropBrewling();
+    Frames(2);
+    if (!rock->baseData().isExecuting) {
+        worker->SetIdle();
+        ASSERT_TRUE(worker->GoToPOI(Ref<GardenPOI>(rock.Get())));
+    }
+    ASSERT_TRUE(FramesUntil([&] { return rock->baseData().isExecuting; }, 900)) << "the Brewling mines the rock";
+    ASSERT_TRUE(rock->rvCompleteCanvas && rock->progressBar);
+    auto skip = rock->rvCompleteCanvas->canvas;
+    auto bar = rock->progressBar->GetComponent<Canvas>();
+    ASSERT_TRUE(skip && bar);
+    auto brewlingRenderers = worker->prizeBody ? worker->prizeBody->GetComponentsInChildren<Renderer>()
+                                               : std::vector<Ref<Renderer>>{};
+    ASSERT_FALSE(brewlingRenderers.empty()) << "the Brewling's body";
+    const auto showBrewling = [&](bool shown) {
+        for (auto& r : brewlingRenderers) r->SetEnabled(shown);
+    };
+    auto frames = [this](int n) { Frames(n); };
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        ZoomTo(*garden, zoom, frames);
+        testing_support::GardenLookAt(tw, *garden, rock->centerPosition());
+        Frames(3);
+        const std::string where = "zoom " + std::to_string(zoom);
+        ASSERT_TRUE(skip->enabled() && bar->enabled()) << where << ": both panels drawn";
+        const auto with = DrawnFrame();
+        showBrewling(false);
+        const auto withoutBrewling = DrawnFrame();
+        showBrewling(true);
+        bar->SetEnabled(false);
+        const auto withoutBar = DrawnFrame();
+        // What shows of each with no SKIP drawn at all.
+        skip->SetEnabled(false);
+        const auto noSkipWithoutBar = DrawnFrame();
+        bar->SetEnabled(true);
+        const auto noSkip = DrawnFrame();
+        showBrewling(false);
+        const auto noSkipWithoutBrewling = DrawnFrame();
+        showBrewling(true);
+        skip->SetEnabled(true);
+        const int brewlingWhole = PixelsOf(noSkip, noSkipWithoutBrewling);
+        const int barWhole = PixelsOf(noSkip, noSkipWithoutBar);
+        ASSERT_GT(brewlingWhole, 100) << where << ": the Brewling is on the screen";
+        ASSERT_GT(barWhole, 100) << where << ": the bar is on the screen";
+        EXPECT_GE(PixelsOf(with, withoutBrewling), 0.9 * brewlingWhole) << where << ": the Brewling shows";
+        EXPECT_GE(PixelsOf(with, withoutBar), 0.9 * barWhole) << where << ": the progress bar shows";
+        EXPECT_EQ(PanelFindings(rock->rvCompleteCanvas->gameObject().Get()), "") << where;
+        EXPECT_EQ(PanelFindings(rock->progressBar.Get()), "") << where;
+        if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+            std::filesystem::create_directories(keep);
+            ScreenCapture::CaptureScreenshot(
+                (std::filesystem::path(keep) / ("gem-rock-skip-" + std::to_string(static_cast<int>(zoom)) + ".png"))
+                    .string());
+        }
+    }
+}
+
+// A Brewling dragged from its card and put down in front of the unbought
+// building or on its blueprint, at the nearest, the usual and the farthest
+// zoom: the building's buy label reads whole over it, and a tap on its BUY
+// buys the building rather than picking the Brewling up.
+TEST_F(GardenBuildingRun, ABrewlingPutDownAtAnUnboughtBuildingLeavesItsBuyReadableAndPressable) {
+    Screen::SetResolution(540, 960);
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    for (int i = 0; i < 6; ++i) SaveABrewling(); // a card for each put-down
+    ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
+    auto garden = GardenController::Find();
+    auto screen = UI_Garden::panel();
+    ASSERT_TRUE(screen);
+    const Vector2Int site{3, 4};
+    auto frames = [this](int n) { Frames(n); };
+    struct PutDown {
+        const char* where;
+        Vector2Int cell; // the cell let go over, from the building's own
+    };
+    const PutDown putDowns[] = {{"in front", {0, -1}}, {"on its blueprint", {1, 1}}};
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom})
+        for (const PutDown& at : putDowns) {
+            const std::string where = std::string(at.where) + " at zoom " + std::to_string(zoom);
+            auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI(site).Get()));
+            ASSERT_TRUE(building && building->clickArrow) << where << ": the seed's unbought building";
+            garden->grid.inventory.rocks(50);
+            garden->grid.inventory.wood(50);
+            ZoomTo(*garden, zoom, frames);
+            // The building in the upper half of the screen, far enough above the
+            // card strip for a lift that places the Brewling.
+            const Vector3 before = garden->grid.GridPosToWorld(site + Vector2Int(0, -1));
+            testing_support::GardenLookAt(tw, *garden, before + Vector3(0, 0, -1.5f));
+            const Vector3 letGo = garden->grid.GridPosToWorld(site + at.cell);
+            Frames(30);
+            ASSERT_FALSE(screen->brewlingElements.empty()) << where;
+            auto card = screen->brewlingElements.front();
+            const Rect r = RectTransformUtility::ScreenRect(card->rt().Get(), nullptr);
+            const Vector2 from(r.x + r.width / 2, r.y + r.height / 2);
+            const Vector2 to = testing_support::GardenScreenPoint(letGo);
+            const std::size_t placed = garden->brewlings.size();
+            Input::QueueMouseButton(0, true, from);
+            Frames(1);
+            for (int i = 1; i <= 20; ++i) {
+                Input::QueueMouseMove(from + (to - from) * (i / 20.0f));
+                Frames(1);
+            }
+            Input::QueueMouseButton(0, false, to);
+            Frames(2);
+            ASSERT_EQ(garden->brewlings.size(), placed + 1) << where << ": the card's Brewling put down";
+            auto put = garden->brewlings.back();
+            ASSERT_TRUE(put);
+            EXPECT_NE(put->brewlingData().brewlingState, BrewlingState::Busy) << where << ": let go";
+
+            auto buy = building->clickArrow->transform()->Find("Buy");
+            ASSERT_TRUE(buy && buy->gameObject()->activeInHierarchy()) << where;
+            EXPECT_EQ(PanelFindings(building->clickArrow.Get()), "") << where;
+            const Rect b =
+                RectTransformUtility::ScreenRect(buy->GetComponent<RectTransform>().Get(), Camera::main().Get());
+            if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+                std::filesystem::create_directories(keep);
+                const std::string file = "put-down-" + std::to_string(at.cell.y) + "-" +
+                                         std::to_string(static_cast<int>(zoom)) + ".png";
+                ScreenCapture::CaptureScreenshot((std::filesystem::path(keep) / file).string());
+            }
+            TapAt({b.x + b.width / 2, b.y + b.height / 2});
+            EXPECT_TRUE(building->data.purchased) << where << ": the tap on BUY bought it";
+            EXPECT_EQ(garden->grid.inventory.rocks(), 40) << where;
+            EXPECT_NE(garden->inputState, GardenController::InputState::MoveBrewling)
+                << where << ": no Brewling picked up";
+            // The building unbought again for the next put-down, its Brewling gone.
+            const auto kind = building->data.buildingType;
+            garden->RemoveGardenPOI(site);
+            Frames(1);
+            garden->AddBuildingPOI(site, kind, true);
+            GardenBuilding::buildingsToFocusOn.clear(); // a new building the camera would fly to
+            for (auto& bw : std::vector(garden->brewlings))
+                if (bw) garden->RemoveBrewling(bw);
+            Frames(2);
+        }
 }
 
 // The garden's hint shown on the garden screen lies clear of its buttons, and

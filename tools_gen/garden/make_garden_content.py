@@ -281,7 +281,11 @@ def treasure_effects():
 
 
 def upgrade_portal_canvas():
-    return {"name": "UpgradePortalCanvas", "scale": PANEL_SCALE, "transform": rect(size=(420, 260)),
+    # It stands on its place rather than round it, so grown with the zoom it
+    # rises away from its site instead of sinking over it and the Brewling at
+    # work there. The video button is small: over a gem rock it is all there
+    # is, beside the mining's own progress bar.
+    return {"name": "UpgradePortalCanvas", "scale": PANEL_SCALE, "transform": rect(size=(420, 260), pivot=(0.5, 0)),
             "components": site_panel_canvas() + [
                 {"class": "UpgradePortalCanvas",
                  "buyText": {"ref": "Buy/Price", "component": "Text"},
@@ -293,9 +297,9 @@ def upgrade_portal_canvas():
                  "components": [{"class": "Image", "color": "#FFFFFF", "raycastTarget": False}],
                  "children": [label("Restore", "REPAIR", 30, rect((0, 0.55), (1, 1)), "#2B2140", sprites=False),
                               label("Price", "", 34, rect((0, 0), (1, 0.55)), "#2B2140")]},
-                {"name": "RV", "active": False, "transform": rect((0.15, 0), (0.85, 0.45)),
+                {"name": "RV", "active": False, "transform": rect((0.5, 0), (0.5, 0), (0, 34), (170, 64)),
                  "components": [{"class": "Image", "color": "#7B61FF", "raycastTarget": False}],
-                 "children": [label("Label", "FREE", 36, rect((0, 0), (1, 1)), sprites=False)]},
+                 "children": [label("Label", "FREE", 30, rect((0, 0), (1, 1)), sprites=False)]},
             ]}
 
 
