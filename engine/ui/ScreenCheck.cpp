@@ -18,6 +18,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/internal/CanvasSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -353,7 +354,8 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
     const int W = size.x, H = size.y;
 
     // The front layer: nothing drawn before a full-screen graphic that takes
-    // the pointer is meant to be read or pressed.
+    // the pointer, or before an opaque plain one (a screen's backdrop over the
+    // scene it hides), is meant to be read or pressed.
     int front = -1;
     std::vector<Rect> rects(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
@@ -361,7 +363,11 @@ std::vector<ScreenFinding> CheckScreen(const ScreenCheckOptions& options) {
         if (!item.graphic) continue;
         rects[i] = ScreenRectOf(item);
         const bool drawsNothing = dynamic_cast<const EmptyGraphic*>(item.graphic) != nullptr;
-        if (!item.graphic->raycastTarget || !item.blocksRaycasts || (!drawsNothing && Alpha(item) <= 0)) continue;
+        const bool takesPointer =
+            item.graphic->raycastTarget && item.blocksRaycasts && (drawsNothing || Alpha(item) > 0);
+        const auto* plain = dynamic_cast<const Image*>(item.graphic);
+        const bool hidesAll = plain && !plain->sprite && Alpha(item) >= 0.99f;
+        if (!takesPointer && !hidesAll) continue;
         if (item.canvas->renderMode == RenderMode::WorldSpace) continue;
         const Rect& r = rects[i];
         if (r.xMin() <= 0.5f && r.yMin() <= 0.5f && r.xMax() >= W - 0.5f && r.yMax() >= H - 0.5f)

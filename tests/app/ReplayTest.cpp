@@ -81,7 +81,7 @@ TEST(Replay, ALevelBeginsFromPlayAndItsBackButtonLeavesIt) {
     auto level = road.Picture("level.png");
     road.Expect(level, "level: the group's title card", {45, 135, 150, 195, std::array<int, 3>{36, 24, 54}});
     road.Expect(level, "level: the cauldron in view", {130, 390, 230, 440, std::array<int, 3>{30, 41, 48}});
-    road.Expect(level, "level: the backdrop beside it", {10, 250, 80, 550, kPurple});
+    road.Expect(level, "level: the backdrop beside it, over the recipe book", {10, 250, 80, 420, kPurple});
     auto left = road.Picture("level-left.png");
     road.Expect(left, "level left: the main panel's Play", {130, 470, 410, 550, kGreen});
     const std::string analytics = app_run::ReadFile(road.data + "/analytics.jsonl");

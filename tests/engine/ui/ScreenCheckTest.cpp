@@ -54,6 +54,25 @@ struct ScreenCheckTest : UiFixture {
         for (const auto& f : found) kinds.push_back(f.kind + " " + f.path);
         return kinds;
     }
+    // A sign in the world, 3 x 1 units, drawn through cam.
+    RectTransform* MakeSign(const Ref<Camera>& cam, const std::string& words) {
+        auto board = GameObject::Create("Board", std::make_unique<RectTransform>());
+        auto* rt = static_cast<RectTransform*>(board->transformPtr());
+        rt->SetSizeDelta({300, 100});
+        rt->SetLocalScale(Vector3(0.01f));
+        auto world = board->AddComponent<Canvas>();
+        world->renderMode = RenderMode::WorldSpace;
+        world->worldCamera = cam;
+        MakeText("Sign", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, words, 60);
+        return rt;
+    }
+    // A rock as wide as the sign, at.
+    static auto MakeRock(const Vector3& at) {
+        auto rock = CreatePrimitive(PrimitiveType::Cube, "Rock");
+        rock->transform()->SetPosition(at);
+        rock->transform()->SetLocalScale({3, 1.5f, 1});
+        return rock;
+    }
     static Ref<Camera> MakeCamera() {
         auto go = GameObject::Create("Main Camera");
         go->transform()->SetPosition({0, 0, -10});
@@ -123,18 +142,8 @@ TEST_F(ScreenCheckTest, ATextHiddenByAPanelAModelItsBackgroundOrTheScreenEdgeIsN
 
     // A sign in the world with a rock between it and the camera.
     auto cam = MakeCamera();
-    auto board = GameObject::Create("Board", std::make_unique<RectTransform>());
-    auto* rt = static_cast<RectTransform*>(board->transformPtr());
-    rt->SetSizeDelta({300, 100});
-    rt->SetLocalScale(Vector3(0.01f));
-    rt->SetPosition({0, -3, 0});
-    auto world = board->AddComponent<Canvas>();
-    world->renderMode = RenderMode::WorldSpace;
-    world->worldCamera = cam;
-    MakeText("Sign", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "Behind", 60);
-    auto cube = CreatePrimitive(PrimitiveType::Cube, "Rock");
-    cube->transform()->SetPosition({0, -3, -2});
-    cube->transform()->SetLocalScale({3, 1.5f, 1});
+    MakeSign(cam, "Behind")->SetPosition({0, -3, 0});
+    auto cube = MakeRock({0, -3, -2});
     auto grey = std::make_shared<Material>("Unlit/Color");
     grey->SetColor(Color(0.5f, 0.5f, 0.5f, 1));
     cube->GetComponent<MeshRenderer>()->SetSharedMaterial(grey);
@@ -173,17 +182,8 @@ TEST_F(ScreenCheckTest, ATextHiddenByAPanelAModelItsBackgroundOrTheScreenEdgeIsN
 // camera frames out.
 TEST_F(ScreenCheckTest, ASignInTheWorldIsLookedAtOnlyWhileWhollyInShot) {
     panel->owner()->SetActive(false);
-    auto cam = MakeCamera();
-    auto board = GameObject::Create("Board", std::make_unique<RectTransform>());
-    auto* rt = static_cast<RectTransform*>(board->transformPtr());
-    rt->SetSizeDelta({300, 100});
-    rt->SetLocalScale(Vector3(0.01f));
-    auto world = board->AddComponent<Canvas>();
-    world->renderMode = RenderMode::WorldSpace;
-    world->worldCamera = cam;
-    MakeText("Sign", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "Behind", 60);
-    auto rock = CreatePrimitive(PrimitiveType::Cube, "Rock");
-    rock->transform()->SetLocalScale({3, 1.5f, 1});
+    auto* rt = MakeSign(MakeCamera(), "Behind");
+    auto rock = MakeRock({0, 0, -2});
     // The view is 6.5 units wide at the sign: in shot, half out at its right edge, far out.
     for (const float x : {0.0f, 3.0f, 10.0f}) {
         SCOPED_TRACE("the sign at x = " + std::to_string(x));
@@ -195,6 +195,27 @@ TEST_F(ScreenCheckTest, ASignInTheWorldIsLookedAtOnlyWhileWhollyInShot) {
             EXPECT_NE(found[0].detail.find("covered by Rock"), std::string::npos) << found[0].detail;
         } else {
             EXPECT_TRUE(found.empty()) << DescribeFindings(found);
+        }
+    }
+}
+
+// A screen's opaque backdrop, which takes no press, hides the scene behind it, signs and all: nothing
+// there is meant to be read. A see-through tint over the screen hides nothing, and the sign under it
+// is still looked at (and named, with a rock between it and the camera).
+TEST_F(ScreenCheckTest, ASignBehindAnOpaqueBackdropIsNotLookedAt) {
+    panel->owner()->SetActive(false);
+    MakeSign(MakeCamera(), "Recipe");
+    MakeRock({0, 0, -2});
+    auto backdrop = MakeImage("Backdrop", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    backdrop->raycastTarget = false;
+    for (const float alpha : {1.0f, 0.5f}) {
+        SCOPED_TRACE("the backdrop at alpha " + std::to_string(alpha));
+        backdrop->color = Color(0.35f, 0.24f, 0.53f, alpha);
+        const auto found = Check();
+        if (alpha == 1.0f) {
+            EXPECT_TRUE(found.empty()) << DescribeFindings(found);
+        } else {
+            ASSERT_EQ(Kinds(found), std::vector<std::string>{"covered Board/Sign"}) << DescribeFindings(found);
         }
     }
 }
