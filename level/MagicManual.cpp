@@ -4,6 +4,7 @@
 
 #include "engine/serial/TypeRegistry.h"
 #include "level/Level.h"
+#include "level/TableCanvas.h"
 
 BREW_REGISTER_COMPONENT(MagicManual)
 
@@ -43,6 +44,7 @@ void MagicManual::VisitFields(engine::FieldVisitor& v) {
 }
 
 void MagicManual::Start() {
+    DrawOnTheTable(liquid);
     Show(liquid, false);
     Show(color, false);
     Show(feature, false);

@@ -1,9 +1,8 @@
 #include "level/RockManual.h"
 
-#include "engine/render/Camera.h"
 #include "engine/serial/TypeRegistry.h"
-#include "engine/ui/Canvas.h"
 #include "level/Level.h"
+#include "level/TableCanvas.h"
 
 BREW_REGISTER_COMPONENT(RockManual)
 
@@ -21,11 +20,7 @@ void RockManual::Start() {
     for (auto* t : {&bodyText, &colText, &featureText}) {
         if (!*t) continue;
         (*t)->color = disabledCol;
-        // The face is a canvas in the level's template, which knows no camera: it is drawn through the
-        // camera that shows the table, into its depth, so the words lie on the stone and what stands
-        // in front of the tablet hides them.
-        if (auto* canvas = (*t)->canvas() ? (*t)->canvas()->rootCanvas() : nullptr; canvas && !canvas->worldCamera)
-            canvas->worldCamera = engine::Camera::main();
+        DrawOnTheTable(*t);
     }
 }
 

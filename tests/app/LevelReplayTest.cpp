@@ -282,6 +282,34 @@ void ExpectTablet(Road& road, const std::string& picture, int linesLit, bool dar
     }
 }
 
+// The recipe book on its lectern left of the cauldron, as the tray shots show it: the box of its cover,
+// and the ink its page is written in (dark violet on the cream paper).
+constexpr int kBookX0 = 8, kBookY0 = 430, kBookX1 = 148, kBookY1 = 606;
+constexpr std::array<int, 3> kPageInk{74, 20, 140};
+
+bool IsPageInk(const std::array<int, 3>& c) {
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(c[k] - kPageInk[k]) > 22) return false;
+    return true;
+}
+
+// On each tray shot the book's lines read on its page, and nothing of the page spills past the book
+// along its row of the picture, above the tray's (a page turned over and opened again keeps to its own
+// size; a violet ingredient may stand on the tray).
+void ExpectBookPage(Road& road, const std::string& picture) {
+    const auto img = road.Picture(picture);
+    if (img.pixels.empty()) return;
+    int inside = 0, outside = 0;
+    for (int y = 300; y < std::min(img.height, 615); ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (!IsPageInk(PixelAt(img, x, y))) continue;
+            const bool onBook = x >= kBookX0 && x < kBookX1 && y >= kBookY0 && y < kBookY1;
+            (onBook ? inside : outside) += 1;
+        }
+    EXPECT_GE(inside, 250) << road.name << ", " << picture << ": the recipe book's lines do not show on its page";
+    EXPECT_LT(outside, 40) << road.name << ", " << picture << ": the book's page ink reaches past the book";
+}
+
 } // namespace
 
 // The first level by the finger: a frog egg and a fox tuft taken from their trays with a press and a
@@ -337,7 +365,8 @@ TEST(LevelReplay, RubyDustPoundedInTheMortarColoursTheBrewAndDoneEndsItsGroup) {
 // The third level: a frog egg dropped in, ruby dust pounded, then the bat wing's melting pot tapped,
 // dragged down onto its burner and held there until it has melted, carried over the cauldron and
 // poured; each stirred in, the brew darkening from red-brown to mauve as the wing goes in. Its stone
-// tablet beside the cauldron reads its three lines, each lit as its group ends.
+// tablet beside the cauldron reads its three lines, each lit as its group ends, and the recipe book
+// left of it reads its page.
 TEST(LevelReplay, ABatWingMeltedOverTheBurnerPoursIntoTheBrewAndTheLevelIsWon) {
     Road road("level-melting");
     ASSERT_NO_FATAL_FAILURE(PrepareStore(road, 2, 40));
@@ -349,6 +378,8 @@ TEST(LevelReplay, ABatWingMeltedOverTheBurnerPoursIntoTheBrewAndTheLevelIsWon) {
     ExpectTablet(road, "colours-tray.png", 1);
     ExpectTablet(road, "features-tray.png", 2);
     ExpectTablet(road, "wand.png", 3, true);
+    // The recipe book beside it reads its lines from each tray shot, its page turned over twice by the third.
+    for (const char* shot : {"bodies-tray.png", "colours-tray.png", "features-tray.png"}) ExpectBookPage(road, shot);
     ExpectHintShows(road, "melt-hint.png", "the melting pot");
     road.Picture("melting.png"); // the pot on its burner, read and pressed as a player would
     road.Expect(road.Picture("stirred-wing.png"), "the melted bat wing stirred in: the brew turns mauve",

@@ -181,17 +181,20 @@ TEST_F(LevelPropsTest, TheShippedBooksTurnTheirPageByTheirOwnAnimator) {
         ASSERT_TRUE(book) << path;
         auto page = book->transform()->Find("Page");
         ASSERT_TRUE(page) << path;
+        const float open = page->localScale().x;
         tw.log.Clear();
         book->TurnPage();
         auto anim = book->GetComponent<Animator>();
         ASSERT_TRUE(anim) << path;
         EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("TurnPage")) << path;
         EXPECT_FALSE(tw.log.Contains("Animator")) << path << ": " << tw.log.Dump();
-        // Half way the page lies folded on its spine; at the end it is open again.
+        // Half way the page lies folded on its spine; at the end it is open again at its own size, not
+        // stretched past the book.
         tw.Step(13);
-        EXPECT_LT(page->localScale().x, 0.2f) << path;
+        EXPECT_LT(page->localScale().x, 0.2f * open) << path;
         tw.Step(20);
-        EXPECT_NEAR(page->localScale().x, 1.0f, 1e-3f) << path;
+        EXPECT_NEAR(page->localScale().x, open, 1e-3f * open) << path;
+        EXPECT_NEAR(page->localScale().x, page->localScale().y, 1e-3f * open) << path << ": the page is drawn out of shape";
         Destroy(level);
         tw.Step();
     }

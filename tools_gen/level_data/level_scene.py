@@ -92,11 +92,19 @@ def write_meshes(root):
     tray.cylinder(radius=0.38 * depth, height=0.04, segments=20, center=(0, -0.08, 0), color=rgb("#D7CCC8"))
     write_glb(os.path.join(out, "TraySlot.glb"), tray)
 
+    # The recipe book lies open, its spine across the middle (its far page over the near one, as it
+    # stands on its lectern towards the camera), its paper BOOK_PAPER wide and deep.
     book = MeshBuilder()
-    book.box(size=(1.3, 0.12, 0.95), center=(0, 0.06, 0), color=rgb("#6A1B9A"))
-    book.box(size=(1.2, 0.03, 0.88), center=(0, 0.135, 0), color=rgb("#FFF8E1"))
-    book.box(size=(0.04, 0.035, 0.9), center=(0, 0.15, 0), color=rgb("#4A148C"))
+    book.box(size=(BOOK_PAPER[0] + 0.07, 0.12, BOOK_PAPER[1] + 0.1), center=(0, 0.06, 0), color=rgb("#6A1B9A"))
+    book.box(size=(BOOK_PAPER[0], 0.03, BOOK_PAPER[1]), center=(0, 0.135, 0), color=rgb("#FFF8E1"))
+    book.box(size=(BOOK_PAPER[0] + 0.02, 0.035, 0.04), center=(0, 0.15, 0), color=rgb("#4A148C"))
     write_glb(os.path.join(out, "Book.glb"), book)
+    # Its lectern, upright under the tilted book: a foot on the table and a post up to the cover's back.
+    lectern = MeshBuilder()
+    drop = BOOK_PAPER[1] / 2 * math.sin(math.radians(BOOK_TILT))
+    lectern.box(size=(0.7, 0.05, 0.5), center=(0, 0.025 - drop, 0.2), color=rgb("#5D4037"))
+    lectern.box(size=(0.14, drop, 0.14), center=(0, -drop / 2, 0.12), color=rgb("#5D4037"))
+    write_glb(os.path.join(out, "Lectern.glb"), lectern)
 
     stand = MeshBuilder()
     stand.lathe([(0.0, 0.0), (0.7, 0.0), (0.75, 0.08), (0.6, 0.16), (0.0, 0.16)], segments=28, color=rgb("#B39DDB"))
@@ -313,16 +321,42 @@ def tray():
 
 # ------------------------------------------------------------------ level layout
 
-def book():
-    lines = [("HowTo", "Pick an ingredient", 26, 30), ("Body", "", 34, -5), ("Color", "", 34, -40),
-             ("Feature", "", 34, -75)]
-    page = canvas_root("Page", [ui(n, (200, 36), (0, y), [txt(v, s, "#4A148C")]) for n, v, s, y in lines] +
-                       [ui("ChargeUp", (200, 36), (0, -110), [txt("Charge up!", 30, "#00897B")], active=False)],
-                       size=(220, 260))
-    page["position"] = [0, 0.16, 0]
+# The recipe book stands on its lectern left of the cauldron, as the stone tablet stands right of it:
+# behind the tray's row (which spans the table in front of the pot), tilted to face the camera, large
+# enough that its lines read from the tray shot, and clear of the hints and of the banner.
+BOOK_AT = (-5.8, TABLE_Y, -0.6)
+BOOK_SCALE = 3.4
+BOOK_TILT = 60
+BOOK_PAPER = (0.88, 1.2)
+# The page canvas covers the paper at half a hundredth of a book unit per pixel, so its glyphs are drawn
+# at twice the size a hundredth would give them.
+PAGE_SCALE = 0.005
+PAGE_SIZE = (round(BOOK_PAPER[0] / PAGE_SCALE) - 8, round(BOOK_PAPER[1] / PAGE_SCALE) - 8)
+PAGE_LIFT = 0.175
+# The merge level brews no recipe: its book lies off the table, out of the merge's closer shot, where a
+# blank page would be cut by the screen's edge.
+MERGE_BOOK_AT = (-14.0, TABLE_Y, -0.6)
+
+
+def book(where=BOOK_AT):
+    # The far page holds the how-to and, at the wand, the charge-up; the near page the recipe, a line a
+    # group, each struck through as its group ends.
+    w = PAGE_SIZE[0]
+    lines = [("HowTo", "Pick an ingredient", 26, (w, 62), 76), ("Body", "", 30, (w, 36), -22),
+             ("Color", "", 30, (w, 36), -61), ("Feature", "", 30, (w, 36), -100)]
+    page = canvas_root("Page", [ui(n, box, (0, y), [txt(v, size, "#4A148C")]) for n, v, size, box, y in lines] +
+                       [ui("ChargeUp", (w, 36), (0, 24), [txt("Charge up!", 30, "#00897B")], active=False)],
+                       size=PAGE_SIZE)
+    page["scale"] = PAGE_SCALE
+    page["position"] = [0, PAGE_LIFT, 0]
     page["rotation"] = [90, 0, 0]
-    # Left of the cauldron, behind the tray's row, which spans the table's width in front of the pot.
-    return {"name": "MagicManual", "position": [-5.0, TABLE_Y - 0.05, 1.0], "rotation": [0, 20, 0],
+    # The book's centre sits where its near edge rests on the table when tilted.
+    half = BOOK_PAPER[1] / 2 * BOOK_SCALE
+    at = [where[0], where[1] + half * math.sin(math.radians(BOOK_TILT)),
+          where[2] + half * math.cos(math.radians(BOOK_TILT))]
+    lectern = mesh_node("Lectern", "Lectern", "Materials/Level/Wood")
+    lectern["rotation"] = [BOOK_TILT, 0, 0]
+    return {"name": "MagicManual", "position": at, "rotation": [-BOOK_TILT, -20, 0], "scale": [BOOK_SCALE] * 3,
             "components": [
                 {"class": "Animator", "controller": "MagicManual"},
                 {"class": "MagicManual",
@@ -331,7 +365,7 @@ def book():
                  "color": {"ref": "MagicManual/Page/Color", "component": "Text"},
                  "feature": {"ref": "MagicManual/Page/Feature", "component": "Text"},
                  "chargeUp": {"ref": "MagicManual/Page/ChargeUp"}}],
-            "children": [mesh_node("Cover", "Book", "Materials/Level/Wood"), page]}
+            "children": [mesh_node("Cover", "Book", "Materials/Level/Wood"), lectern, page]}
 
 
 def animators():
@@ -339,9 +373,9 @@ def animators():
     opens again) before the next group's lines show."""
     turn = {"length": 0.5, "loop": False, "curves": [
         {"path": "Page", "property": "localScale.x", "interpolation": "smooth",
-         "keys": [[0, 1], [0.25, 0], [0.5, 1]]},
+         "keys": [[0, PAGE_SCALE], [0.25, 0], [0.5, PAGE_SCALE]]},
         {"path": "Page", "property": "localPosition.y", "interpolation": "smooth",
-         "keys": [[0, 0.16], [0.25, 0.4], [0.5, 0.16]]}]}
+         "keys": [[0, PAGE_LIFT], [0.25, PAGE_LIFT + 0.2], [0.5, PAGE_LIFT]]}]}
     # The Brewling a merge brews grows out of the pot, a little past its size and back.
     appear = {"length": 0.8, "loop": False, "curves": [
         {"path": "", "property": "localScale." + axis, "interpolation": "smooth",
@@ -428,7 +462,7 @@ def showcase(layout_children, layout_fields):
     return list(layout_children) + [tablet, rays], fields
 
 
-def level_layout():
+def level_layout(book_at=BOOK_AT):
     """The children of every level template and the Level fields that point at them."""
     tray_targets = {"name": "IngredientAnimation",
                     "components": [{"class": "IngredientAnimation",
@@ -461,7 +495,7 @@ def level_layout():
     pour_area = {"name": "PourArea", "layer": "PourArea", "position": list(POUR_AREA_AT), "components": [
         {"class": "CapsuleCollider", "isTrigger": True, "radius": POUR_AREA_RADIUS, "height": POUR_AREA_HEIGHT,
          "direction": 1}]}
-    children = [tray_targets, wand_targets, pivot, book(), prize, pour_area]
+    children = [tray_targets, wand_targets, pivot, book(book_at), prize, pour_area]
     fields = {
         "ingredientAnimation": {"ref": "IngredientAnimation", "component": "IngredientAnimation"},
         "wandAnimation": {"ref": "WandAnimation", "component": "WandAnimation"},

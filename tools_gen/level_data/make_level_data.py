@@ -372,6 +372,8 @@ def levels():
     layout, layout_fields = level_scene.level_layout()
     for name, (base, groups, unlocks) in LEVELS.items():
         children, fields = layout, layout_fields
+        if name == MERGE_LEVEL:
+            children, fields = level_scene.level_layout(book_at=level_scene.MERGE_BOOK_AT)
         if name == SHOWCASE_LEVEL:
             children, fields = level_scene.showcase(layout, layout_fields)
         level = {
