@@ -4,7 +4,8 @@
 // and the merge tray with a row of saved Brewlings. Every item stands on the
 // board and apart from the others; the first three show whole at rest and the
 // rest come into view as the row is swiped along; its rarity (or a Brewling's
-// name) reads at a phone's text size, and the screen check finds nothing cut,
+// name) reads at a phone's text size, its rarity's coloured mark at the item's
+// foot rather than over it, and the screen check finds nothing cut,
 // overrun or run together wherever the row stands; and a press on each item,
 // through the pointer, touches that item and no other.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "engine/serial/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/PlayerData.h"
 #include "level/BrewlingNames.h"
@@ -130,13 +132,26 @@ float CapHeightOnScreen(const engine::Text& text) {
     return glm::length(LevelRun::ScreenOf(top) - LevelRun::ScreenOf(at));
 }
 
-// The label's plate (or the label itself) on the screen.
-Box LabelBox(const engine::Text& text) {
+// A canvas element on the screen.
+Box ScreenBox(const engine::GameObject& element) {
     Box box;
-    auto rt = text.gameObject()->GetComponent<engine::RectTransform>();
+    auto rt = element.GetComponent<engine::RectTransform>();
     if (!rt) return box;
     for (const auto& c : rt->GetWorldCorners()) box.Add(LevelRun::ScreenOf(c));
     return box;
+}
+
+// The label's plate (or the label itself) on the screen.
+Box LabelBox(const engine::Text& text) { return ScreenBox(*text.gameObject()); }
+
+// The rarity's coloured mark: what its badge shows in the colour its label is written in.
+std::vector<engine::Ref<engine::Image>> RarityMarks(IngredientBase& ingredient, const engine::Text& label) {
+    std::vector<engine::Ref<engine::Image>> marks;
+    for (const auto& i : ingredient.rarityCanvas->GetComponentsInChildren<engine::Image>())
+        if (i->isActiveAndEnabled() && i->color.r == label.color.r && i->color.g == label.color.g &&
+            i->color.b == label.color.b)
+            marks.push_back(i);
+    return marks;
 }
 
 Span LabelSpan(const engine::Text& text) {
@@ -204,6 +219,20 @@ protected:
             auto label = RarityLabel(*i);
             ASSERT_TRUE(label) << name << " shows no rarity";
             EXPECT_GE(CapHeightOnScreen(*label), 12.0f) << name << "'s \"" << label->text() << "\" is too small to read";
+            // The rarity's mark reads as the rarity's sign beside its name, at the model's foot, not as a
+            // patch over the model: beside it, or in the lowest fifth of its box (the corners of a model's
+            // bounds reach past its outline at its foot).
+            const Box model = ModelsBox(*i->gameObject());
+            const auto marks = RarityMarks(*i, *label);
+            const bool isRarity = label->text() == "Common" || label->text() == "Rare" || label->text() == "Epic" ||
+                                  label->text() == "Mythical";
+            EXPECT_EQ(marks.empty(), !isRarity) << name << "'s \"" << label->text() << "\": a rarity shows its mark";
+            for (const auto& mark : marks) {
+                const Box at = ScreenBox(*mark->gameObject());
+                const bool beside = at.x1 <= model.x0 || at.x0 >= model.x1;
+                EXPECT_TRUE(beside || at.y1 <= model.y0 + 0.2f * (model.y1 - model.y0))
+                    << name << "'s rarity mark " << at.Say() << " stands over its model " << model.Say();
+            }
             labels.push_back(LabelSpan(*label));
         }
         for (size_t a = 0; a < items.size(); ++a)

@@ -273,9 +273,12 @@ def badges():
     # from another nothing): on its plate at the Brewling's feet, clear of the figure it names; the plate
     # keeps to the Brewling's own width, so a long name ("Toadstool") is drawn a little smaller to keep to
     # one line.
+    # The rarity's coloured mark stands on the plate before its name, as the rarity's own sign, not over
+    # the model it rates.
     rarity = canvas_root("RarityCanvas", [
-        ui(n, (46, 46), (0, -30), [img(c)], [ui("Plate", (220, 48), (0, -130), [img(BADGE_PLATE)]),
-                                              ui("Label", (220, 48), (0, -130), [txt(n, 42, c)])], active=False)
+        ui(n, (260, 48), (0, -160), children=[ui("Plate", (260, 48), (0, 0), [img(BADGE_PLATE)]),
+                                              ui("Mark", (30, 30), (-108, 0), [img(c)]),
+                                              ui("Label", (210, 48), (17, 0), [txt(n, 42, c)])], active=False)
         for n, c in RARITY] + [
         ui("Name", (150, 46), (0, -150), [img(BADGE_PLATE)], [ui("Label", (150, 46), (0, 0), [dict(txt("", 34), enableAutoSizing=True, fontSizeMin=24)])],
            active=False)], size=(120, 120), over_scene=True)
