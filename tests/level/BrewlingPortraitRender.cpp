@@ -1,7 +1,9 @@
 // The portrait studio drawn headless: a saved Brewling's picture is written
 // where the data folder keeps portraits, shows the Brewling, is cached, and a
 // damaged file or a Brewling with nothing to build gives no picture.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/serial/Resources.h"
@@ -162,6 +164,68 @@ TEST_F(PortraitTest, AnOutsizedOrLinkedAwayPortraitIsRefusedUnread) {
     EXPECT_TRUE(std::filesystem::is_empty(away)) << "a portrait was written through the link";
     EXPECT_TRUE(tw.log.Contains("a link on the way leads outside the data folder")) << tw.log.Dump();
     std::filesystem::remove_all(away);
+}
+
+// Every body, bare and with each feature it can wear (the tallest: horns and
+// cap; the widest: wings and tails) and with all of them at once, seen from
+// where the game's studio camera looks: the Brewling fills most of its
+// portrait, so cards of different Brewlings tell apart at card size, and no
+// part of it runs off the picture's edge.
+TEST_F(PortraitTest, EveryBodyWithItsTallestAndWidestFeaturesFillsItsPortraitUncut) {
+    // Turned as the game scene turns its studio camera: from in front, round
+    // to the Brewling's left and a little from above.
+    cam->transform()->SetLocalPosition({1.82f, 1.28f, -2.17f});
+    cam->transform()->SetLocalEulerAngles({12, -40, 0});
+    using Loc = PrizeFeatureLocation;
+    using Theme = PrizeFeatureTheme;
+    struct Feature {
+        const char* name;
+        Loc location;
+        Theme theme;
+    };
+    const std::vector<Feature> all{{"ram horns", Loc::Horns, Theme::RamHorns},
+                                   {"mushroom cap", Loc::Head, Theme::MushroomCap},
+                                   {"lizard tail", Loc::Tail, Theme::LizardTail},
+                                   {"fox tail", Loc::Tail, Theme::Foxtail},
+                                   {"bat wings", Loc::Wings, Theme::DragonWings},
+                                   {"butterfly wings", Loc::Wings, Theme::ButterflyWings}};
+    std::vector<std::vector<Feature>> wearing{{}};
+    for (const Feature& f : all) wearing.push_back({f});
+    wearing.push_back({all[0], all[1], all[2], all[4]}); // one of each place: horns, cap, tail and wings
+    const int side = studio->imageSize.x;
+    for (const char* body : {"Body_Blob", "Body_Bunny", "Body_Drake", "Body_Sprout"})
+        for (const auto& features : wearing) {
+            std::string what = body;
+            PlayerData::SavedBrewling b;
+            IngredientPrizeContribution c;
+            c.bodyId.name = body;
+            b.contributions = {c};
+            for (const Feature& f : features) {
+                IngredientPrizeContribution fc;
+                fc.contributionType = IngredientPrizeContribution::ContributionType::Feature;
+                fc.featureId = {f.location, f.theme};
+                b.contributions.push_back(fc);
+                what += std::string(" + ") + f.name;
+            }
+            const int id = PlayerData::SaveBrewling(b);
+            ASSERT_NE(BrewlingImages::Portray(id), nullptr) << what << tw.log.Dump();
+            auto bytes = DataFiles::ReadBytes(BrewlingImages::GetPath(id));
+            ASSERT_TRUE(bytes) << what;
+            Texture2D png(2, 2);
+            ASSERT_TRUE(png.LoadImage(*bytes)) << what;
+            int x0 = side, y0 = side, x1 = -1, y1 = -1;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    if (png.GetPixel32(x, y).a > 32)
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            ASSERT_GE(x1, 0) << what << ": an empty portrait";
+            const int extent = std::max(x1 - x0 + 1, y1 - y0 + 1);
+            EXPECT_GE(extent, side * 0.6) << what << ": the Brewling takes " << extent << " of the portrait's "
+                                          << side << " pixels across its wider side";
+            EXPECT_TRUE(x0 > 0 && y0 > 0 && x1 < side - 1 && y1 < side - 1)
+                << what << ": the Brewling runs off the portrait, pixels " << x0 << ".." << x1 << " by " << y0
+                << ".." << y1;
+        }
 }
 
 // A collection of thousands keeps only the portraits used last.

@@ -1069,6 +1069,8 @@ SHOTS = [("Start", [0, 16, -27], [24, 0, 0]), ("End", [0, 10.5, -19], [1.75, 0, 
 # looks at the Brewling's middle from in front, turned round to the
 # Brewling's left and a little from above, so a tail that sweeps out behind
 # shows beside the body instead of hidden by it; the sun comes from that side.
+# Only the turn holds for the picture: the studio slides the camera along its
+# own axes to frame each Brewling, whatever its size.
 STUDIO_LOOK_AT = (0.0, 0.68, 0.0)
 STUDIO_DISTANCE = 2.9
 STUDIO_YAW = 40.0
