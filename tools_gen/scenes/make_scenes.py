@@ -846,8 +846,10 @@ def garden_card(strip):
     ], [
         node("Portrait", centred(0, 25, 170, 170), [image("#FFFFFF", raycast=False, preserveAspect=True)]),
         label("Name", "", 28, rect((0, 0), (1, 0), (0, 35), (0, 60)), INK),
-        node("NewTag", rect((1, 1), (1, 1), (-30, -20), (90, 44)), [image(ORANGE, raycast=False)],
-             [label("Label", "New!", 28, color=PAPER)]),
+        # Standing on the portrait's top edge, over the card's own top margin and
+        # into the strip's padding: the portrait it marks shows whole.
+        node("NewTag", rect((1, 1), (1, 1), (-40, 1), (80, 32)), [image(ORANGE, raycast=False)],
+             [label("Label", "New!", 24, color=PAPER)]),
     ], active=False)
 
 
