@@ -2,6 +2,7 @@
 // where the data folder keeps portraits, shows the Brewling, is cached, and a
 // damaged file or a Brewling with nothing to build gives no picture.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,65 @@ TEST_F(PortraitTest, EveryBodyWithItsTallestAndWidestFeaturesFillsItsPortraitUnc
                 << what << ": the Brewling runs off the portrait, pixels " << x0 << ".." << x1 << " by " << y0
                 << ".." << y1;
         }
+}
+
+// Bat wings on a ruby Brewling read at card size: pictured at about a card's
+// size, with the wings and then with them hidden (the camera unmoved), the
+// pixels the wings change are many, and most of them stand plainly apart in
+// colour from the body's own.
+TEST_F(PortraitTest, RubyBatWingsStandOutFromTheBodyAtCardSize) {
+    cam->transform()->SetLocalEulerAngles({12, -40, 0});
+    studio->imageSize = {96, 96};
+    for (const char* what : {"Body_Blob", "Body_Bunny", "Body_Drake", "Body_Sprout"}) {
+        PlayerData::SavedBrewling b;
+        IngredientPrizeContribution c, colour, wings;
+        c.bodyId.name = what;
+        colour.contributionType = IngredientPrizeContribution::ContributionType::Color;
+        colour.colorId.name = "Ruby";
+        wings.contributionType = IngredientPrizeContribution::ContributionType::Feature;
+        wings.featureId = {PrizeFeatureLocation::Wings, PrizeFeatureTheme::DragonWings};
+        b.contributions = {c, colour, wings};
+        const int id = PlayerData::SaveBrewling(b);
+        studio->gameObject()->SetActive(true);
+        studio->PrepBrewling(id);
+        ASSERT_TRUE(studio->brewling) << what << tw.log.Dump();
+        studio->FrameBrewling();
+        auto picture = [&] {
+            studio->PrepTextures();
+            studio->GetTexture();
+            studio->DisposeRT();
+            auto pixels = studio->texture->GetPixels32();
+            studio->texture.reset();
+            return pixels;
+        };
+        const auto withWings = picture();
+        auto shown = studio->brewling->transform()->Find("Features/DragonWings");
+        ASSERT_TRUE(shown && shown->gameObject()->activeSelf()) << what;
+        shown->gameObject()->SetActive(false);
+        const auto without = picture();
+        studio->TakePicture(id); // clears the studio
+        // The body's own shade: the mean brightness of its pixels without the wings.
+        const auto bright = [](const Color32& c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; };
+        double body = 0.0;
+        int bodyPixels = 0;
+        for (const auto& p : without)
+            if (p.a > 200) body += bright(p), ++bodyPixels;
+        ASSERT_GT(bodyPixels, 0) << what;
+        body /= bodyPixels;
+        // Each pixel the wings change, and how many of those are plainly lighter than the body.
+        int changed = 0, lighter = 0;
+        for (size_t i = 0; i < withWings.size(); ++i) {
+            const auto& w = withWings[i];
+            const auto& o = without[i];
+            if (std::abs(w.r - o.r) + std::abs(w.g - o.g) + std::abs(w.b - o.b) + std::abs(w.a - o.a) < 40) continue;
+            ++changed;
+            lighter += w.a > 200 && bright(w) > body + 25;
+        }
+        EXPECT_GE(changed, static_cast<int>(withWings.size() / 25))
+            << what << ": the wings take only " << changed << " of the " << withWings.size() << " pixels";
+        EXPECT_GE(lighter, changed / 2) << what << ": of the " << changed << " pixels the wings take only "
+                                        << lighter << " are lighter than the body";
+    }
 }
 
 // A collection of thousands keeps only the portraits used last.
