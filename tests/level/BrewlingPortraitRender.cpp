@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/serial/Json.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/DataFiles.h"
 #include "engine/storage/KeyValueStore.h"
@@ -49,6 +50,24 @@ protected:
         PlayerData::ResetCachedRecords();
         SaveStore::Close();
         RenderTest::TearDown();
+    }
+    // Turns the camera and sets its view as the game scene's studio does: from
+    // in front, round to the Brewling's left and a little from above.
+    void TurnAsTheGameScenesStudio() {
+        const auto text = Resources::LoadText("Scenes/Scene1");
+        ASSERT_TRUE(text);
+        const auto scene = ParseJson(*text, "Scene1");
+        ASSERT_TRUE(scene);
+        for (const auto& object : (*scene)["objects"])
+            if (object.value("name", "") == "BrewlingImages")
+                for (const auto& child : object["children"])
+                    if (child.value("name", "") == "StudioCamera") {
+                        const auto& r = child["rotation"];
+                        cam->transform()->SetLocalEulerAngles({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()});
+                        cam->SetFieldOfView(child["components"][0]["fieldOfView"].get<float>());
+                        return;
+                    }
+        FAIL() << "the game scene has no studio camera";
     }
     static int Save(const std::string& body) {
         PlayerData::SavedBrewling b;
@@ -173,10 +192,7 @@ TEST_F(PortraitTest, AnOutsizedOrLinkedAwayPortraitIsRefusedUnread) {
 // portrait, so cards of different Brewlings tell apart at card size, and no
 // part of it runs off the picture's edge.
 TEST_F(PortraitTest, EveryBodyWithItsTallestAndWidestFeaturesFillsItsPortraitUncut) {
-    // Turned as the game scene turns its studio camera: from in front, round
-    // to the Brewling's left and a little from above.
-    cam->transform()->SetLocalPosition({1.82f, 1.28f, -2.17f});
-    cam->transform()->SetLocalEulerAngles({12, -40, 0});
+    ASSERT_NO_FATAL_FAILURE(TurnAsTheGameScenesStudio());
     using Loc = PrizeFeatureLocation;
     using Theme = PrizeFeatureTheme;
     struct Feature {
@@ -234,7 +250,7 @@ TEST_F(PortraitTest, EveryBodyWithItsTallestAndWidestFeaturesFillsItsPortraitUnc
 // pixels the wings change are many, and most of them stand plainly apart in
 // colour from the body's own.
 TEST_F(PortraitTest, RubyBatWingsStandOutFromTheBodyAtCardSize) {
-    cam->transform()->SetLocalEulerAngles({12, -40, 0});
+    ASSERT_NO_FATAL_FAILURE(TurnAsTheGameScenesStudio());
     studio->imageSize = {96, 96};
     for (const char* what : {"Body_Blob", "Body_Bunny", "Body_Drake", "Body_Sprout"}) {
         PlayerData::SavedBrewling b;
