@@ -7,10 +7,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/WallClock.h"
+#include "engine/storage/DataFiles.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/math/Saturating.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerDataUtil.h"
+#include "level/BrewlingImages.h"
 #include "level/BrewlingNames.h"
 #include "level/IngredientBase.h"
 #include "level/LevelAssets.h"
@@ -335,6 +337,28 @@ int PlayerData::SaveBrewling(SavedBrewling& savedBrewling) {
     SetLastBrewlingCreatedIngredientCount(static_cast<int>(savedBrewling.ingredients.size()));
     CreatedBrewlingCombination(savedBrewling.ingredients, savedBrewling.tier);
     return savedBrewling.brewlingId;
+}
+
+int PlayerData::RemoveSavedBrewlings(const std::vector<int>& brewlingIds) {
+    auto& list = GetSavedBrewlings().brewlings;
+    std::vector<int> removed;
+    for (int id : brewlingIds) {
+        auto it = std::find_if(list.begin(), list.end(), [&](const SavedBrewling& b) { return b.brewlingId == id; });
+        if (it == list.end()) continue;
+        list.erase(it);
+        removed.push_back(id);
+    }
+    SavedBrewlingsChanged();
+    // After the list is written: a crash between the two leaves a portrait
+    // too many, never a saved Brewling without one.
+    for (int id : removed) {
+        if (GetSavedBrewling(id)) continue;
+        const std::string path = BrewlingImages::GetPath(id);
+        if (engine::DataFiles::Exists(path) && engine::DataFiles::Delete(path))
+            engine::Log::Debug("PlayerData.RemoveSavedBrewlings: the portrait \"" + path + "\" of Brewling " +
+                               std::to_string(id) + " is deleted with it");
+    }
+    return static_cast<int>(removed.size());
 }
 
 void PlayerData::SavedBrewlingsChanged() {

@@ -197,9 +197,14 @@ public:
     // a crash after it was brewed. Returns the new id.
     // The caller's record takes the names and id it was given.
     static int SaveBrewling(SavedBrewling& savedBrewling);
-    // Callers that change the list in use in place (the merge level removing
-    // its sources, the card bar clearing a new tag) call this afterwards to
-    // write it through.
+    // Removes from the list in use the first Brewling with each id (an id not
+    // in it is skipped), writes the list through and then deletes the portrait
+    // file of each Brewling that left, unless the list still holds a Brewling
+    // with its id: a portrait left behind would stay on disk for good. Returns
+    // how many left the list.
+    static int RemoveSavedBrewlings(const std::vector<int>& brewlingIds);
+    // Callers that change the list in use in place (the card bar clearing a new
+    // tag) call this afterwards to write it through.
     static void SavedBrewlingsChanged();
     // Writes the Brewling list and the Beastiary shown-new list; a list not
     // read in this run is left as it is in the store.

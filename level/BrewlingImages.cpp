@@ -1,9 +1,16 @@
 #include "level/BrewlingImages.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/storage/Png.h"
 
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Matrix.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/Renderer.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
 #include "engine/storage/DataFiles.h"
@@ -139,6 +146,7 @@ std::shared_ptr<engine::Sprite> BrewlingImages::TakePicture(int brewlingId) {
         DisposeRT();
         texture.reset();
     } else {
+        FrameBrewling();
         GetTexture();
         DisposeRT();
         if (SaveTexture(brewlingId)) {
@@ -149,6 +157,42 @@ std::shared_ptr<engine::Sprite> BrewlingImages::TakePicture(int brewlingId) {
     DestroyBrewling();
     gameObject()->SetActive(false);
     return sprite;
+}
+
+void BrewlingImages::FrameBrewling() {
+    if (!brewling || !cam) return;
+    auto camTransform = cam->transform();
+    const engine::Vector3 right = camTransform->right(), up = camTransform->up(),
+                          forward = camTransform->forward();
+    // In the camera's axes a point (x, y, z) seen from (cx, cy, cz) lies at
+    // x' = (x - cx) / ((z - cz) t) across the picture, t the tangent of half
+    // the view: it keeps inside kFramedShare when x - s(z - cz) <= cx <= x + s(z - cz),
+    // s = kFramedShare t. The nearest cz meeting that for every point is
+    // (min(x + s z) - max(x - s z)) / 2s, the tighter of the two directions.
+    const float tanY = std::tan(cam->fieldOfView() * 0.5f * engine::kPi / 180.0f);
+    const float aspect = imageSize.y > 0 ? static_cast<float>(imageSize.x) / static_cast<float>(imageSize.y) : 1.0f;
+    const float sx = kFramedShare * tanY * aspect, sy = kFramedShare * tanY;
+    // hi: the most of x - s z over the points; lo: the least of x + s z (and the same for y).
+    float loX = 1e30f, hiX = -1e30f, loY = 1e30f, hiY = -1e30f;
+    bool any = false;
+    for (const auto& filter : brewling->GetComponentsInChildren<engine::MeshFilter>()) {
+        auto renderer = filter->GetComponent<engine::Renderer>();
+        if (!renderer || !renderer->enabled() || !filter->sharedMesh()) continue;
+        const engine::Matrix4x4& toWorld = filter->transform()->localToWorldMatrix();
+        for (const engine::Vector3& v : filter->sharedMesh()->vertices()) {
+            const engine::Vector3 p = engine::MultiplyPoint3x4(toWorld, v);
+            const float x = engine::Dot(p, right), y = engine::Dot(p, up),
+                        z = engine::Dot(p, forward);
+            hiX = std::max(hiX, x - sx * z), loX = std::min(loX, x + sx * z);
+            hiY = std::max(hiY, y - sy * z), loY = std::min(loY, y + sy * z);
+            any = true;
+        }
+    }
+    if (!any) return;
+    const float cz = std::min((loX - hiX) / (2.0f * sx), (loY - hiY) / (2.0f * sy));
+    // Within the range each direction allows at that distance, the middle.
+    const float cx = ((hiX + sx * cz) + (loX - sx * cz)) * 0.5f, cy = ((hiY + sy * cz) + (loY - sy * cz)) * 0.5f;
+    camTransform->SetPosition(right * cx + up * cy + forward * cz);
 }
 
 void BrewlingImages::GetTexture() {

@@ -57,12 +57,22 @@ public:
     void PrepBrewling(int brewlingId);
     void PrepTextures();
     // Renders, stores and hands out the portrait; with nothing built (or no
-    // camera) no file is written and none is handed out (logged).
+    // camera) no file is written and none is handed out (logged). The camera
+    // keeps the way it is turned and is moved to frame the Brewling first.
     std::shared_ptr<engine::Sprite> TakePicture(int brewlingId);
     void GetTexture();
     void DisposeRT();
     bool SaveTexture(int brewlingId);
     void TestTakePicture() { TakePicture(0); }
+    // Share of the portrait's side that the Brewling's wider extent takes; the
+    // rest is a margin, so nothing of it is cut.
+    static constexpr float kFramedShare = 0.88f;
+    // Moves the camera along its own axes so every shown mesh of the studio
+    // Brewling lies inside kFramedShare of the picture, centred, touching that
+    // bound on its wider side: bodies differ much in size and a tail or ears
+    // add to them, so one fixed place would leave a small body lost in its
+    // portrait. Nothing moves without a Brewling with a shown mesh.
+    void FrameBrewling();
 
     // Inside the data folder.
     static std::string GetFolderPath() { return "brewling_icons"; }

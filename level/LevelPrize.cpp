@@ -155,14 +155,7 @@ static void CreateMergedPrize(Level& level) {
     record.tier = 1;
     level.savedBrewlingId = SaveAndPicture(record);
 
-    // The sources leave the saved list and both worlds' texts.
-    auto& list = PlayerData::GetSavedBrewlings().brewlings;
-    for (int id : level.addedBrewlingIds)
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->brewlingId == id) {
-                list.erase(it);
-                break;
-            }
-    PlayerData::SavedBrewlingsChanged();
+    // The sources leave the saved list, with their portraits, and both worlds' texts.
+    PlayerData::RemoveSavedBrewlings(level.addedBrewlingIds);
     GardenController::RemoveMergedBrewlingsFromWorlds(level.addedBrewlingIds);
 }

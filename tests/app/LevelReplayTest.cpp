@@ -109,7 +109,7 @@ void ExpectBrewedAndInTheGarden(Road& road, const std::vector<std::string>& take
 
 // The garden's card strip as a picture shows it. A card is paper with its portrait above its name; the
 // portrait is 170 of the card's 190 units wide and stands 25 units above the card's middle, and a card
-// not yet placed wears its orange "New!" tag over the portrait's top right corner.
+// not yet placed wears its orange "New!" tag on the portrait's top edge, at the card's right.
 struct Box {
     int x0, y0, x1, y1;
 };
@@ -221,6 +221,20 @@ void ExpectEachCardShowsItsOwnPortrait(Road& road, const std::string& file, cons
             engine::ReadPng(road.data + "/brewling_icons/brewling_icon_" + std::to_string(ids[i]) + ".png");
         ASSERT_TRUE(portrait) << road.name << ": no portrait file of Brewling " << ids[i];
         portraits.push_back(Shrunk(*portrait, side));
+    }
+    // The tag stands above the portrait, never on it: counted in the portrait's box and in the band
+    // from the card's top to the strip's.
+    auto orange = [&](const Box& b) {
+        int n = 0;
+        for (const auto& c : Crop(img, b)) n += NearColour(c, kOrange, 30);
+        return n;
+    };
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const Box p = PortraitOf(cards[i]);
+        EXPECT_EQ(orange(p), 0) << road.name << ", " << file << ": the \"New!\" tag covers the portrait of Brewling "
+                                << ids[i];
+        EXPECT_GT(orange({cards[i].x0, cards[i].y0 - 10, cards[i].x1, p.y0}), 40)
+            << road.name << ", " << file << ": no \"New!\" tag over the card of Brewling " << ids[i];
     }
     for (size_t i = 0; i < shown.size(); ++i) {
         for (size_t j = i + 1; j < shown.size(); ++j)

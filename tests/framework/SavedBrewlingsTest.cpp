@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Publisher.h"
 #include "engine/serial/Json.h"
+#include "engine/storage/DataFiles.h"
 #include "engine/storage/KeyValueStore.h"
 #include "framework/GameManager.h"
 #include "framework/PlayerData.h"
@@ -149,6 +151,44 @@ TEST_F(SavedBrewlingsTest, IdsFollowTheHighestSavedId) {
     std::erase_if(brewlings, [](const auto& x) { return x.brewlingId >= 5; });
     auto c = Brewling({"C"});
     EXPECT_EQ(PlayerData::SaveBrewling(c), 2);
+}
+
+// A Brewling leaving the save takes its portrait file with it (its id may be
+// given again later, and the file would otherwise stay for good); the list is
+// written through, and a portrait whose id the list still holds stays.
+TEST_F(SavedBrewlingsTest, RemovedBrewlingsLeaveTheWrittenListWithTheirPortraitFiles) {
+    PlayerData::SavedBrewlings list;
+    // Id 5 twice, as a damaged list may hold it.
+    for (int id : {4, 5, 6, 5}) {
+        auto b = Brewling({"A"});
+        b.brewlingId = id;
+        b.firstName = "n" + std::to_string(id);
+        list.brewlings.push_back(b);
+    }
+    PlayerData::SetSavedBrewlings(list);
+    const auto portrait = [](int id) { return "brewling_icons/brewling_icon_" + std::to_string(id) + ".png"; };
+    for (int id : {4, 5, 6, 7}) ASSERT_TRUE(engine::DataFiles::WriteText(portrait(id), "png"));
+
+    const size_t before = tw.log.lines().size();
+    // Not written at the default level; shown here to be read.
+    const bool debugWritten = engine::Log::Enabled(engine::LogLevel::Debug);
+    engine::Log::SetMinimumLevel(engine::LogLevel::Debug);
+    EXPECT_EQ(PlayerData::RemoveSavedBrewlings({6, 7, 5}), 2) << "7 is not saved; one of the two 5s leaves";
+    engine::Log::SetMinimumLevel(debugWritten ? engine::LogLevel::Debug : engine::LogLevel::Info);
+
+    std::vector<int> ids;
+    for (const auto& b : PlayerData::GetSavedBrewlings().brewlings) ids.push_back(b.brewlingId);
+    EXPECT_EQ(ids, (std::vector<int>{4, 5}));
+    EXPECT_NE(Stored("savedBrewlings").find("\"n4\""), std::string::npos);
+    EXPECT_EQ(Stored("savedBrewlings").find("\"n6\""), std::string::npos) << "written through";
+    EXPECT_FALSE(engine::DataFiles::Exists(portrait(6))) << "the removed Brewling's portrait";
+    EXPECT_TRUE(engine::DataFiles::Exists(portrait(5))) << "a Brewling with that id is still saved";
+    EXPECT_TRUE(engine::DataFiles::Exists(portrait(4)));
+    EXPECT_TRUE(engine::DataFiles::Exists(portrait(7))) << "no saved Brewling left with it";
+    // Said once, at debug level only: a merge is no fault.
+    ASSERT_EQ(tw.log.lines().size(), before + 1) << tw.log.Dump();
+    EXPECT_EQ(tw.log.lines().back().level, engine::LogLevel::Debug);
+    EXPECT_TRUE(tw.log.Contains("brewling_icon_6.png")) << tw.log.Dump();
 }
 
 TEST_F(SavedBrewlingsTest, NamesAreMadeOnlyWhereMissing) {

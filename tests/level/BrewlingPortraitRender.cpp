@@ -1,9 +1,13 @@
 // The portrait studio drawn headless: a saved Brewling's picture is written
 // where the data folder keeps portraits, shows the Brewling, is cached, and a
 // damaged file or a Brewling with nothing to build gives no picture.
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/serial/Json.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/DataFiles.h"
 #include "engine/storage/KeyValueStore.h"
@@ -46,6 +50,24 @@ protected:
         PlayerData::ResetCachedRecords();
         SaveStore::Close();
         RenderTest::TearDown();
+    }
+    // Turns the camera and sets its view as the game scene's studio does: from
+    // in front, round to the Brewling's left and a little from above.
+    void TurnAsTheGameScenesStudio() {
+        const auto text = Resources::LoadText("Scenes/Scene1");
+        ASSERT_TRUE(text);
+        const auto scene = ParseJson(*text, "Scene1");
+        ASSERT_TRUE(scene);
+        for (const auto& object : (*scene)["objects"])
+            if (object.value("name", "") == "BrewlingImages")
+                for (const auto& child : object["children"])
+                    if (child.value("name", "") == "StudioCamera") {
+                        const auto& r = child["rotation"];
+                        cam->transform()->SetLocalEulerAngles({r[0].get<float>(), r[1].get<float>(), r[2].get<float>()});
+                        cam->SetFieldOfView(child["components"][0]["fieldOfView"].get<float>());
+                        return;
+                    }
+        FAIL() << "the game scene has no studio camera";
     }
     static int Save(const std::string& body) {
         PlayerData::SavedBrewling b;
@@ -162,6 +184,124 @@ TEST_F(PortraitTest, AnOutsizedOrLinkedAwayPortraitIsRefusedUnread) {
     EXPECT_TRUE(std::filesystem::is_empty(away)) << "a portrait was written through the link";
     EXPECT_TRUE(tw.log.Contains("a link on the way leads outside the data folder")) << tw.log.Dump();
     std::filesystem::remove_all(away);
+}
+
+// Every body, bare and with each feature it can wear (the tallest: horns and
+// cap; the widest: wings and tails) and with all of them at once, seen from
+// where the game's studio camera looks: the Brewling fills most of its
+// portrait, so cards of different Brewlings tell apart at card size, and no
+// part of it runs off the picture's edge.
+TEST_F(PortraitTest, EveryBodyWithItsTallestAndWidestFeaturesFillsItsPortraitUncut) {
+    ASSERT_NO_FATAL_FAILURE(TurnAsTheGameScenesStudio());
+    using Loc = PrizeFeatureLocation;
+    using Theme = PrizeFeatureTheme;
+    struct Feature {
+        const char* name;
+        Loc location;
+        Theme theme;
+    };
+    const std::vector<Feature> all{{"ram horns", Loc::Horns, Theme::RamHorns},
+                                   {"mushroom cap", Loc::Head, Theme::MushroomCap},
+                                   {"lizard tail", Loc::Tail, Theme::LizardTail},
+                                   {"fox tail", Loc::Tail, Theme::Foxtail},
+                                   {"bat wings", Loc::Wings, Theme::DragonWings},
+                                   {"butterfly wings", Loc::Wings, Theme::ButterflyWings}};
+    std::vector<std::vector<Feature>> wearing{{}};
+    for (const Feature& f : all) wearing.push_back({f});
+    wearing.push_back({all[0], all[1], all[2], all[4]}); // one of each place: horns, cap, tail and wings
+    const int side = studio->imageSize.x;
+    for (const char* body : {"Body_Blob", "Body_Bunny", "Body_Drake", "Body_Sprout"})
+        for (const auto& features : wearing) {
+            std::string what = body;
+            PlayerData::SavedBrewling b;
+            IngredientPrizeContribution c;
+            c.bodyId.name = body;
+            b.contributions = {c};
+            for (const Feature& f : features) {
+                IngredientPrizeContribution fc;
+                fc.contributionType = IngredientPrizeContribution::ContributionType::Feature;
+                fc.featureId = {f.location, f.theme};
+                b.contributions.push_back(fc);
+                what += std::string(" + ") + f.name;
+            }
+            const int id = PlayerData::SaveBrewling(b);
+            ASSERT_NE(BrewlingImages::Portray(id), nullptr) << what << tw.log.Dump();
+            auto bytes = DataFiles::ReadBytes(BrewlingImages::GetPath(id));
+            ASSERT_TRUE(bytes) << what;
+            Texture2D png(2, 2);
+            ASSERT_TRUE(png.LoadImage(*bytes)) << what;
+            int x0 = side, y0 = side, x1 = -1, y1 = -1;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    if (png.GetPixel32(x, y).a > 32)
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            ASSERT_GE(x1, 0) << what << ": an empty portrait";
+            const int extent = std::max(x1 - x0 + 1, y1 - y0 + 1);
+            EXPECT_GE(extent, side * 0.6) << what << ": the Brewling takes " << extent << " of the portrait's "
+                                          << side << " pixels across its wider side";
+            EXPECT_TRUE(x0 > 0 && y0 > 0 && x1 < side - 1 && y1 < side - 1)
+                << what << ": the Brewling runs off the portrait, pixels " << x0 << ".." << x1 << " by " << y0
+                << ".." << y1;
+        }
+}
+
+// Bat wings on a ruby Brewling read at card size: pictured at about a card's
+// size, with the wings and then with them hidden (the camera unmoved), the
+// pixels the wings change are many, and most of them stand plainly apart in
+// colour from the body's own.
+TEST_F(PortraitTest, RubyBatWingsStandOutFromTheBodyAtCardSize) {
+    ASSERT_NO_FATAL_FAILURE(TurnAsTheGameScenesStudio());
+    studio->imageSize = {96, 96};
+    for (const char* what : {"Body_Blob", "Body_Bunny", "Body_Drake", "Body_Sprout"}) {
+        PlayerData::SavedBrewling b;
+        IngredientPrizeContribution c, colour, wings;
+        c.bodyId.name = what;
+        colour.contributionType = IngredientPrizeContribution::ContributionType::Color;
+        colour.colorId.name = "Ruby";
+        wings.contributionType = IngredientPrizeContribution::ContributionType::Feature;
+        wings.featureId = {PrizeFeatureLocation::Wings, PrizeFeatureTheme::DragonWings};
+        b.contributions = {c, colour, wings};
+        const int id = PlayerData::SaveBrewling(b);
+        studio->gameObject()->SetActive(true);
+        studio->PrepBrewling(id);
+        ASSERT_TRUE(studio->brewling) << what << tw.log.Dump();
+        studio->FrameBrewling();
+        auto picture = [&] {
+            studio->PrepTextures();
+            studio->GetTexture();
+            studio->DisposeRT();
+            auto pixels = studio->texture->GetPixels32();
+            studio->texture.reset();
+            return pixels;
+        };
+        const auto withWings = picture();
+        auto shown = studio->brewling->transform()->Find("Features/DragonWings");
+        ASSERT_TRUE(shown && shown->gameObject()->activeSelf()) << what;
+        shown->gameObject()->SetActive(false);
+        const auto without = picture();
+        studio->TakePicture(id); // clears the studio
+        // The body's own shade: the mean brightness of its pixels without the wings.
+        const auto bright = [](const Color32& c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; };
+        double body = 0.0;
+        int bodyPixels = 0;
+        for (const auto& p : without)
+            if (p.a > 200) body += bright(p), ++bodyPixels;
+        ASSERT_GT(bodyPixels, 0) << what;
+        body /= bodyPixels;
+        // Each pixel the wings change, and how many of those are plainly lighter than the body.
+        int changed = 0, lighter = 0;
+        for (size_t i = 0; i < withWings.size(); ++i) {
+            const auto& w = withWings[i];
+            const auto& o = without[i];
+            if (std::abs(w.r - o.r) + std::abs(w.g - o.g) + std::abs(w.b - o.b) + std::abs(w.a - o.a) < 40) continue;
+            ++changed;
+            lighter += w.a > 200 && bright(w) > body + 25;
+        }
+        EXPECT_GE(changed, static_cast<int>(withWings.size() / 25))
+            << what << ": the wings take only " << changed << " of the " << withWings.size() << " pixels";
+        EXPECT_GE(lighter, changed / 2) << what << ": of the " << changed << " pixels the wings take only "
+                                        << lighter << " are lighter than the body";
+    }
 }
 
 // A collection of thousands keeps only the portraits used last.

@@ -9,9 +9,11 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/render/Renderer.h"
+#include "engine/storage/DataFiles.h"
 #include "engine/storage/KeyValueStore.h"
 #include "framework/PlayerData.h"
 #include "garden/GardenGrid.h"
+#include "level/BrewlingImages.h"
 #include "level/Level.h"
 #include "level/MeshAssets.h"
 #include "level/PrizeBody.h"
@@ -166,6 +168,9 @@ TEST_F(LevelPrizeTest, AMergeFusesTheFirstColourFeatureAndBodyIntoTheNextTierAnd
     }
     PlayerData::SetSavedGardenGrid(world.ToJson());
     PlayerData::SetSavedGardenGrid2(world.ToJson());
+    // Each saved Brewling has its portrait on disk, as the studio leaves it.
+    for (int id : {a, b, c, other})
+        ASSERT_TRUE(DataFiles::WriteText(BrewlingImages::GetPath(id), "portrait " + std::to_string(id)));
 
     level->isBrewlingMergeLevel = true;
     level->addedBrewlingIds = {a, b, c};
@@ -197,6 +202,10 @@ TEST_F(LevelPrizeTest, AMergeFusesTheFirstColourFeatureAndBodyIntoTheNextTierAnd
         ASSERT_EQ(read->brewlings.size(), 1u);
         EXPECT_EQ(read->brewlings[0].brewlingId, other);
     }
+    for (int id : {a, b, c})
+        EXPECT_FALSE(DataFiles::Exists(BrewlingImages::GetPath(id))) << "the portrait of fused-away Brewling " << id;
+    EXPECT_EQ(DataFiles::ReadText(BrewlingImages::GetPath(other)), "portrait " + std::to_string(other))
+        << "the portrait of a Brewling still saved";
 }
 
 TEST_F(LevelPrizeTest, AMergeThatCannotFuseChangesNothingButPays) {

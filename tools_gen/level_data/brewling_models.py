@@ -201,7 +201,6 @@ def lizard_tail(m, at):
     tip.place((1, 1, 1), (0, at["tail"] - 0.55, at["back"] + 3.55), rot_x=90)
 
 
-DRAGON_WING = [(0.0, 0.0), (1.2, 0.3), (2.4, 1.4), (2.0, 0.9), (1.7, 0.3), (1.3, 0.6), (1.0, 0.0), (0.5, 0.2)]
 BUTTERFLY_WING = [(0.0, 0.0), (0.8, 0.2), (1.6, 1.0), (1.8, 1.9), (1.2, 2.1), (0.5, 1.3), (0.2, 0.5)]
 
 
@@ -220,8 +219,49 @@ def wings(m, at, outline, color, spot):
             s.place((1, 1, 0.3), (side * 1.3, y + 1.0, at["back"] - 0.2 + side * 0.0), rot_y=side * 20)
 
 
+# A bat's wing, opened out sideways from its root: the finger tips, top first,
+# and between each two the membrane's scallop, drawn in towards the root.
+BAT_FINGERS = [(1.1, 1.9), (2.9, 1.5), (2.6, 0.35), (1.5, -0.35)]
+BAT_ROOT = (0.1, 0.5)
+
+
+def bat_wing_panels():
+    """The membrane as triangles from the root, each counter-clockwise: the top
+    one spans the arm to the first fingers; the others dip at a scallop."""
+    panels = [[BAT_ROOT, BAT_FINGERS[1], BAT_FINGERS[0]]]
+    for a, b in zip(BAT_FINGERS[1:], BAT_FINGERS[2:]):
+        mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+        dip = (mid[0] + 0.3 * (BAT_ROOT[0] - mid[0]), mid[1] + 0.3 * (BAT_ROOT[1] - mid[1]))
+        panels += [[BAT_ROOT, dip, a], [BAT_ROOT, b, dip]]
+    return panels
+
+
 def dragon_wings(m, at):
-    wings(m, at, DRAGON_WING, B, None)
+    # Broad panes in the light colour, so the wings read against the body even
+    # where the accent is a darker shade of the main colour (ruby's is), held
+    # open by bones in the accent, the top one ending in a claw.
+    y = at["head"][1] - 0.9
+    for side in (-1, 1):
+        w = Part(m)
+        for panel in bat_wing_panels():
+            pts = [(side * x, yy) for x, yy in panel]
+            if side < 0:
+                pts.reverse()
+            m.extrude(pts, depth=0.1, color=G)
+        # The bones from the root to each tip, and a thinner hem along the arm
+        # and the scalloped edge, so the wing's outline shows on a light card too.
+        hem = BAT_FINGERS[:1] + [q for panel in bat_wing_panels()[1::2] for q in reversed(panel[1:])]
+        hem.append(BAT_FINGERS[-1])
+        rods = [(BAT_ROOT, tip, 0.09) for tip in BAT_FINGERS] + [(a, b, 0.05) for a, b in zip(hem, hem[1:])]
+        for (ax, ay), (bx, by), radius in rods:
+            dx, dy = side * (bx - ax), by - ay
+            rod = Part(m)
+            m.cylinder(radius=radius, height=math.hypot(dx, dy), segments=6, color=B)
+            rod.place((1, 1, 1), (side * ax + dx / 2, ay + dy / 2, 0), rot_z=math.degrees(math.atan2(-dx, dy)))
+        claw = Part(m)
+        m.cone(radius=0.14, height=0.4, segments=6, color=A)
+        claw.place((1, 1, 1), (side * (BAT_FINGERS[0][0] + 0.05), BAT_FINGERS[0][1] + 0.15, 0))
+        w.place((1, 1, 1), (side * 0.4, y, at["back"] - 0.6), rot_y=side * 20)
 
 
 def butterfly_wings(m, at):

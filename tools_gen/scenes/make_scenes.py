@@ -846,8 +846,10 @@ def garden_card(strip):
     ], [
         node("Portrait", centred(0, 25, 170, 170), [image("#FFFFFF", raycast=False, preserveAspect=True)]),
         label("Name", "", 28, rect((0, 0), (1, 0), (0, 35), (0, 60)), INK),
-        node("NewTag", rect((1, 1), (1, 1), (-30, -20), (90, 44)), [image(ORANGE, raycast=False)],
-             [label("Label", "New!", 28, color=PAPER)]),
+        # Standing on the portrait's top edge, over the card's own top margin and
+        # into the strip's padding: the portrait it marks shows whole.
+        node("NewTag", rect((1, 1), (1, 1), (-40, 1), (80, 32)), [image(ORANGE, raycast=False)],
+             [label("Label", "New!", 24, color=PAPER)]),
     ], active=False)
 
 
@@ -1069,6 +1071,8 @@ SHOTS = [("Start", [0, 16, -27], [24, 0, 0]), ("End", [0, 10.5, -19], [1.75, 0, 
 # looks at the Brewling's middle from in front, turned round to the
 # Brewling's left and a little from above, so a tail that sweeps out behind
 # shows beside the body instead of hidden by it; the sun comes from that side.
+# Only the turn holds for the picture: the studio slides the camera along its
+# own axes to frame each Brewling, whatever its size.
 STUDIO_LOOK_AT = (0.0, 0.68, 0.0)
 STUDIO_DISTANCE = 2.9
 STUDIO_YAW = 40.0
