@@ -263,13 +263,14 @@ def badges():
     # shot.
     # After the rarities, a Brewling's first name on the merge tray (where a rarity tells one saved Brewling
     # from another nothing): on its plate at the Brewling's feet, clear of the figure it names; the plate
-    # keeps to the Brewling's own width, so a long name ("Toadstool") is drawn a little smaller to keep to
-    # one line.
+    # keeps to about the Brewling's own width, so a long name ("Toadstool") is drawn a little smaller to keep
+    # to one line. The merge shot stands back to show the pot's mouth above the tray, so the plate is larger
+    # than the rarity's to read as well from there.
     rarity = canvas_root("RarityCanvas", [
         ui(n, (46, 46), (0, -30), [img(c)], [ui("Plate", (220, 48), (0, -130), [img(BADGE_PLATE)]),
                                               ui("Label", (220, 48), (0, -130), [txt(n, 42, c)])], active=False)
         for n, c in RARITY] + [
-        ui("Name", (150, 46), (0, -150), [img(BADGE_PLATE)], [ui("Label", (150, 46), (0, 0), [dict(txt("", 34), enableAutoSizing=True, fontSizeMin=24)])],
+        ui("Name", (240, 74), (0, -164), [img(BADGE_PLATE)], [ui("Label", (240, 74), (0, 0), [dict(txt("", 54), enableAutoSizing=True, fontSizeMin=40)])],
            active=False)], size=(120, 120), over_scene=True)
     # A padlock (a chest prize): a gold body with its keyhole under a steel shackle, standing above the
     # rarity label. Its first image is the body, which a price hides with the rest of the lock.
