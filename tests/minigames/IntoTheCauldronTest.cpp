@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "framework/PlayerData.h"
 #include "level/Cauldron.h"
@@ -20,6 +22,7 @@
 #include "minigames/MortarBreakable.h"
 #include "minigames/MortarIngredient.h"
 #include "minigames/MoveSpoon.h"
+#include "minigames/WaterBouancy.h"
 #include "tests/level/LevelRun.h"
 #include "tests/minigames/MinigameDrivers.h"
 
@@ -200,6 +203,51 @@ TEST(IntoTheCauldron, ACarriedDropInShowsUnderTheFingerOverThePotsMouth) {
         EXPECT_LT(letGo.y, 0.72f * h) << "the finger let go up among the level's header, at " << letGo.y;
         EXPECT_TRUE(onTray.y > 0 && onTray.x > 0 && onTray.x < engine::Screen::width())
             << "the tray out of the shot: taken at " << onTray.x << ", " << onTray.y;
+    }
+}
+
+// Whatever lands on the brew by the pot's wall stays in the pot and floats there, outside the reach of the
+// surface's floating square too: a piece let fall from the carrying height just inside the rim, or onto
+// the rim's top, slides in off the wall and floats, never sinking through the pot or resting on its rim.
+TEST(IntoTheCauldron, APieceLandingByTheWallStaysInThePotAndFloats) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(0);
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    auto level = Level::current;
+    ASSERT_TRUE(level && level->liquid && level->cauldron);
+    Mouth mouth = MouthOf(*level);
+    ASSERT_GT(mouth.radius, 1.0f) << "no cauldron model to read the mouth from";
+    mouth.surfaceY = level->liquid->transform()->position().y;
+    struct Case {
+        float off, degrees; // from the pot's axis
+        const char* where;
+    };
+    // Beside the floating square's edges, where the brew reaches past it to the wall.
+    const Case cases[] = {
+        {mouth.radius - 0.1f, 0, "just inside the rim, right"},
+        {mouth.radius - 0.1f, 90, "just inside the rim, far side"},
+        {mouth.radius - 0.1f, 270, "just inside the rim, near side"},
+        {mouth.radius + 0.25f, 180, "on the rim's top, left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const float a = glm::radians(c.degrees);
+        auto piece = engine::GameObject::Create("Piece");
+        piece->transform()->SetPosition(mouth.centre + engine::Vector3(c.off * std::cos(a), 0, c.off * std::sin(a)) +
+                                        engine::Vector3(0, level->cauldron->ingredientOverCauldronY, 0));
+        auto body = piece->AddComponent<engine::Rigidbody>();
+        body->SetMass(0.3f);
+        piece->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
+        piece->AddComponent<WaterBouancy>();
+        world.Step(60 * 5);
+        const engine::Vector3 at = piece->transform()->position();
+        const float end = std::hypot(at.x - mouth.centre.x, at.z - mouth.centre.z);
+        EXPECT_LT(end, mouth.radius) << "out of the pot, " << end << " from its axis at height " << at.y;
+        EXPECT_GT(at.y, mouth.surfaceY - 0.5f) << "sank through the brew, whose surface is at " << mouth.surfaceY;
+        EXPECT_LT(at.y, mouth.surfaceY + 0.5f) << "not afloat: held at " << at.y << " over the brew at " << mouth.surfaceY;
+        engine::Destroy(piece.Get());
+        world.Step();
     }
 }
 

@@ -454,6 +454,8 @@ def level_layout():
         # of stirring centres on its parent, the pivot.
         wand_models.liquid_node("Liquid"),
         wand_models.stirring_wand_node("CauldronPivot/Liquid", "Wand", "CauldronPivot"),
+        # Here rather than in the cauldron templates: the new-cauldron popup shows a copy of those.
+        wand_models.cauldron_inside_node(),
     ]}
     # The brewed Brewling stands over the brew, on the cauldron's rim height, where the end shot sees it.
     prize = {"name": "PrizeAnim", "position": [CAULDRON_AT[0], 6.7, CAULDRON_AT[2]], "rotation": [0, 180, 0],
