@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "framework/PlayerData.h"
 #include "level/Cauldron.h"
@@ -20,6 +22,7 @@
 #include "minigames/MortarBreakable.h"
 #include "minigames/MortarIngredient.h"
 #include "minigames/MoveSpoon.h"
+#include "minigames/WaterBouancy.h"
 #include "tests/level/LevelRun.h"
 #include "tests/minigames/MinigameDrivers.h"
 
@@ -149,37 +152,103 @@ TEST(IntoTheCauldron, ScoopedLoadsAndPouredMortarChunksComeDownThroughTheMouth) 
     EXPECT_EQ(falls.Missed("a mortar chunk", mouth), "");
 }
 
-// The frog egg carried from the tray to the cauldron by the finger shows just under it all the way, once
-// it has risen from its slot, and drops in where the finger lets it go over the pot.
-TEST(IntoTheCauldron, ACarriedFrogEggShowsUnderTheFinger) {
+// A drop-in carried from the tray to the cauldron by the finger shows just under it all the way, once it
+// has risen from its slot, and drops in where the finger lets it go over the pot: the frog egg of the first
+// level and a Brewling of the merge level, whose shot stands closer to its pot. The finger lets go low
+// enough on the screen to leave the level's header clear, with the tray still in the shot.
+TEST(IntoTheCauldron, ACarriedDropInShowsUnderTheFingerOverThePotsMouth) {
+    struct Case {
+        const char* what;
+        bool merge;
+    };
+    for (const Case& c : {Case{"a frog egg", false}, Case{"a merge Brewling", true}}) {
+        SCOPED_TRACE(c.what);
+        testing_support::TestWorld world;
+        LevelRun run(world);
+        PlayerData::SetSelectedLevelIdx(0);
+        if (c.merge) {
+            ASSERT_TRUE(LevelRun::SaveBrewlingsOf("FrogEgg", 3));
+        } else {
+            minigame_drivers::FollowPlan(run, {"FrogEgg"});
+        }
+        ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+        if (c.merge) ASSERT_TRUE(LevelRun::StartMergeLevel());
+        engine::Ref<DropIngredient> carried;
+        int frames = 0;
+        float farthest = 0, settled = 0;
+        engine::Vector2 letGo{0.0f}, onTray{0.0f};
+        run.everyFrame = [&] {
+            auto grabbed = GroupedIngredients::grabbedIngredient;
+            auto* drop = dynamic_cast<DropIngredient*>(grabbed.Get());
+            if (!drop || !drop->isPickedUp() || !drop->rb) return;
+            carried = engine::Ref<DropIngredient>(drop);
+            if (frames == 0) onTray = LevelRun::ScreenOf(drop->rb->position());
+            // The first frames it rises out of its slot to the finger.
+            if (++frames <= 6) return;
+            const engine::Vector3 finger = engine::Input::mousePosition();
+            letGo = {finger.x, finger.y};
+            const engine::Vector2 shown = LevelRun::ScreenOf(drop->rb->position());
+            const float apart = glm::length(shown - letGo);
+            farthest = std::max(farthest, apart);
+            settled = apart;
+        };
+        if (!c.merge) run.TapPlay();
+        ASSERT_TRUE(run.PlayUntil([&] { return carried && carried->IsDone(); }, 60 * 30)) << run.Where();
+        EXPECT_GT(frames, 20) << "carried across the screen";
+        // The finger crosses the screen at 15 pixels a frame and the carried one eases half way to it each
+        // frame: it trails by a little while the finger moves, and sits under it once the finger holds still.
+        EXPECT_LT(farthest, 50.0f) << "pixels between the carried one and the moving finger";
+        EXPECT_LT(settled, 5.0f) << "pixels between the carried one and the finger held over the pot";
+        const float h = static_cast<float>(engine::Screen::height());
+        EXPECT_LT(letGo.y, 0.72f * h) << "the finger let go up among the level's header, at " << letGo.y;
+        EXPECT_TRUE(onTray.y > 0 && onTray.x > 0 && onTray.x < engine::Screen::width())
+            << "the tray out of the shot: taken at " << onTray.x << ", " << onTray.y;
+    }
+}
+
+// Whatever lands on the brew by the pot's wall stays in the pot and floats there, outside the reach of the
+// surface's floating square too: a piece let fall from the carrying height just inside the rim, or onto
+// the rim's top, slides in off the wall and floats, never sinking through the pot or resting on its rim.
+TEST(IntoTheCauldron, APieceLandingByTheWallStaysInThePotAndFloats) {
     testing_support::TestWorld world;
     LevelRun run(world);
     PlayerData::SetSelectedLevelIdx(0);
-    minigame_drivers::FollowPlan(run, {"FrogEgg"});
     ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
-    engine::Ref<DropIngredient> egg;
-    int carried = 0;
-    float farthest = 0, settled = 0;
-    run.everyFrame = [&] {
-        auto grabbed = GroupedIngredients::grabbedIngredient;
-        auto* drop = dynamic_cast<DropIngredient*>(grabbed.Get());
-        if (!drop || !drop->isPickedUp() || !drop->rb) return;
-        egg = engine::Ref<DropIngredient>(drop);
-        // The first frames it rises out of its slot to the finger.
-        if (++carried <= 6) return;
-        const engine::Vector3 finger = engine::Input::mousePosition();
-        const engine::Vector2 shown = LevelRun::ScreenOf(drop->rb->position());
-        const float apart = glm::length(shown - engine::Vector2(finger.x, finger.y));
-        farthest = std::max(farthest, apart);
-        settled = apart;
+    auto level = Level::current;
+    ASSERT_TRUE(level && level->liquid && level->cauldron);
+    Mouth mouth = MouthOf(*level);
+    ASSERT_GT(mouth.radius, 1.0f) << "no cauldron model to read the mouth from";
+    mouth.surfaceY = level->liquid->transform()->position().y;
+    struct Case {
+        float off, degrees; // from the pot's axis
+        const char* where;
     };
-    run.TapPlay();
-    ASSERT_TRUE(run.PlayUntil([&] { return egg && egg->IsDone(); }, 60 * 30)) << run.Where();
-    EXPECT_GT(carried, 20) << "carried across the screen";
-    // The finger crosses the screen at 15 pixels a frame and the egg eases half way to it each frame: it
-    // trails by a little while the finger moves, and sits under it once the finger holds still.
-    EXPECT_LT(farthest, 50.0f) << "pixels between the carried egg and the moving finger";
-    EXPECT_LT(settled, 5.0f) << "pixels between the egg and the finger held over the pot";
+    // Beside the floating square's edges, where the brew reaches past it to the wall.
+    const Case cases[] = {
+        {mouth.radius - 0.1f, 0, "just inside the rim, right"},
+        {mouth.radius - 0.1f, 90, "just inside the rim, far side"},
+        {mouth.radius - 0.1f, 270, "just inside the rim, near side"},
+        {mouth.radius + 0.25f, 180, "on the rim's top, left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const float a = glm::radians(c.degrees);
+        auto piece = engine::GameObject::Create("Piece");
+        piece->transform()->SetPosition(mouth.centre + engine::Vector3(c.off * std::cos(a), 0, c.off * std::sin(a)) +
+                                        engine::Vector3(0, level->cauldron->ingredientOverCauldronY, 0));
+        auto body = piece->AddComponent<engine::Rigidbody>();
+        body->SetMass(0.3f);
+        piece->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
+        piece->AddComponent<WaterBouancy>();
+        world.Step(60 * 5);
+        const engine::Vector3 at = piece->transform()->position();
+        const float end = std::hypot(at.x - mouth.centre.x, at.z - mouth.centre.z);
+        EXPECT_LT(end, mouth.radius) << "out of the pot, " << end << " from its axis at height " << at.y;
+        EXPECT_GT(at.y, mouth.surfaceY - 0.5f) << "sank through the brew, whose surface is at " << mouth.surfaceY;
+        EXPECT_LT(at.y, mouth.surfaceY + 0.5f) << "not afloat: held at " << at.y << " over the brew at " << mouth.surfaceY;
+        engine::Destroy(piece.Get());
+        world.Step();
+    }
 }
 
 } // namespace

@@ -154,6 +154,59 @@ TEST_F(MortarTest, DustBurstsOncePerPoundAndAReleaseRearmsIt) {
     EXPECT_EQ(burstsDuring(10), (std::vector<int>{4})) << "a new press starts the rhythm again";
 }
 
+// The bursts are ground powder: they rise a little and settle inside the bowl,
+// in the crushed ingredient's own colour, never out over the table.
+TEST_F(MortarTest, PoundingBurstsStayInTheBowlInTheIngredientsColour) {
+    // The bowl's inside reaches 1 from its centre and its rim stands 1.3 above
+    // its foot (tools_gen/level_data/rig_mortar.py).
+    constexpr float kInnerRadius = 1.0f, kRim = 1.3f, kJustAbove = 1.0f;
+    for (const char* name : {"Mandrake", "RubyDust"}) {
+        SCOPED_TRACE(name);
+        if (trayslot) Destroy(trayslot.Get());
+        tw.Step();
+        set = FromTray(name);
+        mortar = set->GetComponent<MortarIngredient>();
+        ASSERT_TRUE(mortar && mortar->isWired()) << tw.log.Dump();
+        GrabAndWait();
+        const auto look = mortar->ingredientTextureId.ingredientTexture();
+        ASSERT_NE(look.name, "Error");
+        for (ParticleSystem* ps : {mortar->breakingFXDust.Get(), mortar->breakingFXDebris.Get()}) {
+            SCOPED_TRACE(ps->owner()->name());
+            for (const Color& c : {ps->main.startColor.colorMin, ps->main.startColor.colorMax}) {
+                EXPECT_NEAR(c.r, look.diffuse.r, 0.3f);
+                EXPECT_NEAR(c.g, look.diffuse.g, 0.3f);
+                EXPECT_NEAR(c.b, look.diffuse.b, 0.3f);
+            }
+        }
+        // Two whole pounds held, then the release and long enough for the last
+        // burst to die out.
+        const Vector3 bowl = mortar->bowlRb->position();
+        Press(OverBowl());
+        tw.Step();
+        int seen = 0;
+        float widest = 0, highest = -1e9f, lowest = 1e9f;
+        for (int i = 1; i <= 90; ++i) {
+            if (i == 50) Release(OverBowl());
+            tw.Step();
+            ASSERT_LT(Distance(mortar->bowlRb->position(), bowl), 1e-3f) << "the bowl stays put while crushing";
+            for (ParticleSystem* ps : {mortar->breakingFXDust.Get(), mortar->breakingFXDebris.Get()}) {
+                for (const Particle& p : ps->particles()) {
+                    const Vector3 at = ps->WorldPosition(p) - bowl;
+                    widest = std::max(widest, std::sqrt(at.x * at.x + at.z * at.z));
+                    highest = std::max(highest, at.y);
+                    lowest = std::min(lowest, at.y);
+                    ++seen;
+                }
+            }
+        }
+        EXPECT_GT(seen, 0) << "the pounds did burst";
+        EXPECT_LE(widest, kInnerRadius);
+        EXPECT_LE(highest, kRim + kJustAbove);
+        EXPECT_GE(lowest, 0.0f) << "nothing sinks through the bowl's foot";
+        Lift();
+    }
+}
+
 TEST_F(MortarTest, ThePestleStaysWithinReachOfTheBowlsCentre) {
     const Vector3 directions[] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0.7f, 0, 0.7f}};
     for (const Vector3& dir : directions) {

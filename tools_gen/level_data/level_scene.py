@@ -271,8 +271,9 @@ def badges():
     # shot.
     # After the rarities, a Brewling's first name on the merge tray (where a rarity tells one saved Brewling
     # from another nothing): on its plate at the Brewling's feet, clear of the figure it names; the plate
-    # keeps to the Brewling's own width, so a long name ("Toadstool") is drawn a little smaller to keep to
-    # one line.
+    # keeps to about the Brewling's own width, so a long name ("Toadstool") is drawn a little smaller to keep
+    # to one line. The merge shot stands back to show the pot's mouth above the tray, so the plate is
+    # taller and its name larger than the rarity's, to read as well from there.
     # The rarity's coloured mark stands on the plate before its name, as the rarity's own sign, not over
     # the model it rates.
     rarity = canvas_root("RarityCanvas", [
@@ -280,7 +281,7 @@ def badges():
                                               ui("Mark", (30, 30), (-108, 0), [img(c)]),
                                               ui("Label", (210, 48), (17, 0), [txt(n, 42, c)])], active=False)
         for n, c in RARITY] + [
-        ui("Name", (150, 46), (0, -150), [img(BADGE_PLATE)], [ui("Label", (150, 46), (0, 0), [dict(txt("", 34), enableAutoSizing=True, fontSizeMin=24)])],
+        ui("Name", (240, 74), (0, -164), [img(BADGE_PLATE)], [ui("Label", (240, 74), (0, 0), [dict(txt("", 54), enableAutoSizing=True, fontSizeMin=40)])],
            active=False)], size=(120, 120), over_scene=True)
     # A padlock (a chest prize): a gold body with its keyhole under a steel shackle, standing above the
     # rarity label. Its first image is the body, which a price hides with the rest of the lock.
@@ -490,6 +491,8 @@ def level_layout(book_at=BOOK_AT):
         # of stirring centres on its parent, the pivot.
         wand_models.liquid_node("Liquid"),
         wand_models.stirring_wand_node("CauldronPivot/Liquid", "Wand", "CauldronPivot"),
+        # Here rather than in the cauldron templates: the new-cauldron popup shows a copy of those.
+        wand_models.cauldron_inside_node(),
     ]}
     # The brewed Brewling stands over the brew, on the cauldron's rim height, where the end shot sees it.
     prize = {"name": "PrizeAnim", "position": [CAULDRON_AT[0], 6.7, CAULDRON_AT[2]], "rotation": [0, 180, 0],

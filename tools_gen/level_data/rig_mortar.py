@@ -8,7 +8,7 @@ Laid out in the root's space, the bowl's centre at the origin:
                  normal tilts the pestle
     Pestle       kinematic, pivot at its tip, collider tagged "Pestle"
     Ingredient   the root of the chunk tree (three chunks of two bits each)
-    Dust, Debris the bursts of each pound
+    Dust, Debris the bursts of each pound, thrown up inside the bowl
 Meshes go to Resources/Minigames/Mortar/ (the bowl and pestle shared, the
 chunks per ingredient, in the ingredient's colour).
 """
@@ -92,10 +92,16 @@ def _chunk_tree(name):
 def make(name, minigame, contribution, rarity):
     shared = _shared_meshes()
     colour = k.look(name)
-    dust = k.particles((0.85, 0.8, 0.72, 0.8), (0.15, 0.35), (0.5, 1.5), (0.4, 0.8), 0.1,
-                       shape={"enabled": True, "shapeType": 2, "radius": 0.6})
-    debris = k.particles(colour, (0.06, 0.14), (1.5, 3.0), (0.4, 0.7), 1.0,
-                         shape={"enabled": True, "shapeType": 2, "radius": 0.4})
+    # Ground powder of the ingredient itself: a puff and a few grains thrown up from the bowl's floor,
+    # narrow enough to fall back inside the bowl (its inside reaches INNER_RADIUS), the grains
+    # settling on its floor rather than dropping through it.
+    powder = tuple(c * 0.8 + 0.2 for c in colour[:3]) + (0.8,)
+    dust = k.particles(powder, (0.15, 0.3), (0.8, 1.5), (0.5, 0.9), 0.05,
+                       shape={"enabled": True, "shapeType": 0, "angle": 20, "radius": 0.3})
+    debris = k.particles(colour, (0.06, 0.12), (1.2, 2.2), (0.5, 0.8), 1.0,
+                         shape={"enabled": True, "shapeType": 0, "angle": 20, "radius": 0.25},
+                         extra={"collision": {"enabled": True, "type": 0, "planes": [{"ref": "Bowl/Settle"}],
+                                              "bounce": 0.2, "dampen": 0.6}})
     return {
         "name": name,
         "components": [
@@ -129,6 +135,8 @@ def make(name, minigame, contribution, rarity):
                     {"class": "MortarWall", "toDisable": [{"ref": "Bowl/Wall"}, {"ref": "Bowl/Floor"}]}]},
                 {"name": "Lid", "position": [0, CAGE_TOP, 0], "components": [
                     {"class": "BoxCollider", "size": [2.6, 0.1, 2.6]}]},
+                # The plane the grains of each pound settle on.
+                {"name": "Settle", "position": [0, FLOOR_TOP, 0]},
                 {"name": "Probe", "components": [
                     {"class": "SphereCollider", "isTrigger": True, "center": [0, -3.0, 0], "radius": 3.4}]},
             ]},
@@ -137,7 +145,9 @@ def make(name, minigame, contribution, rarity):
                             {"class": "CapsuleCollider", "center": [0, 1.0, 0], "radius": 0.2, "height": 2.0,
                              "direction": 1}] + k.drawn(shared["pestle"])},
             _chunk_tree(name),
-            {"name": "Dust", "position": [0, FLOOR_TOP + 0.2, 0], "components": [dust]},
-            {"name": "Debris", "position": [0, FLOOR_TOP + 0.2, 0], "components": [debris]},
+            # Cones emit along their forward axis: turned to face up.
+            {"name": "Dust", "position": [0, FLOOR_TOP + 0.2, 0], "rotation": [-90, 0, 0], "components": [dust]},
+            {"name": "Debris", "position": [0, FLOOR_TOP + 0.2, 0], "rotation": [-90, 0, 0],
+             "components": [debris]},
         ],
     }

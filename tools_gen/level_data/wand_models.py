@@ -123,6 +123,7 @@ def write_meshes():
         write_glb(str(ROOT / "Meshes" / "Wands" / ("Wand_%d.glb" % i)), _wand_mesh(i), "Wand_%d" % i)
         write_glb(str(ROOT / "Meshes" / "Cauldrons" / ("Cauldron_%d.glb" % i)), _cauldron_mesh(i),
                   "Cauldron_%d" % i)
+    write_glb(str(ROOT / "Meshes" / "Cauldrons" / "Inside.glb"), _inside_mesh(), "Inside")
     _material("Materials/Wands/Wand")
     _material("Materials/Cauldrons/Cauldron")
     write_liquid()
@@ -178,6 +179,31 @@ def wand_template(level):
             {"class": "MeshRenderer", "sharedMaterials": ["Materials/Wands/Wand"]}]},
         {"name": "Magic", "position": [0, 0, TIP_Z], "components": [{"class": "WandMagic"}, magic]},
     ]}
+
+
+# What keeps a piece in the pot, in the pivot's space (the pot's axis, its foot at y = 0): the model draws no
+# colliders, and the floating square of the brew's surface collider (6 across) stops short of
+# the pot's wall, so a piece falling beside it would drop through the pot. One still mesh collider: a floor,
+# an upright wall just inside the inner wall up to the brew's highest level, and from its top a lip leaning
+# out over the rim that turns what lands on the rim back in.
+INSIDE_WALL_R = 2.9   # under half the square, so a piece resting against the wall still floats
+INSIDE_FLOOR_Y = 0.6
+INSIDE_WALL_TOP = 5.8
+RIM_OUTER = (3.85, 6.95)  # where the lip ends: beyond and above the rim's outer edge (3.75, 6.6)
+INSIDE_PROFILE = [(0.0, INSIDE_FLOOR_Y), (INSIDE_WALL_R, INSIDE_FLOOR_Y), (INSIDE_WALL_R, INSIDE_WALL_TOP), RIM_OUTER]
+
+
+def _inside_mesh():
+    m = MeshBuilder()
+    m.lathe(INSIDE_PROFILE, segments=24, cap_ends=False)
+    return m
+
+
+def cauldron_inside_node(name="Inside"):
+    """The pot's inside as one still, unseen collider on Default: only what falls into the pot meets it
+    (still and kinematic things never touch a still collider)."""
+    return {"name": name, "components": [{"class": "MeshCollider", "convex": False,
+                                          "sharedMesh": "Meshes/Cauldrons/Inside"}]}
 
 
 def cauldron_model_node(level):

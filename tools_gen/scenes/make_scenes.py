@@ -1060,11 +1060,13 @@ def game_canvas():
 # at z -5.4; bottles and vials hover up to 11 high over the pot. Each shot keeps in view what its step is
 # played with, clear of the in-level panel's header and instruction boxes.
 # "End" frames the brewed Brewling on its stand in the band the game-over popup leaves clear.
+# "Merge" shows the tray's Brewlings above the merge hint and the pot's mouth at the carrying height (9)
+# under the instruction box, so the finger carrying a Brewling over the pot stays clear of the header.
 SHOTS = [("Start", [0, 16, -27], [24, 0, 0]), ("End", [0, 10.5, -19], [1.75, 0, 0]),
          ("CauldronSmoke", [0, 13, -10], [45, 0, 0]), ("Table", [0, 9, -15.5], [38, 0, 0]),
          ("Melt", [0, 7.5, -15], [20, 0, 0]), ("Grating", [0, 16, -14], [35, 0, 0]),
          ("Mixing", [0, 15, -8], [58, 0, 0]), ("Garden", [0, 20, -20], [45, 0, 0]),
-         ("Merge", [0, 12, -19], [33, 0, 0])]
+         ("Merge", [0, 15, -29], [22, 0, 0])]
 
 
 # The portrait studio's camera: where it stands and how it is turned. It

@@ -38,9 +38,8 @@ GARDEN = (185, 230)          # the main panel's garden button
 COLLECT = (270, 315)         # the new cauldron popup's Collect, over the main panel
 # The merge level, seen from the shot the garden's cauldron starts it in.
 MERGE_CAULDRON = (270, 495)  # the second world's merge cauldron, once the camera has come to it
-# The same over the scene cauldron from the merge shot, which frames the pot close: that height shows
-# at the top of the screen. Short of the middle, still well within the drop's reach.
-OVER_MERGE_LIQUID = (270, 900)
+# The same over the scene cauldron from the merge shot: just above the pot's mouth, under the header.
+OVER_MERGE_LIQUID = (270, 672)
 
 # Where each ingredient lies on its group's tray, seen from the tray camera:
 # a point of the ingredient a press meets.
@@ -57,7 +56,7 @@ ON_TRAY = {
     # The merge level's tray: its first slot. The tray keeps the saved order and
     # leaves out the Brewlings already stirred in, so the first slot holds the
     # next Brewling in turn.
-    "Brewling": (69, 368),
+    "Brewling": (141, 325),
     # Colors
     "SapphireSyrup": (270, 280),
     "EmeraldMoss": (405, 280),
