@@ -172,7 +172,9 @@ TEST(IntoTheCauldron, ACarriedDropInShowsUnderTheFingerOverThePotsMouth) {
             minigame_drivers::FollowPlan(run, {"FrogEgg"});
         }
         ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
-        if (c.merge) ASSERT_TRUE(LevelRun::StartMergeLevel());
+        if (c.merge) {
+            ASSERT_TRUE(LevelRun::StartMergeLevel());
+        }
         engine::Ref<DropIngredient> carried;
         int frames = 0;
         float farthest = 0, settled = 0;
