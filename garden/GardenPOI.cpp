@@ -382,12 +382,19 @@ void GardenPOI::AddToStock(int rock, int wood) {
 }
 
 void GardenPOI::FloatText(const std::string& text, engine::Vector3 position, bool scaleUp) {
-    auto c = controller();
+    FloatText(controller(), text, position, scaleUp);
+}
+
+void GardenPOI::FloatText(const Ref<GardenController>& garden, const std::string& text, engine::Vector3 position,
+                          bool scaleUp) {
     LevelAssets* assets = LevelAssets::Instance();
     FloatingText* tmpl = assets ? assets->floatingText.Get() : nullptr;
-    if (!c || !tmpl) return;
-    auto go = engine::Instantiate(*tmpl->gameObject(), position, tmpl->transform()->rotation(), c->transform());
+    if (!garden || !tmpl) return;
+    auto go = engine::Instantiate(*tmpl->gameObject(), position, tmpl->transform()->rotation(), garden->transform());
     if (!go) return;
+    // Drawn through the garden's camera as the site panels are; without one it stays unseen.
+    if (auto canvas = go->GetComponent<engine::Canvas>(); canvas && !canvas->worldCamera)
+        canvas->worldCamera = engine::Camera::main();
     go->SetActive(true);
     if (auto t = go->GetComponent<FloatingText>()) t->SetText(text, scaleUp);
 }

@@ -39,6 +39,7 @@
 #include "garden/sites/GardenGemRock.h"
 #include "garden/sites/GardenManaTree.h"
 #include "garden/sites/GardenPortal.h"
+#include "garden/sites/TreeObject.h"
 #include "garden/sites/UpgradePortalCanvas.h"
 #include "garden/GardenPanelInView.h"
 #include "level/IngredientBase.h"
@@ -47,6 +48,7 @@
 #include "level/PrizeBody.h"
 #include "screens/BrewlingElement.h"
 #include "screens/CanvasController.h"
+#include "screens/FeedbackEffects.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_BuildingProcessReward.h"
 #include "screens/UI_ChestReward.h"
@@ -722,6 +724,71 @@ TEST_F(GardenBuildingRun, TheGardensHintLiesClearOfEveryButtonAndUnderThePopups)
     chest->QueueReward({{"Butterfly"}}, {}, 0);
     Frames(90); // opened, and its prize shown with the collect and main menu buttons
     checkPopup("ChestReward");
+}
+
+
+// A ripe mana tree collected, at the nearest, the usual and the
+// farthest zoom: its "+N" crystals rise drawn over it while the levelled
+// tree's price and buy button come up beside them, the reward readable and
+// covering none of the tree's buttons.
+TEST_F(GardenBuildingRun, ACollectedTreesRewardRisesOnTheScreenClearOfItsPanels) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto garden = GardenController::Find();
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    auto frames = [this](int n) { Frames(n); };
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        const std::string where = "zoom " + std::to_string(zoom);
+        ZoomTo(*garden, zoom, frames);
+        testing_support::GardenLookAt(tw, *garden, tree->centerPosition());
+        Frames(3);
+        if (zoom == GardenController::kMinZoom) {
+            // Ripe and collected as its tap does; from then on the levelled
+            // tree shows its price, and its model pays a crop again.
+            tree->ProcessComplete();
+            ASSERT_TRUE(tree->clickClaim) << where << ": ripe";
+            const int crystals = PlayerData::ManaCrystals();
+            tree->ClaimReward();
+            ASSERT_GT(PlayerData::ManaCrystals(), crystals) << where << ": collected";
+        } else {
+            ASSERT_TRUE(tree->Model());
+            tree->Model()->Collect(25);
+        }
+        auto texts = World::Get().FindObjectsOfType<FloatingText>();
+        ASSERT_EQ(texts.size(), 1u) << where << ": the reward rises";
+        Ref<FloatingText> reward = texts.front();
+        auto canvas = reward->GetComponent<Canvas>();
+        ASSERT_TRUE(canvas);
+        for (int at : {10, 40}) { // a moment after the tap, and risen most of its way
+            Frames(at == 10 ? 8 : 30);
+            ASSERT_TRUE(reward) << where;
+            const std::string when = where + ", frame " + std::to_string(at);
+            ASSERT_TRUE(canvas->enabled()) << when << ": drawn while the tree is on the screen";
+            const auto with = DrawnFrame();
+            canvas->SetEnabled(false);
+            const auto without = DrawnFrame();
+            canvas->SetEnabled(true);
+            EXPECT_GT(PixelsOf(with, without), 40) << when << ": the reward's ink on the screen";
+            EXPECT_EQ(PanelFindings(reward->gameObject().Get()), "") << when << ": the reward";
+            std::vector<GameObject*> panels;
+            tree->CollectPanels(panels);
+            EXPECT_FALSE(panels.empty()) << when << ": the levelled tree's price";
+            // What the tree's own model hides of its panels close up is not the reward's doing.
+            for (GameObject* panel : panels)
+                if (panel->activeInHierarchy())
+                    EXPECT_EQ(PanelFindings(panel).find("FloatingText"), std::string::npos)
+                        << when << ": " << panel->name() << ": " << PanelFindings(panel);
+            if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+                std::filesystem::create_directories(keep);
+                ScreenCapture::CaptureScreenshot((std::filesystem::path(keep) / ("tree-reward-" +
+                    std::to_string(static_cast<int>(zoom)) + "-" + std::to_string(at) + ".png")).string());
+            }
+        }
+        Frames(90); // risen and gone
+        EXPECT_TRUE(World::Get().FindObjectsOfType<FloatingText>().empty()) << where;
+    }
 }
 
 } // namespace
