@@ -791,5 +791,67 @@ TEST_F(GardenBuildingRun, ACollectedTreesRewardRisesOnTheScreenClearOfItsPanels)
     }
 }
 
+
+// The repaired portal, at the nearest, the usual and the farthest zoom: its
+// gem slots above it are drawn on the screen and readable, and a press on
+// them is a press on the portal.
+TEST_F(GardenBuildingRun, ARepairedPortalsGemSlotsAreDrawnAndPressedAsThePortal) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto garden = GardenController::Find();
+    auto portals = World::Get().FindObjectsOfType<GardenPortal>();
+    ASSERT_FALSE(portals.empty()) << "the seed's portal";
+    Ref<GardenPortal> portal = portals.front();
+    portal->data.purchased = true; // repaired, as a paid repair leaves it
+    portal->UpdateMesh();
+    ASSERT_TRUE(portal->gemProgress && portal->gemProgress->activeInHierarchy());
+    auto canvas = portal->gemProgress->GetComponent<Canvas>();
+    ASSERT_TRUE(canvas);
+    auto frames = [this](int n) { Frames(n); };
+    int looked = 0;
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        const std::string where = "zoom " + std::to_string(zoom);
+        ZoomTo(*garden, zoom, frames);
+        testing_support::GardenLookAt(tw, *garden, portal->centerPosition() + Vector3(0, 0, 2));
+        Frames(3);
+        auto inView = portal->gemProgress->GetComponent<GardenPanelInView>();
+        ASSERT_TRUE(inView);
+        if (!testing_support::PanelPlaceOnScreen(inView->place())) {
+            EXPECT_FALSE(canvas->enabled()) << where << ": hidden with its place off the screen";
+            continue;
+        }
+        ++looked;
+        ASSERT_TRUE(canvas->enabled()) << where << ": drawn while the portal is on the screen";
+        const auto with = DrawnFrame();
+        canvas->SetEnabled(false);
+        const auto without = DrawnFrame();
+        canvas->SetEnabled(true);
+        EXPECT_GT(PixelsOf(with, without), 100) << where << ": the slots' ink on the screen";
+        EXPECT_EQ(PanelFindings(portal->gemProgress.Get()), "") << where;
+        if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+            std::filesystem::create_directories(keep);
+            ScreenCapture::CaptureScreenshot(
+                (std::filesystem::path(keep) / ("portal-gems-" + std::to_string(static_cast<int>(zoom)) + ".png"))
+                    .string());
+        }
+        // The middle slot pressed: the press takes the portal.
+        auto slot = portal->gemProgress->transform()->GetChild(0)->GetChild(1);
+        ASSERT_TRUE(slot);
+        const Rect r = RectTransformUtility::ScreenRect(slot->gameObject()->GetComponent<RectTransform>().Get(),
+                                                        Camera::main().Get());
+        const Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
+        FramesUntil([&] { return Time::time() - garden->lastFocusTime > 0.55f; }, 60);
+        Input::QueueMouseButton(0, true, at);
+        Frames(1);
+        EXPECT_EQ(garden->touchedPOI.Get(), static_cast<GardenPOI*>(portal.Get())) << where << ": the press took the portal";
+        garden->touchedPOI = {};
+        garden->inputState = GardenController::InputState::None; // let go without a tap: only the press is looked at
+        Input::QueueMouseButton(0, false, at);
+        Frames(3);
+    }
+    EXPECT_GE(looked, 2) << "the slots were looked at on the screen";
+}
+
 } // namespace
 } // namespace render_test

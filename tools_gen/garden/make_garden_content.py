@@ -320,7 +320,9 @@ def gem_progress():
                   "children": [label("Label", "READY!", 56, rect((0, 0), (1, 1)), "#FFE08A", sprites=False)]})
     return {"name": "GemProgress", "position": [PORTAL_CENTRE[0], 5.2, PORTAL_CENTRE[2]], "scale": PANEL_SCALE,
             "transform": rect(size=(400, 200)), "rotation": [45, 0, 0],
-            "components": [{"class": "Canvas", "renderMode": 2, "drawOverScene": True}],
+            # Kept in the free view and clear of the other panels, at the size
+            # of the portal it stands over rather than the labels' zoom size.
+            "components": [{"class": "Canvas", "renderMode": 2, "drawOverScene": True}, {"class": "GardenPanelInView"}],
             "children": [{"name": "Slots", "transform": rect((0, 0), (1, 1)), "children": slots}]}
 
 
