@@ -727,6 +727,15 @@ TEST_F(GardenBuildingRun, TheGardensHintLiesClearOfEveryButtonAndUnderThePopups)
 }
 
 
+// How many pixels of a world canvas show on the screen as it stands.
+int InkOf(Canvas& canvas) {
+    const auto with = DrawnFrame();
+    canvas.SetEnabled(false);
+    const auto without = DrawnFrame();
+    canvas.SetEnabled(true);
+    return PixelsOf(with, without);
+}
+
 // A ripe mana tree collected, at the nearest, the usual and the
 // farthest zoom: its "+N" crystals rise drawn over it while the levelled
 // tree's price and buy button come up beside them, the reward readable and
@@ -766,11 +775,7 @@ TEST_F(GardenBuildingRun, ACollectedTreesRewardRisesOnTheScreenClearOfItsPanels)
             ASSERT_TRUE(reward) << where;
             const std::string when = where + ", frame " + std::to_string(at);
             ASSERT_TRUE(canvas->enabled()) << when << ": drawn while the tree is on the screen";
-            const auto with = DrawnFrame();
-            canvas->SetEnabled(false);
-            const auto without = DrawnFrame();
-            canvas->SetEnabled(true);
-            EXPECT_GT(PixelsOf(with, without), 40) << when << ": the reward's ink on the screen";
+            EXPECT_GT(InkOf(*canvas), 40) << when << ": the reward's ink on the screen";
             EXPECT_EQ(PanelFindings(reward->gameObject().Get()), "") << when << ": the reward";
             std::vector<GameObject*> panels;
             tree->CollectPanels(panels);
@@ -823,11 +828,7 @@ TEST_F(GardenBuildingRun, ARepairedPortalsGemSlotsAreDrawnAndPressedAsThePortal)
         }
         ++looked;
         ASSERT_TRUE(canvas->enabled()) << where << ": drawn while the portal is on the screen";
-        const auto with = DrawnFrame();
-        canvas->SetEnabled(false);
-        const auto without = DrawnFrame();
-        canvas->SetEnabled(true);
-        EXPECT_GT(PixelsOf(with, without), 100) << where << ": the slots' ink on the screen";
+        EXPECT_GT(InkOf(*canvas), 100) << where << ": the slots' ink on the screen";
         EXPECT_EQ(PanelFindings(portal->gemProgress.Get()), "") << where;
         if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
             std::filesystem::create_directories(keep);
