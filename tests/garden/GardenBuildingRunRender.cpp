@@ -529,6 +529,49 @@ int PixelsOf(const std::vector<Color32>& with, const std::vector<Color32>& witho
     return n;
 }
 
+// What draws a garden Brewling's body.
+std::vector<Ref<Renderer>> BodyOf(GardenBrewling& brewling) {
+    return brewling.prizeBody ? brewling.prizeBody->GetComponentsInChildren<Renderer>() : std::vector<Ref<Renderer>>{};
+}
+
+// With a SKIP drawn over a site at work, the working Brewling and the
+// site's progress bar each show nearly all they show with no SKIP drawn.
+// Both read whole, and the picture is kept under `picture` when asked for.
+void ExpectInSightUnderTheSkip(const std::function<void(bool)>& showSkip, GameObject& skipPanel, Canvas& bar,
+                               const std::vector<Ref<Renderer>>& brewling, const std::string& where,
+                               const std::string& picture) {
+    const auto showBrewling = [&](bool shown) {
+        for (auto& r : brewling) r->SetEnabled(shown);
+    };
+    const auto with = DrawnFrame();
+    showBrewling(false);
+    const auto withoutBrewling = DrawnFrame();
+    showBrewling(true);
+    bar.SetEnabled(false);
+    const auto withoutBar = DrawnFrame();
+    // What shows of each with no SKIP drawn at all.
+    showSkip(false);
+    const auto noSkipWithoutBar = DrawnFrame();
+    bar.SetEnabled(true);
+    const auto noSkip = DrawnFrame();
+    showBrewling(false);
+    const auto noSkipWithoutBrewling = DrawnFrame();
+    showBrewling(true);
+    showSkip(true);
+    const int brewlingWhole = PixelsOf(noSkip, noSkipWithoutBrewling);
+    const int barWhole = PixelsOf(noSkip, noSkipWithoutBar);
+    ASSERT_GT(brewlingWhole, 100) << where << ": the Brewling is on the screen";
+    ASSERT_GT(barWhole, 100) << where << ": the bar is on the screen";
+    EXPECT_GE(PixelsOf(with, withoutBrewling), 0.9 * brewlingWhole) << where << ": the Brewling shows";
+    EXPECT_GE(PixelsOf(with, withoutBar), 0.9 * barWhole) << where << ": the progress bar shows";
+    EXPECT_EQ(PanelFindings(&skipPanel), "") << where;
+    EXPECT_EQ(PanelFindings(bar.gameObject().Get()), "") << where;
+    if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+        std::filesystem::create_directories(keep);
+        ScreenCapture::CaptureScreenshot((std::filesystem::path(keep) / (picture + ".png")).string());
+    }
+}
+
 // A gem rock mined by a Brewling, at the nearest, the usual and the farthest
 // zoom with the camera on the rock as a focus puts it: its SKIP leaves the
 // working Brewling and the "CLEARING..." bar over the rock in sight, each
@@ -563,12 +606,8 @@ TEST_F(GardenBuildingRun, AMinedGemRocksSkipLeavesItsBrewlingAndProgressBarInSig
     auto skip = rock->rvCompleteCanvas->canvas;
     auto bar = rock->progressBar->GetComponent<Canvas>();
     ASSERT_TRUE(skip && bar);
-    auto brewlingRenderers = worker->prizeBody ? worker->prizeBody->GetComponentsInChildren<Renderer>()
-                                               : std::vector<Ref<Renderer>>{};
+    const auto brewlingRenderers = BodyOf(*worker);
     ASSERT_FALSE(brewlingRenderers.empty()) << "the Brewling's body";
-    const auto showBrewling = [&](bool shown) {
-        for (auto& r : brewlingRenderers) r->SetEnabled(shown);
-    };
     auto frames = [this](int n) { Frames(n); };
     for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
         ZoomTo(*garden, zoom, frames);
@@ -576,35 +615,9 @@ TEST_F(GardenBuildingRun, AMinedGemRocksSkipLeavesItsBrewlingAndProgressBarInSig
         Frames(3);
         const std::string where = "zoom " + std::to_string(zoom);
         ASSERT_TRUE(skip->enabled() && bar->enabled()) << where << ": both panels drawn";
-        const auto with = DrawnFrame();
-        showBrewling(false);
-        const auto withoutBrewling = DrawnFrame();
-        showBrewling(true);
-        bar->SetEnabled(false);
-        const auto withoutBar = DrawnFrame();
-        // What shows of each with no SKIP drawn at all.
-        skip->SetEnabled(false);
-        const auto noSkipWithoutBar = DrawnFrame();
-        bar->SetEnabled(true);
-        const auto noSkip = DrawnFrame();
-        showBrewling(false);
-        const auto noSkipWithoutBrewling = DrawnFrame();
-        showBrewling(true);
-        skip->SetEnabled(true);
-        const int brewlingWhole = PixelsOf(noSkip, noSkipWithoutBrewling);
-        const int barWhole = PixelsOf(noSkip, noSkipWithoutBar);
-        ASSERT_GT(brewlingWhole, 100) << where << ": the Brewling is on the screen";
-        ASSERT_GT(barWhole, 100) << where << ": the bar is on the screen";
-        EXPECT_GE(PixelsOf(with, withoutBrewling), 0.9 * brewlingWhole) << where << ": the Brewling shows";
-        EXPECT_GE(PixelsOf(with, withoutBar), 0.9 * barWhole) << where << ": the progress bar shows";
-        EXPECT_EQ(PanelFindings(rock->rvCompleteCanvas->gameObject().Get()), "") << where;
-        EXPECT_EQ(PanelFindings(rock->progressBar.Get()), "") << where;
-        if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
-            std::filesystem::create_directories(keep);
-            ScreenCapture::CaptureScreenshot(
-                (std::filesystem::path(keep) / ("gem-rock-skip-" + std::to_string(static_cast<int>(zoom)) + ".png"))
-                    .string());
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectInSightUnderTheSkip(
+            [&](bool shown) { skip->SetEnabled(shown); }, *rock->rvCompleteCanvas->gameObject(), *bar,
+            brewlingRenderers, where, "gem-rock-skip-" + std::to_string(static_cast<int>(zoom))));
     }
 }
 
@@ -781,10 +794,11 @@ TEST_F(GardenBuildingRun, ACollectedTreesRewardRisesOnTheScreenClearOfItsPanels)
             tree->CollectPanels(panels);
             EXPECT_FALSE(panels.empty()) << when << ": the levelled tree's price";
             // What the tree's own model hides of its panels close up is not the reward's doing.
-            for (GameObject* panel : panels)
-                if (panel->activeInHierarchy())
-                    EXPECT_EQ(PanelFindings(panel).find("FloatingText"), std::string::npos)
-                        << when << ": " << panel->name() << ": " << PanelFindings(panel);
+            for (GameObject* panel : panels) {
+                if (!panel->activeInHierarchy()) continue;
+                EXPECT_EQ(PanelFindings(panel).find("FloatingText"), std::string::npos)
+                    << when << ": " << panel->name() << ": " << PanelFindings(panel);
+            }
             if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
                 std::filesystem::create_directories(keep);
                 ScreenCapture::CaptureScreenshot((std::filesystem::path(keep) / ("tree-reward-" +
@@ -852,6 +866,56 @@ TEST_F(GardenBuildingRun, ARepairedPortalsGemSlotsAreDrawnAndPressedAsThePortal)
         Frames(3);
     }
     EXPECT_GE(looked, 2) << "the slots were looked at on the screen";
+}
+
+
+// A building under construction where the funnel sells the skip, at the
+// nearest, the usual and the farthest zoom with the camera on the building:
+// its SKIP leaves the Brewling at work and the "BUILDING..." bar in sight,
+// each showing nearly all it shows with no SKIP drawn.
+TEST_F(GardenBuildingRun, ABuildingsConstructionSkipLeavesItsBrewlingAndProgressBarInSight) {
+    Screen::SetResolution(540, 960);
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    const int workerId = SaveABrewling();
+    ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
+    auto garden = GardenController::Find();
+    auto& funnel = const_cast<LevelFunnel&>(LevelAssets::CurrentFunnel());
+    const bool sold = funnel.finishConstructionRV;
+    funnel.finishConstructionRV = true;
+    auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
+    ASSERT_TRUE(building) << "the seed's building";
+    garden->grid.inventory.rocks(50);
+    garden->grid.inventory.wood(50);
+    auto worker = garden->AddBrewling(workerId, building->centerPosition() + Vector3(-4, 0, -4));
+    ASSERT_TRUE(worker);
+    garden->grabbedBrewling = {};
+    garden->inputState = GardenController::InputState::None;
+    worker->DropBrewling();
+    testing_support::GardenLookAt(tw, *garden, building->centerPosition());
+    Frames(40);
+    TapSite(*building);
+    ASSERT_TRUE(building->data.purchased);
+    ASSERT_TRUE(FramesUntil([&] { return building->baseData().isExecuting; }, 900)) << "a Brewling builds it";
+    ASSERT_TRUE(building->buildingCanvas && building->buildingCanvas->rvSkip && building->progressBar);
+    auto skip = building->buildingCanvas->rvSkip;
+    auto bar = building->progressBar->GetComponent<Canvas>();
+    ASSERT_TRUE(bar);
+    const auto brewlingRenderers = BodyOf(*worker);
+    ASSERT_FALSE(brewlingRenderers.empty()) << "the Brewling's body";
+    auto frames = [this](int n) { Frames(n); };
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        ZoomTo(*garden, zoom, frames);
+        // Between the building and its Brewling, as a player watching the work puts it.
+        const Vector3 brewlingAt = worker->transform()->position();
+        testing_support::GardenLookAt(tw, *garden, (building->centerPosition() + brewlingAt) * 0.5f);
+        Frames(3);
+        const std::string where = "zoom " + std::to_string(zoom);
+        ASSERT_TRUE(skip->activeInHierarchy() && bar->enabled()) << where << ": the SKIP and the bar drawn";
+        ASSERT_NO_FATAL_FAILURE(ExpectInSightUnderTheSkip(
+            [&](bool shown) { skip->SetActive(shown); }, *building->buildingCanvas->gameObject(), *bar,
+            brewlingRenderers, where, "building-skip-" + std::to_string(static_cast<int>(zoom))));
+    }
+    funnel.finishConstructionRV = sold;
 }
 
 } // namespace
