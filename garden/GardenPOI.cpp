@@ -268,6 +268,11 @@ void GardenPOI::ExecuteComplete(GardenBrewling* brewling) {
     }
 }
 
+void GardenPOI::DrawnThroughTheGardenCamera(engine::GameObject& panel) {
+    if (auto canvas = panel.GetComponent<engine::Canvas>(); canvas && !canvas->worldCamera)
+        canvas->worldCamera = engine::Camera::main();
+}
+
 namespace {
 // A copy of one of the level catalogue's world-panel templates under parent, or none.
 Ref<engine::GameObject> PanelFromCatalogue(engine::TemplateRef<> LevelAssets::*field,
@@ -277,9 +282,7 @@ Ref<engine::GameObject> PanelFromCatalogue(engine::TemplateRef<> LevelAssets::*f
     if (!tmpl) return {};
     auto copy = engine::Instantiate(*tmpl, parent);
     if (!copy) return {};
-    // A world-space panel is drawn through its camera; one without stays unseen.
-    if (auto canvas = copy->GetComponent<engine::Canvas>(); canvas && !canvas->worldCamera)
-        canvas->worldCamera = engine::Camera::main();
+    GardenPOI::DrawnThroughTheGardenCamera(*copy);
     copy->SetActive(true);
     return copy;
 }
@@ -382,12 +385,17 @@ void GardenPOI::AddToStock(int rock, int wood) {
 }
 
 void GardenPOI::FloatText(const std::string& text, engine::Vector3 position, bool scaleUp) {
-    auto c = controller();
+    FloatText(controller(), text, position, scaleUp);
+}
+
+void GardenPOI::FloatText(const Ref<GardenController>& garden, const std::string& text, engine::Vector3 position,
+                          bool scaleUp) {
     LevelAssets* assets = LevelAssets::Instance();
     FloatingText* tmpl = assets ? assets->floatingText.Get() : nullptr;
-    if (!c || !tmpl) return;
-    auto go = engine::Instantiate(*tmpl->gameObject(), position, tmpl->transform()->rotation(), c->transform());
+    if (!garden || !tmpl) return;
+    auto go = engine::Instantiate(*tmpl->gameObject(), position, tmpl->transform()->rotation(), garden->transform());
     if (!go) return;
+    DrawnThroughTheGardenCamera(*go);
     go->SetActive(true);
     if (auto t = go->GetComponent<FloatingText>()) t->SetText(text, scaleUp);
 }

@@ -233,16 +233,16 @@ void FloatingText::Start() {
     engine::Color color = text ? text->color : engine::Color(1, 1, 1, 1);
     color.a = 1;
     if (text) text->color = color;
-    auto tr = transform();
-    const Vector3 start = tr->position();
-    const Vector3 end = start + Vector3(0, 3, 0);
+    riseFrom = transform()->position();
+    riseTo = riseFrom + Vector3(0, 3, 0);
+    rising = true;
     engine::Ref<FloatingText> self(this);
     r = RoutineHelper::Lerp(
         1.5f,
-        [self, start, end, color](float t) {
+        [self, color](float t) {
             auto* ft = self.Get();
             if (!ft) return;
-            ft->transform()->SetPosition(start + (end - start) * engine::Clamp01(t));
+            ft->risen = engine::Clamp01(t);
             engine::Color c = color;
             c.a = 1 - t;
             if (ft->text) ft->text->color = c;
@@ -253,6 +253,10 @@ void FloatingText::Start() {
             ft->r = {};
             EditorActions::DestroyImmidiate(ft->gameObject());
         });
+}
+
+void FloatingText::Update() {
+    if (rising) transform()->SetPosition(riseFrom + (riseTo - riseFrom) * risen);
 }
 
 void FloatingText::OnDisable() {

@@ -80,6 +80,15 @@ public:
 
     void VisitFields(engine::FieldVisitor& v) override { v("text", text); }
     void Start() override;
+    void Update() override;
     void OnDisable() override;
     void SetText(const std::string& value, bool scaleUp);
+
+private:
+    // How far it has risen, put in place on the frame's update: whatever lays
+    // the text out later in the frame (the garden's panels) then sees it
+    // where it is drawn, not one rise step behind.
+    engine::Vector3 riseFrom{0.0f}, riseTo{0.0f};
+    float risen = 0.0f;
+    bool rising = false;
 };

@@ -235,6 +235,7 @@ void GardenPortal::UpdateMesh() {
 
 void GardenPortal::ShowGemProgress() {
     if (!gemProgress) return;
+    DrawnThroughTheGardenCamera(*gemProgress);
     gemProgress->SetActive(true);
     if (gemProgress->transform()->childCount() == 0) return;
     auto slots = gemProgress->transform()->GetChild(0);
@@ -266,6 +267,7 @@ void GardenPortal::PlayObjectiveAnim() {
 void GardenPortal::CollectPanels(std::vector<engine::GameObject*>& out) {
     GardenPOI::CollectPanels(out);
     if (upgradeRVCanvas) out.push_back(upgradeRVCanvas->gameObject().Get());
+    if (gemProgress && gemProgress->activeSelf()) out.push_back(gemProgress.Get());
 }
 
 engine::GameObject* GardenPortal::PricePanel() {

@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "engine/serial/Instantiate.h"
 #include "engine/serial/TypeRegistry.h"
 #include "garden/GardenController.h"
-#include "level/LevelAssets.h"
-#include "screens/FeedbackEffects.h"
+#include "garden/GardenPOI.h"
 
 BREW_REGISTER_COMPONENT(TreeObject)
 
@@ -27,17 +25,7 @@ void TreeObject::Respawn() {
 
 void TreeObject::Collect(int amount) {
     SetEmpty();
-    LevelAssets* assets = LevelAssets::Instance();
-    FloatingText* tmpl = assets ? assets->floatingText.Get() : nullptr;
-    auto garden = GardenController::Find();
-    if (tmpl) {
-        auto copy = engine::Instantiate(*tmpl->gameObject(), transform()->position(),
-                                        tmpl->transform()->rotation(),
-                                        garden ? garden->transform() : engine::Ref<engine::Transform>{});
-        if (copy) {
-            copy->SetActive(true);
-            if (auto text = copy->GetComponent<FloatingText>()) text->SetText("<sprite=2>" + std::to_string(amount), false);
-        }
-    }
+    GardenPOI::FloatText(GardenController::Find(), "<sprite=2>" + std::to_string(amount), transform()->position(),
+                         false);
     if (collectFX) collectFX->Play();
 }

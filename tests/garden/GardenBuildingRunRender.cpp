@@ -39,6 +39,7 @@
 #include "garden/sites/GardenGemRock.h"
 #include "garden/sites/GardenManaTree.h"
 #include "garden/sites/GardenPortal.h"
+#include "garden/sites/TreeObject.h"
 #include "garden/sites/UpgradePortalCanvas.h"
 #include "garden/GardenPanelInView.h"
 #include "level/IngredientBase.h"
@@ -47,6 +48,7 @@
 #include "level/PrizeBody.h"
 #include "screens/BrewlingElement.h"
 #include "screens/CanvasController.h"
+#include "screens/FeedbackEffects.h"
 #include "screens/ScreensTypes.h"
 #include "screens/UI_BuildingProcessReward.h"
 #include "screens/UI_ChestReward.h"
@@ -527,6 +529,49 @@ int PixelsOf(const std::vector<Color32>& with, const std::vector<Color32>& witho
     return n;
 }
 
+// What draws a garden Brewling's body.
+std::vector<Ref<Renderer>> BodyOf(GardenBrewling& brewling) {
+    return brewling.prizeBody ? brewling.prizeBody->GetComponentsInChildren<Renderer>() : std::vector<Ref<Renderer>>{};
+}
+
+// With a SKIP drawn over a site at work, the working Brewling and the
+// site's progress bar each show nearly all they show with no SKIP drawn.
+// Both read whole, and the picture is kept under `picture` when asked for.
+void ExpectInSightUnderTheSkip(const std::function<void(bool)>& showSkip, GameObject& skipPanel, Canvas& bar,
+                               const std::vector<Ref<Renderer>>& brewling, const std::string& where,
+                               const std::string& picture) {
+    const auto showBrewling = [&](bool shown) {
+        for (auto& r : brewling) r->SetEnabled(shown);
+    };
+    const auto with = DrawnFrame();
+    showBrewling(false);
+    const auto withoutBrewling = DrawnFrame();
+    showBrewling(true);
+    bar.SetEnabled(false);
+    const auto withoutBar = DrawnFrame();
+    // What shows of each with no SKIP drawn at all.
+    showSkip(false);
+    const auto noSkipWithoutBar = DrawnFrame();
+    bar.SetEnabled(true);
+    const auto noSkip = DrawnFrame();
+    showBrewling(false);
+    const auto noSkipWithoutBrewling = DrawnFrame();
+    showBrewling(true);
+    showSkip(true);
+    const int brewlingWhole = PixelsOf(noSkip, noSkipWithoutBrewling);
+    const int barWhole = PixelsOf(noSkip, noSkipWithoutBar);
+    ASSERT_GT(brewlingWhole, 100) << where << ": the Brewling is on the screen";
+    ASSERT_GT(barWhole, 100) << where << ": the bar is on the screen";
+    EXPECT_GE(PixelsOf(with, withoutBrewling), 0.9 * brewlingWhole) << where << ": the Brewling shows";
+    EXPECT_GE(PixelsOf(with, withoutBar), 0.9 * barWhole) << where << ": the progress bar shows";
+    EXPECT_EQ(PanelFindings(&skipPanel), "") << where;
+    EXPECT_EQ(PanelFindings(bar.gameObject().Get()), "") << where;
+    if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+        std::filesystem::create_directories(keep);
+        ScreenCapture::CaptureScreenshot((std::filesystem::path(keep) / (picture + ".png")).string());
+    }
+}
+
 // A gem rock mined by a Brewling, at the nearest, the usual and the farthest
 // zoom with the camera on the rock as a focus puts it: its SKIP leaves the
 // working Brewling and the "CLEARING..." bar over the rock in sight, each
@@ -561,12 +606,8 @@ TEST_F(GardenBuildingRun, AMinedGemRocksSkipLeavesItsBrewlingAndProgressBarInSig
     auto skip = rock->rvCompleteCanvas->canvas;
     auto bar = rock->progressBar->GetComponent<Canvas>();
     ASSERT_TRUE(skip && bar);
-    auto brewlingRenderers = worker->prizeBody ? worker->prizeBody->GetComponentsInChildren<Renderer>()
-                                               : std::vector<Ref<Renderer>>{};
+    const auto brewlingRenderers = BodyOf(*worker);
     ASSERT_FALSE(brewlingRenderers.empty()) << "the Brewling's body";
-    const auto showBrewling = [&](bool shown) {
-        for (auto& r : brewlingRenderers) r->SetEnabled(shown);
-    };
     auto frames = [this](int n) { Frames(n); };
     for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
         ZoomTo(*garden, zoom, frames);
@@ -574,35 +615,9 @@ TEST_F(GardenBuildingRun, AMinedGemRocksSkipLeavesItsBrewlingAndProgressBarInSig
         Frames(3);
         const std::string where = "zoom " + std::to_string(zoom);
         ASSERT_TRUE(skip->enabled() && bar->enabled()) << where << ": both panels drawn";
-        const auto with = DrawnFrame();
-        showBrewling(false);
-        const auto withoutBrewling = DrawnFrame();
-        showBrewling(true);
-        bar->SetEnabled(false);
-        const auto withoutBar = DrawnFrame();
-        // What shows of each with no SKIP drawn at all.
-        skip->SetEnabled(false);
-        const auto noSkipWithoutBar = DrawnFrame();
-        bar->SetEnabled(true);
-        const auto noSkip = DrawnFrame();
-        showBrewling(false);
-        const auto noSkipWithoutBrewling = DrawnFrame();
-        showBrewling(true);
-        skip->SetEnabled(true);
-        const int brewlingWhole = PixelsOf(noSkip, noSkipWithoutBrewling);
-        const int barWhole = PixelsOf(noSkip, noSkipWithoutBar);
-        ASSERT_GT(brewlingWhole, 100) << where << ": the Brewling is on the screen";
-        ASSERT_GT(barWhole, 100) << where << ": the bar is on the screen";
-        EXPECT_GE(PixelsOf(with, withoutBrewling), 0.9 * brewlingWhole) << where << ": the Brewling shows";
-        EXPECT_GE(PixelsOf(with, withoutBar), 0.9 * barWhole) << where << ": the progress bar shows";
-        EXPECT_EQ(PanelFindings(rock->rvCompleteCanvas->gameObject().Get()), "") << where;
-        EXPECT_EQ(PanelFindings(rock->progressBar.Get()), "") << where;
-        if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
-            std::filesystem::create_directories(keep);
-            ScreenCapture::CaptureScreenshot(
-                (std::filesystem::path(keep) / ("gem-rock-skip-" + std::to_string(static_cast<int>(zoom)) + ".png"))
-                    .string());
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectInSightUnderTheSkip(
+            [&](bool shown) { skip->SetEnabled(shown); }, *rock->rvCompleteCanvas->gameObject(), *bar,
+            brewlingRenderers, where, "gem-rock-skip-" + std::to_string(static_cast<int>(zoom))));
     }
 }
 
@@ -722,6 +737,185 @@ TEST_F(GardenBuildingRun, TheGardensHintLiesClearOfEveryButtonAndUnderThePopups)
     chest->QueueReward({{"Butterfly"}}, {}, 0);
     Frames(90); // opened, and its prize shown with the collect and main menu buttons
     checkPopup("ChestReward");
+}
+
+
+// How many pixels of a world canvas show on the screen as it stands.
+int InkOf(Canvas& canvas) {
+    const auto with = DrawnFrame();
+    canvas.SetEnabled(false);
+    const auto without = DrawnFrame();
+    canvas.SetEnabled(true);
+    return PixelsOf(with, without);
+}
+
+// A ripe mana tree collected, at the nearest, the usual and the
+// farthest zoom: its "+N" crystals rise drawn over it while the levelled
+// tree's price and buy button come up beside them, the reward readable and
+// covering none of the tree's buttons.
+TEST_F(GardenBuildingRun, ACollectedTreesRewardRisesOnTheScreenClearOfItsPanels) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto garden = GardenController::Find();
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    auto frames = [this](int n) { Frames(n); };
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        const std::string where = "zoom " + std::to_string(zoom);
+        ZoomTo(*garden, zoom, frames);
+        testing_support::GardenLookAt(tw, *garden, tree->centerPosition());
+        Frames(3);
+        if (zoom == GardenController::kMinZoom) {
+            // Ripe and collected as its tap does; from then on the levelled
+            // tree shows its price, and its model pays a crop again.
+            tree->ProcessComplete();
+            ASSERT_TRUE(tree->clickClaim) << where << ": ripe";
+            const int crystals = PlayerData::ManaCrystals();
+            tree->ClaimReward();
+            ASSERT_GT(PlayerData::ManaCrystals(), crystals) << where << ": collected";
+        } else {
+            ASSERT_TRUE(tree->Model());
+            tree->Model()->Collect(25);
+        }
+        auto texts = World::Get().FindObjectsOfType<FloatingText>();
+        ASSERT_EQ(texts.size(), 1u) << where << ": the reward rises";
+        Ref<FloatingText> reward = texts.front();
+        auto canvas = reward->GetComponent<Canvas>();
+        ASSERT_TRUE(canvas);
+        for (int at : {10, 40}) { // a moment after the tap, and risen most of its way
+            Frames(at == 10 ? 8 : 30);
+            ASSERT_TRUE(reward) << where;
+            const std::string when = where + ", frame " + std::to_string(at);
+            ASSERT_TRUE(canvas->enabled()) << when << ": drawn while the tree is on the screen";
+            EXPECT_GT(InkOf(*canvas), 40) << when << ": the reward's ink on the screen";
+            EXPECT_EQ(PanelFindings(reward->gameObject().Get()), "") << when << ": the reward";
+            std::vector<GameObject*> panels;
+            tree->CollectPanels(panels);
+            EXPECT_FALSE(panels.empty()) << when << ": the levelled tree's price";
+            // What the tree's own model hides of its panels close up is not the reward's doing.
+            for (GameObject* panel : panels) {
+                if (!panel->activeInHierarchy()) continue;
+                EXPECT_EQ(PanelFindings(panel).find("FloatingText"), std::string::npos)
+                    << when << ": " << panel->name() << ": " << PanelFindings(panel);
+            }
+            if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+                std::filesystem::create_directories(keep);
+                ScreenCapture::CaptureScreenshot((std::filesystem::path(keep) / ("tree-reward-" +
+                    std::to_string(static_cast<int>(zoom)) + "-" + std::to_string(at) + ".png")).string());
+            }
+        }
+        Frames(90); // risen and gone
+        EXPECT_TRUE(World::Get().FindObjectsOfType<FloatingText>().empty()) << where;
+    }
+}
+
+
+// The repaired portal, at the nearest, the usual and the farthest zoom: its
+// gem slots above it are drawn on the screen and readable, and a press on
+// them is a press on the portal.
+TEST_F(GardenBuildingRun, ARepairedPortalsGemSlotsAreDrawnAndPressedAsThePortal) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto garden = GardenController::Find();
+    auto portals = World::Get().FindObjectsOfType<GardenPortal>();
+    ASSERT_FALSE(portals.empty()) << "the seed's portal";
+    Ref<GardenPortal> portal = portals.front();
+    portal->data.purchased = true; // repaired, as a paid repair leaves it
+    portal->UpdateMesh();
+    ASSERT_TRUE(portal->gemProgress && portal->gemProgress->activeInHierarchy());
+    auto canvas = portal->gemProgress->GetComponent<Canvas>();
+    ASSERT_TRUE(canvas);
+    auto frames = [this](int n) { Frames(n); };
+    int looked = 0;
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        const std::string where = "zoom " + std::to_string(zoom);
+        ZoomTo(*garden, zoom, frames);
+        testing_support::GardenLookAt(tw, *garden, portal->centerPosition() + Vector3(0, 0, 2));
+        Frames(3);
+        auto inView = portal->gemProgress->GetComponent<GardenPanelInView>();
+        ASSERT_TRUE(inView);
+        if (!testing_support::PanelPlaceOnScreen(inView->place())) {
+            EXPECT_FALSE(canvas->enabled()) << where << ": hidden with its place off the screen";
+            continue;
+        }
+        ++looked;
+        ASSERT_TRUE(canvas->enabled()) << where << ": drawn while the portal is on the screen";
+        EXPECT_GT(InkOf(*canvas), 100) << where << ": the slots' ink on the screen";
+        EXPECT_EQ(PanelFindings(portal->gemProgress.Get()), "") << where;
+        if (const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES"); keep && *keep) {
+            std::filesystem::create_directories(keep);
+            ScreenCapture::CaptureScreenshot(
+                (std::filesystem::path(keep) / ("portal-gems-" + std::to_string(static_cast<int>(zoom)) + ".png"))
+                    .string());
+        }
+        // The middle slot pressed: the press takes the portal.
+        auto slot = portal->gemProgress->transform()->GetChild(0)->GetChild(1);
+        ASSERT_TRUE(slot);
+        const Rect r = RectTransformUtility::ScreenRect(slot->gameObject()->GetComponent<RectTransform>().Get(),
+                                                        Camera::main().Get());
+        const Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
+        FramesUntil([&] { return Time::time() - garden->lastFocusTime > 0.55f; }, 60);
+        Input::QueueMouseButton(0, true, at);
+        Frames(1);
+        EXPECT_EQ(garden->touchedPOI.Get(), static_cast<GardenPOI*>(portal.Get())) << where << ": the press took the portal";
+        garden->touchedPOI = {};
+        garden->inputState = GardenController::InputState::None; // let go without a tap: only the press is looked at
+        Input::QueueMouseButton(0, false, at);
+        Frames(3);
+    }
+    EXPECT_GE(looked, 2) << "the slots were looked at on the screen";
+}
+
+
+// A building under construction where the funnel sells the skip, at the
+// nearest, the usual and the farthest zoom with the camera on the building:
+// its SKIP leaves the Brewling at work and the "BUILDING..." bar in sight,
+// each showing nearly all it shows with no SKIP drawn.
+TEST_F(GardenBuildingRun, ABuildingsConstructionSkipLeavesItsBrewlingAndProgressBarInSight) {
+    Screen::SetResolution(540, 960);
+    ASSERT_NO_FATAL_FAILURE(StartTheGame());
+    const int workerId = SaveABrewling();
+    ASSERT_NO_FATAL_FAILURE(OpenTheGarden());
+    auto garden = GardenController::Find();
+    auto& funnel = const_cast<LevelFunnel&>(LevelAssets::CurrentFunnel());
+    const bool sold = funnel.finishConstructionRV;
+    funnel.finishConstructionRV = true;
+    auto building = Ref<GardenBuilding>(dynamic_cast<GardenBuilding*>(garden->GetGardenPOI({3, 4}).Get()));
+    ASSERT_TRUE(building) << "the seed's building";
+    garden->grid.inventory.rocks(50);
+    garden->grid.inventory.wood(50);
+    auto worker = garden->AddBrewling(workerId, building->centerPosition() + Vector3(-4, 0, -4));
+    ASSERT_TRUE(worker);
+    garden->grabbedBrewling = {};
+    garden->inputState = GardenController::InputState::None;
+    worker->DropBrewling();
+    testing_support::GardenLookAt(tw, *garden, building->centerPosition());
+    Frames(40);
+    TapSite(*building);
+    ASSERT_TRUE(building->data.purchased);
+    ASSERT_TRUE(FramesUntil([&] { return building->baseData().isExecuting; }, 900)) << "a Brewling builds it";
+    ASSERT_TRUE(building->buildingCanvas && building->buildingCanvas->rvSkip && building->progressBar);
+    auto skip = building->buildingCanvas->rvSkip;
+    auto bar = building->progressBar->GetComponent<Canvas>();
+    ASSERT_TRUE(bar);
+    const auto brewlingRenderers = BodyOf(*worker);
+    ASSERT_FALSE(brewlingRenderers.empty()) << "the Brewling's body";
+    auto frames = [this](int n) { Frames(n); };
+    for (float zoom : {GardenController::kMinZoom, 18.0f, GardenController::kMaxZoom}) {
+        ZoomTo(*garden, zoom, frames);
+        // Between the building and its Brewling, as a player watching the work puts it.
+        const Vector3 brewlingAt = worker->transform()->position();
+        testing_support::GardenLookAt(tw, *garden, (building->centerPosition() + brewlingAt) * 0.5f);
+        Frames(3);
+        const std::string where = "zoom " + std::to_string(zoom);
+        ASSERT_TRUE(skip->activeInHierarchy() && bar->enabled()) << where << ": the SKIP and the bar drawn";
+        ASSERT_NO_FATAL_FAILURE(ExpectInSightUnderTheSkip(
+            [&](bool shown) { skip->SetActive(shown); }, *building->buildingCanvas->gameObject(), *bar,
+            brewlingRenderers, where, "building-skip-" + std::to_string(static_cast<int>(zoom))));
+    }
+    funnel.finishConstructionRV = sold;
 }
 
 } // namespace

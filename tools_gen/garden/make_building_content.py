@@ -52,8 +52,10 @@ def bubble():
         label("Text", "Ready again in:\n00:00", 28, rect((0, 0), (1, 1)), "#FFFFFF", sprites=False),
     ], "#2B2140CC", size=(300, 120))
     skip = part("Skip", [
-        label("Caption", "SKIP \u25B6", 36, rect((0, 0), (1, 1)), "#FFFFFF", sprites=False),
-    ], "#7B61FF", size=(220, 90), lift=-60)  # under the construction's progress bar, not over it
+        label("Caption", "SKIP \u25B6", 30, rect((0, 0), (1, 1)), "#FFFFFF", sprites=False),
+    # Above the construction's progress bar, and small: under it, grown with
+    # the zoom, it sank over the building and the Brewling at work there.
+    ], "#7B61FF", size=(170, 64), lift=LIFT)
     p = ""
     return {"name": "BuildingCanvas", "scale": PANEL_SCALE, "transform": rect(size=(320, 360)),
             "components": content.site_panel_canvas() + [

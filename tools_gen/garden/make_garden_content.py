@@ -205,9 +205,13 @@ def tap_label():
 
 
 def floating_text():
-    return {"name": "FloatingText", "scale": PANEL_SCALE, "transform": rect(size=(300, 160)),
-            "components": [{"class": "Canvas", "renderMode": 2, "drawOverScene": True},
-                           {"class": "FloatingText", "text": {"ref": "Text", "component": "Text"}}],
+    # Sized and laid out as the site panels are, after them (its lower
+    # order): as it rises it keeps clear of their buttons and is never hidden
+    # under them. Its box holds two lines of reward, no more, so the room it
+    # asks for is what it shows.
+    return {"name": "FloatingText", "scale": PANEL_SCALE, "transform": rect(size=(220, 110)),
+            "components": site_panel_canvas(order=-1) +
+                          [{"class": "FloatingText", "text": {"ref": "Text", "component": "Text"}}],
             "children": [label("Text", "", 44, rect((0, 0), (1, 1)), "#FFF3C4")]}
 
 
@@ -316,7 +320,9 @@ def gem_progress():
                   "children": [label("Label", "READY!", 56, rect((0, 0), (1, 1)), "#FFE08A", sprites=False)]})
     return {"name": "GemProgress", "position": [PORTAL_CENTRE[0], 5.2, PORTAL_CENTRE[2]], "scale": PANEL_SCALE,
             "transform": rect(size=(400, 200)), "rotation": [45, 0, 0],
-            "components": [{"class": "Canvas", "renderMode": 2, "drawOverScene": True}],
+            # Kept in the free view and clear of the other panels, at the size
+            # of the portal it stands over rather than the labels' zoom size.
+            "components": [{"class": "Canvas", "renderMode": 2, "drawOverScene": True}, {"class": "GardenPanelInView"}],
             "children": [{"name": "Slots", "transform": rect((0, 0), (1, 1)), "children": slots}]}
 
 
