@@ -378,10 +378,10 @@ void GardenBuilding::OnMultiCellExecuteDone(Cell cell) {
     data.constructed = true;
     DeleteBluePrintParts();
     CreateBuildingMesh();
-    engine::Log::Info("Multicell execute " + CellText(cell));
+    engine::Log::Error("Multicell execute " + CellText(cell));
     for (auto& site : GetMultiCells())
         if (site) site->baseData().isExecuteCompleted = true;
-    engine::Log::Info("Multicell execute complete!!"); // a finished construction, no fault
+    engine::Log::Error("Multicell execute complete!!");
     RemoveArrow();
     if (buildingCanvas) buildingCanvas->Hide();
 }

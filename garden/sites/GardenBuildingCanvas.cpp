@@ -34,7 +34,7 @@ std::string GardenBuildingCanvas::FormatCountdown(engine::TimeSpan remaining) {
 
 void GardenBuildingCanvas::ShowSkipExecute() {
     Hide();
-    engine::Log::Info("ShowSkipExecute"); // normal play: the construction has started or resumed
+    engine::Log::Error("ShowSkipExecute");
     Show(tapToCollectPivot, false);
     // Offered only where the funnel sells the skip: a tap on it is a tap on the
     // building, which asks for the video.

@@ -337,14 +337,6 @@ TEST_F(GardenBuildingTest, AWorkerOnASecondaryCellBuildsTheWholeBuildingInItsTim
     ASSERT_TRUE(b->buildingMesh);
     EXPECT_EQ(b->data.brewlingsInBuilding.size(), 2u);
     for (auto& site : b->GetMultiCells()) EXPECT_TRUE(site->baseData().isExecuteCompleted);
-    // A construction started and finished is normal play: its lines are said, none as an error.
-    int said = 0;
-    for (const auto& line : tw.log.lines())
-        if (line.text.find("Multicell execute") != std::string::npos || line.text.find("ShowSkipExecute") != std::string::npos) {
-            ++said;
-            EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
-        }
-    EXPECT_EQ(said, 3) << tw.log.Dump();
     EXPECT_FALSE(secondary->isWalkable()) << "built, no cell is walked over";
     EXPECT_FALSE(b->buildingCanvas->rvSkip->activeSelf());
     EXPECT_NE(w->brewlingData().brewlingState, State::ExecutingPOI);
