@@ -30,3 +30,10 @@ void GardenUIScaler::OnDisable() {
 }
 
 void GardenUIScaler::GUIScaled(float ns) { transform()->SetLocalScale(scale * (2.0f * ns + 0.5f)); }
+
+void GardenUIScaler::Enlarge(float by) {
+    // Its own size and the size it shows now both grow, whether or not it has
+    // taken its own size yet: it takes that from what it shows.
+    scale *= by;
+    transform()->SetLocalScale(transform()->localScale() * by);
+}

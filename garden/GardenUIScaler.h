@@ -16,6 +16,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void GUIScaled(float ns);
+    // Makes the label `by` times its own size, now and at every later zoom.
+    void Enlarge(float by);
 
 private:
     engine::Event<float>::Handle listener = 0;

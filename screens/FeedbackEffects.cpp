@@ -12,6 +12,7 @@
 #include "engine/serial/TypeRegistry.h"
 #include "framework/EditorActions.h"
 #include "framework/RoutineHelper.h"
+#include "garden/GardenUIScaler.h"
 
 BREW_REGISTER_COMPONENT(FlashEffect)
 BREW_REGISTER_COMPONENT(ScaleEffect)
@@ -268,6 +269,9 @@ void FloatingText::SetText(const std::string& value, bool scaleUp) {
     if (!text) text = GetComponentInChildren<engine::Text>(true);
     if (text) text->SetText(value);
     if (!scaleUp) return;
-    transform()->SetLocalScale(transform()->localScale() * 2.5f);
+    // A text that follows the garden's zoom is enlarged in the size the zoom
+    // scales, so a zoom during its rise keeps it enlarged.
+    if (auto scaler = GetComponent<GardenUIScaler>()) scaler->Enlarge(2.5f);
+    else transform()->SetLocalScale(transform()->localScale() * 2.5f);
     if (auto animator = GetComponentInChildren<engine::Animator>(true)) animator->SetEnabled(false);
 }

@@ -14,6 +14,7 @@
 #include "tests/garden/GardenTreasureSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "garden/GardenUIScaler.h"
 
 using namespace treasure_test;
 
@@ -100,6 +101,39 @@ TEST_F(GardenTreasureTest, AVideoChestPaysAHundredOnlyWhenTheVideoIsWatched) {
         EXPECT_FALSE(PlayerData::IsIngredientUnlocked("Loot0"));
         if (k.stays) garden->RemoveGardenPOI({4, 4});
         tw.Step();
+    }
+}
+
+// A watched video chest's crystals rise two and a half times the size of a
+// plain reward, and stay so while the player zooms out and back in during
+// their rise: the zoom resizes them as it does every garden label.
+TEST_F(GardenTreasureTest, AVideoChestsEnlargedRewardKeepsItsSizeThroughAZoom) {
+    floatText->AddComponent<GardenUIScaler>(); // as on the game's own reward text
+    // The garden reads the zoom only with a camera to look through.
+    auto camObject = engine::GameObject::Create("GardenCamera");
+    garden->cam = camObject->AddComponent<engine::Camera>();
+    garden->currentZoom = 18.0f;
+    garden->wantedCamOffset = garden->camOffset = glm::normalize(engine::Vector3(0, 1, -1)) * 18.0f;
+    tw.Step(2);
+    const engine::Vector3 own = floatText->transform()->localScale();
+    // The size of a reward label at the zoom shown now.
+    const auto atZoom = [&] { return own.x * (2.0f * garden->currentZoomNormalized() + 0.5f); };
+
+    auto chest = DugChest({4, 4}, true);
+    engine::Publisher::Get().ScriptRewardedResult(true);
+    chest->TapAction();
+    tw.Step(3);
+    auto texts = garden->GetComponentsInChildren<FloatingText>();
+    ASSERT_EQ(texts.size(), 1u);
+    Ref<FloatingText> reward = texts[0];
+    EXPECT_NEAR(reward->transform()->localScale().x, 2.5f * atZoom(), 1e-3f) << "before the zoom";
+    for (float zoom : {GardenController::kMaxZoom, GardenController::kMinZoom}) {
+        const float before = atZoom();
+        garden->currentZoom = zoom;
+        tw.Step(20);
+        ASSERT_TRUE(reward) << "zoom " << zoom << ": still rising";
+        ASSERT_GT(std::abs(atZoom() - before), 0.1f) << "zoom " << zoom << ": the labels were resized";
+        EXPECT_NEAR(reward->transform()->localScale().x, 2.5f * atZoom(), 1e-3f) << "zoom " << zoom;
     }
 }
 
