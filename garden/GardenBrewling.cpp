@@ -71,7 +71,7 @@ void GardenBrewling::VisitFields(engine::FieldVisitor& v) {
 void GardenBrewling::Awake() {
     rb = GetComponent<engine::Rigidbody>();
     // The bar is drawn in the world through the camera that shows the garden.
-    if (staminaBarCanvas && !staminaBarCanvas->worldCamera) staminaBarCanvas->worldCamera = engine::Camera::main();
+    if (staminaBarCanvas) staminaBarCanvas->UseMainCameraIfNone();
 }
 
 Ref<GardenController> GardenBrewling::controller() {

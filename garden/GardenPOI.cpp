@@ -269,8 +269,7 @@ void GardenPOI::ExecuteComplete(GardenBrewling* brewling) {
 }
 
 void GardenPOI::DrawnThroughTheGardenCamera(engine::GameObject& panel) {
-    if (auto canvas = panel.GetComponent<engine::Canvas>(); canvas && !canvas->worldCamera)
-        canvas->worldCamera = engine::Camera::main();
+    if (auto canvas = panel.GetComponent<engine::Canvas>()) canvas->UseMainCameraIfNone();
 }
 
 namespace {

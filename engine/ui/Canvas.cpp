@@ -277,6 +277,10 @@ Canvas* Canvas::rootCanvas() const {
         if (auto c = t->owner()->GetComponent<Canvas>(); c && c->enabled()) found = c.Get();
     return found;
 }
+
+void Canvas::UseMainCameraIfNone() {
+    if (!worldCamera) worldCamera = Camera::main();
+}
 bool Canvas::isRootCanvas() const {
     return rootCanvas() == this;
 }

@@ -26,6 +26,10 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     // The camera of a screen-space-camera or world-space canvas (may be empty).
     Ref<Camera> worldCamera;
+    // A world-space canvas copied from a template knows no camera: drawn
+    // through the one that shows the scene, it is seen; with none it stays
+    // unseen. A camera already set is kept.
+    void UseMainCameraIfNone();
     float planeDistance = 100.0f;
     // A world-space canvas drawn over the scene its camera drew rather than
     // into its depth: a label that must read over the models around it.
