@@ -1,5 +1,6 @@
 #include "level/Cauldron.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/fx/ParticleSystem.h"
@@ -17,6 +18,8 @@ void Cauldron::VisitFields(engine::FieldVisitor& v) {
     v("wandTapHeight", wandTapHeight);
     v("wandTapCurveHeight", wandTapCurveHeight);
     v("ingredientOverCauldronY", ingredientOverCauldronY);
+    v("mouthHeight", mouthHeight);
+    v("mouthRadius", mouthRadius);
     v("smoke", smoke);
     v("cauldronLight", cauldronLight);
     v("crystal", crystal);
@@ -32,6 +35,20 @@ void Cauldron::Awake() {
 
 float Cauldron::tapY() const {
     return transform()->position().y + wandTapHeight;
+}
+
+bool Cauldron::SeenOverMouth(const engine::Ray& sight) const {
+    auto t = transform();
+    const engine::Vector3 centre = t->TransformPoint(engine::Vector3(0, mouthHeight, 0));
+    const engine::Vector3 scale = t->lossyScale();
+    const float radius = mouthRadius * std::max(std::fabs(scale.x), std::fabs(scale.z));
+    // Only from above: a line rising to the mouth's plane sees the pot's side, not into it.
+    if (sight.direction.y > -1e-6f) return false;
+    const float along = (centre.y - sight.origin.y) / sight.direction.y;
+    if (along < 0) return false;
+    const engine::Vector3 at = sight.GetPoint(along);
+    const float dx = at.x - centre.x, dz = at.z - centre.z;
+    return dx * dx + dz * dz < radius * radius;
 }
 
 float Cauldron::GetTapY(float x) const {

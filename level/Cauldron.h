@@ -3,6 +3,7 @@
 // ingredients hover, its charge crystal and glow, its light and its smoke.
 #include "engine/core/GameObject.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/MathTypes.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
@@ -15,6 +16,10 @@ public:
     float wandTapCurveHeight = 5;
     // World height at which ingredients hover over the cauldron.
     float ingredientOverCauldronY = 9;
+    // The open mouth, in the cauldron's own space: the rim's height over its foot and how far out the rim
+    // reaches (what lands on the rim is turned back in).
+    float mouthHeight = 6.6f;
+    float mouthRadius = 3.75f;
     engine::Ref<engine::GameObject> smoke;
     engine::Ref<engine::Light> cauldronLight;
     engine::Ref<engine::Renderer> crystal;
@@ -26,6 +31,9 @@ public:
     void Awake() override;
 
     float tapY() const;
+    // Whether a sight line (a ray from the eye) passes through the open mouth: it comes down onto the
+    // mouth's plane inside the rim. What is drawn anywhere along such a line shows over the mouth.
+    bool SeenOverMouth(const engine::Ray& sight) const;
     // x: the wand's offset from the centre, -1 to 1.
     float GetTapY(float x) const;
     void UpdateGlow(float progress);

@@ -17,7 +17,6 @@
 #include "level/Level.h"
 #include "minigames/Liquid.h"
 #include "minigames/MinigameSupport.h"
-#include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
 #include "minigames/Ripples.h"
 #include "minigames/WaterBouancy.h"
@@ -76,8 +75,7 @@ void DropIngredient::GrabIngredient(std::function<void()> release, std::function
 void DropIngredient::Update() {
     if (pickedUp && engine::Input::GetMouseButtonUp(0)) {
         pickedUp = false;
-        const engine::Vector3 o = OffsetFromLiquid(rb ? rb->position() : transform()->position());
-        if (engine::Magnitude(o) < kDropRadius)
+        if (ShowsOverTheMouth())
             DropIn();
         else
             SnapBack();
@@ -86,6 +84,21 @@ void DropIngredient::Update() {
         if (HeldUnderFinger(at)) wantedPosition = at;
     }
     if (rb) rb->MovePosition(engine::Lerp(rb->position(), wantedPosition, 0.5f));
+}
+
+bool DropIngredient::ShowsOverTheMouth() const {
+    const engine::Vector3 body = rb ? rb->position() : transform()->position();
+    auto level = Level::current;
+    auto cauldron = level ? level->cauldron : engine::Ref<Cauldron>();
+    auto camera = engine::Camera::main();
+    // Without a pot to aim at, the liquid's own disc round its centre.
+    if (!cauldron || !camera) return engine::Magnitude(OffsetFromLiquid(body)) < kDropRadius;
+    // The carried body hangs on the finger's ray but lags it by a frame or two: either seen over the mouth
+    // is what the player aimed at. One hanging straight over the mouth (drawn just above the pot) falls in.
+    const engine::Vector3 drawn = camera->WorldToScreenPoint(body);
+    return cauldron->SeenOverMouth(camera->ScreenPointToRay(engine::Vector3(drawn.x, drawn.y, 0))) ||
+           cauldron->SeenOverMouth(camera->ScreenPointToRay(engine::Input::mousePosition())) ||
+           cauldron->SeenOverMouth(engine::Ray(body, engine::Vector3(0, -1, 0)));
 }
 
 bool DropIngredient::HeldUnderFinger(engine::Vector3& at) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The simplest minigame: the player carries the ingredient over the cauldron
-// and lets go. Released near the liquid's centre it falls in, floats, spins
+// and lets go. Released where it shows over the pot's mouth it falls in, floats, spins
 // and drifts to the middle, and counts as added; released elsewhere it snaps
 // back into its tray slot and may be taken again.
 #include <vector>
@@ -13,7 +13,7 @@ class WaterBouancy;
 
 class DropIngredient : public IngredientBase {
 public:
-    // A release closer than this to the liquid's centre (horizontally) drops the ingredient in.
+    // Without a cauldron, a release closer than this to the liquid's centre (horizontally) drops it in.
     static constexpr float kDropRadius = 5;
     // Where a carried ingredient may go on the table.
     static constexpr float kMinX = -4, kMaxX = 4, kMinZ = -7, kMaxZ = 4.5f;
@@ -34,6 +34,9 @@ public:
     void GrabIngredient(std::function<void()> onRelease, std::function<void()> onComplete) override;
 
     bool isPickedUp() const { return pickedUp; }
+    // Whether a release now drops it in: the carried ingredient, as drawn, or the finger shows over the
+    // cauldron's open mouth, or the ingredient hangs straight over it.
+    bool ShowsOverTheMouth() const;
 
 protected:
     bool pickedUp = false;

@@ -65,31 +65,43 @@ protected:
 
 } // namespace
 
-TEST_F(DropIngredientTest, AReleaseIsADropOnlyStrictlyInsideTheRadius) {
+// Let go where it shows over the cauldron's mouth (the camera looks straight down here), it drops in;
+// beyond the rim it goes back. A level without a cauldron takes the liquid's disc, strictly inside.
+TEST_F(DropIngredientTest, AReleaseIsADropWhereItShowsOverTheMouth) {
     struct Row {
-        float distance;
+        bool withCauldron;
+        float out; // with the cauldron: rim radii from its axis on the mouth's plane; without: units
         bool dropped;
     };
-    for (const Row row : {Row{0, true}, Row{4.99f, true}, Row{5, false}, Row{7, false}}) {
+    for (const Row row : {Row{true, 0, true}, Row{true, 0.95f, true}, Row{true, 1.1f, false}, Row{true, 2, false},
+                          Row{false, 4.99f, true}, Row{false, 5, false}, Row{false, 7, false}}) {
+        SCOPED_TRACE(std::string(row.withCauldron ? "over the mouth, rim radii out: " : "no cauldron, units out: ") +
+                     std::to_string(row.out));
         MoveSpoon::ClearRegistry();
         released = completed = 0;
+        scene.level->cauldron = row.withCauldron ? cauldron : Ref<Cauldron>();
         auto ingredient = Ingredient();
         Grab(*ingredient);
         ASSERT_TRUE(ingredient->isPickedUp());
         EXPECT_FALSE(ingredient->showProgressBar());
         // The finger holds it on its own ray at the drop height: pointing at that point holds it there.
-        const Vector3 over(row.distance * 0.6f, 9, row.distance * 0.8f);
+        const float eye = scene.cam->transform()->position().y, drop = cauldron->ingredientOverCauldronY;
+        const float out = row.withCauldron
+                              ? row.out * cauldron->mouthRadius * (eye - drop) / (eye - cauldron->mouthHeight)
+                              : row.out;
+        const Vector3 over(out * 0.6f, drop, out * 0.8f);
         scene.MoveTo(over, 30);
         scene.Release(over);
-        EXPECT_FALSE(ingredient->isPickedUp()) << row.distance;
+        EXPECT_FALSE(ingredient->isPickedUp());
         const bool registered = !MoveSpoon::objectsInCauldron.empty();
-        EXPECT_EQ(registered, row.dropped) << row.distance;
-        EXPECT_EQ(ingredient->bouancy->enabled(), row.dropped) << row.distance;
+        EXPECT_EQ(registered, row.dropped);
+        EXPECT_EQ(ingredient->bouancy->enabled(), row.dropped);
         scene.tw.Step(60);
-        EXPECT_EQ(completed, row.dropped ? 1 : 0) << "added a second after the drop; " << row.distance;
-        EXPECT_EQ(released, row.dropped ? 0 : 1) << "handed back to the tray; " << row.distance;
+        EXPECT_EQ(completed, row.dropped ? 1 : 0) << "added a second after the drop";
+        EXPECT_EQ(released, row.dropped ? 0 : 1) << "handed back to the tray";
         ingredient->gameObject()->SetActive(false);
     }
+    scene.level->cauldron = cauldron;
 }
 
 TEST_F(DropIngredientTest, ACarriedIngredientRisesAndStaysOnTheTable) {

@@ -514,7 +514,9 @@ def meshes():
         props, prop_fields = level_scene.cauldron_props()
         write("Models/Cauldrons/Cauldron_%d" % i, {"name": "Cauldron_%d" % i,
                                                     "components": [dict({"class": "Cauldron", "waterMin": wand_models.WATER_MIN,
-                                                                 "waterMax": wand_models.WATER_MAX}, **prop_fields)],
+                                                                 "waterMax": wand_models.WATER_MAX,
+                                                                 "mouthRadius": wand_models.MOUTH[0],
+                                                                 "mouthHeight": wand_models.MOUTH[1]}, **prop_fields)],
                                                     "children": [wand_models.cauldron_model_node(i)] + props})
         write("Models/Wands/Wand_%d" % i, wand_models.wand_template(i))
         cauldrons.append("Models/Cauldrons/Cauldron_%d" % i)

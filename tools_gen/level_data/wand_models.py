@@ -31,6 +31,9 @@ TIP_Z = 3.4
 # The cauldron's water bounds: a brew that starts here also shows over the rim in the stirring shot.
 WATER_MIN = 2.0
 WATER_MAX = 6.0
+# The open mouth: the rim's outer edge at its top (radius, height). Whatever shows over it drops in, and the
+# inside's lip turns back in what lands on the rim.
+MOUTH = (3.75, 6.6)
 
 
 def _rgb(hex_colour, a=1.0):
@@ -94,7 +97,7 @@ def _cauldron_mesh(level):
     # Outside wall, rim and inside wall in one profile, bottom to top and back down inside.
     m.lathe([(0.0, 0.3), (2.4, 0.3), (3.4, 1.2), (3.9, 3.0), (3.7, 5.2), (3.4, 6.2)], segments=32,
             color=_rgb(body), cap_ends=False)
-    m.lathe([(3.4, 6.2), (3.7, 6.35), (3.75, 6.6), (3.35, 6.6), (3.15, 6.3)], segments=32, color=_rgb(rim),
+    m.lathe([(3.4, 6.2), (3.7, 6.35), MOUTH, (3.35, MOUTH[1]), (3.15, 6.3)], segments=32, color=_rgb(rim),
             cap_ends=False)
     m.lathe([(3.15, 6.3), (3.3, 4.0), (2.9, 1.2), (0.0, 0.5)], segments=32, color=_rgb(body), cap_ends=False)
     for i in range(3):
