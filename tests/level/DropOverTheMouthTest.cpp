@@ -2,7 +2,8 @@
 // the pointer, as the tray shot frames the pot: wherever the finger lets go
 // over the pot's open mouth the ingredient falls into the brew; let go clearly
 // beside the pot it goes back to its slot. The first level's frog spawn and the
-// merge level's Brewlings alike.
+// merge level's Brewlings alike. And on the merge tray a press anywhere on a
+// Brewling's figure lifts it, not only on the cushion at its feet.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,8 +13,11 @@
 #include "level/Cauldron.h"
 #include "level/GroupedIngredients.h"
 #include "level/Level.h"
+#include "level/PrizeBody.h"
+#include "minigames/BrewlingIngredient.h"
 #include "minigames/DropIngredient.h"
 #include "minigames/MoveSpoon.h"
+#include "engine/render/Renderer.h"
 #include "tests/level/LevelRun.h"
 
 namespace {
@@ -152,6 +156,69 @@ TEST(DropOverTheMouth, AReleaseClearlyBesideThePotSendsTheIngredientBack) {
             EXPECT_EQ(ingredient->transform()->parent(), slot) << "back in its slot";
             EXPECT_FALSE(GroupedIngredients::grabbedIngredient);
         }
+    }
+}
+
+// Where the figure shows on the screen: the box round its renderers' bounds.
+engine::Rect FigureOnScreen(const PrizeBody& figure) {
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (const auto& r : figure.GetComponentsInChildren<engine::Renderer>()) {
+        const engine::Bounds b = r->bounds();
+        for (int c = 0; c < 8; ++c) {
+            const Vector2 p = LevelRun::ScreenOf(Vector3(c & 1 ? b.max().x : b.min().x, c & 2 ? b.max().y : b.min().y,
+                                                         c & 4 ? b.max().z : b.min().z));
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    }
+    return engine::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+TEST(MergeTray, APressAnywhereOnABrewlingsFigureLiftsIt) {
+    // Across its body from its feet to its head, and across its middle; the cushion alone took the press.
+    const float across[] = {0.35f, 0.5f, 0.65f};
+    const float up[] = {0.15f, 0.35f, 0.55f, 0.75f, 0.9f};
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    ASSERT_TRUE(LevelRun::SaveBrewlingsOf("FrogEgg", 1));
+    ASSERT_TRUE(LevelRun::SaveBrewlingsOf("MoonMushroom", 2));
+    ASSERT_TRUE(LevelRun::StartMergeLevel());
+    auto waits = [] {
+        auto level = Level::current;
+        return level && level->groupedIngredients && level->groupedIngredients->enabled() &&
+               level->groupedIngredients->hasBeenStarted && CanvasController::AnimationCount() == 0;
+    };
+    ASSERT_TRUE(world.StepUntil(waits, 600));
+    world.Step(30);
+    const auto brewlings = Level::current->groupedIngredients->ingredients;
+    ASSERT_EQ(brewlings.size(), 3u);
+    for (const auto& i : brewlings) {
+        auto* brewling = dynamic_cast<BrewlingIngredient*>(i.Get());
+        ASSERT_TRUE(brewling && brewling->prizeBody);
+        auto slot = brewling->transform()->parent();
+        for (const float y : up)
+            for (const float x : across) {
+                const engine::Rect figure = FigureOnScreen(*brewling->prizeBody);
+                const Vector2 at(figure.x + x * figure.width, figure.y + y * figure.height);
+                SCOPED_TRACE(brewling->gameObject()->name() + " pressed " + std::to_string(x) + " across, " +
+                             std::to_string(y) + " up its figure (screen " + std::to_string(at.x) + ", " +
+                             std::to_string(at.y) + "; figure " + std::to_string(figure.x) + ", " +
+                             std::to_string(figure.y) + ", " + std::to_string(figure.width) + " x " +
+                             std::to_string(figure.height) + ")");
+                auto on = [at] { return at; };
+                auto lifted = [at] { return at + Vector2(0, 0.08f * engine::Screen::height()); };
+                run.Press(on, 2);
+                run.Travel(on, lifted, 6);
+                run.PlayUntil([&run] { return !run.Busy(); }, 60);
+                EXPECT_EQ(GroupedIngredients::grabbedIngredient.Get(), brewling);
+                EXPECT_TRUE(brewling->isPickedUp());
+                // Let go on the tray, it goes back to its slot for the next press.
+                run.Release(on);
+                run.PlayUntil([&run] { return !run.Busy(); }, 10);
+                world.Step(40);
+                ASSERT_EQ(brewling->transform()->parent(), slot);
+                ASSERT_FALSE(GroupedIngredients::grabbedIngredient);
+            }
     }
 }
 

@@ -27,6 +27,12 @@ MESHES = "Meshes/Ingredients"
 MATERIALS = "Materials/Ingredients"
 # The sphere the tray taps and the cauldron's walls push against.
 RADIUS = 0.42
+# The merge tray's Brewling stands on its cushion as a miniature: the tallest first-tier figure (the bunny,
+# ears up) reaches 2.63 over the cushion, the widest (the blob) 1.7 across. The whole figure takes the press
+# through an upright capsule round it; a trigger, so only the press meets it and the cushion's sphere alone
+# floats and meets the pot's walls.
+FIGURE_RADIUS = 0.85
+FIGURE_HEIGHT = 2.7
 
 
 def _rgb(hex_colour, a=1.0):
@@ -124,7 +130,12 @@ def make(name, minigame, contribution, rarity):
                  "ingredientTextureId": {"name": name}}
     if contribution is not None:
         behaviour["prizeContribution"] = _contribution(name, contribution, rarity)
-    return _template(name, behaviour)
+    template = _template(name, behaviour)
+    if minigame == "Brewling":
+        template["components"].insert(2, {"class": "CapsuleCollider", "isTrigger": True, "direction": 1,
+                                          "radius": FIGURE_RADIUS, "height": FIGURE_HEIGHT,
+                                          "center": [0, FIGURE_HEIGHT / 2, 0]})
+    return template
 
 
 def _template(name, behaviour):
