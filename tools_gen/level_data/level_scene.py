@@ -31,8 +31,12 @@ TRAY_TARGETS = {"StartPosition": (5.0, TABLE_Y, TRAY_Z), "TablePosition": (0.0, 
                 "ExitPosition": (-5.0, TABLE_Y, TRAY_Z)}
 TRAY_SECONDS = 0.6
 CAULDRON_AT = (0.0, 0.0, 0.6)
+# The wand lies along +z from its pivot (tip 3.4 ahead, handle 0.6 behind). For the tapping step it waits
+# lying over the mouth, just above the rim (6.6 high) and the fullest brew, where the tray shot and the
+# merge shot see all of it over the front rim, its tip over the brew short of the far rim; stood up by the
+# finger it stays under the instruction box and its charge marks.
 WAND_TARGETS = {"StartPosition": (1.6, 5.0, 0.6), "CauldronPosition": (0.0, 1.6, 0.6),
-                "ExitPosition": (3.0, 6.0, 0.6), "WavePosition": (0.0, 4.0, 0.6)}
+                "ExitPosition": (3.0, 6.0, 0.6), "WavePosition": (0.0, 6.8, -0.4)}
 WAND_SECONDS = 0.5
 # The pouring bottle is held in this trigger once it has entered it: left of the cauldron, at the hover
 # height, so the tilted spout streams over the middle of the pot. The level sets its radius at load.
