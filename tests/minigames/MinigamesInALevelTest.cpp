@@ -14,6 +14,7 @@
 #include "level/GroupedIngredients.h"
 #include "level/Level.h"
 #include "minigames/Liquid.h"
+#include "minigames/MeltIngredient.h"
 #include "minigames/PourIngredient.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_Tutorial.h"
@@ -151,6 +152,55 @@ TEST(MinigamesInALevel, ThePouringHintShowsOnlyWhileTheBottleWaitsForTheFinger) 
     EXPECT_EQ(heldWithHint, 0) << "the hint stays over the finger that pours";
     EXPECT_TRUE(backAfterLift) << "lifted before the bottle poured, the hint does not come back";
     EXPECT_EQ(doneWithHint, 0) << "the hint outlives the pour";
+}
+
+// The melting hint likewise: it shows while the pot waits over the burner for the finger, goes while the
+// finger holds the pot, and comes back when the finger lifts before it has melted.
+TEST(MinigamesInALevel, TheMeltingHintShowsOnlyWhileThePotWaitsForTheFinger) {
+    testing_support::TestWorld world;
+    LevelRun run(world);
+    PlayerData::SetSelectedLevelIdx(0);
+    minigame_drivers::AddAll(run);
+    const auto meltHint = [] {
+        auto hints = CanvasController::GetOverlay<UI_Tutorial>();
+        return hints && hints->Showing() == UI_Tutorial::TutorialID::meltIngredient;
+    };
+    bool waitingShown = false, backAfterLift = false, melted = false;
+    int heldWithHint = 0, held = 0;
+    engine::Ref<MeltIngredient> pot;
+    run.drivers["MeltIngredient"] = [&](LevelRun& r, IngredientBase& picked) {
+        pot = engine::Ref<MeltIngredient>(dynamic_cast<MeltIngredient*>(&picked));
+        // Each hold's frames: a few for the press to reach the pot, then the hint must be gone. The finger
+        // draws the pot down to its burner.
+        auto at = std::make_shared<engine::Vector2>(minigame_drivers::Middle());
+        auto holding = [&, at](std::shared_ptr<int> frames) {
+            return [&, at, frames] {
+                if (++*frames > 5) heldWithHint += meltHint();
+                ++held;
+                if (pot && pot->rb && pot->rb->position().y > 2.9f) at->y -= 0.01f * minigame_drivers::ScreenHeight();
+                return *at;
+            };
+        };
+        auto first = std::make_shared<int>(0);
+        auto ready = [&] { return !pot || (pot->meltState == MeltIngredient::MeltState::Melt && pot->enabled()); };
+        minigame_drivers::Gesture(r)
+            .Tap(picked)
+            .Wait([&, ready] { return ready() && (waitingShown = waitingShown || meltHint()); }, 240)
+            .Hold(holding(first), [&, first] { return *first > 40 || !pot || !pot->enabled(); })
+            .Wait([&] { return backAfterLift = backAfterLift || meltHint() || !pot || !pot->enabled(); }, 60)
+            .Hold(holding(std::make_shared<int>(0)), [&] { return !pot || !pot->enabled(); })
+            .Frames(false, minigame_drivers::Middle, 1)
+            .Start();
+    };
+    minigame_drivers::FollowPlan(run, {"MoonMushroom", "BatWing"});
+    run.everyFrame = [&] { melted = melted || (pot && !pot->enabled() && pot->progress > 1); };
+    ASSERT_TRUE(run.BootToMain()) << world.log.Dump();
+    run.TapPlay();
+    ASSERT_TRUE(run.PlayUntil([&] { return melted; })) << run.Where();
+    EXPECT_GT(held, 40) << "the finger held the pot";
+    EXPECT_TRUE(waitingShown) << "no hint while the pot waits";
+    EXPECT_EQ(heldWithHint, 0) << "the hint stays over the finger that holds the pot";
+    EXPECT_TRUE(backAfterLift) << "lifted before the pot melted, the hint does not come back";
 }
 
 } // namespace
