@@ -259,6 +259,22 @@ TEST_F(LevelFlow, WinAndLossOpenTheGameOverPopup) {
     EXPECT_TRUE(screens.Shown("GameOver"));
 }
 
+// A test program runs its cases one after another in one process: what one case's run leaves in the
+// game's process-wide values (a level won, the preloader done) is not the next case's. A win left over
+// made the next case's level flow hear its win before it was played.
+TEST(TestWorlds, ANewWorldStartsAFreshRun) {
+    {
+        TestWorld first;
+        GameState::didWinLevel = true;
+        GameState::isPlaying = true;
+        Preloader::didPreload = true;
+    }
+    TestWorld next;
+    EXPECT_FALSE(GameState::didWinLevel);
+    EXPECT_FALSE(GameState::isPlaying);
+    EXPECT_FALSE(Preloader::didPreload);
+}
+
 // The level's start and win are reported to the publisher's service (the
 // level number counts from 1) and the win is felt as the success tap.
 TEST_F(LevelFlow, StartAndWinSendTheirMissionEventsAndTheWinItsHaptic) {

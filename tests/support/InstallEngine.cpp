@@ -3,4 +3,4 @@
 
 void testing_support::InstallForTests() { engine::Install(); }
 // The engine keeps saved data in its store only, which follows the data folder.
-void testing_support::ForgetSavedStateForTests() {}
+void testing_support::ForgetProcessStateForTests() {}

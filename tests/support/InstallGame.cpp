@@ -1,7 +1,16 @@
 #include "engine/install/Install.h"
+#include "framework/GameState.h"
 #include "framework/GameTypes.h"
 #include "framework/PlayerData.h"
+#include "framework/Preloader.h"
 #include "tests/support/TestWorld.h"
 
 void testing_support::InstallForTests() { engine::Install(RegisterGameTypes); }
-void testing_support::ForgetSavedStateForTests() { PlayerData::ResetCachedRecords(); }
+// The game keeps its saved records in memory, and a run's own values for the life of the process: the
+// last level's result (which the level flow and the game-over popup read) and whether the preloader ran.
+void testing_support::ForgetProcessStateForTests() {
+    PlayerData::ResetCachedRecords();
+    GameState::didWinLevel = false;
+    GameState::isPlaying = false;
+    Preloader::didPreload = false;
+}

@@ -44,7 +44,7 @@ std::string LogCapture::Dump() const {
 TestWorld::TestWorld(float frameDelta) {
     InstallForTests();
     engine::World::Get().Reset();
-    ForgetSavedStateForTests();
+    ForgetProcessStateForTests();
     // Without a device the screen is the phone's, whatever size an earlier
     // test gave it; a test that drew set its device's size itself.
     if (!engine::RenderSystem::Get().device()) {
@@ -63,7 +63,7 @@ TestWorld::TestWorld(float frameDelta) {
 
 TestWorld::~TestWorld() {
     engine::World::Get().Reset();
-    ForgetSavedStateForTests();
+    ForgetProcessStateForTests();
     // A store a test pointed at a file of its own is let go with the world.
     engine::SaveStore::Close();
     engine::WallClock::UseSystemClock();

@@ -36,10 +36,12 @@ private:
 // The engine's install list (and, in a program that links the game, the game's
 // class registrations); the test world runs it before anything else.
 void InstallForTests();
-// What the program keeps in memory of saved data (the game's cached saved
-// records) is forgotten: every test world starts from its own empty folder
-// whatever ran before it in the same process, and leaves nothing behind.
-void ForgetSavedStateForTests();
+// What the program keeps in memory from one world to the next (the game's
+// cached saved records and its process-wide values of a run, such as the last
+// level's result) is forgotten: every test world starts from its own empty
+// folder and a fresh run whatever ran before it in the same process, and
+// leaves nothing behind.
+void ForgetProcessStateForTests();
 
 class TestWorld {
 public:
