@@ -63,7 +63,6 @@ public:
     void GetTexture();
     void DisposeRT();
     bool SaveTexture(int brewlingId);
-    void TestTakePicture() { TakePicture(0); }
     // Share of the portrait's side that the Brewling's wider extent takes; the
     // rest is a margin, so nothing of it is cut.
     static constexpr float kFramedShare = 0.88f;
