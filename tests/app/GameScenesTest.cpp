@@ -182,6 +182,15 @@ struct GameScenes : ::testing::Test {
         }
     }
 
+    // Opens the popup and steps until its open animation is over.
+    Ref<GameObject> OpenAtRest(CanvasController::Popups member) {
+        CanvasController::Open(member);
+        auto popup = Popup(CanvasController::MemberName(member));
+        world.StepUntil([&] { return popup && popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                        120);
+        return popup;
+    }
+
     void BootToMain() {
         SceneManager::LoadSceneImmediate(0);
         ASSERT_TRUE(world.StepUntil([] { return SceneManager::GetActiveScene()->buildIndex() == 1; }, 400))
@@ -401,6 +410,7 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
 
     std::map<int, int> clicks; // by button instance id
     std::set<int> listening;
+    float lastTap = -1e9f;
     auto settle = [&] {
         for (int i = 0; i < 400; ++i) {
             if (Publisher::Get().isShowingAd()) Publisher::Get().RequestCloseAd();
@@ -478,10 +488,14 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
                 return;
             }
             const Vector2 centre = *finger;
+            // A player takes in a screen that has just come up before tapping it: a tap sooner would
+            // continue the last one's burst, which reaches no other button.
+            while (Time::unscaledTime() - lastTap <= EventSystem::tapBurstInterval()) world.Step();
             Input::QueueMouseButton(0, true, centre);
             world.Step();
             Input::QueueMouseButton(0, false, centre);
             world.Step();
+            lastTap = Time::unscaledTime();
             EXPECT_EQ(clicks[id], before + 1) << name << path << " at (" << centre.x << ", " << centre.y
                                               << ") was not reached";
             settle();
@@ -790,10 +804,8 @@ namespace {
 // The new cauldron's popup: the model stands between the title and Collect, covering neither.
 TEST_F(GameScenes, TheNewCauldronStandsClearOfItsPopupsTitleAndCollect) {
     BootToMain();
-    CanvasController::Open(CanvasController::Popups::CauldronReward);
-    auto popup = Popup("CauldronReward");
-    ASSERT_TRUE(world.StepUntil([&] { return popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
-                                120));
+    auto popup = OpenAtRest(CanvasController::Popups::CauldronReward);
+    ASSERT_TRUE(popup && popup->activeInHierarchy());
     auto controller = CanvasController::Instance();
     const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
     auto card = popup->transform()->Find("Card");
@@ -860,6 +872,67 @@ TEST_F(GameScenes, EveryPrizeAChestGivesStandsClearOfItsRarityBadge) {
         CanvasController::ClosePopup(CanvasController::Popups::ChestReward);
         ASSERT_TRUE(world.StepUntil([&] { return !popup->activeInHierarchy(); }, 120)) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A finger that goes on tapping where a button was: the screen the button
+// closed hands none of those taps to what it uncovers.
+struct TapBursts : GameScenes {
+    // Taps every `period` frames at the middle of `target` for `frames`
+    // frames; after each, `check` is asked whether something underneath took one.
+    void Burst(const Ref<GameObject>& target, int frames, const std::function<std::string()>& fellThrough) {
+        auto controller = CanvasController::Instance();
+        const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+        const auto finger = FingerPoint(RectTransformUtility::ScreenRect(target->GetComponent<RectTransform>().Get(), cam));
+        ASSERT_TRUE(finger);
+        constexpr int period = 5; // 12 taps a second
+        for (int frame = 0; frame < frames; frame += period) {
+            Input::QueueMouseButton(0, true, *finger);
+            world.Step();
+            Input::QueueMouseButton(0, false, *finger);
+            world.Step(period - 1);
+            if (Publisher::Get().isShowingAd()) Publisher::Get().RequestCloseAd();
+            const std::string what = fellThrough();
+            ASSERT_TRUE(what.empty()) << "a tap " << frame << " frames into the burst " << what;
+        }
+    }
+};
+
+TEST_F(TapBursts, OnTheNewCauldronsCollectTheyDoNotOpenTheLevelList) {
+    BootToMain();
+    auto popup = OpenAtRest(CanvasController::Popups::CauldronReward);
+    ASSERT_TRUE(popup && popup->activeInHierarchy());
+    auto levelSelect = Panel("LevelSelect");
+    Burst(popup->transform()->Find("Card")->Find("Collect")->gameObject(), 90, [&] {
+        return levelSelect->activeSelf() ? std::string("opened the level list") : std::string();
+    });
+    EXPECT_FALSE(popup->activeSelf()) << "the first tap collected";
+    EXPECT_TRUE(Panel("Main")->activeSelf());
+}
+
+TEST_F(TapBursts, OnTheGameOversNextTheyGoNoFurtherThanTheGarden) {
+    BootToMain();
+    Level::current->CreatePrize();
+    GameManager::Instance()->PlayerWon();
+    auto popup = Popup("GameOver");
+    auto next = popup->transform()->Find("WinPivot")->Find("Next")->gameObject();
+    ASSERT_TRUE(world.StepUntil([&] { return next->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                180));
+    auto main = Panel("Main");
+    auto garden = Panel("Garden");
+    auto beastiary = Popup("Beastiary");
+    bool gardenShown = false;
+    // On past the fly-in, the fade and the advert, into the garden.
+    Burst(next, 360, [&] {
+        gardenShown = gardenShown || garden->activeSelf();
+        if (gardenShown && !garden->activeSelf()) return std::string("left the garden");
+        if (beastiary->activeSelf()) return std::string("opened the Beastiary");
+        return std::string();
+    });
+    EXPECT_TRUE(garden->activeSelf()) << world.log.Dump();
 }
 
 } // namespace
