@@ -97,11 +97,14 @@ GameObject* PressTarget(GameObject* hit) {
     return HandlerObject<IPointerClickHandler>(hit);
 }
 
+float BurstReach() {
+    return kBurstReachOfScreenHeight * static_cast<float>(Screen::height());
+}
+
 bool ContinuesBurst(const TapBurst& b, Vector2 pos) {
     if (!b.running) return false;
-    const float reach = kBurstReachOfScreenHeight * static_cast<float>(Screen::height());
     const float since = Time::unscaledTime() - b.lastTime;
-    return since >= 0 && since <= kBurstInterval && glm::distance(pos, b.position) <= reach;
+    return since >= 0 && since <= kBurstInterval && glm::distance(pos, b.position) <= BurstReach();
 }
 
 // A press of a running burst that would reach anything but the burst's owner
@@ -121,9 +124,14 @@ bool SpendsBurstPress(TapBurst& b, Vector2 pos) {
 
 void Release(PointerState& ps, Vector2 pos) {
     PointerEventData& d = ps.data;
+    // A press that became a drag, or slid away, was no tap: it ends any burst.
     TapBurst& burst = S().burst;
-    burst.lastTime = Time::unscaledTime();
-    burst.position = pos;
+    if (d.dragging || glm::distance(pos, d.pressPosition) > BurstReach()) {
+        burst = TapBurst{};
+    } else {
+        burst.lastTime = Time::unscaledTime();
+        burst.position = pos;
+    }
     d.position = pos;
     d.pointerCurrentRaycast = TopHit(pos);
     GameObject* press = d.pointerPress.Get();

@@ -207,6 +207,30 @@ TEST_F(EventTest, ABurstOfTapsOnAClosingPopupReachesNothingItUncovers) {
         EXPECT_EQ(beneathClicks, k.beneathClicks);
         EXPECT_EQ(scenePresses, k.sceneSeesLaterPresses) << "the game's own press test";
     }
+
+    // A drag is no tap: a button tapped where a drag has just let go takes the tap.
+    World::Get().Reset();
+    World::Get().SetFixedFrameDelta(1.0f / 60.0f);
+    SetUp();
+    auto strip = MakeRect("strip", nullptr, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 300}, {0, 0}});
+    strip->owner()->AddComponent<Image>();
+    strip->owner()->AddComponent<Recorder>();
+    auto button = MakeImage("button", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 300}, {0, 0}})
+                      ->gameObject()
+                      ->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    Press({540, 150});
+    tw.Step();
+    MoveTo(c);
+    tw.Step();
+    ReleaseAt(c);
+    tw.Step();
+    Press(c);
+    tw.Step();
+    ReleaseAt(c);
+    tw.Step();
+    EXPECT_EQ(clicks, 1) << "a drag let go over the button, then a tap on it";
 }
 
 TEST_F(EventTest, AScrollViewTakingTheDragCancelsTheButtonsClick) {
