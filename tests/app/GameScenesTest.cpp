@@ -50,7 +50,12 @@
 #include "screens/CanvasController.h"
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
+#include "screens/BrewlingElement.h"
+#include "screens/GardenInventory.h"
+#include "screens/UI_ManacrystalCollected.h"
 #include "screens/UI_FadeToBlack.h"
+#include "screens/UI_Garden.h"
+#include "screens/UI_Tutorial.h"
 #include "engine/fx/ParticleSystem.h"
 #include "level/PrizeBody.h"
 #include "screens/BeastiaryElement.h"
@@ -933,6 +938,86 @@ TEST_F(TapBursts, OnTheGameOversNextTheyGoNoFurtherThanTheGarden) {
         return std::string();
     });
     EXPECT_TRUE(garden->activeSelf()) << world.log.Dump();
+}
+
+} // namespace
+
+namespace {
+
+// The garden's drag hint: the first visit shows it, readable, above the cards
+// and off the counters; once the player has dragged a Brewling in, a later
+// visit shows it no more.
+TEST_F(GameScenes, TheGardensFirstVisitShowsTheDragHintAndAVisitAfterADropDoesNot) {
+    HeadlessDrawing drawing;
+    BootToMain();
+    const auto& groups = LevelAssets::Instance()->ingredientGroups;
+    for (int brew = 0; brew < 2; ++brew) {
+        Level::current->addedIngredients.clear();
+        for (const auto& group : groups)
+            if (!group.ingredients.empty()) Level::current->addedIngredients.push_back(group.ingredients[0].name);
+        Level::current->CreatePrize();
+    }
+    ASSERT_EQ(PlayerData::GetSavedBrewlings().brewlings.size(), 2u) << world.log.Dump();
+    auto garden = GardenController::Find();
+    ASSERT_TRUE(garden);
+    auto hints = CanvasController::GetOverlay<UI_Tutorial>();
+    ASSERT_TRUE(hints);
+    Ref<GameObject> dragHint;
+    for (const auto& t : hints->tutorials)
+        if (t.tutorialId == UI_Tutorial::TutorialID::garden) dragHint = t.tutorial;
+    ASSERT_TRUE(dragHint);
+    auto controller = CanvasController::Instance();
+    const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+    auto screenRect = [&](const GameObject& go) {
+        return RectTransformUtility::ScreenRect(go.GetComponent<RectTransform>().Get(), cam);
+    };
+    auto atRest = [&] {
+        return world.StepUntil(
+            [] { return CanvasController::AnimationCount() == 0 && !UI_FadeToBlack::instance->IsFading(); }, 300);
+    };
+
+    garden->Show();
+    ASSERT_TRUE(atRest());
+    world.Step(30);
+    auto screen = UI_Garden::panel();
+    ASSERT_TRUE(screen && !screen->brewlingElements.empty());
+    ASSERT_TRUE(dragHint->activeInHierarchy()) << "the first visit names the drag";
+    EXPECT_NE(dragHint->GetComponentInChildren<Text>()->text().find("Drag"), std::string::npos)
+        << dragHint->GetComponentInChildren<Text>()->text();
+    testing_support::ExpectScreenReadable("the garden's first visit with its hint", dragHint.Get());
+    const Rect hint = screenRect(*dragHint);
+    const Rect strip = screenRect(*screen->scrollRect->gameObject());
+    EXPECT_FALSE(hint.Overlaps(strip)) << "the hint over the cards";
+    for (const auto& counter : {screen->ManaCrystalCollectPfx->gameObject(),
+                                screen->GetComponentInChildren<GardenInventory>()->gameObject()})
+        EXPECT_FALSE(hint.Overlaps(screenRect(*counter))) << "the hint over " << counter->name();
+
+    // A card dragged up into the garden: the hint goes with the drop.
+    auto card = screen->brewlingElements.front();
+    const Rect cardRect = screenRect(*card->gameObject());
+    const Vector2 from(cardRect.x + cardRect.width / 2, cardRect.y + cardRect.height / 2);
+    Input::QueueMouseButton(0, true, from);
+    world.Step();
+    for (int i = 1; i <= 20; ++i) {
+        Input::QueueMouseMove(from + Vector2(0, 20.0f * static_cast<float>(i)));
+        world.Step();
+    }
+    Input::QueueMouseButton(0, false, from + Vector2(0, 400));
+    world.Step(30);
+    ASSERT_EQ(garden->brewlings.size(), 1u) << "the Brewling was dropped into the garden";
+    EXPECT_FALSE(dragHint->activeInHierarchy());
+
+    // Back to the main screen and into the garden again.
+    screen->ClickedBackToMain();
+    ASSERT_TRUE(atRest());
+    ASSERT_FALSE(garden->gameObject()->activeSelf());
+    // The portal already introduced (the second visit does that, and hides every hint for it).
+    PlayerData::SetHasFocusedPortal(0, true);
+    garden->Show();
+    ASSERT_TRUE(atRest());
+    world.Step(30);
+    ASSERT_FALSE(screen->brewlingElements.empty()) << "a card is left to drag";
+    EXPECT_FALSE(dragHint->activeInHierarchy()) << "the drag is known by now";
 }
 
 } // namespace
