@@ -244,6 +244,8 @@ void GardenController::FirstVisitFocus() {
         return;
     }
     showDragBrewlingInTutorial = true;
+    // The screen made its cards before this first frame of the visit.
+    if (auto screen = UI_Garden::panel()) screen->ShowDragHint();
 }
 
 // ---------------------------------------------------------------- per frame

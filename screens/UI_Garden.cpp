@@ -91,6 +91,12 @@ UI_Garden::FreeView UI_Garden::FreeViewOfTheGarden() {
         view.covered.push_back(r);
         if (below) bottom = std::min(bottom, r.yMin()), pinnedBelow = true;
     }
+    // A hint shown over the garden is there to be read: the garden's panels keep off it.
+    if (auto hints = CanvasController::GetOverlay<UI_Tutorial>())
+        for (const auto& hint : hints->tutorials)
+            if (hint.tutorial && hint.tutorial->activeInHierarchy())
+                if (auto rt = hint.tutorial->GetComponent<engine::RectTransform>())
+                    view.covered.push_back(engine::RectTransformUtility::ScreenRect(rt.Get(), nullptr));
     // Below the lowest of them the banner stands.
     if (pinnedBelow) view.screen = engine::Rect::MinMaxRect(0.0f, bottom, view.screen.width, view.screen.height);
     return view;
@@ -223,9 +229,11 @@ Ref<BrewlingElement> UI_Garden::AddBrewlingElement(const PlayerData::SavedBrewli
 }
 
 void UI_Garden::ShowDragHint() {
-    if (!IsBarHidden())
-        if (auto garden = GardenController::Current(); garden && garden->showDragBrewlingInTutorial)
-            if (auto t = UI_Tutorial::Find()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
+    if (IsBarHidden() || brewlingElements.empty()) return;
+    auto garden = GardenController::Current();
+    // A player who has dragged a Brewling in knows the way.
+    if (!garden || !garden->showDragBrewlingInTutorial || !garden->brewlings.empty()) return;
+    if (auto t = UI_Tutorial::Find()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
 }
 
 Ref<BrewlingElement> UI_Garden::MakeCard(const PlayerData::SavedBrewling& savedBrewling, bool withPortrait) {

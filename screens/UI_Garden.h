@@ -47,8 +47,8 @@ public:
     static engine::Ref<UI_ManacrystalCollected> CrystalCounter();
     // The part of the screen where the garden's own panels can be read and
     // pressed (pixels, y up): the screen above the banner, less the counters,
-    // buttons and bar pinned to its top and bottom edges; the whole screen
-    // while the panel is not shown.
+    // buttons and bar pinned to its top and bottom edges and the hint shown
+    // over the garden; the whole screen while the panel is not shown.
     struct FreeView {
         engine::Rect screen;
         std::vector<engine::Rect> covered;
@@ -108,6 +108,11 @@ public:
     // Canvas units from one card's place to the next.
     float CardPitch() const;
 
+    // The drag-a-Brewling hint, while the garden may show it (a visit that
+    // introduces the portal or the merge cauldron shows it later, or not), a
+    // card is there to drag and no Brewling works in this garden yet.
+    void ShowDragHint();
+
 private:
     // Makes the cards of the places in view and round it, lets go of those
     // far out of it (and of cards whose Brewling left the strip), sizes the
@@ -115,7 +120,6 @@ private:
     // the cards made. The drag hint shows with new cards (withHint), not
     // with those the scrolling brings in.
     std::vector<engine::Ref<BrewlingElement>> FillStrip(bool withHint);
-    void ShowDragHint();
     engine::Ref<BrewlingElement> MakeCard(const PlayerData::SavedBrewling& savedBrewling, bool withPortrait);
     // Out of the strip's layout at once, destroyed at the frame's end.
     static void ReleaseCard(const engine::Ref<BrewlingElement>& card);

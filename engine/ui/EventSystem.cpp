@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/internal/CanvasSystem.h"
 #include "engine/ui/Graphic.h"
@@ -21,11 +22,26 @@ struct PointerState {
     Vector2 lastPosition{0.0f};
 };
 
+// Quick taps on one spot are one gesture, owned by what took its first press.
+// A screen that closes under a burst of taps must not hand the later taps to
+// whatever it uncovers: a tap of the burst reaches its owner or nothing.
+struct TapBurst {
+    bool running = false;
+    Ref<GameObject> owner; // reads empty once destroyed, and the burst goes on without it
+    float lastTime = 0;    // unscaled time of the burst's last press or release
+    Vector2 position{0.0f};
+};
+
+// A tap that comes this soon after the last one, about a fingertip away, continues it.
+constexpr float kBurstInterval = 0.35f;
+constexpr float kBurstReachOfScreenHeight = 0.05f;
+
 struct State {
     int dragThreshold = 10;
     bool enabled = true;
     PointerState pointer;
     Ref<GameObject> selected;
+    TapBurst burst;
 };
 State& S() {
     static State s;
@@ -75,8 +91,47 @@ Camera* CameraOf(const RaycastResult& hit) {
     return nullptr;
 }
 
+// What takes a press on this hit: its press handler, else its click handler.
+GameObject* PressTarget(GameObject* hit) {
+    if (GameObject* down = HandlerObject<IPointerDownHandler>(hit)) return down;
+    return HandlerObject<IPointerClickHandler>(hit);
+}
+
+float BurstReach() {
+    return kBurstReachOfScreenHeight * static_cast<float>(Screen::height());
+}
+
+bool ContinuesBurst(const TapBurst& b, Vector2 pos) {
+    if (!b.running) return false;
+    const float since = Time::unscaledTime() - b.lastTime;
+    return since >= 0 && since <= kBurstInterval && glm::distance(pos, b.position) <= BurstReach();
+}
+
+// A press of a running burst that would reach anything but the burst's owner
+// (closed since, or covered by what opened in its place) is spent: nothing
+// sees it, canvas or scene, until the finger lifts.
+bool SpendsBurstPress(TapBurst& b, Vector2 pos) {
+    if (!ContinuesBurst(b, pos)) {
+        b = TapBurst{};
+        return false;
+    }
+    b.lastTime = Time::unscaledTime();
+    b.position = pos;
+    GameObject* owner = b.owner.Get();
+    if (owner && owner->activeInHierarchy() && PressTarget(TopHit(pos).gameObject.Get()) == owner) return false;
+    return true;
+}
+
 void Release(PointerState& ps, Vector2 pos) {
     PointerEventData& d = ps.data;
+    // A press that became a drag, or slid away, was no tap: it ends any burst.
+    TapBurst& burst = S().burst;
+    if (d.dragging || glm::distance(pos, d.pressPosition) > BurstReach()) {
+        burst = TapBurst{};
+    } else {
+        burst.lastTime = Time::unscaledTime();
+        burst.position = pos;
+    }
     d.position = pos;
     d.pointerCurrentRaycast = TopHit(pos);
     GameObject* press = d.pointerPress.Get();
@@ -113,13 +168,19 @@ void Press(PointerState& ps, Vector2 pos) {
     d.rawPointerPress = hit.gameObject;
     d.pointerEnter = hit.gameObject;
     d.pressEventCamera = d.enterEventCamera = Ref<Camera>(CameraOf(hit));
-    GameObject* target = HandlerObject<IPointerDownHandler>(hit.gameObject.Get());
-    if (target)
+    GameObject* target = PressTarget(hit.gameObject.Get());
+    if (target && !Handlers<IPointerDownHandler>(target).empty())
         Execute<IPointerDownHandler>(
             target, d, [](IPointerDownHandler* h, PointerEventData& e) { h->OnPointerDown(e); });
-    else
-        target = HandlerObject<IPointerClickHandler>(hit.gameObject.Get());
     d.pointerPress = Ref<GameObject>(target);
+    TapBurst& burst = S().burst;
+    // A press that nothing on the canvas takes starts no burst: the scene's own taps go on as they were.
+    if (!burst.running && target) {
+        burst.running = true;
+        burst.owner = d.pointerPress;
+        burst.lastTime = Time::unscaledTime();
+        burst.position = pos;
+    }
     S().selected = d.pointerPress;
     GameObject* drag = HandlerObject<IDragHandler>(hit.gameObject.Get());
     d.pointerDrag = Ref<GameObject>(drag);
@@ -159,6 +220,9 @@ void Move(PointerState& ps, Vector2 pos) {
 
 } // namespace
 
+float EventSystem::tapBurstInterval() {
+    return kBurstInterval;
+}
 int EventSystem::pixelDragThreshold() {
     return S().dragThreshold;
 }
@@ -237,6 +301,11 @@ void EventSystem::Process() {
     // A press whose objects vanished simply ends; nothing is sent to them.
     if (Input::GetMouseButtonDown(0)) {
         if (ps.pressed) Release(ps, ps.lastPosition);
+        if (SpendsBurstPress(s.burst, pos)) {
+            Input::SwallowPress();
+            ps.lastPosition = pos;
+            return;
+        }
         Press(ps, pos);
     }
     if (ps.pressed) {
@@ -249,6 +318,7 @@ void EventSystem::Process() {
 void EventSystem::Reset() {
     State& s = S();
     s.pointer = PointerState{};
+    s.burst = TapBurst{};
     s.selected.Reset();
 }
 

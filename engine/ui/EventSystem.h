@@ -15,6 +15,11 @@ public:
     // Pixels the pointer must travel from the press before a drag begins.
     static int pixelDragThreshold();
     static void SetPixelDragThreshold(int pixels);
+    // Seconds from one tap to the next within which, about a fingertip away,
+    // the next continues the same burst of taps: it reaches the object that
+    // took the burst's first press, or nothing when that object is gone from
+    // under the finger (its screen closed, or covered by what opened there).
+    static float tapBurstInterval();
     // Switches pointer routing off (the pointer-over query keeps working).
     static void SetEnabled(bool enabled);
     static bool enabled();

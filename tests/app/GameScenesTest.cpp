@@ -50,7 +50,12 @@
 #include "screens/CanvasController.h"
 #include "screens/DebugMenuBase.h"
 #include "screens/ScreensTypes.h"
+#include "screens/BrewlingElement.h"
+#include "screens/GardenInventory.h"
+#include "screens/UI_ManacrystalCollected.h"
 #include "screens/UI_FadeToBlack.h"
+#include "screens/UI_Garden.h"
+#include "screens/UI_Tutorial.h"
 #include "engine/fx/ParticleSystem.h"
 #include "level/PrizeBody.h"
 #include "screens/BeastiaryElement.h"
@@ -180,6 +185,15 @@ struct GameScenes : ::testing::Test {
                         p.quad.yMin() >= box.yMin() - 0.5f && p.quad.yMax() <= box.yMax() + 0.5f)
                 << "\"" << value << "\" spills out of its box";
         }
+    }
+
+    // Opens the popup and steps until its open animation is over.
+    Ref<GameObject> OpenAtRest(CanvasController::Popups member) {
+        CanvasController::Open(member);
+        auto popup = Popup(CanvasController::MemberName(member));
+        world.StepUntil([&] { return popup && popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                        120);
+        return popup;
     }
 
     void BootToMain() {
@@ -401,6 +415,7 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
 
     std::map<int, int> clicks; // by button instance id
     std::set<int> listening;
+    float lastTap = -1e9f;
     auto settle = [&] {
         for (int i = 0; i < 400; ++i) {
             if (Publisher::Get().isShowingAd()) Publisher::Get().RequestCloseAd();
@@ -478,10 +493,14 @@ TEST_F(GameScenes, EveryVisibleButtonOfEveryScreenTakesATapWithTheBannerShown) {
                 return;
             }
             const Vector2 centre = *finger;
+            // A player takes in a screen that has just come up before tapping it: a tap sooner would
+            // continue the last one's burst, which reaches no other button.
+            while (Time::unscaledTime() - lastTap <= EventSystem::tapBurstInterval()) world.Step();
             Input::QueueMouseButton(0, true, centre);
             world.Step();
             Input::QueueMouseButton(0, false, centre);
             world.Step();
+            lastTap = Time::unscaledTime();
             EXPECT_EQ(clicks[id], before + 1) << name << path << " at (" << centre.x << ", " << centre.y
                                               << ") was not reached";
             settle();
@@ -790,10 +809,8 @@ namespace {
 // The new cauldron's popup: the model stands between the title and Collect, covering neither.
 TEST_F(GameScenes, TheNewCauldronStandsClearOfItsPopupsTitleAndCollect) {
     BootToMain();
-    CanvasController::Open(CanvasController::Popups::CauldronReward);
-    auto popup = Popup("CauldronReward");
-    ASSERT_TRUE(world.StepUntil([&] { return popup->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
-                                120));
+    auto popup = OpenAtRest(CanvasController::Popups::CauldronReward);
+    ASSERT_TRUE(popup && popup->activeInHierarchy());
     auto controller = CanvasController::Instance();
     const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
     auto card = popup->transform()->Find("Card");
@@ -860,6 +877,147 @@ TEST_F(GameScenes, EveryPrizeAChestGivesStandsClearOfItsRarityBadge) {
         CanvasController::ClosePopup(CanvasController::Popups::ChestReward);
         ASSERT_TRUE(world.StepUntil([&] { return !popup->activeInHierarchy(); }, 120)) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A finger that goes on tapping where a button was: the screen the button
+// closed hands none of those taps to what it uncovers.
+struct TapBursts : GameScenes {
+    // Taps every `period` frames at the middle of `target` for `frames`
+    // frames; after each, `check` is asked whether something underneath took one.
+    void Burst(const Ref<GameObject>& target, int frames, const std::function<std::string()>& fellThrough) {
+        auto controller = CanvasController::Instance();
+        const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+        const auto finger = FingerPoint(RectTransformUtility::ScreenRect(target->GetComponent<RectTransform>().Get(), cam));
+        ASSERT_TRUE(finger);
+        constexpr int period = 5; // 12 taps a second
+        for (int frame = 0; frame < frames; frame += period) {
+            Input::QueueMouseButton(0, true, *finger);
+            world.Step();
+            Input::QueueMouseButton(0, false, *finger);
+            world.Step(period - 1);
+            if (Publisher::Get().isShowingAd()) Publisher::Get().RequestCloseAd();
+            const std::string what = fellThrough();
+            ASSERT_TRUE(what.empty()) << "a tap " << frame << " frames into the burst " << what;
+        }
+    }
+};
+
+TEST_F(TapBursts, OnTheNewCauldronsCollectTheyDoNotOpenTheLevelList) {
+    BootToMain();
+    auto popup = OpenAtRest(CanvasController::Popups::CauldronReward);
+    ASSERT_TRUE(popup && popup->activeInHierarchy());
+    auto levelSelect = Panel("LevelSelect");
+    Burst(popup->transform()->Find("Card")->Find("Collect")->gameObject(), 90, [&] {
+        return levelSelect->activeSelf() ? std::string("opened the level list") : std::string();
+    });
+    EXPECT_FALSE(popup->activeSelf()) << "the first tap collected";
+    EXPECT_TRUE(Panel("Main")->activeSelf());
+}
+
+TEST_F(TapBursts, OnTheGameOversNextTheyGoNoFurtherThanTheGarden) {
+    BootToMain();
+    Level::current->CreatePrize();
+    GameManager::Instance()->PlayerWon();
+    auto popup = Popup("GameOver");
+    auto next = popup->transform()->Find("WinPivot")->Find("Next")->gameObject();
+    ASSERT_TRUE(world.StepUntil([&] { return next->activeInHierarchy() && CanvasController::AnimationCount() == 0; },
+                                180));
+    auto main = Panel("Main");
+    auto garden = Panel("Garden");
+    auto beastiary = Popup("Beastiary");
+    bool gardenShown = false;
+    // On past the fly-in, the fade and the advert, into the garden.
+    Burst(next, 360, [&] {
+        gardenShown = gardenShown || garden->activeSelf();
+        if (gardenShown && !garden->activeSelf()) return std::string("left the garden");
+        if (beastiary->activeSelf()) return std::string("opened the Beastiary");
+        return std::string();
+    });
+    EXPECT_TRUE(garden->activeSelf()) << world.log.Dump();
+}
+
+} // namespace
+
+namespace {
+
+// The garden's drag hint: the first visit shows it, readable, above the cards
+// and off the counters; once the player has dragged a Brewling in, a later
+// visit shows it no more.
+TEST_F(GameScenes, TheGardensFirstVisitShowsTheDragHintAndAVisitAfterADropDoesNot) {
+    HeadlessDrawing drawing;
+    BootToMain();
+    const auto& groups = LevelAssets::Instance()->ingredientGroups;
+    for (int brew = 0; brew < 2; ++brew) {
+        Level::current->addedIngredients.clear();
+        for (const auto& group : groups)
+            if (!group.ingredients.empty()) Level::current->addedIngredients.push_back(group.ingredients[0].name);
+        Level::current->CreatePrize();
+    }
+    ASSERT_EQ(PlayerData::GetSavedBrewlings().brewlings.size(), 2u) << world.log.Dump();
+    auto garden = GardenController::Find();
+    ASSERT_TRUE(garden);
+    auto hints = CanvasController::GetOverlay<UI_Tutorial>();
+    ASSERT_TRUE(hints);
+    Ref<GameObject> dragHint;
+    for (const auto& t : hints->tutorials)
+        if (t.tutorialId == UI_Tutorial::TutorialID::garden) dragHint = t.tutorial;
+    ASSERT_TRUE(dragHint);
+    auto controller = CanvasController::Instance();
+    const Camera* cam = controller->canvas ? controller->canvas->worldCamera.Get() : nullptr;
+    auto screenRect = [&](const GameObject& go) {
+        return RectTransformUtility::ScreenRect(go.GetComponent<RectTransform>().Get(), cam);
+    };
+    auto atRest = [&] {
+        return world.StepUntil(
+            [] { return CanvasController::AnimationCount() == 0 && !UI_FadeToBlack::instance->IsFading(); }, 300);
+    };
+
+    garden->Show();
+    ASSERT_TRUE(atRest());
+    world.Step(30);
+    auto screen = UI_Garden::panel();
+    ASSERT_TRUE(screen && !screen->brewlingElements.empty());
+    ASSERT_TRUE(dragHint->activeInHierarchy()) << "the first visit names the drag";
+    EXPECT_NE(dragHint->GetComponentInChildren<Text>()->text().find("Drag"), std::string::npos)
+        << dragHint->GetComponentInChildren<Text>()->text();
+    testing_support::ExpectScreenReadable("the garden's first visit with its hint", dragHint.Get());
+    const Rect hint = screenRect(*dragHint);
+    const Rect strip = screenRect(*screen->scrollRect->gameObject());
+    EXPECT_FALSE(hint.Overlaps(strip)) << "the hint over the cards";
+    for (const auto& counter : {screen->ManaCrystalCollectPfx->gameObject(),
+                                screen->GetComponentInChildren<GardenInventory>()->gameObject()})
+        EXPECT_FALSE(hint.Overlaps(screenRect(*counter))) << "the hint over " << counter->name();
+
+    // A card dragged up into the garden: the hint goes with the drop.
+    auto card = screen->brewlingElements.front();
+    const Rect cardRect = screenRect(*card->gameObject());
+    const Vector2 from(cardRect.x + cardRect.width / 2, cardRect.y + cardRect.height / 2);
+    Input::QueueMouseButton(0, true, from);
+    world.Step();
+    for (int i = 1; i <= 20; ++i) {
+        Input::QueueMouseMove(from + Vector2(0, 20.0f * static_cast<float>(i)));
+        world.Step();
+    }
+    Input::QueueMouseButton(0, false, from + Vector2(0, 400));
+    world.Step(30);
+    ASSERT_EQ(garden->brewlings.size(), 1u) << "the Brewling was dropped into the garden";
+    EXPECT_FALSE(dragHint->activeInHierarchy());
+
+    // Back to the main screen and into the garden again.
+    screen->ClickedBackToMain();
+    ASSERT_TRUE(atRest());
+    ASSERT_FALSE(garden->gameObject()->activeSelf());
+    // The portal already introduced (the second visit does that, and hides every hint for it).
+    PlayerData::SetHasFocusedPortal(0, true);
+    garden->Show();
+    ASSERT_TRUE(atRest());
+    world.Step(30);
+    ASSERT_FALSE(screen->brewlingElements.empty()) << "a card is left to drag";
+    EXPECT_FALSE(dragHint->activeInHierarchy()) << "the drag is known by now";
 }
 
 } // namespace

@@ -326,6 +326,13 @@ TEST_F(GardenScreenTest, TheStripScrollsOverEveryBrewlingMakingCardsOnlyRoundThe
     Release({strip.x + strip.width - 20, y});
     tw.Step(5);
     EXPECT_GT(stripStart(), atRelease + 5.0f) << "the strip coasts on";
+    // A finger put down on a card, still coasting, holds the strip where it stands.
+    const Vector2 onACard = Middle(screen->brewlingElements[screen->brewlingElements.size() / 2]->gameObject());
+    Press(onACard);
+    const float held = stripStart();
+    tw.Step(5);
+    EXPECT_NEAR(stripStart(), held, 0.5f) << "the strip coasts on under a finger";
+    Release(onACard);
     for (int i = 0; i < 10 && !Card(1); ++i) {
         dragSideways(strip.x + 20, strip.x + strip.width - 20, 4);
         tw.Step(40);

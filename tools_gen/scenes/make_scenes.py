@@ -702,7 +702,7 @@ def tutorials_overlay():
     def arrow(glyph):
         return "<color=#F2C94C>" + glyph + "</color>"
     hints = [("DropInIngredient", 0, "Drag an ingredient into the cauldron"), ("Mix", 1, "Swipe round to stir"),
-             ("TapWand", 2, "Tap the wand"), ("Garden", 3, "Tap a site to send a Brewling to work"),
+             ("TapWand", 2, "Tap the wand"), ("Garden", 3, "Drag a Brewling up " + arrow("\u2191") + " into the garden"),
              ("OpenDroppedChest", 4, "Tap the chest"),
              ("PourLiquid", 5, "Drag the bottle up " + arrow("\u2191") + " over the cauldron, hold to pour"),
              ("MortarAndPestle", 6, "Hold a finger down to pound"), ("RotateBrewling", 7, "Drag to turn your Brewling"),
@@ -722,11 +722,15 @@ def tutorials_overlay():
     from_top = {"Garden": -(430 + 65 + 20 + 90), "OpenDroppedChest": -(430 + 65 + 20 + 90)}
 
     def place(n):
+        if n == "Garden":
+            # The drag hint stands right on top of the cards it names, clear of the screen's edges, where
+            # the pointers to sites out of view line up; the garden's panels keep off it.
+            return rect((0, 0), (1, 0), (0, BANNER_CLEAR + 180 + CARD_H + 40 + 15 + 60), (-320, 120))
         if n in from_top:
             return rect((0, 1), (1, 1), (0, from_top[n]), (-120, 180))
         return rect((0, 0), (1, 0), (0, heights.get(n, 420)), (-120, 180))
-    children = [node(n, place(n), [image([0, 0, 0, 0.55], raycast=False)], [label("Label", t, 56, color=PAPER)],
-                     active=False)
+    children = [node(n, place(n), [image([0, 0, 0, 0.55], raycast=False)],
+                     [label("Label", t, 44 if n == "Garden" else 56, color=PAPER)], active=False)
                 for n, _, t in hints]
     tutorials = [{"name": names[i], "tutorialId": i, "tutorial": {"ref": p + "/" + n}} for n, i, _ in hints]
     # The merge level's hint names what its tray holds; it stands where the others do, under the merge

@@ -160,6 +160,79 @@ TEST_F(EventTest, ClickOnlyWithoutDragAndDragEventsPastTheThreshold) {
     }
 }
 
+// A popup's button over a button of the screen beneath: quick taps on the
+// popup's button that close it are one burst, and the later taps of the burst
+// reach nothing (neither the button it uncovered nor the scene's own press
+// test); the burst's owner still takes its own repeated taps; a tap after a
+// pause, or one a finger's width away, is a tap of its own again.
+TEST_F(EventTest, ABurstOfTapsOnAClosingPopupReachesNothingItUncovers) {
+    struct Case {
+        const char* what;
+        bool closesOnClick;
+        int framesBetweenTaps;
+        Vector2 offsetOfLaterTaps;
+        int popupClicks, beneathClicks, sceneSeesLaterPresses;
+    };
+    const Vector2 c(540, 960);
+    const Case cases[] = {
+        {"a burst that closes the popup reaches nothing beneath", true, 4, {0, 0}, 1, 0, 0},
+        {"a burst on a button that stays is all its own", false, 4, {0, 0}, 5, 0, 4},
+        {"taps after a pause reach what is shown by then", true, 40, {0, 0}, 1, 4, 4},
+        {"a tap a finger's width away is a tap of its own", true, 4, {0, 150}, 1, 4, 4},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        World::Get().Reset();
+        World::Get().SetFixedFrameDelta(1.0f / 60.0f); // taps timed in frames
+        SetUp();
+        const RectSpec centre{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 600}, {0, 0}};
+        auto beneath = MakeImage("beneath", nullptr, centre)->gameObject()->AddComponent<Button>();
+        auto popup = MakeImage("popup", nullptr, centre)->gameObject()->AddComponent<Button>();
+        int popupClicks = 0, beneathClicks = 0, scenePresses = 0;
+        beneath->onClick.AddListener([&] { ++beneathClicks; });
+        Ref<GameObject> popupObject(popup->gameObject());
+        popup->onClick.AddListener([&] {
+            ++popupClicks;
+            if (k.closesOnClick) popupObject->SetActive(false);
+        });
+        for (int tap = 0; tap < 5; ++tap) {
+            const Vector2 at = tap == 0 ? c : c + k.offsetOfLaterTaps;
+            Press(at);
+            tw.Step();
+            if (tap > 0 && Input::GetMouseButtonDown(0)) ++scenePresses;
+            ReleaseAt(at);
+            tw.Step(k.framesBetweenTaps);
+        }
+        EXPECT_EQ(popupClicks, k.popupClicks);
+        EXPECT_EQ(beneathClicks, k.beneathClicks);
+        EXPECT_EQ(scenePresses, k.sceneSeesLaterPresses) << "the game's own press test";
+    }
+
+    // A drag is no tap: a button tapped where a drag has just let go takes the tap.
+    World::Get().Reset();
+    World::Get().SetFixedFrameDelta(1.0f / 60.0f);
+    SetUp();
+    auto strip = MakeRect("strip", nullptr, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 300}, {0, 0}});
+    strip->owner()->AddComponent<Image>();
+    strip->owner()->AddComponent<Recorder>();
+    auto button = MakeImage("button", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 300}, {0, 0}})
+                      ->gameObject()
+                      ->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    Press({540, 150});
+    tw.Step();
+    MoveTo(c);
+    tw.Step();
+    ReleaseAt(c);
+    tw.Step();
+    Press(c);
+    tw.Step();
+    ReleaseAt(c);
+    tw.Step();
+    EXPECT_EQ(clicks, 1) << "a drag let go over the button, then a tap on it";
+}
+
 TEST_F(EventTest, AScrollViewTakingTheDragCancelsTheButtonsClick) {
     RectTransform* view = MakeRect("view", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     auto drag = view->owner()->AddComponent<DragOnly>();

@@ -269,6 +269,26 @@ TEST_F(ScreenCheckTest, ATextPartlyHiddenIsNamedBelowNineTenthsShown) {
     }
 }
 
+// A big white title thinly outlined on snow: its broad faces hardly show
+// there, and it reads by its outline alone. How much of the outline shows is
+// what tells; the faces it rings are no part of that count. Without the
+// outline the same title is lost on the snow.
+TEST_F(ScreenCheckTest, ABroadFacedTextOnGroundOfItsColourReadsByItsOutlineAlone) {
+    auto snow = MakeImage("Snow", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {260, 90}, {0, 0}});
+    snow->color = Color(0.97f, 0.97f, 0.98f, 1);
+    snow->raycastTarget = false;
+    auto title = MakeText("Title", snow->transform().Get(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "MERGE",
+                          56);
+    for (const float outline : {1.5f, 0.0f}) {
+        SCOPED_TRACE("outline " + std::to_string(outline));
+        title->outlineWidth = outline;
+        const auto found = Check();
+        const bool named = std::any_of(found.begin(), found.end(),
+                                       [](const ScreenFinding& f) { return f.path == "Canvas/Snow/Title"; });
+        EXPECT_EQ(named, outline == 0.0f) << DescribeFindings(found);
+    }
+}
+
 // A text too long for its box, on one line and wrapped.
 TEST_F(ScreenCheckTest, ATextThatLeavesItsBoxOrBreaksAWordIsNamed) {
     auto line = MakeText("Header", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 40}, {0, 150}},
