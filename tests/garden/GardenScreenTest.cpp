@@ -192,7 +192,7 @@ protected:
             for (float dx : {0.0f, 2.0f, -2.0f, 4.0f}) {
                 testing_support::GardenLookAt(tw, *garden, site.centerPosition() + engine::Vector3(dx, 0, dz));
                 tw.Step();
-                if (canvas->enabled()) return;
+                if (canvas->enabled()) return testing_support::WaitToRead(tw);
             }
         FAIL() << panel.name() << " is drawn from no pose near its site";
     }
@@ -849,7 +849,7 @@ TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
     // tested on its own; a panel not drawn takes no press.
     tree->clickClaim->GetComponent<GardenPanelInView>()->SetEnabled(false);
     tree->clickClaim->GetComponent<engine::Canvas>()->SetEnabled(true);
-    tw.Step();
+    testing_support::WaitToRead(tw);
     const int crystals = PlayerData::ManaCrystals();
     TapPanel(tree->clickClaim->tapToCollectPivot);
     EXPECT_GT(PlayerData::ManaCrystals(), crystals) << "the tree paid";
@@ -907,7 +907,7 @@ TEST_F(GardenScreenTest, APanelThatIsNotDrawnTakesNoPress) {
     EXPECT_EQ(garden->grid.inventory.wood(), 999);
 
     inView->SetEnabled(true);
-    tw.Step();
+    testing_support::WaitToRead(tw);
     ASSERT_TRUE(canvas->enabled());
     Press(at);
     Release(at);
