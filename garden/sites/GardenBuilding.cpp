@@ -583,7 +583,8 @@ void GardenBuilding::KeepBubbleCurrent() {
     const bool countdownRuns = (bubble.countdownEndTime - engine::DateTime::Now()).ticks > 0;
     const bool current = ready                         ? on(bubble.tapToCollectPivot)
                          : on(bubble.progressBarPivot) ? busy
-                         : on(bubble.countdownPivot)   ? cooling && countdownRuns
+                         : on(bubble.countdownPivot)   ? cooling && countdownRuns &&
+                                                             bubble.countdownEndTime.ticks == cooling->delayedUntilTick
                                                        : !busy && !cooling;
     if (current) return;
     if (ready) {
