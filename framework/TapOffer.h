@@ -2,7 +2,8 @@
 // What a tap would do now, and at what price: one answer that both the tap
 // and the screen read, so a tap never pays for something other than what its
 // panel shows. A tap pays only once that panel has been drawn long enough to
-// be read: a quick second tap must not buy what the first one revealed.
+// be read: a quick second tap must not buy what the first one revealed. What
+// costs nothing (a crop collected, a plain chest opened) is taken at once.
 #include "engine/core/GameObject.h"
 
 struct TapOffer {
@@ -39,9 +40,13 @@ struct TapOffer {
         return action == o.action && rock == o.rock && wood == o.wood && crystals == o.crystals &&
                video == o.video && panel == o.panel;
     }
-    // Whether a tap at `now` may take it: it needs no reading, or its panel
-    // has shown it for the read time.
-    bool Read(float now) const { return !panel || (shownSince >= 0.0f && now - shownSince >= kReadTime); }
+    // Whether taking it costs the player: a price, or a video to watch.
+    bool Costs() const { return rock > 0 || wood > 0 || crystals > 0 || video; }
+    // Whether a tap at `now` may take it: it costs nothing (a collect), it
+    // has no panel to read, or its panel has shown it for the read time.
+    bool Read(float now) const {
+        return !Costs() || !panel || (shownSince >= 0.0f && now - shownSince >= kReadTime);
+    }
 };
 
 // Follows one offer from frame to frame and stamps when its panel first drew

@@ -438,7 +438,7 @@ void GardenController::ReleaseOnPOI() {
     // Looked at again next frame, when the site is taken: its own tap runs then.
     if (site->baseData().isReadyToExecute && !site->isOccupied() && SendBrewlingForTap(site, false)) return;
     const TapOffer offer = site->OfferAsShown();
-    const bool drawn = !offer.panel || PanelDrawn(*offer.panel);
+    const bool drawn = !offer.Costs() || !offer.panel || PanelDrawn(*offer.panel);
     // What this tap would pay is not on the screen: it brings the site into
     // view with its price where the price can be read, and only a tap after
     // that pays.

@@ -1055,7 +1055,8 @@ TEST_F(GardenScreenTest, TwoQuickTapsOnARipeTreeCollectOnlyAndATapASecondLaterBu
 // meets it: that tap does nothing, and the price stays on show; the same tap
 // once the price could be read pays. Each site that pays, its offer set up,
 // its panel held back and then drawn, tapped at once and again half a second
-// on; and the SPEED UP button as the boost before it runs out.
+// on; and the SPEED UP button as the boost before it runs out. A crop to
+// collect costs nothing and is taken by the first tap.
 TEST_F(GardenScreenTest, ATapOnAPriceJustDrawnPaysNothingAndTheSameTapOnceItIsReadPays) {
     SaveMany(3);
     engine::Publisher::Get().Initialize();
@@ -1104,6 +1105,7 @@ TEST_F(GardenScreenTest, ATapOnAPriceJustDrawnPaysNothingAndTheSameTapOnceItIsRe
         Ref<GardenPOI> site;
         std::function<Ref<engine::GameObject>()> offer; // sets the offer up; its panel
         std::function<bool()> paid;
+        bool costs = true; // what costs nothing (a crop) is taken at once
     } rows[] = {
         {"the tree's COLLECT", Ref<GardenPOI>(tree.Get()),
          [&] {
@@ -1111,7 +1113,7 @@ TEST_F(GardenScreenTest, ATapOnAPriceJustDrawnPaysNothingAndTheSameTapOnceItIsRe
              crystals = PlayerData::ManaCrystals();
              return tree->clickClaim ? tree->clickClaim->gameObject() : Ref<engine::GameObject>{};
          },
-         [&] { return PlayerData::ManaCrystals() > crystals; }},
+         [&] { return PlayerData::ManaCrystals() > crystals; }, false},
         {"the tree's next level", Ref<GardenPOI>(tree.Get()),
          [&] {
              level = tree->data.treeLevel;
@@ -1170,7 +1172,7 @@ TEST_F(GardenScreenTest, ATapOnAPriceJustDrawnPaysNothingAndTheSameTapOnceItIsRe
              tw.Step();
              return building->buildingCanvas->gameObject();
          },
-         [&] { return !readyToClaim(); }},
+         [&] { return !readyToClaim(); }, false},
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1196,6 +1198,10 @@ TEST_F(GardenScreenTest, ATapOnAPriceJustDrawnPaysNothingAndTheSameTapOnceItIsRe
             << "the price takes the press; state " << static_cast<int>(garden->inputState) << " at " << at.x << ", "
             << at.y;
         Release(at);
+        if (!row.costs) {
+            EXPECT_TRUE(row.paid()) << "what costs nothing needs no reading";
+            continue;
+        }
         EXPECT_FALSE(row.paid()) << "a price drawn a moment ago is not paid";
         EXPECT_TRUE(canvas->enabled() && panel->activeInHierarchy()) << "and it stays on show";
         testing_support::WaitToRead(tw);
