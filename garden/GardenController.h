@@ -247,6 +247,9 @@ public:
     // building. Answers whether one set off; one that cannot get there is left
     // at what it was doing, and none is left busy without a walk.
     bool SendBrewlingForTap(const engine::Ref<GardenPOI>& site, bool toSlot);
+    // What each site offers a tap and whether its panel is drawn, seen once a
+    // frame before the input is read.
+    void WatchOffers();
     // Moves the camera to put a site's panel where it can be read (a price
     // not yet on the screen); without a camera, to the fallback point.
     void ShowPanel(engine::GameObject& panel, engine::Vector3 fallback);

@@ -256,6 +256,7 @@ void GardenController::Update() {
             firstVisitPending = false;
             FirstVisitFocus();
         }
+        WatchOffers();
         UpdateInput();
         // A gesture on the garden itself (not a press on the screen's buttons).
         if (inputState != InputState::None) lastPointerTime = engine::Time::time();
@@ -385,6 +386,12 @@ void GardenController::MouseDown() {
     if (inputState == InputState::None) StartDrag(Pointer());
 }
 
+void GardenController::WatchOffers() {
+    const float now = engine::Time::time();
+    for (const auto& site : pois)
+        if (site) site->WatchOffer(&PanelDrawn, now);
+}
+
 bool GardenController::SendBrewlingForTap(const Ref<GardenPOI>& site, bool toSlot) {
     if (!site) return false;
     auto b = GetBrewlingForTapCommand(*site);
@@ -432,18 +439,22 @@ void GardenController::ReleaseOnPOI() {
     auto site = touchedPOI;
     // Looked at again next frame, when the site is taken: its own tap runs then.
     if (site->baseData().isReadyToExecute && !site->isOccupied() && SendBrewlingForTap(site, false)) return;
-    if (auto* price = site->PricePanel(); price && !PanelDrawn(*price)) {
-        // What this tap would pay is not on the screen: it brings the site
-        // into view with its price where the price can be read, and only a
-        // tap after that pays.
-        ShowPanel(*price, site->centerPosition());
+    const TapOffer offer = site->OfferAsShown();
+    const bool drawn = !offer.Costs() || !offer.panel || PanelDrawn(*offer.panel);
+    // What this tap would pay is not on the screen: it brings the site into
+    // view with its price where the price can be read, and only a tap after
+    // that pays.
+    if (!drawn) ShowPanel(*offer.panel, site->centerPosition());
+    // A price drawn only a moment ago (often by the tap before this one)
+    // stays on show, and a tap once it could be read pays.
+    if (!drawn || !offer.Read(engine::Time::time())) {
         touchedPOI = {};
         inputState = InputState::None;
         return;
     }
     // What a site's tap pays and what it changes on the site commit together.
     const SaveCommit commit;
-    const bool wantsBrewling = site && site->TapAction();
+    const bool wantsBrewling = site->TakeOffer(offer);
     // One Brewling per frame until the building has no free slot.
     if (site && wantsBrewling && site->baseData().cellType == CellType::Building && SendBrewlingForTap(site, true))
         return;

@@ -529,6 +529,11 @@ void GardenPOI::DeleteBluePrintParts() {
             if (part) EditorActions::DestroyImmidiate(part);
 }
 
+void GardenPOI::WatchOffer(bool (*drawn)(engine::GameObject&), float now) {
+    const TapOffer offer = OfferForTap();
+    offerWatch.See(offer, offer.panel && drawn(*offer.panel), now);
+}
+
 void GardenPOI::CollectPanels(std::vector<engine::GameObject*>& out) {
     for (auto* panel : {clickArrow.Get(), clickUpgrade.Get(), progressBar.Get()})
         if (panel) out.push_back(panel);

@@ -14,6 +14,7 @@
 #include "engine/serial/Json.h"
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
+#include "framework/TapOffer.h"
 #include "garden/sites/HiddenBuildingKinds.h"
 #include "level/IngredientPrizeContribution.h"
 
@@ -74,14 +75,21 @@ public:
     void LateUpdate() override;
     virtual void WasTapped();
     virtual void MultiCellWasTapped(Cell cell) {}
-    // The site's own answer to a tap that sent no Brewling to work there: a
-    // chest opens, a building is bought or claimed, the tree is harvested...
-    // Answers true when the site wants a Brewling sent to one of its slots.
-    virtual bool TapAction() { return false; }
-    // The panel that shows what a tap would pay now (rock, wood, crystals or a
-    // video), none when a tap pays nothing: while it is not drawn, a tap only
-    // brings the site into view with its price.
-    virtual engine::GameObject* PricePanel() { return nullptr; }
+    // What a tap that sends no Brewling to work here would do now, and at
+    // what price, with the panel that shows it (a chest opens, a building is
+    // bought or claimed, the tree is harvested...). The tap and the screen
+    // both read this one answer.
+    virtual TapOffer OfferForTap() { return {}; }
+    // Does what the offer says; answers true when the site wants a Brewling
+    // sent to one of its slots.
+    virtual bool TakeOffer(const TapOffer& offer) { return false; }
+    // The site's own answer to a tap, taken as it stands now.
+    bool TapAction() { return TakeOffer(OfferForTap()); }
+    // The offer with the time its panel first drew it, as last seen.
+    TapOffer OfferAsShown() { return offerWatch.Stamped(OfferForTap()); }
+    // Once a frame: what the screen shows of the offer, so a tap can tell a
+    // price just revealed from one that could be read.
+    void WatchOffer(bool (*drawn)(engine::GameObject&), float now);
     virtual void SetBluePrintMesh(Cell cell);
     virtual HiddenBuildingKinds::Direction CalculateBlueprintType(Cell cell);
     virtual void DeleteBluePrintParts();
@@ -151,4 +159,5 @@ private:
     engine::Ref<GardenBrewling> _occupant;
     GardenGrid::CellData freshData;
     bool bound = false;
+    TapOfferWatch offerWatch;
 };

@@ -218,6 +218,9 @@ void UI_Garden::Update() {
                                                 engine::Publisher::Get().IsRewardedVideoReady("2xWorkSpeed_RV") &&
                                                 engine::Network::internetReachable());
         if (boosted) UpdatedWorkerSpeed(true);
+        const bool offered = increaseWorkerSpeedBtn->gameObject()->activeInHierarchy() &&
+                             increaseWorkerSpeedBtn->interactable();
+        speedUpWatch.See(SpeedUpOffer(), offered, engine::Time::time());
     }
     if (newWorldButton)
         if (auto button = newWorldButton->GetComponent<engine::Button>()) button->SetInteractable(true);
@@ -475,7 +478,21 @@ void UI_Garden::ToggleBeastiaryNewTag() {
 
 bool UI_Garden::ShouldShowBeastiaryNew() { return UI_Main::ShouldShowBeastiaryNew(); }
 
-void UI_Garden::ClickedIncreaseWorkerSpeed() { GardenController::WatchRVIncreaseWorkSpeedRV(nullptr); }
+TapOffer UI_Garden::SpeedUpOffer() const {
+    TapOffer offer;
+    if (!increaseWorkerSpeedBtn || GardenController::increasedWorkSpeed()) return offer;
+    offer.action = TapOffer::Action::SpeedUp;
+    offer.video = true;
+    offer.panel = increaseWorkerSpeedBtn->gameObject();
+    return offer;
+}
+
+void UI_Garden::ClickedIncreaseWorkerSpeed() {
+    // A SPEED UP that came up only a moment ago (the countdown under the
+    // finger just ran out) is not bought by that finger.
+    if (!speedUpWatch.Stamped(SpeedUpOffer()).Read(engine::Time::time())) return;
+    GardenController::WatchRVIncreaseWorkSpeedRV(nullptr);
+}
 
 void UI_Garden::ClickedToggleWorld() {
     UI_FadeToBlack::Fade(

@@ -17,6 +17,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "framework/PlayerData.h"
+#include "framework/TapOffer.h"
 #include "screens/UI_ElementBase.h"
 
 class BrewlingElement;
@@ -75,6 +76,8 @@ public:
     void SetBackButtonCTA(bool state);
     void ToggleBeastiaryNewTag();
     static bool ShouldShowBeastiaryNew();
+    // The work-speed boost as the SPEED UP button offers it now.
+    TapOffer SpeedUpOffer() const;
     void ClickedIncreaseWorkerSpeed();
     void ClickedToggleWorld();
     void ClickedBackToMain();
@@ -127,6 +130,7 @@ private:
     void StripChanged() { stripIndexStale = true; }
 
     std::vector<PlayerData::SavedBrewling> stripBrewlings;
+    TapOfferWatch speedUpWatch;
     inline static engine::Ref<UI_Garden> cached;
     engine::Event<bool>::Handle workSpeedHandle = 0;
     bool workSpeedSubscribed = false;

@@ -326,10 +326,13 @@ void GardenBuilding::DoPurchase() {
     if (auto c = controller()) c->SendBrewlingForTap(Ref<GardenPOI>(this), false);
 }
 
+bool GardenBuilding::ConstructionSkipOffered() {
+    return LevelAssets::CurrentFunnel().finishConstructionRV && !data.constructed && data.purchased &&
+           baseData().isExecuting;
+}
+
 bool GardenBuilding::TryFinishConstruct() {
-    const auto& own = baseData();
-    if (!LevelAssets::CurrentFunnel().finishConstructionRV || data.constructed || !data.purchased || !own.isExecuting)
-        return false;
+    if (!ConstructionSkipOffered()) return false;
     Ref<GardenBuilding> self(this);
     GameManager::ShowRV("ContructBuilding_RV", [self](bool success) {
         if (!success || !self || self->baseData().isExecuteCompleted) return;
@@ -403,14 +406,38 @@ void GardenBuilding::TimeCatchup() {
     letGo.clear();
 }
 
-bool GardenBuilding::TapAction() {
+TapOffer GardenBuilding::OfferForTap() {
+    TapOffer offer;
+    auto bubble = buildingCanvas ? buildingCanvas->gameObject() : Ref<engine::GameObject>{};
     if (!data.purchased) {
-        Purchase();
-        return false;
+        // Bought for the price its label shows.
+        const auto* r = Row(data.buildingType);
+        offer.action = TapOffer::Action::Buy;
+        offer.rock = r ? r->rockCost : 0;
+        offer.wood = r ? r->woodCost : 0;
+        offer.panel = clickArrow;
+    } else if (ConstructionSkipOffered()) {
+        // A running construction's tap asks for the video its bubble's SKIP offers.
+        offer.action = TapOffer::Action::Skip;
+        offer.video = true;
+        offer.panel = bubble;
+    } else if (AnySlotReadyToClaim()) {
+        offer.action = TapOffer::Action::Collect;
+        offer.panel = bubble;
+    } else if (HasEmptyBrewlingSlot()) {
+        offer.action = TapOffer::Action::SendWorker;
     }
-    TryFinishConstruct();
-    if (TryClaimSlot()) return false;
-    return HasEmptyBrewlingSlot();
+    return offer;
+}
+
+bool GardenBuilding::TakeOffer(const TapOffer& offer) {
+    switch (offer.action) {
+    case TapOffer::Action::Buy: Purchase(); return false;
+    case TapOffer::Action::Skip: TryFinishConstruct(); return false;
+    case TapOffer::Action::Collect: TryClaimSlot(); return false;
+    case TapOffer::Action::SendWorker: return HasEmptyBrewlingSlot();
+    default: return false;
+    }
 }
 
 // ---------------------------------------------------------------- focus list
@@ -556,7 +583,8 @@ void GardenBuilding::KeepBubbleCurrent() {
     const bool countdownRuns = (bubble.countdownEndTime - engine::DateTime::Now()).ticks > 0;
     const bool current = ready                         ? on(bubble.tapToCollectPivot)
                          : on(bubble.progressBarPivot) ? busy
-                         : on(bubble.countdownPivot)   ? cooling && countdownRuns
+                         : on(bubble.countdownPivot)   ? cooling && countdownRuns &&
+                                                             bubble.countdownEndTime.ticks == cooling->delayedUntilTick
                                                        : !busy && !cooling;
     if (current) return;
     if (ready) {
@@ -611,10 +639,3 @@ void GardenBuilding::CollectPanels(std::vector<engine::GameObject*>& out) {
     if (buildingCanvas) out.push_back(buildingCanvas->gameObject().Get());
 }
 
-engine::GameObject* GardenBuilding::PricePanel() {
-    if (!data.purchased) return clickArrow.Get();
-    // A running construction's tap asks for the video its bubble offers.
-    const bool videoOffered = LevelAssets::CurrentFunnel().finishConstructionRV && !data.constructed &&
-                              baseData().isExecuting;
-    return videoOffered && buildingCanvas ? buildingCanvas->gameObject().Get() : nullptr;
-}

@@ -108,10 +108,10 @@ public:
     void Execute(GardenBrewling* brewling, Callback onUpdate, Callback onDone) override;
     void CancelExecute() override;
     void ExecuteDone() override { OnMultiCellExecuteDone(baseData().gridPosition); }
-    // Not bought: tries to buy. Bought: offers the construction video, then a
-    // claim; answers true when no claim was made and a slot is free.
-    bool TapAction() override;
-    engine::GameObject* PricePanel() override;
+    // Not bought: buy. Bought: the construction video while it runs, else a
+    // claim, else a Brewling sent to a free slot.
+    TapOffer OfferForTap() override;
+    bool TakeOffer(const TapOffer& offer) override;
     // The slot step.
     void Update() override;
 
@@ -119,6 +119,8 @@ public:
     void DoPurchase();
     // Offers the video that finishes a running construction; always false.
     bool TryFinishConstruct();
+    // Whether the funnel sells that video now: bought, building, not yet built.
+    bool ConstructionSkipOffered();
     void CreateBuildingMesh();
     static void AddToFocusList(GardenBuilding& building);
     static void RemoveFromFocusList(GardenBuilding& building);

@@ -65,8 +65,18 @@ void GardenBuriedTreasure::ExecuteDone() {
     if (MeshAssets::Instance() && MeshAssets::Instance()->claimableChest.Get()) SetClaimableChestMesh();
 }
 
-bool GardenBuriedTreasure::TapAction() {
-    if (data.isReadyForClaiming) ClaimReward();
+TapOffer GardenBuriedTreasure::OfferForTap() {
+    TapOffer offer;
+    if (!data.isReadyForClaiming) return offer;
+    // Opened under its "TAP TO REVEAL", a video chest for a video.
+    offer.action = TapOffer::Action::Open;
+    offer.video = data.isRV;
+    offer.panel = clickArrow;
+    return offer;
+}
+
+bool GardenBuriedTreasure::TakeOffer(const TapOffer& offer) {
+    if (offer.action == TapOffer::Action::Open) ClaimReward();
     return false;
 }
 

@@ -33,7 +33,8 @@ public:
     void CancelExecute() override;
     void ExecuteDone() override;
     // The tap that sent no Brewling: a dug-up chest opens.
-    bool TapAction() override;
+    TapOffer OfferForTap() override;
+    bool TakeOffer(const TapOffer& offer) override;
 
     void SetBuriedChestMesh();
     void SetClaimableChestMesh();

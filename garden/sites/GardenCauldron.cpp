@@ -48,8 +48,14 @@ GardenGrid::CellData GardenCauldron::SaveCellData() {
     return record;
 }
 
-bool GardenCauldron::TapAction() {
-    TappedCauldron();
+TapOffer GardenCauldron::OfferForTap() {
+    TapOffer offer;
+    offer.action = TapOffer::Action::Merge;
+    return offer;
+}
+
+bool GardenCauldron::TakeOffer(const TapOffer& offer) {
+    if (offer.action == TapOffer::Action::Merge) TappedCauldron();
     return false;
 }
 

@@ -25,7 +25,8 @@ public:
     void LoadCellData(GardenGrid::CellData& cell) override;
     GardenGrid::CellData SaveCellData() override;
     void ExecuteDone() override {}
-    bool TapAction() override;
+    TapOffer OfferForTap() override;
+    bool TakeOffer(const TapOffer& offer) override;
 
     void TappedCauldron();
 

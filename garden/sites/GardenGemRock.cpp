@@ -139,13 +139,20 @@ void GardenGemRock::ExecuteDone() {
     HideRVCompleteOption();
 }
 
-bool GardenGemRock::TapAction() {
-    TappedGemRock();
-    return false;
+TapOffer GardenGemRock::OfferForTap() {
+    TapOffer offer;
+    // Only while it is mined: the video its panel's SKIP offers.
+    if (!baseData().isExecuting) return offer;
+    offer.action = TapOffer::Action::Skip;
+    offer.video = true;
+    if (rvCompleteCanvas) offer.panel = rvCompleteCanvas->gameObject();
+    return offer;
 }
 
-void GardenGemRock::TappedGemRock() {
-    if (!baseData().isExecuting) return;
+void GardenGemRock::TappedGemRock() { TapAction(); }
+
+bool GardenGemRock::TakeOffer(const TapOffer& offer) {
+    if (offer.action != TapOffer::Action::Skip) return false;
     Ref<GardenGemRock> self(this);
     GameManager::ShowRV("GemRockRV", [self](bool success) {
         if (!success || !self || !self->baseData().isExecuting) return;
@@ -153,6 +160,7 @@ void GardenGemRock::TappedGemRock() {
         self->StopExecuteRoutine();
         self->ExecuteComplete(worker.Get());
     });
+    return false;
 }
 
 void GardenGemRock::ShowRVCompleteOption() {
@@ -169,8 +177,4 @@ void GardenGemRock::HideRVCompleteOption() {
 void GardenGemRock::CollectPanels(std::vector<engine::GameObject*>& out) {
     GardenPOI::CollectPanels(out);
     if (rvCompleteCanvas) out.push_back(rvCompleteCanvas->gameObject().Get());
-}
-
-engine::GameObject* GardenGemRock::PricePanel() {
-    return baseData().isExecuting && rvCompleteCanvas ? rvCompleteCanvas->gameObject().Get() : nullptr;
 }

@@ -52,8 +52,8 @@ public:
     void CancelExecute() override;
     void ExecuteDone() override;
     // The tap that sent no Brewling.
-    bool TapAction() override;
-    engine::GameObject* PricePanel() override;
+    TapOffer OfferForTap() override;
+    bool TakeOffer(const TapOffer& offer) override;
 
     void TappedGemRock();
     void ShowRVCompleteOption();

@@ -112,9 +112,13 @@ void GardenManaTree::LoadCellData(GardenGrid::CellData& cell) {
         ProcessComplete();
     }
     if (data.state == State::Processing) KeepRipeningInReach();
-    if (data.processProgress() < 1.0) {
+    // Ripe stays ripe whatever the clock says now (it may have been put back
+    // since): only a tree still ripening hides its crop and counts down.
+    if (data.state == State::Processing && data.processProgress() < 1.0) {
         if (auto* m = Model()) m->SetEmpty();
         AddClickUpgrade(*this, "");
+    } else if (data.state == State::ReadyToClaim) {
+        if (auto* m = Model()) m->Respawn();
     }
     if (!col) col = gameObject()->GetComponent<engine::BoxCollider>();
     if (!col) col = gameObject()->AddComponent<engine::BoxCollider>();
@@ -176,43 +180,64 @@ void GardenManaTree::RemoveClickClaim() {
     clickClaim = {};
 }
 
-bool GardenManaTree::TapAction() {
-    ClaimReward();
-    return false;
+TapOffer GardenManaTree::OfferForTap() {
+    TapOffer offer;
+    if (data.state == State::ReadyToClaim) {
+        offer.action = TapOffer::Action::Collect;
+        if (clickClaim) offer.panel = clickClaim->gameObject();
+        return offer;
+    }
+    // At the last level a tap on a ripening tree does nothing.
+    const TreeLevels* next = IsFullyUpgraded() ? nullptr : Level(data.treeLevel + 1);
+    auto c = controller();
+    if (!next || !c) return offer;
+    // The next level, priced on its panel: bought for rock and wood, else for
+    // a video where the funnel sells it, else only a failure haptic.
+    offer.action = TapOffer::Action::Upgrade;
+    offer.panel = clickUpgrade;
+    offer.rock = next->rockCost;
+    offer.wood = next->woodCost;
+    const auto& stock = c->grid.inventory;
+    offer.video = (stock.rocks() < next->rockCost || stock.wood() < next->woodCost) &&
+                  LevelAssets::CurrentFunnel().upgradeManatreeWithRV;
+    return offer;
 }
 
-void GardenManaTree::ClaimReward() {
-    if (data.state == State::ReadyToClaim) {
-        HapticFeedback::Success();
-        RemoveClickClaim();
-        RemoveArrow();
-        const TreeLevels* row = Level(data.treeLevel);
-        const int reward = row ? row->manaCrystalReward : 0;
-        PlayerData::AddManaCrystals(reward);
-        StartProcess();
-        if (auto counter = UI_Garden::CrystalCounter()) counter->PlayCollectionEffect(reward, centerPosition());
-        if (auto* m = Model()) m->Collect(reward);
-        return;
-    }
-    if (IsFullyUpgraded()) return;
-    const TreeLevels* next = Level(data.treeLevel + 1);
-    auto c = controller();
-    if (!next || !c) return;
-    auto& stock = c->grid.inventory;
-    if (stock.rocks() >= next->rockCost && stock.wood() >= next->woodCost) {
-        stock.rocks(stock.rocks() - next->rockCost);
-        stock.wood(stock.wood() - next->woodCost);
-        UpgradePOI();
-        return;
-    }
-    if (LevelAssets::CurrentFunnel().upgradeManatreeWithRV) {
+bool GardenManaTree::TakeOffer(const TapOffer& offer) {
+    if (offer.action == TapOffer::Action::Collect) {
+        Collect();
+    } else if (offer.action == TapOffer::Action::Upgrade && offer.video) {
         Ref<GardenManaTree> self(this);
         GameManager::ShowRV("UpgradeRV", [self](bool success) {
             if (success && self) self->UpgradePOI();
         });
-        return;
+    } else if (offer.action == TapOffer::Action::Upgrade) {
+        auto c = controller();
+        if (!c) return false;
+        auto& stock = c->grid.inventory;
+        if (stock.rocks() < offer.rock || stock.wood() < offer.wood) {
+            HapticFeedback::Failure();
+            return false;
+        }
+        stock.rocks(stock.rocks() - offer.rock);
+        stock.wood(stock.wood() - offer.wood);
+        UpgradePOI();
     }
-    HapticFeedback::Failure();
+    return false;
+}
+
+void GardenManaTree::ClaimReward() { TapAction(); }
+
+void GardenManaTree::Collect() {
+    HapticFeedback::Success();
+    RemoveClickClaim();
+    RemoveArrow();
+    const TreeLevels* row = Level(data.treeLevel);
+    const int reward = row ? row->manaCrystalReward : 0;
+    PlayerData::AddManaCrystals(reward);
+    StartProcess();
+    if (auto counter = UI_Garden::CrystalCounter()) counter->PlayCollectionEffect(reward, centerPosition());
+    if (auto* m = Model()) m->Collect(reward);
 }
 
 void GardenManaTree::UpgradePOI() {
@@ -234,7 +259,3 @@ void GardenManaTree::CollectPanels(std::vector<engine::GameObject*>& out) {
     if (clickClaim) out.push_back(clickClaim->gameObject().Get());
 }
 
-engine::GameObject* GardenManaTree::PricePanel() {
-    // Ripe, a tap collects; otherwise it pays for the next level its panel prices.
-    return data.state == State::ReadyToClaim || IsFullyUpgraded() ? nullptr : clickUpgrade.Get();
-}

@@ -72,15 +72,18 @@ public:
     void LoadCellData(GardenGrid::CellData& cell) override;
     GardenGrid::CellData SaveCellData() override;
     void ExecuteDone() override {}
-    bool TapAction() override;
-    engine::GameObject* PricePanel() override;
+    TapOffer OfferForTap() override;
+    bool TakeOffer(const TapOffer& offer) override;
     void Update() override;
 
     void ProcessComplete();
     void StartProcess();
     void AddClickClaim();
     void RemoveClickClaim();
+    // The tree's tap: ripe, it collects; ripening, it buys the next level.
     void ClaimReward();
+    // The ripe crop collected and the next ripening started.
+    void Collect();
     void UpgradePOI();
 
     // The level the record names, held inside the tree's rows.

@@ -99,8 +99,50 @@ GardenGrid::CellData GardenPortal::SaveCellData() {
     return record;
 }
 
-bool GardenPortal::TapAction() {
-    TappedPortal();
+TapOffer GardenPortal::OfferForTap() {
+    TapOffer offer;
+    if (data.purchased) {
+        if (HasAllGems()) offer.action = TapOffer::Action::Travel;
+        return offer;
+    }
+    if (!upgradeRVCanvas) return offer;
+    // The repair for the price its panel shows, or for the video "FREE" it
+    // offers beside the greyed price.
+    offer.action = TapOffer::Action::Repair;
+    offer.panel = upgradeRVCanvas->gameObject();
+    offer.rock = rockPrice;
+    offer.wood = woodPrice;
+    offer.crystals = crystalPrice;
+    offer.video = !CanAffordUpgrade();
+    return offer;
+}
+
+bool GardenPortal::TakeOffer(const TapOffer& offer) {
+    if (offer.action == TapOffer::Action::Travel) {
+        UI_FadeToBlack::Fade(
+            [] {
+                auto c = GardenController::Current();
+                if (!PlayerData::HasUsedPortal() && c) c->RecallAllBrewlings();
+                PlayerData::SetHasUsedPortal(true);
+                // The other world, as the garden screen's world button goes: only two are kept.
+                GardenController::ReloadWorld(PlayerData::WorldIdx() == 0 ? 1 : 0);
+            },
+            nullptr);
+        return false;
+    }
+    if (offer.action != TapOffer::Action::Repair) return false;
+    auto c = controller();
+    if (!offer.video && c && CanAffordUpgrade()) {
+        c->grid.inventory.rocks(c->grid.inventory.rocks() - offer.rock);
+        c->grid.inventory.wood(c->grid.inventory.wood() - offer.wood);
+        PlayerData::SetManaCrystals(PlayerData::ManaCrystals() - offer.crystals);
+        Repaired(false);
+        return false;
+    }
+    Ref<GardenPortal> self(this);
+    GameManager::ShowRV("Upgrade_Portal", [self](bool success) {
+        if (success && self && !self->data.purchased) self->Repaired(true);
+    });
     return false;
 }
 
@@ -153,34 +195,7 @@ void GardenPortal::Repaired(bool byVideo) {
     if (byVideo && HasAllGems()) PlaceEffect(meshes ? meshes->activatePortalPfx.Get() : nullptr);
 }
 
-void GardenPortal::TappedPortal() {
-    if (data.purchased) {
-        if (!HasAllGems()) return;
-        UI_FadeToBlack::Fade(
-            [] {
-                auto c = GardenController::Current();
-                if (!PlayerData::HasUsedPortal() && c) c->RecallAllBrewlings();
-                PlayerData::SetHasUsedPortal(true);
-                // The other world, as the garden screen's world button goes: only two are kept.
-                GardenController::ReloadWorld(PlayerData::WorldIdx() == 0 ? 1 : 0);
-            },
-            nullptr);
-        return;
-    }
-    if (!upgradeRVCanvas) return;
-    auto c = controller();
-    if (c && CanAffordUpgrade()) {
-        c->grid.inventory.rocks(c->grid.inventory.rocks() - rockPrice);
-        c->grid.inventory.wood(c->grid.inventory.wood() - woodPrice);
-        PlayerData::SetManaCrystals(PlayerData::ManaCrystals() - crystalPrice);
-        Repaired(false);
-        return;
-    }
-    Ref<GardenPortal> self(this);
-    GameManager::ShowRV("Upgrade_Portal", [self](bool success) {
-        if (success && self && !self->data.purchased) self->Repaired(true);
-    });
-}
+void GardenPortal::TappedPortal() { TapAction(); }
 
 void GardenPortal::CollectedGem(PortalGems gem) {
     if (data.Has(gem)) return;
@@ -268,8 +283,4 @@ void GardenPortal::CollectPanels(std::vector<engine::GameObject*>& out) {
     GardenPOI::CollectPanels(out);
     if (upgradeRVCanvas) out.push_back(upgradeRVCanvas->gameObject().Get());
     if (gemProgress && gemProgress->activeSelf()) out.push_back(gemProgress.Get());
-}
-
-engine::GameObject* GardenPortal::PricePanel() {
-    return !data.purchased && upgradeRVCanvas ? upgradeRVCanvas->gameObject().Get() : nullptr;
 }

@@ -52,8 +52,8 @@ public:
     GardenGrid::CellData SaveCellData() override;
     void ExecuteDone() override {}
     // The tap that sent no Brewling.
-    bool TapAction() override;
-    engine::GameObject* PricePanel() override;
+    TapOffer OfferForTap() override;
+    bool TakeOffer(const TapOffer& offer) override;
 
     bool HasAllGems() const { return data.HasAllGems(); }
     // Virtual so a test can count the controller's checks.

@@ -769,6 +769,29 @@ TEST_F(GardenBuildingTest, TheBubbleOfTwoSlotsAlwaysShowsWhatTheSlotsAreDoing) {
                 again->data.brewlingsInBuilding[1].currentProcessProgress(), 1e-3f);
 }
 
+// Two rewards claimed ten seconds apart: the bubble counts down to the slot
+// that is free first, the one claimed first, not to the later claim.
+TEST_F(GardenBuildingTest, TheBubbleOfTwoCoolingSlotsCountsDownToTheSoonerOne) {
+    auto b = Built({1, 1});
+    for (auto& s : b->data.brewlingsInBuilding) s.ProcessComplete();
+    lootMoth = false;
+    MakeAssets();
+    ASSERT_TRUE(b->TryClaimSlot());
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(10));
+    Frames(1);
+    EXPECT_EQ(BubbleShows(*b->buildingCanvas), "collect") << "the second reward still waits";
+    ASSERT_TRUE(b->TryClaimSlot());
+    Frames(1);
+    const auto& slots = b->data.brewlingsInBuilding;
+    ASSERT_TRUE(slots[0].isDelayed() && slots[1].isDelayed());
+    ASSERT_LT(slots[0].delayedUntilTick, slots[1].delayedUntilTick);
+    EXPECT_EQ(BubbleShows(*b->buildingCanvas), "countdown");
+    EXPECT_EQ(b->buildingCanvas->countdownEndTime.ticks, slots[0].delayedUntilTick) << "the sooner cooldown";
+    tw.AdvanceWallClock(TimeSpan::FromSeconds(21));
+    Frames(1);
+    EXPECT_EQ(b->buildingCanvas->countdownEndTime.ticks, slots[1].delayedUntilTick) << "then the other one";
+}
+
 // ---------------------------------------------------------------- work choice and focus
 
 TEST_F(GardenBuildingTest, IdleBrewlingsAreOfferedTheNearestReachableWorkingBuildingWithAFreeSlot) {

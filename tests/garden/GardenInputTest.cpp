@@ -29,6 +29,7 @@
 #include "tests/garden/GardenBuildingTestSupport.h"
 #include "tests/garden/GardenTestSupport.h"
 #include "tests/support/Catalogues.h"
+#include "tests/support/GardenTaps.h"
 #include "tests/support/TestWorld.h"
 
 using engine::Input;
@@ -382,6 +383,7 @@ TEST_F(GardenInputTest, ABoughtBuildingSendsOnlyABrewlingThatCanReachIt) {
                 [&] { return walledOff->brewlingData().brewlingState == State::ExecutingPOI; }, 300));
         }
         const Vector2 at = Screen(building->centerPosition() + Vector3(0, 0.5f, 0));
+        testing_support::WaitToRead(tw); // its price, just put up
         Press(at);
         ASSERT_EQ(c->touchedPOI, Ref<GardenPOI>(building))
             << (c->touchedPOI ? c->touchedPOI->baseData().gridPosition.y : -1) << " state " << (int)c->inputState;

@@ -252,6 +252,23 @@ TEST_F(GardenManaTreeTest, ARipeningThatEndedWhileClosedIsRipeOnTheFirstFrame) {
     EXPECT_TRUE(CrystalsShown(*again));
 }
 
+// Quit with the tree ripe and started again an hour earlier by the clock: the
+// saved ripening seems to end in an hour, yet the crop is ripe. It shows its
+// crystals, counts nothing down, and a tap collects at once.
+TEST_F(GardenManaTreeTest, ATreeSavedRipeStaysRipeWhenTheClockIsPutBack) {
+    const DateTime quit = kNow + TimeSpan::FromHours(1);
+    auto tree = Tree(Saved(State::ReadyToClaim, 1, quit - TimeSpan::FromSeconds(20), quit - TimeSpan::FromSeconds(10)));
+    tw.Step(3);
+    EXPECT_EQ(tree->data.state, State::ReadyToClaim);
+    EXPECT_TRUE(CrystalsShown(*tree)) << "its crystals";
+    EXPECT_FALSE(tree->clickUpgrade) << "no countdown";
+    EXPECT_TRUE(tree->hasArrow);
+    const int crystals = PlayerData::ManaCrystals();
+    tree->ClaimReward();
+    EXPECT_EQ(PlayerData::ManaCrystals(), crystals + 40) << "a tap collects";
+    EXPECT_EQ(tree->data.state, State::Processing);
+}
+
 TEST_F(GardenManaTreeTest, ExactCostsBuyALevelAndTheRipeningKeepsItsEnd) {
     auto tree = Tree();
     tree->ClaimReward();

@@ -39,6 +39,9 @@
 #include "garden/sites/GardenCauldron.h"
 #include "garden/sites/ArrowObject.h"
 #include "garden/sites/GardenPortal.h"
+#include "garden/sites/GardenGemRock.h"
+#include "garden/sites/GardenBuildingCanvas.h"
+#include "level/LevelFunnel.h"
 #include "garden/sites/UpgradePortalCanvas.h"
 #include "garden/sites/GardenBuriedTreasure.h"
 #include "garden/sites/HiddenBuilding.h"
@@ -164,20 +167,7 @@ protected:
     }
     // A worker on a free cell beside a site's footprint, placed as a dragged card
     // places it and put down at once.
-    Ref<GardenBrewling> WorkerBeside(GardenPOI& site) {
-        const Vector2Int origin = site.baseData().gridPosition, size = site.baseData().size;
-        for (int x = origin.x - 1; x <= origin.x + size.x; ++x)
-            for (int y = origin.y - 1; y <= origin.y + size.y; ++y)
-                if (garden->grid.GetCell(x, y) && !garden->GetGardenPOI({x, y})) {
-                    auto worker = garden->AddBrewling(1, garden->grid.GridPosToWorld(x, y));
-                    garden->grabbedBrewling = {};
-                    garden->inputState = GardenController::InputState::None;
-                    worker->DropBrewling();
-                    tw.Step(2);
-                    return worker;
-                }
-        return {};
-    }
+    Ref<GardenBrewling> WorkerBeside(GardenPOI& site) { return WorkerBeside(site, 1); }
     template <typename T> Ref<T> SiteOf() const {
         for (auto& poi : garden->pois)
             if (auto* t = dynamic_cast<T*>(poi.Get())) return Ref<T>(t);
@@ -185,16 +175,51 @@ protected:
     }
     // The camera put near a site where its panel is drawn whole (a panel that
     // is not drawn takes no press).
-    void LookWherePanelIsDrawn(GardenPOI& site, engine::GameObject& panel) {
+    // Then the player reads it (read), or taps at once.
+    void LookWherePanelIsDrawn(GardenPOI& site, engine::GameObject& panel, bool read = true) {
         auto canvas = panel.GetComponent<engine::Canvas>();
         ASSERT_TRUE(canvas);
         for (float dz : {-4.0f, -2.0f, -6.0f})
             for (float dx : {0.0f, 2.0f, -2.0f, 4.0f}) {
                 testing_support::GardenLookAt(tw, *garden, site.centerPosition() + engine::Vector3(dx, 0, dz));
                 tw.Step();
-                if (canvas->enabled()) return;
+                if (!canvas->enabled()) continue;
+                if (read) testing_support::WaitToRead(tw);
+                return;
             }
         FAIL() << panel.name() << " is drawn from no pose near its site";
+    }
+    // The middle of a world panel's largest drawn part, on the screen.
+    static Vector2 PanelMiddle(engine::GameObject& panel) {
+        Vector2 at{-1, -1};
+        float area = 0.0f;
+        for (auto& g : panel.GetComponentsInChildren<engine::Graphic>()) {
+            if (!g->isActiveAndEnabled() || g->color.a <= 0.01f) continue;
+            const auto r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(g->transform().Get()),
+                                                                    engine::Camera::main().Get());
+            if (r.width * r.height > area) area = r.width * r.height, at = r.center();
+        }
+        return at;
+    }
+    // The tree ripe as a live ripening leaves it, its "COLLECT" bubble up.
+    static void RipeOnShow(GardenManaTree& tree) {
+        tree.data.state = GardenManaTree::ManaTreeState::ReadyToClaim;
+        tree.ProcessComplete();
+    }
+    // A saved Brewling put down beside a site, as a dragged card puts it.
+    Ref<GardenBrewling> WorkerBeside(GardenPOI& site, int id) {
+        const Vector2Int origin = site.baseData().gridPosition, size = site.baseData().size;
+        for (int x = origin.x - 1; x <= origin.x + size.x; ++x)
+            for (int y = origin.y - 1; y <= origin.y + size.y; ++y)
+                if (garden->grid.GetCell(x, y) && !garden->GetGardenPOI({x, y})) {
+                    auto worker = garden->AddBrewling(id, garden->grid.GridPosToWorld(x, y));
+                    garden->grabbedBrewling = {};
+                    garden->inputState = GardenController::InputState::None;
+                    worker->DropBrewling();
+                    tw.Step(2);
+                    return worker;
+                }
+        return {};
     }
     // A press and release at the middle of a world panel's part.
     void TapPanel(const Ref<engine::GameObject>& part) {
@@ -856,7 +881,7 @@ TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
     // tested on its own; a panel not drawn takes no press.
     tree->clickClaim->GetComponent<GardenPanelInView>()->SetEnabled(false);
     tree->clickClaim->GetComponent<engine::Canvas>()->SetEnabled(true);
-    tw.Step();
+    testing_support::WaitToRead(tw);
     const int crystals = PlayerData::ManaCrystals();
     TapPanel(tree->clickClaim->tapToCollectPivot);
     EXPECT_GT(PlayerData::ManaCrystals(), crystals) << "the tree paid";
@@ -914,7 +939,7 @@ TEST_F(GardenScreenTest, APanelThatIsNotDrawnTakesNoPress) {
     EXPECT_EQ(garden->grid.inventory.wood(), 999);
 
     inView->SetEnabled(true);
-    tw.Step();
+    testing_support::WaitToRead(tw);
     ASSERT_TRUE(canvas->enabled());
     Press(at);
     Release(at);
@@ -987,20 +1012,213 @@ TEST_F(GardenScreenTest, AFirstTapOnASiteWhosePriceIsNotShownBringsItIntoViewAnd
         EXPECT_TRUE(testing_support::OnScreen(testing_support::GardenScreenPoint(centre))) << "and the site with it";
         // A tap on the price itself, the site's own panel: on the middle of its
         // largest drawn part.
-        Vector2 at2{-1, -1};
-        float area = 0.0f;
-        for (auto& g : row.price->GetComponentsInChildren<engine::Graphic>()) {
-            if (!g->isActiveAndEnabled()) continue;
-            const auto r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(g->transform().Get()),
-                                                                    engine::Camera::main().Get());
-            if (r.width * r.height > area) area = r.width * r.height, at2 = r.center();
-        }
+        const Vector2 at2 = PanelMiddle(*row.price);
         ASSERT_TRUE(testing_support::OnScreen(at2));
         Press(at2);
         EXPECT_EQ(testing_support::FootprintOwner(garden->touchedPOI), row.site) << "the price takes the press";
         Release(at2);
         EXPECT_TRUE(row.paid()) << "with its price on the screen, a tap pays";
     }
+}
+
+// A ripe tree's crop tapped twice in quick succession: the first tap collects
+// and brings up the next level's price, and the second, five frames on, buys
+// nothing; a tap a second later, the price read, buys the level.
+TEST_F(GardenScreenTest, TwoQuickTapsOnARipeTreeCollectOnlyAndATapASecondLaterBuys) {
+    SaveThree();
+    OpenGarden();
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    auto tree = SiteOf<GardenManaTree>();
+    ASSERT_TRUE(tree);
+    RipeOnShow(*tree);
+    ASSERT_NO_FATAL_FAILURE(LookWherePanelIsDrawn(*tree, *tree->clickClaim->gameObject()));
+    const Vector2 at = PanelMiddle(*tree->clickClaim->gameObject());
+    ASSERT_TRUE(testing_support::OnScreen(at));
+    const int level = tree->data.treeLevel, crystals = PlayerData::ManaCrystals();
+    auto tap = [&] {
+        Press(at);
+        EXPECT_EQ(testing_support::FootprintOwner(garden->touchedPOI), Ref<GardenPOI>(tree.Get()))
+            << "the press takes the tree";
+        Release(at);
+    };
+    tap();
+    EXPECT_GT(PlayerData::ManaCrystals(), crystals) << "the first tap collects";
+    EXPECT_EQ(tree->data.state, GardenManaTree::ManaTreeState::Processing);
+    tw.Step(2);
+    tap();
+    EXPECT_EQ(tree->data.treeLevel, level) << "the second tap buys nothing";
+    EXPECT_EQ(garden->grid.inventory.rocks(), 999);
+    EXPECT_EQ(garden->grid.inventory.wood(), 999);
+    ASSERT_TRUE(tree->clickUpgrade && tree->clickUpgrade->GetComponent<engine::Canvas>()->enabled())
+        << "its price stays on show";
+    tw.Step(60);
+    tap();
+    EXPECT_EQ(tree->data.treeLevel, level + 1) << "a tap a second later buys the next level";
+    EXPECT_LT(garden->grid.inventory.rocks(), 999);
+}
+
+// A price that has only just come up on the screen is not paid by the tap that
+// meets it: that tap does nothing, and the price stays on show; the same tap
+// once the price could be read pays. Each site that pays, its offer set up,
+// its panel held back and then drawn, tapped at once and again half a second
+// on; and the SPEED UP button as the boost before it runs out. A crop to
+// collect costs nothing and is taken by the first tap.
+TEST_F(GardenScreenTest, ATapOnAPriceJustDrawnPaysNothingAndTheSameTapOnceItIsReadPays) {
+    SaveMany(3);
+    engine::Publisher::Get().Initialize();
+    OpenGarden();
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    PlayerData::SetManaCrystals(999);
+    auto& funnel = const_cast<LevelFunnel&>(LevelAssets::CurrentFunnel());
+    const bool sold = funnel.finishConstructionRV;
+    funnel.finishConstructionRV = true;
+    auto& ads = engine::Publisher::Get();
+    const auto videos = [&] { return ads.counts().rewardedVideos; };
+    // SPEED UP, as the boost before it ends under the finger.
+    garden->grid.increasedWorkSpeed = true;
+    garden->grid.increaseWorkSpeedTime = engine::DateTime::Now() + engine::TimeSpan::FromSeconds(30);
+    screen->UpdatedWorkerSpeed(true);
+    tw.Step(40);
+    ASSERT_FALSE(screen->increaseWorkerSpeedBtn->interactable());
+    garden->grid.increaseWorkSpeedTime = engine::DateTime::Now() - engine::TimeSpan::FromSeconds(1);
+    tw.Step(2);
+    ASSERT_FALSE(GardenController::increasedWorkSpeed()) << "the boost ran out";
+    ASSERT_EQ(screen->increaseWorkerSpeedBtnTxt->text(), "SPEED UP");
+    ads.ScriptRewardedResult(false);
+    int shown = videos();
+    Tap(screen->increaseWorkerSpeedBtn->gameObject());
+    EXPECT_EQ(videos(), shown) << "a SPEED UP up a moment ago is not bought";
+    testing_support::WaitToRead(tw);
+    Tap(screen->increaseWorkerSpeedBtn->gameObject());
+    EXPECT_GT(videos(), shown) << "read, SPEED UP plays its video";
+    auto tree = SiteOf<GardenManaTree>();
+    auto portal = SiteOf<GardenPortal>();
+    auto rock = SiteOf<GardenGemRock>();
+    auto chest = SiteOf<GardenBuriedTreasure>();
+    auto building = SiteOf<GardenBuilding>();
+    ASSERT_TRUE(tree && portal && rock && chest && building && !building->data.purchased);
+    GardenBuilding::buildingsToFocusOn.clear(); // the camera goes nowhere by itself
+    int level = 0, crystals = 0;
+    auto readyToClaim = [&] {
+        const auto& slots = building->data.brewlingsInBuilding;
+        return std::any_of(slots.begin(), slots.end(), [](const GardenBuilding::BrewlingInBuilding& b) {
+            return b.state == GardenBuilding::ProcessState::ReadyToClaim;
+        });
+    };
+    struct Row {
+        const char* what;
+        Ref<GardenPOI> site;
+        std::function<Ref<engine::GameObject>()> offer; // sets the offer up; its panel
+        std::function<bool()> paid;
+        bool costs = true; // what costs nothing (a crop) is taken at once
+    } rows[] = {
+        {"the tree's COLLECT", Ref<GardenPOI>(tree.Get()),
+         [&] {
+             RipeOnShow(*tree);
+             crystals = PlayerData::ManaCrystals();
+             return tree->clickClaim ? tree->clickClaim->gameObject() : Ref<engine::GameObject>{};
+         },
+         [&] { return PlayerData::ManaCrystals() > crystals; }, false},
+        {"the tree's next level", Ref<GardenPOI>(tree.Get()),
+         [&] {
+             level = tree->data.treeLevel;
+             return tree->clickUpgrade;
+         },
+         [&] { return tree->data.treeLevel > level; }},
+        {"the portal's repair", Ref<GardenPOI>(portal.Get()),
+         [&] {
+             garden->RemoveGardenPOI(portal->baseData().gridPosition + Vector2Int(-1, 0));
+             portal->CheckIfUpgradable();
+             return portal->upgradeRVCanvas ? portal->upgradeRVCanvas->gameObject() : Ref<engine::GameObject>{};
+         },
+         [&] { return portal->data.purchased; }},
+        {"the gem rock's SKIP", Ref<GardenPOI>(rock.Get()),
+         [&] {
+             // Mined by a Brewling held busy where the garden has room for it.
+             auto miner = WorkerBeside(*tree, 2);
+             if (!miner) return Ref<engine::GameObject>{};
+             miner->SetBusy();
+             rock->Execute(miner.Get(), nullptr, nullptr);
+             ads.ScriptRewardedResult(false);
+             shown = videos();
+             return rock->rvCompleteCanvas ? rock->rvCompleteCanvas->gameObject() : Ref<engine::GameObject>{};
+         },
+         [&] { return videos() > shown; }},
+        {"a video chest's TAP TO REVEAL", Ref<GardenPOI>(chest.Get()),
+         [&] {
+             chest->data.isRV = true;
+             chest->baseData().isReadyToExecute = false; // dug up
+             chest->ExecuteDone();
+             ads.ScriptRewardedResult(false);
+             shown = videos();
+             return chest->clickArrow;
+         },
+         [&] { return videos() > shown; }},
+        {"the building's TAP TO BUY", Ref<GardenPOI>(building.Get()), [&] { return building->clickArrow; },
+         [&] { return building->data.purchased; }},
+        {"the construction's SKIP", Ref<GardenPOI>(building.Get()),
+         [&] {
+             WorkerBeside(*building, 3);
+             tw.StepUntil([&] { return building->baseData().isExecuting; }, 900);
+             ads.ScriptRewardedResult(true); // watched: the building stands
+             shown = videos();
+             return building->buildingCanvas ? building->buildingCanvas->gameObject() : Ref<engine::GameObject>{};
+         },
+         [&] { return videos() > shown && building->data.constructed; }},
+        {"the building's COLLECT", Ref<GardenPOI>(building.Get()),
+         [&] {
+             if (!building->data.constructed || building->data.brewlingsInBuilding.empty()) return Ref<engine::GameObject>{};
+             // A slot no Brewling has taken: its work done, its reward waiting.
+             for (auto& slot : building->data.brewlingsInBuilding)
+                 if (!slot.isReserved && !slot.isFilled) {
+                     slot.state = GardenBuilding::ProcessState::ReadyToClaim;
+                     break;
+                 }
+             tw.Step();
+             return building->buildingCanvas->gameObject();
+         },
+         [&] { return !readyToClaim(); }, false},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto panel = row.offer();
+        ASSERT_TRUE(panel) << "the offer's panel";
+        ASSERT_NO_FATAL_FAILURE(LookWherePanelIsDrawn(*row.site, *panel, false));
+        auto canvas = panel->GetComponent<engine::Canvas>();
+        auto inView = panel->GetComponent<GardenPanelInView>();
+        ASSERT_TRUE(canvas && inView);
+        // Held back a moment and then drawn, as a price that comes into view.
+        inView->SetEnabled(false);
+        canvas->SetEnabled(false);
+        tw.Step(40);
+        // Past the quiet time after a camera focus (the garden shows a building on its own).
+        tw.StepUntil([&] { return engine::Time::time() - garden->lastFocusTime > 0.55f; }, 60);
+        inView->SetEnabled(true);
+        tw.Step();
+        ASSERT_TRUE(canvas->enabled()) << "drawn";
+        const Vector2 at = PanelMiddle(*panel);
+        ASSERT_TRUE(testing_support::OnScreen(at));
+        Press(at);
+        ASSERT_EQ(testing_support::FootprintOwner(garden->touchedPOI), row.site)
+            << "the price takes the press; state " << static_cast<int>(garden->inputState) << " at " << at.x << ", "
+            << at.y;
+        Release(at);
+        if (!row.costs) {
+            EXPECT_TRUE(row.paid()) << "what costs nothing needs no reading";
+            continue;
+        }
+        EXPECT_FALSE(row.paid()) << "a price drawn a moment ago is not paid";
+        EXPECT_TRUE(canvas->enabled() && panel->activeInHierarchy()) << "and it stays on show";
+        testing_support::WaitToRead(tw);
+        Press(at);
+        Release(at);
+        EXPECT_TRUE(row.paid()) << "read, the same tap pays";
+        tw.Step(40);
+    }
+
+    funnel.finishConstructionRV = sold;
 }
 
 // An overgrown site's cells answer a press through its own cell colliders

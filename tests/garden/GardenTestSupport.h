@@ -18,7 +18,7 @@ public:
     int done = 0;
     bool walkable = false;
     inline static std::function<bool(TestSite&)> tapAction;
-    bool TapAction() override { return tapAction ? tapAction(*this) : false; }
+    bool TakeOffer(const TapOffer&) override { return tapAction ? tapAction(*this) : false; }
     void OnValueChanged() override {}
     bool isWalkable() override { return walkable; }
     void LoadCellData(GardenGrid::CellData&) override {}

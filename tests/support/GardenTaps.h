@@ -48,6 +48,13 @@ inline bool PanelPlaceOnScreen(engine::Vector3 place) {
     return false;
 }
 
+// A player's look at what just came up: a price pays only once it has been
+// on the screen long enough to be read.
+inline void WaitToRead(TestWorld& tw) {
+    const float until = engine::Time::time() + TapOffer::kReadTime + 0.05f;
+    tw.StepUntil([&] { return engine::Time::time() >= until; }, 120);
+}
+
 // The garden camera put straight over a ground point, without easing and
 // without the quiet time that follows a focus.
 inline void GardenLookAt(TestWorld& tw, GardenController& garden, engine::Vector3 ground) {
@@ -105,6 +112,9 @@ inline GardenCellTap TapGardenCell(TestWorld& tw, GardenController& garden, engi
     // The garden ignores the finger for half a second after the camera was
     // moved to show something (a new building): that is waited out.
     tw.StepUntil([&] { return engine::Time::time() - garden.lastFocusTime > 0.55f; }, 60);
+    // And what the camera brought into view is read before the finger comes down.
+    if (auto site = garden.GetGardenPOI(cell))
+        tw.StepUntil([&] { return FootprintOwner(site)->OfferAsShown().Read(engine::Time::time()); }, 40);
     engine::Input::QueueMouseButton(0, true, tap.at);
     tw.Step();
     tap.pressedSite = garden.inputState == GardenController::InputState::TouchPOI;
