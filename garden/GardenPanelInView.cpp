@@ -157,6 +157,8 @@ void GardenPanelInView::LayOutAll() {
         e.wanted.mayHide = true;
         for (const auto& [site, box] : models)
             if (site != e.site) e.wanted.avoid.push_back(box);
+            else e.wanted.beside = box;
+        e.wanted.besideGap = kShortWay * screen.height;
     }
     // The panels drawn over their neighbours' keep their places first.
     std::stable_sort(entries.begin(), entries.end(),

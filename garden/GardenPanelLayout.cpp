@@ -34,8 +34,19 @@ struct Found {
 
 // The nearest shift of r inside bounds that meets none of `obstacles`: each
 // round pushes every candidate out of what it meets, one side at a time.
+// How far apart two boxes lie (0 when they meet).
+float Apart(const Rect& a, const Rect& b) {
+    const float dx = std::max({b.xMin() - a.xMax(), a.xMin() - b.xMax(), 0.0f});
+    const float dy = std::max({b.yMin() - a.yMax(), a.yMin() - b.yMax(), 0.0f});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 std::optional<Found> NearestClearShift(const Rect& r, const Rect& bounds, const std::vector<Rect>& obstacles,
-                                       float maxShift) {
+                                       const WantedPanel& p) {
+    // Still its own site's: a short way from its place, or beside its site.
+    auto allowed = [&](Vector2 shift) {
+        return Length(shift) <= p.maxShift || (p.beside && Apart(Shifted(r, shift), *p.beside) <= p.besideGap);
+    };
     constexpr int kRounds = 4;
     constexpr std::size_t kFrontier = 40;
     std::vector<Vector2> frontier{ClampedShift(r, bounds, {0.0f, 0.0f})};
@@ -53,14 +64,14 @@ std::optional<Found> NearestClearShift(const Rect& r, const Rect& bounds, const 
                                      Vector2(0.0f, o.yMin() - at.yMax()), Vector2(0.0f, o.yMax() - at.yMin())})
                     next.push_back(ClampedShift(r, bounds, shift + push));
             }
-            if (clear && Length(shift) <= maxShift && (!best || Length(shift) < best->cost))
+            if (clear && allowed(shift) && (!best || Length(shift) < best->cost))
                 best = Found{shift, Length(shift)};
         }
         // Each candidate once, the nearest first.
         std::sort(next.begin(), next.end(), [](Vector2 a, Vector2 b) { return Length(a) < Length(b); });
         frontier.clear();
         for (Vector2 v : next) {
-            if (Length(v) > maxShift) continue;
+            if (!allowed(v)) continue;
             auto same = [&](Vector2 w) { return std::fabs(v.x - w.x) < 0.5f && std::fabs(v.y - w.y) < 0.5f; };
             if (std::any_of(tried.begin(), tried.end(), same)) continue;
             tried.push_back(v);
@@ -84,7 +95,7 @@ std::optional<PanelPlacement> Fit(const WantedPanel& p, const Rect& bounds, cons
         if (best && bestCost <= penalty) break;
         const Rect r = Scaled(p.rect, p.pivot, s);
         if (r.width > bounds.width || r.height > bounds.height) continue;
-        const auto found = NearestClearShift(r, bounds, obstacles, p.maxShift);
+        const auto found = NearestClearShift(r, bounds, obstacles, p);
         if (!found || (best && found->cost + penalty >= bestCost)) continue;
         best = PanelPlacement{found->shift, s, true};
         bestCost = found->cost + penalty;

@@ -5,6 +5,7 @@
 // it must keep off (the models of the other sites), moved at most its short
 // way, else drawn smaller, else hidden when it may be. Pure screen geometry
 // (pixels, y up), so a test can lay out panels without a scene.
+#include <optional>
 #include <vector>
 
 #include "engine/math/Geometry.h"
@@ -25,6 +26,11 @@ struct WantedPanel {
     // How far it may be moved from its place (pixels); a site's panel moved
     // further would be read as another site's.
     float maxShift = 1e9f;
+    // Or anywhere within `besideGap` pixels of this box (its own site's
+    // model): close up a site fills the screen, and its panel may come down
+    // over it from a place past the screen's edge.
+    std::optional<engine::Rect> beside = std::nullopt;
+    float besideGap = 0.0f;
     // What it keeps off besides the controls and the other panels.
     std::vector<engine::Rect> avoid = {};
     // With no clear place, hidden rather than laid over what it keeps off.

@@ -509,10 +509,8 @@ TEST_F(GardenBuildingRun, TheLabelsOfChestsSideBySideReadApartAtEveryZoom) {
             EXPECT_EQ(PanelFindings(chest->clickArrow.Get()), "") << "zoom " << zoom;
             if (const auto r = inView->ScreenRect()) boxes.push_back(*r);
         }
-        // Close up only the middle ones are on the screen, and one of them
-        // stands over the unbought building's outline with no room beside its
-        // chest clear of it; from the usual zoom on, all four show.
-        EXPECT_GE(boxes.size(), zoom < 10.0f ? 1u : 4u) << "zoom " << zoom;
+        // Close up only the middle ones show; from the usual zoom on, all four.
+        EXPECT_GE(boxes.size(), zoom < 10.0f ? 2u : 4u) << "zoom " << zoom;
         for (std::size_t i = 0; i < boxes.size(); ++i)
             for (std::size_t j = 0; j < i; ++j)
                 EXPECT_FALSE(boxes[i].Overlaps(boxes[j])) << "zoom " << zoom << ": labels " << j << " and " << i;
@@ -925,6 +923,62 @@ TEST_F(GardenBuildingRun, ABuildingsConstructionSkipLeavesItsBrewlingAndProgress
             brewlingRenderers, where, "building-skip-" + std::to_string(static_cast<int>(zoom))));
     }
     funnel.finishConstructionRV = sold;
+}
+
+// The seeded garden with every site's panel up (the ripe tree's COLLECT, the
+// dug chests' TAP TO REVEAL, the unbought building's TAP TO BUY, the portal's
+// REPAIR), pictured close up and far over the tree and over the portal:
+// every drawn panel reads whole. With $BREW_SCREEN_CHECK_PICTURES
+// naming a folder each picture is kept there, to be looked at.
+TEST_F(GardenBuildingRun, EverySitesPanelIsDrawnBesideItsSiteAndReadsWhole) {
+    Screen::SetResolution(540, 960);
+    Ref<GardenManaTree> tree;
+    ASSERT_NO_FATAL_FAILURE(OpenTheSeededGarden(tree));
+    auto garden = GardenController::Find();
+    tree->ProcessComplete();
+    auto portals = World::Get().FindObjectsOfType<GardenPortal>();
+    ASSERT_FALSE(portals.empty());
+    auto portal = portals.front();
+    // Prices the player can pay, drawn in full colour.
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    PlayerData::SetManaCrystals(999);
+    garden->RemoveGardenPOI(portal->baseData().gridPosition + Vector2Int(-1, 0));
+    portal->CheckIfUpgradable();
+    Frames(1);
+    for (auto& chest : World::Get().FindObjectsOfType<GardenBuriedTreasure>()) chest->ExecuteComplete(nullptr);
+    Frames(2);
+    const char* keep = std::getenv("BREW_SCREEN_CHECK_PICTURES");
+    auto frames = [this](int n) { Frames(n); };
+    int drawn = 0;
+    const std::pair<const char*, Vector3> over[] = {{"tree", tree->centerPosition()},
+                                                    {"portal", portal->centerPosition()}};
+    for (float zoom : {8.0f, 30.0f})
+        for (const auto& [name, ground] : over) {
+            ZoomTo(*garden, zoom, frames);
+            testing_support::GardenLookAt(tw, *garden, ground);
+            Frames(2);
+            const std::string where = std::string("over the ") + name + " at zoom " + std::to_string(static_cast<int>(zoom));
+            for (auto& site : garden->pois) {
+                if (!site) continue;
+                std::vector<GameObject*> panels;
+                site->CollectPanels(panels);
+                for (GameObject* panel : panels) {
+                    auto canvas = panel->GetComponent<Canvas>();
+                    if (!panel->activeInHierarchy() || !canvas || !canvas->enabled()) continue;
+                    ++drawn;
+                    EXPECT_EQ(PanelFindings(panel), "") << where << ": " << panel->name();
+                }
+            }
+            if (keep && *keep) {
+                std::filesystem::create_directories(keep);
+                ScreenCapture::CaptureScreenshot(
+                    (std::filesystem::path(keep) / ("panels-" + std::string(name) + "-" +
+                                                    std::to_string(static_cast<int>(zoom)) + ".png"))
+                        .string());
+            }
+        }
+    EXPECT_GT(drawn, 4);
 }
 
 } // namespace
