@@ -1,4 +1,5 @@
 #include "garden/GardenController.h"
+#include "garden/GardenPanelInView.h"
 
 #include "framework/BackgroundController.h"
 
@@ -280,6 +281,9 @@ void GardenController::OnApplicationQuit() {
 }
 
 void GardenController::LateUpdate() {
+    // Everything has moved for the frame (the camera, the sites, their
+    // labels): the world panels are laid out once, here.
+    if (Current().Get() == this) GardenPanelInView::LayOutAll();
     if (!recordsSinceFullSave || engine::Time::unscaledTime() - lastFullSave < kFullSaveSeconds) return;
     if (Live().Get() == this) SaveEverything(false);
 }

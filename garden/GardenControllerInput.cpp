@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/DrawnOnScreen.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "framework/PlayerData.h"
@@ -64,25 +65,20 @@ Ref<GardenPOI> OwnerFor(const Ref<GardenPOI>& site, std::initializer_list<CellTy
     return std::find(kinds.begin(), kinds.end(), t) != kinds.end() ? owner : site;
 }
 
-// Whether a panel's part is on the screen: a canvas that is switched off (a
-// panel waiting to come into view) draws nothing under it, so it takes no press.
-bool Drawn(const engine::Graphic& g) {
-    if (!g.isActiveAndEnabled() || g.color.a <= 0.01f) return false;
-    const engine::Canvas* canvas = g.canvas();
-    return canvas && canvas->rootCanvas()->isActiveAndEnabled();
-}
-
+// Whether a panel is on the screen: a canvas that is switched off (a panel
+// waiting to come into view, or hidden for want of room) draws nothing under
+// it, so it takes no press.
 bool PanelDrawn(engine::GameObject& panel) {
     if (!panel.activeInHierarchy()) return false;
     const auto parts = panel.GetComponentsInChildren<engine::Graphic>();
-    return std::any_of(parts.begin(), parts.end(), [](const auto& g) { return g && Drawn(*g); });
+    return std::any_of(parts.begin(), parts.end(), [](const auto& g) { return g && engine::IsDrawn(*g); });
 }
 
 // The world box of a panel's parts, drawn or waiting to be.
 std::pair<Vector3, Vector3> PanelBox(engine::GameObject& panel) {
     Vector3 lo(1e9f), hi(-1e9f);
     for (auto& g : panel.GetComponentsInChildren<engine::Graphic>()) {
-        if (!g->isActiveAndEnabled() || g->color.a <= 0.01f) continue;
+        if (!engine::IsDrawn(*g, engine::CanvasSwitch::Ignored)) continue;
         if (auto* rt = engine::RectTransform::Of(g->transform().Get()))
             for (const auto& corner : rt->GetWorldCorners()) {
                 lo = glm::min(lo, corner);
@@ -127,7 +123,7 @@ Ref<GardenPOI> SiteOfPanelAt(const std::vector<Ref<GardenPOI>>& sites, Vector2 p
         for (auto* panel : panels) {
             if (!panel || !panel->activeInHierarchy()) continue;
             for (auto& g : panel->GetComponentsInChildren<engine::Graphic>()) {
-                if (!Drawn(*g)) continue;
+                if (!engine::IsDrawn(*g)) continue;
                 auto* rt = engine::RectTransform::Of(g->transform().Get());
                 if (!rt || !engine::RectTransformUtility::RectangleContainsScreenPoint(rt, pointer, &cam)) continue;
                 const float d = glm::distance(cam.transform()->position(), g->transform()->position());

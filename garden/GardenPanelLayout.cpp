@@ -34,7 +34,19 @@ struct Found {
 
 // The nearest shift of r inside bounds that meets none of `obstacles`: each
 // round pushes every candidate out of what it meets, one side at a time.
-std::optional<Found> NearestClearShift(const Rect& r, const Rect& bounds, const std::vector<Rect>& obstacles) {
+// How far apart two boxes lie (0 when they meet).
+float Apart(const Rect& a, const Rect& b) {
+    const float dx = std::max({b.xMin() - a.xMax(), a.xMin() - b.xMax(), 0.0f});
+    const float dy = std::max({b.yMin() - a.yMax(), a.yMin() - b.yMax(), 0.0f});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+std::optional<Found> NearestClearShift(const Rect& r, const Rect& bounds, const std::vector<Rect>& obstacles,
+                                       const WantedPanel& p) {
+    // Still its own site's: a short way from its place, or beside its site.
+    auto allowed = [&](Vector2 shift) {
+        return Length(shift) <= p.maxShift || (p.beside && Apart(Shifted(r, shift), *p.beside) <= p.besideGap);
+    };
     constexpr int kRounds = 4;
     constexpr std::size_t kFrontier = 40;
     std::vector<Vector2> frontier{ClampedShift(r, bounds, {0.0f, 0.0f})};
@@ -52,12 +64,14 @@ std::optional<Found> NearestClearShift(const Rect& r, const Rect& bounds, const 
                                      Vector2(0.0f, o.yMin() - at.yMax()), Vector2(0.0f, o.yMax() - at.yMin())})
                     next.push_back(ClampedShift(r, bounds, shift + push));
             }
-            if (clear && (!best || Length(shift) < best->cost)) best = Found{shift, Length(shift)};
+            if (clear && allowed(shift) && (!best || Length(shift) < best->cost))
+                best = Found{shift, Length(shift)};
         }
         // Each candidate once, the nearest first.
         std::sort(next.begin(), next.end(), [](Vector2 a, Vector2 b) { return Length(a) < Length(b); });
         frontier.clear();
         for (Vector2 v : next) {
+            if (!allowed(v)) continue;
             auto same = [&](Vector2 w) { return std::fabs(v.x - w.x) < 0.5f && std::fabs(v.y - w.y) < 0.5f; };
             if (std::any_of(tried.begin(), tried.end(), same)) continue;
             tried.push_back(v);
@@ -81,7 +95,7 @@ std::optional<PanelPlacement> Fit(const WantedPanel& p, const Rect& bounds, cons
         if (best && bestCost <= penalty) break;
         const Rect r = Scaled(p.rect, p.pivot, s);
         if (r.width > bounds.width || r.height > bounds.height) continue;
-        const auto found = NearestClearShift(r, bounds, obstacles);
+        const auto found = NearestClearShift(r, bounds, obstacles, p);
         if (!found || (best && found->cost + penalty >= bestCost)) continue;
         best = PanelPlacement{found->shift, s, true};
         bestCost = found->cost + penalty;
@@ -101,15 +115,25 @@ std::vector<PanelPlacement> LayOutAtMost(const std::vector<WantedPanel>& panels,
                                          const std::vector<Rect>& covered, float gap, float largest) {
     std::vector<PanelPlacement> out;
     out.reserve(panels.size());
-    std::vector<Rect> obstacles = covered;
+    // A gap off the controls too: a panel drawn in perspective may come out a
+    // pixel or two off the box it was given.
+    std::vector<Rect> obstacles;
+    for (const Rect& c : covered)
+        obstacles.push_back(Rect::MinMaxRect(c.xMin() - gap, c.yMin() - gap, c.xMax() + gap, c.yMax() + gap));
     // Off the screen's very edge too, where a glyph's rim may be cut.
     const Rect inside = Rect::MinMaxRect(bounds.xMin() + gap, bounds.yMin() + gap, bounds.xMax() - gap, bounds.yMax() - gap);
     for (const WantedPanel& p : panels) {
-        std::optional<PanelPlacement> placed = Fit(p, inside, obstacles, largest);
+        std::vector<Rect> keepOff = obstacles;
+        keepOff.insert(keepOff.end(), p.avoid.begin(), p.avoid.end());
+        std::optional<PanelPlacement> placed = Fit(p, inside, keepOff, largest);
+        if (!placed && p.mayHide) {
+            out.push_back(PanelPlacement{{0.0f, 0.0f}, 1.0f, false, false});
+            continue;
+        }
         if (!placed) {
             // No room clear of the others: clear of the controls at least,
             // else just inside the screen, as small as it may be drawn.
-            placed = Fit(p, inside, covered, largest);
+            placed = Fit(p, inside, std::vector<Rect>(obstacles.begin(), obstacles.begin() + covered.size()), largest);
             if (!placed) {
                 const float s = kPanelScales[std::size(kPanelScales) - 1];
                 const Rect r = Scaled(p.rect, p.pivot, s);
@@ -127,13 +151,18 @@ std::vector<PanelPlacement> LayOutAtMost(const std::vector<WantedPanel>& panels,
 
 // A crowd that will not lie apart at its own sizes is tried again smaller
 // all together: the first panels placed would otherwise take the room the
-// later ones need.
+// later ones need. Smaller only where that leaves fewer panels crowded or
+// hidden: one panel with no room anywhere does not shrink all the others.
 std::vector<PanelPlacement> LayOutPanels(const std::vector<WantedPanel>& panels, const Rect& bounds,
                                          const std::vector<Rect>& covered, float gap) {
-    std::vector<PanelPlacement> out;
+    auto crowded = [](const std::vector<PanelPlacement>& placed) {
+        return std::count_if(placed.begin(), placed.end(), [](const PanelPlacement& p) { return !p.clear; });
+    };
+    std::vector<PanelPlacement> best;
     for (float largest : kPanelScales) {
-        out = LayOutAtMost(panels, bounds, covered, gap, largest);
-        if (std::all_of(out.begin(), out.end(), [](const PanelPlacement& p) { return p.clear; })) break;
+        auto out = LayOutAtMost(panels, bounds, covered, gap, largest);
+        if (best.empty() || crowded(out) < crowded(best)) best = std::move(out);
+        if (crowded(best) == 0) break;
     }
-    return out;
+    return best;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/serial/TypeRegistry.h"
 #include "garden/GardenController.h"
+#include "garden/GardenPanelInView.h"
 
 BREW_REGISTER_COMPONENT(GardenUIScaler)
 
@@ -29,7 +30,18 @@ void GardenUIScaler::OnDisable() {
     listener = 0;
 }
 
-void GardenUIScaler::GUIScaled(float ns) { transform()->SetLocalScale(scale * (2.0f * ns + 0.5f)); }
+float GardenUIScaler::ZoomSize() { return 2.0f * CurrentZoomNormalized() + 0.5f; }
+
+void GardenUIScaler::LateUpdate() { GUIScaled(CurrentZoomNormalized()); }
+
+void GardenUIScaler::GUIScaled(float ns) {
+    if (auto panel = GetComponent<GardenPanelInView>()) {
+        panel->Compose();
+        return;
+    }
+    const engine::Vector3 size = scale * (2.0f * ns + 0.5f);
+    if (transform()->localScale() != size) transform()->SetLocalScale(size);
+}
 
 void GardenUIScaler::Enlarge(float by) {
     // Its own size and the size it shows now both grow, whether or not it has

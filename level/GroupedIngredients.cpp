@@ -5,6 +5,7 @@
 #include <set>
 #include <typeinfo>
 
+#include "engine/ui/DrawnOnScreen.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/fx/ParticleSystem.h"
@@ -114,14 +115,10 @@ void GroupedIngredients::ShowBadges(bool shown) {
 bool GroupedIngredients::WhollyOnScreen(const engine::Canvas& badge) {
     auto cam = engine::Camera::main();
     if (!cam) return true;
-    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
-    for (const auto& rt : badge.gameObject()->GetComponentsInChildren<engine::RectTransform>()) {
-        for (const Vector3& corner : rt->GetWorldCorners()) {
-            const Vector3 at = cam->WorldToScreenPoint(corner);
-            if (at.z <= 0 || at.x < 0 || at.x > w || at.y < 0 || at.y > h) return false;
-        }
-    }
-    return true;
+    // Where it would be drawn were it switched on: that is what is being decided.
+    return engine::WhollyOnScreen(engine::DrawnScreenBox(*badge.gameObject(), *cam, engine::CanvasSwitch::Ignored),
+                                  static_cast<float>(engine::Screen::width()),
+                                  static_cast<float>(engine::Screen::height()));
 }
 
 std::string GroupedIngredients::KindOf(const IngredientBase& ingredient) {

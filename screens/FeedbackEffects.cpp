@@ -12,6 +12,7 @@
 #include "engine/serial/TypeRegistry.h"
 #include "framework/EditorActions.h"
 #include "framework/RoutineHelper.h"
+#include "garden/GardenPanelInView.h"
 #include "garden/GardenUIScaler.h"
 
 BREW_REGISTER_COMPONENT(FlashEffect)
@@ -234,7 +235,7 @@ void FloatingText::Start() {
     engine::Color color = text ? text->color : engine::Color(1, 1, 1, 1);
     color.a = 1;
     if (text) text->color = color;
-    riseFrom = transform()->position();
+    riseFrom = PanelPlace(*gameObject());
     riseTo = riseFrom + Vector3(0, 3, 0);
     rising = true;
     engine::Ref<FloatingText> self(this);
@@ -257,7 +258,8 @@ void FloatingText::Start() {
 }
 
 void FloatingText::Update() {
-    if (rising) transform()->SetPosition(riseFrom + (riseTo - riseFrom) * risen);
+    // Through its panel's one pose: the layout keeps the rising text clear of the site panels.
+    if (rising) PlacePanel(*gameObject(), riseFrom + (riseTo - riseFrom) * risen);
 }
 
 void FloatingText::OnDisable() {

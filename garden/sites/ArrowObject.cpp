@@ -2,6 +2,7 @@
 
 #include "engine/serial/TypeRegistry.h"
 #include "garden/GardenController.h"
+#include "garden/GardenPanelInView.h"
 #include "level/MeshAssets.h"
 
 BREW_REGISTER_COMPONENT(ArrowObject)
@@ -44,7 +45,7 @@ void ArrowObject::SetWorldPosition(engine::Vector3 position, const std::string& 
         if (buyText) buyText->SetText("BUY");
     }
     if (title) title->SetText(text);
-    transform()->SetPosition(position + engine::Vector3(0, 2, 0));
+    PlacePanel(*gameObject(), position + engine::Vector3(0, 2, 0));
 }
 
 void ArrowObject::Update() {

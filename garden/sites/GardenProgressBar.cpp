@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/serial/TypeRegistry.h"
+#include "garden/GardenPanelInView.h"
 
 BREW_REGISTER_COMPONENT(GardenProgressBar)
 
@@ -24,7 +25,7 @@ void GardenProgressBar::Setup(const std::string& title) {
 }
 
 void GardenProgressBar::SetWorldPosition(engine::Vector3 wp) {
-    transform()->SetPosition(wp + engine::Vector3(0, yOffset, 0));
+    PlacePanel(*gameObject(), wp + engine::Vector3(0, yOffset, 0));
 }
 
 void GardenProgressBar::SetProgress(float progress) {

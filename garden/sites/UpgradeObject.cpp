@@ -6,6 +6,7 @@
 #include "garden/GardenController.h"
 #include "garden/RemainingTime.h"
 #include "garden/sites/GardenManaTree.h"
+#include "garden/GardenPanelInView.h"
 #include "level/LevelAssets.h"
 #include "level/LevelFunnel.h"
 
@@ -35,7 +36,7 @@ void UpgradeObject::SetWorldPosition(engine::Vector3 position, GardenPOI& p, con
     }
     poi = engine::Ref<GardenPOI>(&p);
     if (title) title->SetText(text);
-    transform()->SetPosition(position + engine::Vector3(0, 2, 0));
+    PlacePanel(*gameObject(), position + engine::Vector3(0, 2, 0));
     UpdateButtonState();
 }
 

@@ -2,7 +2,10 @@
 // pointer path: the card bar's lift threshold and filters, cards growing in
 // and flying out, the counters, and its buttons.
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/math/Mathf.h"
 #include "engine/platform/Publisher.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/render/Camera.h"
@@ -25,12 +29,14 @@
 #include "engine/serial/Resources.h"
 #include "engine/storage/DataFiles.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/DrawnOnScreen.h"
 #include "framework/PlayerData.h"
 #include "framework/Preloader.h"
 #include "framework/RoutineHelper.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/GardenPanelInView.h"
+#include "garden/GardenUIScaler.h"
 #include "engine/physics/BoxCollider.h"
 #include "garden/sites/GardenManaTree.h"
 #include "engine/ui/RectTransform.h"
@@ -1254,9 +1260,9 @@ TEST_F(GardenScreenTest, AnOvergrownSitesCellCollidersEachTakeTheCellTheyName) {
 
 // A site's panel is drawn where the player can read and press all of it:
 // the camera swept round the unbought building, its "TAP TO BUY" label shows
-// whenever the building's place is on the screen, wholly on the screen and
-// clear of the screen's buttons and counters (moved or drawn smaller), and is
-// hidden only while that place is off the screen.
+// only while the building's place is on the screen, and then wholly on the
+// screen and clear of the screen's buttons and counters (moved a short way or
+// drawn smaller); where that leaves it no room beside its site it is hidden.
 TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileItsSiteIsOnTheScreen) {
     SaveThree();
     OpenGarden();
@@ -1272,7 +1278,7 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileI
                 t->gameObject()->GetComponent<engine::RectTransform>().Get(), nullptr));
     ASSERT_GE(pinned.size(), 4u);
     const float W = static_cast<float>(engine::Screen::width()), H = static_cast<float>(engine::Screen::height());
-    int shown = 0, hiddenInPart = 0;
+    int shown = 0, hiddenInPart = 0, placesShown = 0;
     for (float dx = -9.0f; dx <= 9.0f; dx += 1.5f)
         for (float dz = -12.0f; dz <= 6.0f; dz += 1.5f) {
             testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(dx, 0, dz));
@@ -1282,9 +1288,12 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileI
             const bool onScreen = r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= W && r.yMax() <= H;
             const bool clear = std::none_of(pinned.begin(), pinned.end(), [&](const auto& p) { return p.Overlaps(r); });
             const bool partlyInView = r.xMax() > 0 && r.yMax() > 0 && r.xMin() < W && r.yMin() < H;
-            EXPECT_EQ(canvas->enabled(), testing_support::PanelPlaceOnScreen(
-                                             building->clickArrow->GetComponent<GardenPanelInView>()->place()))
-                << "drawn exactly while its place is on the screen, looking " << dx << ", " << dz;
+            const bool placeShows = testing_support::PanelPlaceOnScreen(
+                building->clickArrow->GetComponent<GardenPanelInView>()->place());
+            if (!placeShows) {
+                EXPECT_FALSE(canvas->enabled()) << "drawn with its place off the screen, looking " << dx << ", " << dz;
+            }
+            placesShown += placeShows;
             if (canvas->enabled()) {
                 ++shown;
                 EXPECT_TRUE(onScreen && clear) << "shown though not all of it can be read, looking " << dx << ", " << dz
@@ -1294,11 +1303,203 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileI
                 ++hiddenInPart;
             }
         }
-    EXPECT_GT(shown, 0) << "the label is drawn where it can be read";
+    EXPECT_GT(shown, placesShown / 2) << "the label is drawn where it can be read, most times its place shows";
     EXPECT_GT(hiddenInPart, 0) << "and waits where part of it could not be";
     testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
     tw.Step();
     EXPECT_TRUE(canvas->enabled()) << "back in view, drawn again";
+}
+
+// Every site's panels in their paying or ready states (the ripe tree's
+// COLLECT, the dug chests' TAP TO REVEAL, the unbought buildings' TAP TO BUY,
+// the portal's REPAIR, the gem rocks and the cauldron of the second world),
+// the camera at a grid of zooms and pans: each drawn panel stands beside its
+// own site, over no other site's model that shows a panel, over no other
+// panel, and clear of the screen's controls and the off-screen pointers; and a
+// press on it, through the pointer, takes its own site.
+class GardenPanelsBesideTheirSites : public GardenScreenTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GardenPanelsBesideTheirSites, EachDrawnPanelStandsBesideItsOwnSiteAndTakesItsPress) {
+    SaveThree();
+    PlayerData::SetWorldIdx(GetParam());
+    PlayerData::SetHasMergedBrewling(true);
+    PlayerData::SetHasFocusedPortal(GetParam(), true);
+    PlayerData::SetHasFocusedCauldron(1, true);
+    OpenGarden();
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    PlayerData::SetManaCrystals(999);
+    if (auto portal = SiteOf<GardenPortal>()) {
+        garden->RemoveGardenPOI(portal->baseData().gridPosition + Vector2Int(-1, 0));
+        portal->CheckIfUpgradable();
+    }
+    tw.Step();
+    std::vector<Ref<GardenPOI>> sites;
+    for (auto& poi : garden->pois)
+        if (poi && std::find(sites.begin(), sites.end(), poi) == sites.end()) sites.push_back(poi);
+    for (auto& site : sites) {
+        if (auto* tree = dynamic_cast<GardenManaTree*>(site.Get())) tree->ProcessComplete();
+        if (auto* chest = dynamic_cast<GardenBuriedTreasure*>(site.Get())) chest->ExecuteComplete(nullptr);
+    }
+    tw.Step(2);
+    const float W = static_cast<float>(engine::Screen::width()), H = static_cast<float>(engine::Screen::height());
+    // Beside its site: within about a label's height of the site's model.
+    const float kNear = 0.15f * H;
+    auto inset = [](engine::Rect r) { return engine::Rect::MinMaxRect(r.xMin() + 1, r.yMin() + 1, r.xMax() - 1, r.yMax() - 1); };
+    auto apart = [](const engine::Rect& a, const engine::Rect& b) {
+        return std::max({b.xMin() - a.xMax(), a.xMin() - b.xMax(), b.yMin() - a.yMax(), a.yMin() - b.yMax(), 0.0f});
+    };
+    std::map<std::string, int> shownOf;
+    std::set<std::string> hadPanel;
+    int poses = 0, presses = 0;
+    const Vector2Int size(garden->grid.width, garden->grid.height);
+    for (float zoom : {8.0f, 18.0f, 30.0f})
+        for (int gx = 0; gx <= size.x; gx += 3)
+            for (int gy = 0; gy <= size.y; gy += 3) {
+                garden->currentZoom = zoom;
+                garden->wantedCamOffset = glm::normalize(garden->wantedCamOffset) * zoom;
+                testing_support::GardenLookAt(tw, *garden, garden->grid.GridPosToWorld({gx, gy}));
+                tw.Step();
+                ++poses;
+                const std::string where = "zoom " + std::to_string(static_cast<int>(zoom)) + " over (" +
+                                          std::to_string(gx) + ", " + std::to_string(gy) + ")";
+                auto cam = engine::Camera::main();
+                struct Drawn {
+                    Ref<GardenPOI> site;
+                    engine::GameObject* panel;
+                    engine::Rect rect;
+                };
+                std::vector<Drawn> drawn;
+                std::vector<const engine::GameObject*> allPanels;
+                for (auto& site : sites) {
+                    std::vector<engine::GameObject*> panels;
+                    site->CollectPanels(panels);
+                    for (auto* panel : panels) {
+                        allPanels.push_back(panel);
+                        // A panel with something to draw, drawn now or waiting.
+                        if (engine::DrawnScreenBox(*panel, *cam, engine::CanvasSwitch::Ignored).any)
+                            hadPanel.insert(KindName(site->baseData().cellType));
+                        if (const auto r = engine::DrawnScreenBox(*panel, *cam).drawn())
+                            drawn.push_back({site, panel, *r});
+                    }
+                }
+                std::map<GardenPOI*, engine::Rect> models;
+                for (const auto& d : drawn)
+                    if (const auto m = engine::ModelScreenBox(*d.site->gameObject(), *cam, allPanels).drawn())
+                        models.emplace(d.site.Get(), *m);
+                std::vector<engine::Rect> controls = UI_Garden::FreeViewOfTheGarden().covered;
+                if (auto arrows = GardenTargetArrows::Current())
+                    for (const auto& target : arrows->targetArrows)
+                        if (target.arrow && target.arrow->gameObject()->activeInHierarchy())
+                            controls.push_back(engine::RectTransformUtility::ScreenRect(target.arrow->rt.Get(), nullptr));
+                for (const auto& d : drawn) {
+                    const std::string what = where + ": " + d.panel->name() + " of " +
+                                             KindName(d.site->baseData().cellType);
+                    ++shownOf[KindName(d.site->baseData().cellType)];
+                    const engine::Rect r = inset(d.rect);
+                    const auto own = models.find(d.site.Get());
+                    const engine::Vector2 centre = testing_support::GardenScreenPoint(d.site->centerPosition());
+                    const float away = own != models.end() ? apart(r, own->second) : apart(r, engine::Rect(centre.x, centre.y, 0, 0));
+                    // Close up a label is drawn large, and beside its site is further.
+                    const float near = std::max(kNear, 1.2f * std::max(r.width, r.height));
+                    EXPECT_LE(away, near) << what << " stands " << away << " px from its site";
+                    EXPECT_TRUE(r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= W && r.yMax() <= H) << what << " leaves the screen";
+                    for (const auto& [site, model] : models)
+                        if (site != d.site.Get() && model.Overlaps(r)) {
+                            ADD_FAILURE() << what << " lies over the model of the " << KindName(site->baseData().cellType)
+                                          << " at (" << site->baseData().gridPosition.x << ", "
+                                          << site->baseData().gridPosition.y << ")";
+                        }
+                    for (const auto& other : drawn)
+                        if (other.panel != d.panel && inset(other.rect).Overlaps(r)) {
+                            ADD_FAILURE() << what << " lies over " << other.panel->name() << " of "
+                                          << KindName(other.site->baseData().cellType);
+                        }
+                    for (const auto& c : controls)
+                        if (c.Overlaps(r)) {
+                            ADD_FAILURE() << what << " lies under the screen's controls or a pointer";
+                        }
+                }
+                // One panel a pose pressed through the pointer, in turn: the
+                // press takes its own site; the finger then slides off, so the
+                // tap pays nothing and the next pose finds the same states.
+                if (drawn.empty()) continue;
+                const Drawn& d = drawn[static_cast<std::size_t>(poses) % drawn.size()];
+                Vector2 at{-1, -1};
+                float area = 0.0f;
+                for (auto& g : d.panel->GetComponentsInChildren<engine::Graphic>()) {
+                    if (!engine::IsDrawn(*g)) continue;
+                    const auto gr = engine::RectTransformUtility::ScreenRect(g->rectTransform(), cam.Get());
+                    if (gr.width * gr.height > area && testing_support::OnScreen(gr.center()))
+                        area = gr.width * gr.height, at = gr.center();
+                }
+                if (area <= 0.0f) continue;
+                tw.StepUntil([&] { return engine::Time::time() - garden->lastFocusTime > 0.55f; }, 60);
+                Press(at);
+                ++presses;
+                EXPECT_EQ(testing_support::FootprintOwner(garden->touchedPOI), testing_support::FootprintOwner(d.site))
+                    << where << ": the press on " << d.panel->name() << " of " << KindName(d.site->baseData().cellType)
+                    << " took " << (garden->touchedPOI ? KindName(garden->touchedPOI->baseData().cellType) : "none");
+                MoveTo(at, at + Vector2(0, 0.1f * H), 3);
+                Release(at + Vector2(0, 0.1f * H));
+            }
+    EXPECT_GT(poses, 20);
+    EXPECT_GT(presses, 10);
+    for (const auto& kind : hadPanel) EXPECT_GT(shownOf[kind], 0) << "no panel of a " << kind << " was drawn at any pose";
+    for (const char* kind : {"chest", "portal"}) EXPECT_TRUE(hadPanel.count(kind)) << "the world shows a " << kind << "'s panel";
+    for (const auto& [kind, n] : shownOf) std::cout << kind << ": drawn " << n << " times\n";
+    PlayerData::SetWorldIdx(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenPanelsBesideTheirSites, ::testing::Values(0, 1));
+
+// The world labels keep their zoom size (half their own size closest, two and
+// a half times farthest) at every zoom the camera takes, however it got
+// there: eased by a zoom, put straight at a pose, or loading a world with
+// the pose it was saved with after a trip through the portal, both ways and
+// from either end of the zoom.
+TEST_F(GardenScreenTest, WorldLabelsKeepTheirZoomSizeAfterEveryZoomTheCameraTakesByItself) {
+    SaveThree();
+    PlayerData::SetHasMergedBrewling(true);
+    PlayerData::SetHasFocusedPortal(0, true);
+    PlayerData::SetHasFocusedPortal(1, true);
+    PlayerData::SetHasFocusedCauldron(1, true);
+    OpenGarden();
+    auto sized = [&](const std::string& what) {
+        const float ns = engine::InverseLerp(5.0f, 40.0f, glm::length(garden->camOffset));
+        int labels = 0;
+        for (auto& scaler : engine::World::Get().FindObjectsOfType<GardenUIScaler>()) {
+            if (!scaler->gameObject()->activeInHierarchy()) continue;
+            auto panel = scaler->GetComponent<GardenPanelInView>();
+            const float expected = scaler->scale.x * (2.0f * ns + 0.5f) * (panel ? panel->layoutScale() : 1.0f);
+            EXPECT_NEAR(scaler->transform()->localScale().x, expected, 0.01f * expected)
+                << what << ": " << scaler->gameObject()->name() << " at zoom " << glm::length(garden->camOffset);
+            ++labels;
+        }
+        EXPECT_GT(labels, 0) << what;
+    };
+    auto zoomTo = [&](float zoom) {
+        garden->currentZoom = zoom;
+        tw.StepUntil([&] { return std::abs(glm::length(garden->camOffset) - zoom) < 0.01f; }, 300);
+    };
+    sized("on opening");
+    zoomTo(5.0f);
+    sized("eased to the closest");
+    // A pose put straight, as a world loading with its saved pose puts it.
+    garden->wantedCamOffset = glm::normalize(garden->wantedCamOffset) * 30.0f;
+    garden->currentZoom = 30.0f;
+    garden->camOffset = garden->wantedCamOffset;
+    tw.Step();
+    sized("put straight at 30");
+    zoomTo(5.0f);
+    for (int trip = 0; trip < 3; ++trip) {
+        const int to = PlayerData::WorldIdx() == 0 ? 1 : 0;
+        GardenController::ReloadWorld(to);
+        tw.Step(2);
+        sized("arrived in world " + std::to_string(to) + " from the closest zoom");
+        zoomTo(trip == 1 ? 5.0f : 40.0f);
+    }
+    PlayerData::SetWorldIdx(0);
 }
 
 // The second world's cauldron before the first merge: its "CLICK TO MERGE"
