@@ -65,6 +65,17 @@ struct CanvasRenderTest : UiFixture {
         text->color = Color(1, 1, 1, 1);
         return text;
     }
+    // A world-space canvas of 200 x 100 canvas units at 0.01 world units each, centred on `at`.
+    static Ref<Canvas> MakeWorldBoard(const char* name, Vector3 at) {
+        auto board = GameObject::Create(name, std::make_unique<RectTransform>());
+        auto* rt = static_cast<RectTransform*>(board->transformPtr());
+        rt->SetSizeDelta({200, 100});
+        rt->SetLocalScale(Vector3(0.01f));
+        rt->SetPosition(at);
+        auto canvas = board->AddComponent<Canvas>();
+        canvas->renderMode = RenderMode::WorldSpace;
+        return canvas;
+    }
     static Ref<GameObject> MakeRedCube(Vector3 position) {
         auto cube = CreatePrimitive(PrimitiveType::Cube, "Cube");
         cube->transform()->SetPosition(position);
@@ -112,14 +123,10 @@ TEST_F(CanvasRenderTest, AWorldSpaceCanvasIsHitAndDrawnThroughItsCamera) {
         SCOPED_TRACE(ownCamera ? "its own camera" : "no camera of its own");
         auto cam = MakeMainCamera({0, 0, -10});
 
-        // A badge of 200 x 100 canvas units at 0.01 world units each, 2 units right of the view's centre.
-        auto badge = GameObject::Create("Badge", std::make_unique<RectTransform>());
+        // A badge 2 units right of the view's centre.
+        auto canvasOnBadge = MakeWorldBoard("Badge", {2, 0, 0});
+        auto badge = canvasOnBadge->gameObject();
         auto* rt = static_cast<RectTransform*>(badge->transformPtr());
-        rt->SetSizeDelta({200, 100});
-        rt->SetLocalScale(Vector3(0.01f));
-        rt->SetPosition({2, 0, 0});
-        auto canvasOnBadge = badge->AddComponent<Canvas>();
-        canvasOnBadge->renderMode = RenderMode::WorldSpace;
         if (ownCamera) canvasOnBadge->worldCamera = cam;
         auto img = MakeImage("plate", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
         img->color = Color(0, 1, 0, 1);
@@ -172,13 +179,9 @@ TEST_F(CanvasRenderTest, AWorldSpaceCanvasThatFacesItsCameraTurnsWithIt) {
 TEST_F(CanvasRenderTest, AWorldSpaceCanvasHalfBehindACubeIsHiddenWhereTheCubeIs) {
     auto cam = MakeMainCamera({0, 0, -10});
     // A green plate 2 x 1 world units round (2, 0, 0)...
-    auto board = GameObject::Create("Board", std::make_unique<RectTransform>());
+    auto canvasOnBoard = MakeWorldBoard("Board", {2, 0, 0});
+    auto board = canvasOnBoard->gameObject();
     auto* rt = static_cast<RectTransform*>(board->transformPtr());
-    rt->SetSizeDelta({200, 100});
-    rt->SetLocalScale(Vector3(0.01f));
-    rt->SetPosition({2, 0, 0});
-    auto canvasOnBoard = board->AddComponent<Canvas>();
-    canvasOnBoard->renderMode = RenderMode::WorldSpace;
     canvasOnBoard->worldCamera = cam;
     MakeImage("plate", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->color = Color(0, 1, 0, 1);
     // ...and a red cube between it and the camera, in front of its right half.
