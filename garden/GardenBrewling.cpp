@@ -70,8 +70,6 @@ void GardenBrewling::VisitFields(engine::FieldVisitor& v) {
 
 void GardenBrewling::Awake() {
     rb = GetComponent<engine::Rigidbody>();
-    // The bar is drawn in the world through the camera that shows the garden.
-    if (staminaBarCanvas) staminaBarCanvas->UseMainCameraIfNone();
 }
 
 Ref<GardenController> GardenBrewling::controller() {

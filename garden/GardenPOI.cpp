@@ -268,10 +268,6 @@ void GardenPOI::ExecuteComplete(GardenBrewling* brewling) {
     }
 }
 
-void GardenPOI::DrawnThroughTheGardenCamera(engine::GameObject& panel) {
-    if (auto canvas = panel.GetComponent<engine::Canvas>()) canvas->UseMainCameraIfNone();
-}
-
 namespace {
 // A copy of one of the level catalogue's world-panel templates under parent, or none.
 Ref<engine::GameObject> PanelFromCatalogue(engine::TemplateRef<> LevelAssets::*field,
@@ -281,7 +277,6 @@ Ref<engine::GameObject> PanelFromCatalogue(engine::TemplateRef<> LevelAssets::*f
     if (!tmpl) return {};
     auto copy = engine::Instantiate(*tmpl, parent);
     if (!copy) return {};
-    GardenPOI::DrawnThroughTheGardenCamera(*copy);
     copy->SetActive(true);
     return copy;
 }
@@ -394,7 +389,6 @@ void GardenPOI::FloatText(const Ref<GardenController>& garden, const std::string
     if (!garden || !tmpl) return;
     auto go = engine::Instantiate(*tmpl->gameObject(), position, tmpl->transform()->rotation(), garden->transform());
     if (!go) return;
-    DrawnThroughTheGardenCamera(*go);
     go->SetActive(true);
     if (auto t = go->GetComponent<FloatingText>()) t->SetText(text, scaleUp);
 }

@@ -108,8 +108,6 @@ public:
     void AddToStock(int rock, int wood);
     // The catalogue's floating text at a world point, under the controller.
     void FloatText(const std::string& text, engine::Vector3 position, bool scaleUp);
-    // A world panel's canvas drawn through the garden's camera; without one it stays unseen.
-    static void DrawnThroughTheGardenCamera(engine::GameObject& panel);
     // The same under a given garden (none: nothing floats), for what pays a
     // reward without being a site itself.
     static void FloatText(const engine::Ref<GardenController>& garden, const std::string& text,

@@ -279,9 +279,7 @@ void GroupedIngredients::StartGroup() {
 void GroupedIngredients::PlaceBadge(engine::GameObject& badge, IngredientBase& ingredient) const {
     badge.transform()->SetParent(ingredient.transform(), false);
     badge.transform()->SetLocalPosition(Vector3(0, 1.5f, 0));
-    auto cam = engine::Camera::main();
-    if (auto canvas = badge.GetComponent<engine::Canvas>()) canvas->worldCamera = cam;
-    if (cam) badge.transform()->SetForward(cam->transform()->forward());
+    if (auto cam = engine::Camera::main()) badge.transform()->SetForward(cam->transform()->forward());
 }
 
 void GroupedIngredients::BuildBadges(IngredientBase& ingredient) {

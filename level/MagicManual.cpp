@@ -4,7 +4,7 @@
 
 #include "engine/serial/TypeRegistry.h"
 #include "level/Level.h"
-#include "level/TableCanvas.h"
+#include "engine/ui/Text.h"
 
 BREW_REGISTER_COMPONENT(MagicManual)
 
@@ -44,7 +44,6 @@ void MagicManual::VisitFields(engine::FieldVisitor& v) {
 }
 
 void MagicManual::Start() {
-    DrawOnTheTable(liquid);
     Show(liquid, false);
     Show(color, false);
     Show(feature, false);

@@ -2,7 +2,7 @@
 
 #include "engine/serial/TypeRegistry.h"
 #include "level/Level.h"
-#include "level/TableCanvas.h"
+#include "engine/ui/Text.h"
 
 BREW_REGISTER_COMPONENT(RockManual)
 
@@ -20,7 +20,6 @@ void RockManual::Start() {
     for (auto* t : {&bodyText, &colText, &featureText}) {
         if (!*t) continue;
         (*t)->color = disabledCol;
-        DrawOnTheTable(*t);
     }
 }
 

@@ -278,9 +278,6 @@ Canvas* Canvas::rootCanvas() const {
     return found;
 }
 
-void Canvas::UseMainCameraIfNone() {
-    if (!worldCamera) worldCamera = Camera::main();
-}
 bool Canvas::isRootCanvas() const {
     return rootCanvas() == this;
 }
@@ -290,7 +287,9 @@ RectTransform* Canvas::rectTransform() const {
 Camera* Canvas::eventCamera() const {
     const Canvas* r = rootCanvas();
     // A screen-space-camera canvas without a camera is drawn like an overlay.
-    return r->renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : r->worldCamera.Get();
+    if (r->renderMode == RenderMode::ScreenSpaceOverlay) return nullptr;
+    if (r->renderMode == RenderMode::WorldSpace && !r->worldCamera) return Camera::main().Get();
+    return r->worldCamera.Get();
 }
 
 void Canvas::ForceUpdateCanvases() {
@@ -321,6 +320,8 @@ void canvas_system::Update() {
     for (Canvas* c : Registry())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
     for (Canvas* c : roots) {
+        if (c->facesCamera && c->renderMode == RenderMode::WorldSpace)
+            if (Camera* cam = c->eventCamera()) c->owner()->transformPtr()->SetRotation(cam->transform()->rotation());
         PlaceRoot(*c);
         Group g;
         g.modeRank = ModeRank(c->renderMode);
@@ -475,6 +476,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
     v("worldCamera", worldCamera);
     v("planeDistance", planeDistance);
     v("drawOverScene", drawOverScene);
+    v("facesCamera", facesCamera);
     v("overrideSorting", overrideSorting);
     v("sortingOrder", sortingOrder);
 }

@@ -25,11 +25,12 @@ public:
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     // The camera of a screen-space-camera or world-space canvas (may be empty).
+    // A world-space canvas without one (a copy of a template knows none) is
+    // drawn and hit through the main camera, the one that shows the scene.
     Ref<Camera> worldCamera;
-    // A world-space canvas copied from a template knows no camera: drawn
-    // through the one that shows the scene, it is seen; with none it stays
-    // unseen. A camera already set is kept.
-    void UseMainCameraIfNone();
+    // A world-space root canvas turned every frame as its camera is turned, so
+    // it reads flat on the screen whatever the camera's pose.
+    bool facesCamera = false;
     float planeDistance = 100.0f;
     // A world-space canvas drawn over the scene its camera drew rather than
     // into its depth: a label that must read over the models around it.
@@ -47,7 +48,8 @@ public:
     // The outermost canvas above (or this one).
     Canvas* rootCanvas() const;
     RectTransform* rectTransform() const;
-    // The camera hit tests and conversions use: none for overlay canvases.
+    // The camera hit tests and conversions use: none for overlay canvases; for
+    // a world-space canvas its own, else the main camera.
     Camera* eventCamera() const;
 
     // Solves every rectangle and layout group now (the frame loop does it

@@ -15,11 +15,7 @@ void GardenBuildingCanvas::VisitFields(engine::FieldVisitor& v) {
 }
 
 void GardenBuildingCanvas::Start() {
-    auto cam = engine::Camera::main();
-    if (!cam) return;
-    if (canvas) canvas->worldCamera = cam;
-    // Turned once, like the camera, so the bubble reads flat on the screen.
-    transform()->SetRotation(engine::LookRotation(cam->transform()->forward(), cam->transform()->up()));
+    if (canvas) canvas->facesCamera = true;
 }
 
 void GardenBuildingCanvas::Hide() {

@@ -8,8 +8,5 @@ BREW_REGISTER_COMPONENT(GardenManaTreeCanvas)
 
 void GardenManaTreeCanvas::Start() {
     if (!canvas) canvas = GetComponent<engine::Canvas>();
-    auto cam = engine::Camera::main();
-    if (!cam) return;
-    if (canvas) canvas->worldCamera = cam;
-    transform()->SetRotation(engine::LookRotation(cam->transform()->forward()));
+    if (canvas) canvas->facesCamera = true;
 }

@@ -250,7 +250,6 @@ void GardenPortal::UpdateMesh() {
 
 void GardenPortal::ShowGemProgress() {
     if (!gemProgress) return;
-    DrawnThroughTheGardenCamera(*gemProgress);
     gemProgress->SetActive(true);
     if (gemProgress->transform()->childCount() == 0) return;
     auto slots = gemProgress->transform()->GetChild(0);

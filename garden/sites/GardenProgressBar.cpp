@@ -15,7 +15,6 @@ void GardenProgressBar::VisitFields(engine::FieldVisitor& v) {
 void GardenProgressBar::OnEnable() {
     cam = engine::Camera::main();
     canvas = GetComponent<engine::Canvas>();
-    if (canvas) canvas->worldCamera = cam;
     rt = GetComponent<engine::RectTransform>();
 }
 

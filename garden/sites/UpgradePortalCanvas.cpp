@@ -84,7 +84,6 @@ Ref<UpgradePortalCanvas> UpgradePortalCanvas::Create(GardenPOI& site) {
     const engine::Vector3 local = t->localPosition();
     t->SetLocalPosition({local.x, 3.0f, local.z});
     if (!panel->canvas) panel->canvas = go->GetComponent<engine::Canvas>();
-    if (panel->canvas) panel->canvas->worldCamera = engine::Camera::main();
     if (marker) t->SetForward(marker->transform()->forward());
     return panel;
 }

@@ -529,10 +529,11 @@ TEST_F(GardenInputTest, OfOverlappingSitePanelsTheNearerTakesThePress) {
         rt->SetSizeDelta({200, 100});
         go->transform()->SetLocalScale(Vector3(0.01f));
         go->transform()->SetPositionAndRotation(glm::mix(eye, ground, along), cam->transform()->rotation());
-        // A world-space canvas of its own, drawn, as a site's panel is.
+        // A world-space canvas of its own, drawn, as a site's panel is; its picture takes no press of its
+        // own (as none of the shipped tap label's does): the garden hears it.
         auto canvas = go->AddComponent<engine::Canvas>();
         canvas->renderMode = engine::RenderMode::WorldSpace;
-        go->AddComponent<engine::Image>();
+        go->AddComponent<engine::Image>()->raycastTarget = false;
         site->clickArrow = go;
     };
     for (bool nearerFirst : {true, false}) {

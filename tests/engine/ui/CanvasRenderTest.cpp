@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/fx/ParticleSystem.h"
+#include "engine/math/Quat.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -64,6 +65,17 @@ struct CanvasRenderTest : UiFixture {
         text->color = Color(1, 1, 1, 1);
         return text;
     }
+    // A world-space canvas of 200 x 100 canvas units at 0.01 world units each, centred on `at`.
+    static Ref<Canvas> MakeWorldBoard(const char* name, Vector3 at) {
+        auto board = GameObject::Create(name, std::make_unique<RectTransform>());
+        auto* rt = static_cast<RectTransform*>(board->transformPtr());
+        rt->SetSizeDelta({200, 100});
+        rt->SetLocalScale(Vector3(0.01f));
+        rt->SetPosition(at);
+        auto canvas = board->AddComponent<Canvas>();
+        canvas->renderMode = RenderMode::WorldSpace;
+        return canvas;
+    }
     static Ref<GameObject> MakeRedCube(Vector3 position) {
         auto cube = CreatePrimitive(PrimitiveType::Cube, "Cube");
         cube->transform()->SetPosition(position);
@@ -105,51 +117,71 @@ TEST_F(CanvasRenderTest, APanelWithATextShowsGlyphPixelsWhereTheTextIs) {
     EXPECT_TRUE(Near(shot->GetPixel32(210, 140), 0, 0, 128)) << "bar clipped by the mask";
 }
 
+// Through its own camera, or, without one (a copy of a template knows none), through the main camera.
 TEST_F(CanvasRenderTest, AWorldSpaceCanvasIsHitAndDrawnThroughItsCamera) {
-    auto cam = MakeMainCamera({0, 0, -10});
+    for (const bool ownCamera : {true, false}) {
+        SCOPED_TRACE(ownCamera ? "its own camera" : "no camera of its own");
+        auto cam = MakeMainCamera({0, 0, -10});
 
-    // A badge of 200 x 100 canvas units at 0.01 world units each, 2 units right of the view's centre.
-    auto badge = GameObject::Create("Badge", std::make_unique<RectTransform>());
-    auto* rt = static_cast<RectTransform*>(badge->transformPtr());
-    rt->SetSizeDelta({200, 100});
-    rt->SetLocalScale(Vector3(0.01f));
-    rt->SetPosition({2, 0, 0});
-    auto canvasOnBadge = badge->AddComponent<Canvas>();
-    canvasOnBadge->renderMode = RenderMode::WorldSpace;
-    canvasOnBadge->worldCamera = cam;
-    auto img = MakeImage("plate", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
-    img->color = Color(0, 1, 0, 1);
-    tw.Step();
+        // A badge 2 units right of the view's centre.
+        auto canvasOnBadge = MakeWorldBoard("Badge", {2, 0, 0});
+        auto badge = canvasOnBadge->gameObject();
+        auto* rt = static_cast<RectTransform*>(badge->transformPtr());
+        if (ownCamera) canvasOnBadge->worldCamera = cam;
+        auto img = MakeImage("plate", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+        img->color = Color(0, 1, 0, 1);
+        tw.Step();
+        EXPECT_EQ(canvasOnBadge->eventCamera(), cam.Get());
 
-    Vector3 centreOnScreen = cam->WorldToScreenPoint({2, 0, 0});
-    EXPECT_GT(centreOnScreen.x, kW / 2.0f);
-    Vector2 local;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(
-        img->rectTransform(), Vector2(centreOnScreen), cam.Get(), local));
-    EXPECT_NEAR(local.x, 0, 0.5f);
-    EXPECT_NEAR(local.y, 0, 0.5f);
-    auto hits = EventSystem::RaycastAll(Vector2(centreOnScreen));
-    ASSERT_FALSE(hits.empty());
-    EXPECT_EQ(hits.front().gameObject->name(), "plate");
-    EXPECT_TRUE(EventSystem::RaycastAll({kW / 2.0f, kH / 2.0f}).empty())
-        << "the view's centre misses the badge";
+        Vector3 centreOnScreen = cam->WorldToScreenPoint({2, 0, 0});
+        EXPECT_GT(centreOnScreen.x, kW / 2.0f);
+        Vector2 local;
+        ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            img->rectTransform(), Vector2(centreOnScreen), cam.Get(), local));
+        EXPECT_NEAR(local.x, 0, 0.5f);
+        EXPECT_NEAR(local.y, 0, 0.5f);
+        auto hits = EventSystem::RaycastAll(Vector2(centreOnScreen));
+        ASSERT_FALSE(hits.empty());
+        EXPECT_EQ(hits.front().gameObject->name(), "plate");
+        EXPECT_TRUE(EventSystem::RaycastAll({kW / 2.0f, kH / 2.0f}).empty())
+            << "the view's centre misses the badge";
 
-    auto shot = ScreenCapture::CaptureScreenshotAsTexture();
-    EXPECT_TRUE(Near(shot->GetPixel32(static_cast<int>(centreOnScreen.x), static_cast<int>(centreOnScreen.y)),
-                     0, 255, 0));
-    EXPECT_TRUE(Near(shot->GetPixel32(kW / 2, kH / 2), 0, 0, 0));
+        auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+        EXPECT_TRUE(Near(shot->GetPixel32(static_cast<int>(centreOnScreen.x), static_cast<int>(centreOnScreen.y)),
+                         0, 255, 0));
+        EXPECT_TRUE(Near(shot->GetPixel32(kW / 2, kH / 2), 0, 0, 0));
+        DestroyImmediate(badge.Get());
+        DestroyImmediate(cam->gameObject().Get());
+    }
+}
+
+// A canvas that faces its camera turns as the camera turns, frame by frame; one that does not keeps its turn.
+TEST_F(CanvasRenderTest, AWorldSpaceCanvasThatFacesItsCameraTurnsWithIt) {
+    auto cam = MakeMainCamera({0, 10, -10});
+    auto make = [](bool faces) {
+        auto go = GameObject::Create(faces ? "Facing" : "Still", std::make_unique<RectTransform>());
+        go->transformPtr()->SetLocalScale(Vector3(0.01f));
+        auto canvas = go->AddComponent<Canvas>();
+        canvas->renderMode = RenderMode::WorldSpace;
+        canvas->facesCamera = faces;
+        return go;
+    };
+    auto facing = make(true), still = make(false);
+    for (const Vector3& turn : {Vector3(45, 0, 0), Vector3(30, -20, 0)}) {
+        cam->transform()->SetRotation(Euler(turn.x, turn.y, turn.z));
+        tw.Step();
+        const Quaternion want = cam->transform()->rotation();
+        EXPECT_NEAR(std::fabs(glm::dot(facing->transform()->rotation(), want)), 1.0f, 1e-4f) << turn.x << ", " << turn.y;
+        EXPECT_NEAR(std::fabs(glm::dot(still->transform()->rotation(), Quaternion(1, 0, 0, 0))), 1.0f, 1e-4f);
+    }
 }
 
 TEST_F(CanvasRenderTest, AWorldSpaceCanvasHalfBehindACubeIsHiddenWhereTheCubeIs) {
     auto cam = MakeMainCamera({0, 0, -10});
     // A green plate 2 x 1 world units round (2, 0, 0)...
-    auto board = GameObject::Create("Board", std::make_unique<RectTransform>());
+    auto canvasOnBoard = MakeWorldBoard("Board", {2, 0, 0});
+    auto board = canvasOnBoard->gameObject();
     auto* rt = static_cast<RectTransform*>(board->transformPtr());
-    rt->SetSizeDelta({200, 100});
-    rt->SetLocalScale(Vector3(0.01f));
-    rt->SetPosition({2, 0, 0});
-    auto canvasOnBoard = board->AddComponent<Canvas>();
-    canvasOnBoard->renderMode = RenderMode::WorldSpace;
     canvasOnBoard->worldCamera = cam;
     MakeImage("plate", rt, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}})->color = Color(0, 1, 0, 1);
     // ...and a red cube between it and the camera, in front of its right half.
