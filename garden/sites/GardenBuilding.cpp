@@ -416,6 +416,9 @@ TapOffer GardenBuilding::OfferForTap() {
         offer.rock = r ? r->rockCost : 0;
         offer.wood = r ? r->woodCost : 0;
         offer.panel = clickArrow;
+        auto c = controller();
+        offer.affordable =
+            c && c->grid.inventory.rocks() >= offer.rock && c->grid.inventory.wood() >= offer.wood;
     } else if (ConstructionSkipOffered()) {
         // A running construction's tap asks for the video its bubble's SKIP offers.
         offer.action = TapOffer::Action::Skip;

@@ -198,8 +198,8 @@ TapOffer GardenManaTree::OfferForTap() {
     offer.rock = next->rockCost;
     offer.wood = next->woodCost;
     const auto& stock = c->grid.inventory;
-    offer.video = (stock.rocks() < next->rockCost || stock.wood() < next->woodCost) &&
-                  LevelAssets::CurrentFunnel().upgradeManatreeWithRV;
+    offer.affordable = stock.rocks() >= next->rockCost && stock.wood() >= next->woodCost;
+    offer.video = !offer.affordable && LevelAssets::CurrentFunnel().upgradeManatreeWithRV;
     return offer;
 }
 
