@@ -215,7 +215,7 @@ bool GardenManaTree::TakeOffer(const TapOffer& offer) {
         auto c = controller();
         if (!c) return false;
         auto& stock = c->grid.inventory;
-        if (stock.rocks() < offer.rock || stock.wood() < offer.wood) {
+        if (!offer.affordable) {
             HapticFeedback::Failure();
             return false;
         }

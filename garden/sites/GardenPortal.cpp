@@ -133,7 +133,7 @@ bool GardenPortal::TakeOffer(const TapOffer& offer) {
     }
     if (offer.action != TapOffer::Action::Repair) return false;
     auto c = controller();
-    if (!offer.video && c && CanAffordUpgrade()) {
+    if (!offer.video && c) {
         c->grid.inventory.rocks(c->grid.inventory.rocks() - offer.rock);
         c->grid.inventory.wood(c->grid.inventory.wood() - offer.wood);
         PlayerData::SetManaCrystals(PlayerData::ManaCrystals() - offer.crystals);
