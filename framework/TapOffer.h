@@ -28,7 +28,8 @@ struct TapOffer {
     int rock = 0;
     int wood = 0;
     int crystals = 0;
-    bool video = false; // paid by watching a video instead
+    bool video = false;     // paid by watching a video instead
+    bool affordable = true; // the stock covers the price (a greyed price when not)
     // The panel that shows the offer; none where nothing needs reading first.
     engine::Ref<engine::GameObject> panel;
     // The frame time at which the panel first drew this very offer; below 0
@@ -38,7 +39,7 @@ struct TapOffer {
     // The same offer: the same action at the same price on the same panel.
     bool SameAs(const TapOffer& o) const {
         return action == o.action && rock == o.rock && wood == o.wood && crystals == o.crystals &&
-               video == o.video && panel == o.panel;
+               video == o.video && affordable == o.affordable && panel == o.panel;
     }
     // Whether taking it costs the player: a price, or a video to watch.
     bool Costs() const { return rock > 0 || wood > 0 || crystals > 0 || video; }

@@ -13,8 +13,8 @@
 #include "engine/core/Routine.h"
 #include "engine/serial/Json.h"
 #include "framework/Singletons.h"
-#include "garden/GardenGrid.h"
 #include "framework/TapOffer.h"
+#include "garden/GardenGrid.h"
 #include "garden/sites/HiddenBuildingKinds.h"
 #include "level/IngredientPrizeContribution.h"
 

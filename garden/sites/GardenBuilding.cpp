@@ -290,12 +290,12 @@ GardenGrid::CellData GardenBuilding::SaveCellData() {
 // ---------------------------------------------------------------- purchase and construction
 
 void GardenBuilding::Purchase() {
+    // The price its label shows, paid when the stock covers it.
+    const TapOffer offer = OfferForTap();
     auto c = controller();
-    const auto* r = Row(data.buildingType);
-    const int rock = r ? r->rockCost : 0, wood = r ? r->woodCost : 0;
-    if (c && c->grid.inventory.rocks() >= rock && c->grid.inventory.wood() >= wood) {
-        c->grid.inventory.rocks(c->grid.inventory.rocks() - rock);
-        c->grid.inventory.wood(c->grid.inventory.wood() - wood);
+    if (c && offer.action == TapOffer::Action::Buy && offer.affordable) {
+        c->grid.inventory.rocks(c->grid.inventory.rocks() - offer.rock);
+        c->grid.inventory.wood(c->grid.inventory.wood() - offer.wood);
         DoPurchase();
         return;
     }
@@ -416,6 +416,9 @@ TapOffer GardenBuilding::OfferForTap() {
         offer.rock = r ? r->rockCost : 0;
         offer.wood = r ? r->woodCost : 0;
         offer.panel = clickArrow;
+        auto c = controller();
+        offer.affordable =
+            c && c->grid.inventory.rocks() >= offer.rock && c->grid.inventory.wood() >= offer.wood;
     } else if (ConstructionSkipOffered()) {
         // A running construction's tap asks for the video its bubble's SKIP offers.
         offer.action = TapOffer::Action::Skip;

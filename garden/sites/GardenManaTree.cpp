@@ -198,8 +198,8 @@ TapOffer GardenManaTree::OfferForTap() {
     offer.rock = next->rockCost;
     offer.wood = next->woodCost;
     const auto& stock = c->grid.inventory;
-    offer.video = (stock.rocks() < next->rockCost || stock.wood() < next->woodCost) &&
-                  LevelAssets::CurrentFunnel().upgradeManatreeWithRV;
+    offer.affordable = stock.rocks() >= next->rockCost && stock.wood() >= next->woodCost;
+    offer.video = !offer.affordable && LevelAssets::CurrentFunnel().upgradeManatreeWithRV;
     return offer;
 }
 
@@ -215,7 +215,7 @@ bool GardenManaTree::TakeOffer(const TapOffer& offer) {
         auto c = controller();
         if (!c) return false;
         auto& stock = c->grid.inventory;
-        if (stock.rocks() < offer.rock || stock.wood() < offer.wood) {
+        if (!offer.affordable) {
             HapticFeedback::Failure();
             return false;
         }

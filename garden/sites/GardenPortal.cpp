@@ -113,7 +113,8 @@ TapOffer GardenPortal::OfferForTap() {
     offer.rock = rockPrice;
     offer.wood = woodPrice;
     offer.crystals = crystalPrice;
-    offer.video = !CanAffordUpgrade();
+    offer.affordable = CanAffordUpgrade();
+    offer.video = !offer.affordable;
     return offer;
 }
 
@@ -132,7 +133,7 @@ bool GardenPortal::TakeOffer(const TapOffer& offer) {
     }
     if (offer.action != TapOffer::Action::Repair) return false;
     auto c = controller();
-    if (!offer.video && c && CanAffordUpgrade()) {
+    if (!offer.video && c) {
         c->grid.inventory.rocks(c->grid.inventory.rocks() - offer.rock);
         c->grid.inventory.wood(c->grid.inventory.wood() - offer.wood);
         PlayerData::SetManaCrystals(PlayerData::ManaCrystals() - offer.crystals);
@@ -170,14 +171,24 @@ void GardenPortal::CheckIfUpgradable() {
     if (data.purchased || !HasWalkableNeigbor()) return;
     if (!data.isAccessible) GameManager::GenericAnalyticsCall("Reached_Portal");
     data.isAccessible = true;
-    if (!upgradeRVCanvas) upgradeRVCanvas = UpgradePortalCanvas::Create(*this);
-    if (!upgradeRVCanvas) return;
-    if (CanAffordUpgrade()) {
-        upgradeRVCanvas->SetupBuy(rockPrice, woodPrice, crystalPrice, true);
-    } else {
-        upgradeRVCanvas->SetupBuy(rockPrice, woodPrice, crystalPrice, false);
-        upgradeRVCanvas->SetupRV(true);
+    if (!upgradeRVCanvas) {
+        upgradeRVCanvas = UpgradePortalCanvas::Create(*this);
+        shownRepair.reset();
     }
+    ShowRepairOffer();
+}
+
+void GardenPortal::Update() { ShowRepairOffer(); }
+
+void GardenPortal::ShowRepairOffer() {
+    if (!upgradeRVCanvas) return;
+    // The panel shows what a tap would do, as the stock stands now: the price,
+    // or the greyed price beside the video "FREE".
+    const TapOffer offer = OfferForTap();
+    if (offer.action != TapOffer::Action::Repair || shownRepair == offer.video) return;
+    shownRepair = offer.video;
+    upgradeRVCanvas->SetupBuy(offer.rock, offer.wood, offer.crystals, offer.affordable);
+    if (offer.video) upgradeRVCanvas->SetupRV(true);
 }
 
 void GardenPortal::PlaceEffect(engine::GameObject* tmpl) {

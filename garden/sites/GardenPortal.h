@@ -4,6 +4,7 @@
 // repairs it for wood, rock and crystals or with a video. Repaired and holding
 // the three gems mined from the gem rocks, a tap takes the player to the other
 // world.
+#include <optional>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -67,7 +68,12 @@ public:
     void SetupGems();
     void PlayObjectiveAnim();
 
+    void Update() override;
+
 private:
+    // The repair panel set up for the offer, when it changed since shown.
+    void ShowRepairOffer();
+    std::optional<bool> shownRepair; // whether the panel shows the video, once set up
     void Repaired(bool byVideo);
     void PlaceEffect(engine::GameObject* tmpl);
 };

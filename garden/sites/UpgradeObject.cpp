@@ -26,9 +26,11 @@ void UpgradeObject::SetWorldPosition(engine::Vector3 position, GardenPOI& p, con
     mt = engine::Ref<GardenManaTree>(dynamic_cast<GardenManaTree*>(&p));
     showBuyBtn = !IsFullyUpgraded();
     if (showBuyBtn && mt) {
-        if (const auto* next = mt->Level(mt->data.treeLevel + 1)) {
-            rockCost = next->rockCost;
-            woodCost = next->woodCost;
+        // The price a tap pays, as the tree offers it.
+        const TapOffer offer = mt->OfferForTap();
+        if (offer.action == TapOffer::Action::Upgrade) {
+            rockCost = offer.rock;
+            woodCost = offer.wood;
         }
         if (buyButton) buyText = buyButton->GetComponentInChildren<engine::Text>(true);
         if (buyText)
@@ -48,22 +50,24 @@ void UpgradeObject::Update() {
 bool UpgradeObject::IsFullyUpgraded() const { return !mt || mt->IsFullyUpgraded(); }
 
 bool UpgradeObject::CheckIfCanAfford() const {
-    auto c = GardenController::Find();
-    if (!c) return false;
-    return c->grid.inventory.wood() >= woodCost && c->grid.inventory.rocks() >= rockCost;
+    if (!mt) return false;
+    const TapOffer offer = mt->OfferForTap();
+    return offer.action == TapOffer::Action::Upgrade && offer.affordable;
 }
 
 void UpgradeObject::UpdateButtonState() {
-    showBuyBtn = !IsFullyUpgraded();
+    // What a tap on the tree would do now decides the buttons: the price, the
+    // greyed price, or the video.
+    const TapOffer offer = mt ? mt->OfferForTap() : TapOffer{};
+    showBuyBtn = !IsFullyUpgraded() && offer.action == TapOffer::Action::Upgrade;
     if (!showBuyBtn) {
         if (buyButtonPivot) buyButtonPivot->SetActive(false);
         if (rvButtonPivot) rvButtonPivot->SetActive(false);
         return;
     }
-    const bool affordable = CheckIfCanAfford();
-    if (affordable) ShowPurchaseUpgrade();
-    else ShowRVUpgrade();
-    const engine::Color c = affordable ? engine::Color(1, 1, 1, 1) : disabledCol;
+    if (offer.video) ShowRVUpgrade();
+    else ShowPurchaseUpgrade();
+    const engine::Color c = offer.affordable ? engine::Color(1, 1, 1, 1) : disabledCol;
     if (buyButton) buyButton->color = c;
     // The price keeps its own colour on the white button, and greys with it.
     if (buyText) buyText->color.a = c.a;

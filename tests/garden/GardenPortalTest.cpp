@@ -103,6 +103,28 @@ TEST_F(GardenPortalTest, ReachedIsSentOncePerRecordAndTheRepairNeedsMoreThanTheP
     EXPECT_FALSE(portal->portalObjBroken->activeSelf());
 }
 
+// The repair panel shows what a tap would do as the stock stands: enough
+// gathered while it is up turns the video "FREE" into the price a tap pays,
+// and the stock spent elsewhere brings the video back.
+TEST_F(GardenPortalTest, TheRepairPanelFollowsTheStockSoATapPaysWhatItShows) {
+    auto portal = FencedPortal({{3, 1}});
+    Stock(5, 5, 10);
+    portal->CheckIfUpgradable();
+    auto panel = portal->upgradeRVCanvas;
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->rvBtn->activeSelf());
+    Stock(6, 6, 11);
+    tw.Step();
+    EXPECT_FALSE(panel->rvBtn->activeSelf()) << "affordable now: the price alone";
+    EXPECT_TRUE(panel->buyBtn->activeSelf());
+    EXPECT_FALSE(portal->OfferForTap().video) << "and a tap pays it";
+    Stock(6, 6, 10);
+    tw.Step();
+    EXPECT_TRUE(panel->rvBtn->activeSelf()) << "out of reach again: the video";
+    EXPECT_EQ(panel->skipText->text(), "FREE");
+    EXPECT_TRUE(portal->OfferForTap().video);
+}
+
 TEST_F(GardenPortalTest, GemsBeforeAndAfterTheRepair) {
     auto portal = FencedPortal({{3, 1}});
     // The same gem twice counts once; the third before the repair activates nothing.

@@ -114,7 +114,12 @@ inline GardenCellTap TapGardenCell(TestWorld& tw, GardenController& garden, engi
     tw.StepUntil([&] { return engine::Time::time() - garden.lastFocusTime > 0.55f; }, 60);
     // And what the camera brought into view is read before the finger comes down.
     if (auto site = garden.GetGardenPOI(cell))
-        tw.StepUntil([&] { return FootprintOwner(site)->OfferAsShown().Read(engine::Time::time()); }, 40);
+        tw.StepUntil(
+            [&] {
+                const auto owner = FootprintOwner(site);
+                return !owner || owner->OfferAsShown().Read(engine::Time::time());
+            },
+            40);
     engine::Input::QueueMouseButton(0, true, tap.at);
     tw.Step();
     tap.pressedSite = garden.inputState == GardenController::InputState::TouchPOI;
