@@ -161,10 +161,6 @@ struct Layer {
             return engine::FromJson(value, cell, key) && Cell(std::move(cell), at);
         }
         if (StartsWith(name, kBrewling) && ReadNumber(name.substr(Length(kBrewling)), id)) {
-            if (value.empty()) { // the Brewling has left the world
-                std::erase_if(world.brewlings, [id](const GardenGrid::BrewlingData& b) { return b.brewlingId == id; });
-                return true;
-            }
             GardenGrid::BrewlingData record;
             return engine::FromJson(value, record, key) && record.brewlingId == id && Brewling(std::move(record), key);
         }

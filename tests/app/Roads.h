@@ -162,8 +162,8 @@ inline long long TicksOf(int year, int month, int day, int h, int m, int s) {
 inline constexpr const char* kFinishedWorkPrefix = "PlayerData:gardenGridChange:";
 
 // The first world's records of work finished since its text was last written
-// whole, laid over that text as the next start lays them: a cell, a Brewling
-// (an empty record: gone), a decoration by its cell, the stock; each piece of
+// whole, laid over that text as the next start lays them: a cell, a Brewling,
+// a decoration by its cell, the stock; each piece of
 // work's row holds some of each, and rows of earlier builds one.
 inline void LayFinishedWork(const engine::KeyValueStore& store, nlohmann::json& world, const std::string& what) {
     const std::string prefix = kFinishedWorkPrefix;
@@ -198,9 +198,7 @@ inline void LayFinishedWork(const engine::KeyValueStore& store, nlohmann::json& 
             auto& list = world["brewlings"];
             auto it = std::find_if(list.begin(), list.end(),
                                    [id](const nlohmann::json& b) { return b["brewlingId"] == id; });
-            if (text.empty()) {
-                if (it != list.end()) list.erase(it);
-            } else if (it != list.end()) {
+            if (it != list.end()) {
                 *it = nlohmann::json::parse(text);
             } else {
                 list.push_back(nlohmann::json::parse(text));
