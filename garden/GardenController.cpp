@@ -168,7 +168,7 @@ void GardenController::RemoveMergedBrewlingsFromWorlds(const std::vector<int>& i
         // the original aside, which a rewrite here would hide. The records of
         // finished work go into the rewrite, or a merged worker could come back.
         auto read = GardenGrid::Grid::FromJson(text, "gardenGrid");
-        GardenWorldChanges::ApplyTo(world, text, read ? &*read : nullptr);
+        GardenWorldChanges::ApplyTo(world, text, read ? &*read : nullptr, std::nullopt, ids);
         if (!read) {
             engine::Log::Error("GardenController: the saved world " + std::to_string(world) +
                                " does not read as a world; its merged Brewlings stay in it");

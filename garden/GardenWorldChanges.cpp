@@ -208,7 +208,8 @@ bool GardenWorldChanges::Any(int world) {
     return false;
 }
 
-int GardenWorldChanges::ApplyTo(int world, const std::string& text, GardenGrid* grid, std::optional<float> maxStamina) {
+int GardenWorldChanges::ApplyTo(int world, const std::string& text, GardenGrid* grid, std::optional<float> maxStamina,
+                                const std::vector<int>& leaving) {
     const std::string prefix = Prefix(world);
     const std::string baseKey = prefix + kBase;
     // The pieces of work in the order they were done: the rows of an earlier
@@ -239,6 +240,7 @@ int GardenWorldChanges::ApplyTo(int world, const std::string& text, GardenGrid* 
 
     std::set<int> saved;
     for (const auto& b : PlayerData::GetSavedBrewlings().brewlings) saved.insert(b.brewlingId);
+    saved.insert(leaving.begin(), leaving.end());
     int laid = 0;
     std::vector<AsideEntry> strays;
     int strayBrewlings = 0, strayDecorations = 0;

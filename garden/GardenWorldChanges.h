@@ -69,9 +69,10 @@ public:
     // `maxStamina`, `grid` is a repaired world, and a row that would need a
     // repair (of a Brewling's stamina against that bound, among the rest) is
     // damaged. Records that name no saved Brewling, or a decoration outside
-    // the world, are left out of their row and kept aside.
+    // the world, are left out of their row and kept aside; those of the
+    // Brewlings `leaving` the list just now are laid, for the caller to take out.
     static int ApplyTo(int world, const std::string& text, GardenGrid* grid,
-                       std::optional<float> maxStamina = std::nullopt);
+                       std::optional<float> maxStamina = std::nullopt, const std::vector<int>& leaving = {});
     // The world's text was written whole as `text`: its rows go, and the
     // text they will belong to is named.
     static void Clear(int world, const std::string& text);

@@ -962,6 +962,28 @@ TEST_F(GardenControllerTest, MergedBrewlingsLeaveBothSavedWorlds) {
     GardenController::RemoveMergedBrewlingsFromWorlds({1, 2, 3});
     EXPECT_EQ(PlayerData::SavedGardenGrid(), "{not a world");
     EXPECT_EQ(SavedIds(PlayerData::SavedGardenGrid2()), std::vector<int>{6});
+
+    // Finished work recorded for the merged Brewlings, which the saved list no longer holds, goes with
+    // them, and is no damage to keep aside; the rest of the work is folded into the world.
+    SaveBrewlings({6});
+    PlayerData::SetSavedGardenGrid("");
+    PlayerData::SetSavedGardenGrid2(WorldWith({2, 6}));
+    engine::SaveStore::DeleteKey(GardenWorldChanges::Prefix(1) + "base"); // the records name this text
+    GardenWorldChanges::Work work(1);
+    for (const int id : {2, 6}) {
+        GardenGrid::BrewlingData b;
+        b.brewlingId = id;
+        b.stamina = 42.0f;
+        work.Brewling(b);
+    }
+    work.Write();
+    tw.log.Clear();
+    GardenController::RemoveMergedBrewlingsFromWorlds({1, 2, 3});
+    auto second = GardenGrid::FromJson(PlayerData::SavedGardenGrid2());
+    ASSERT_TRUE(second);
+    ASSERT_EQ(SavedIds(PlayerData::SavedGardenGrid2()), std::vector<int>{6});
+    EXPECT_EQ(second->brewlings[0].stamina, 42.0f);
+    EXPECT_EQ(tw.log.Count(engine::LogLevel::Error), 0) << tw.log.Dump();
 }
 
 TEST_F(GardenControllerTest, MergedBrewlingsLeaveTheWorldOnShowAndDoNotComeBackWithItsSave) {
