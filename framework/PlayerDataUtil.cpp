@@ -39,17 +39,7 @@ void PlayerDataUtil::SetFloat(const std::string& key, float value) {
 }
 
 std::string PlayerDataUtil::KeepAside(const std::string& name, const std::string& text) {
-    std::string place;
-    for (int copy = 1; copy <= kDamagedCopies; ++copy) {
-        place = copy == 1 ? name : name + std::to_string(copy);
-        const std::string full = FullKey(place);
-        // An empty text is no damage kept.
-        const std::string held = engine::SaveStore::HasKey(full) ? engine::SaveStore::GetString(full) : std::string();
-        if (held == text) return place;
-        if (held.empty()) break;
-    }
-    engine::SaveStore::SetString(FullKey(place), text);
-    return place;
+    return engine::KeepAside(engine::SaveStore::Instance(), FullKey(name), text).substr(FullKey("").size());
 }
 
 void PlayerDataUtil::SayDamagedOnce(const std::string& text, const std::string& line) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/serial/Json.h"
+#include "engine/storage/KeepAside.h"
 #include "engine/storage/KeyValueStore.h"
 
 // The typed layer over the game's key-value store. Every key given here is
@@ -80,16 +81,14 @@ public:
     static std::string DamagedKey(const std::string& key) { return key + "Damaged"; }
     // How many damaged texts of one key are kept: under DamagedKey, then under
     // it followed by 2, 3 and on.
-    static constexpr int kDamagedCopies = 8;
+    static constexpr int kDamagedCopies = engine::kKeptAsideCopies;
     // Keeps the text aside under DamagedKey(key) (see KeepAside); returns the key it is under.
     static std::string KeepDamaged(const std::string& key, const std::string& text) {
         return KeepAside(DamagedKey(key), text);
     }
-    // Keeps the text under `name`, or, when that holds an earlier damage, under
-    // the first of name + "2" … name + kDamagedCopies that is free; once all are
-    // taken the last is written over, so the first damages, nearest the
-    // player's own data, are the last to go. A text kept already is not kept
-    // twice. Returns the key (without the prefix) that holds it.
+    // Keeps the text under `name` as engine::KeepAside keeps it: the first
+    // damages and the latest, each cut to a bounded size. Returns the key
+    // (without the prefix) that holds it.
     static std::string KeepAside(const std::string& name, const std::string& text);
 
     template <typename T> static void SetObject(const std::string& key, const T& value) {

@@ -46,14 +46,18 @@ template <typename T> void AsSaved(const std::string& key, const std::string& te
     const std::string once = engine::ToJson(read);
     T again{};
     if (!engine::FromJson(once, again, "fuzz saved") || engine::ToJson(again) != once) std::abort();
-    // A text that did not read is kept aside as it was, in one of the places for that key's damage.
+    // A text that did not read is kept aside as it was (past the bound, its
+    // beginning), in one of the places for that key's damage.
     T direct{};
     if (engine::FromJson(text, direct, "fuzz direct") || text.empty()) return;
     const std::string first = PlayerDataUtil::DamagedKey(key);
-    for (int copy = 1; copy <= PlayerDataUtil::kDamagedCopies; ++copy)
-        if (engine::SaveStore::GetString(PlayerDataUtil::FullKey(copy == 1 ? first : first + std::to_string(copy))) ==
-            text)
-            return;
+    for (int copy = 1; copy <= PlayerDataUtil::kDamagedCopies; ++copy) {
+        const std::string kept =
+            engine::SaveStore::GetString(PlayerDataUtil::FullKey(copy == 1 ? first : first + std::to_string(copy)));
+        const bool cut = text.size() > engine::kKeptAsideBytes && kept.size() + 4 > engine::kKeptAsideBytes &&
+                         text.compare(0, kept.size(), kept) == 0;
+        if (kept == text || cut) return;
+    }
     std::abort();
 }
 } // namespace

@@ -169,7 +169,7 @@ void GardenController::RemoveMergedBrewlingsFromWorlds(const std::vector<int>& i
         // the original aside, which a rewrite here would hide. The records of
         // finished work go into the rewrite, or a merged worker could come back.
         auto read = GardenGrid::Grid::FromJson(text, "gardenGrid");
-        GardenWorldChanges::ApplyTo(world, text, read ? &*read : nullptr);
+        GardenWorldChanges::ApplyTo(world, text, read ? &*read : nullptr, std::nullopt, ids);
         if (!read) {
             engine::Log::Error("GardenController: the saved world " + std::to_string(world) +
                                " does not read as a world; its merged Brewlings stay in it");
@@ -212,16 +212,17 @@ void GardenController::OnEnable() {
     std::optional<GardenGrid> read;
     if (!text.empty()) {
         read = GardenGrid::Grid::FromJson(text, "gardenGrid");
-        // Work finished since the text was last written whole comes first.
-        const int world = PlayerData::WorldIdx();
-        if (const int laid = GardenWorldChanges::ApplyTo(world, text, read ? &*read : nullptr))
-            engine::Log::Info("GardenController: " + std::to_string(laid) +
-                              " records of finished work laid over world " + std::to_string(world));
         if (!read) {
             keepDamaged("does not read as a world");
         } else if (read->Repair("gardenGrid", brewlingMaxStamina) > 0) {
             keepDamaged("needed repairs");
         }
+        // Then work finished since the text was last written whole: a row
+        // that would need repairs is the damage, kept aside in its turn.
+        const int world = PlayerData::WorldIdx();
+        if (const int laid = GardenWorldChanges::ApplyTo(world, text, read ? &*read : nullptr, brewlingMaxStamina))
+            engine::Log::Info("GardenController: " + std::to_string(laid) +
+                              " records of finished work laid over world " + std::to_string(world));
     }
     if (!read) {
         if (!InitGrid()) {
@@ -346,17 +347,19 @@ void GardenController::WriteFinishedWork(std::vector<Vector2Int> cells, int work
     auto before = [](Vector2Int a, Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
     std::sort(cells.begin(), cells.end(), before);
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    GardenWorldChanges::Work work(world);
     for (const Vector2Int& at : cells) {
         if (!grid.GetCell(at)) continue;
         if (auto poi = GetGardenPOI(at)) poi->SaveCell();
-        GardenWorldChanges::WriteCell(world, *grid.GetCell(at));
+        work.Cell(*grid.GetCell(at));
     }
-    if (const auto* record = workerId ? grid.GetBrewlingData(workerId) : nullptr)
-        GardenWorldChanges::WriteBrewling(world, *record);
-    GardenWorldChanges::WriteInventory(world, grid.inventory);
+    if (const auto* record = workerId ? grid.GetBrewlingData(workerId) : nullptr) work.Brewling(*record);
+    work.Inventory(grid.inventory);
     for (const Vector2Int& at : changedDecorations)
         for (const auto& d : grid.decorations)
-            if (d.pos == at) GardenWorldChanges::WriteDecoration(world, d);
+            if (d.pos == at) work.Decoration(d);
+    // One row: a start lays all the work changed, or none of it.
+    work.Write();
     changedCells.clear();
     changedDecorations.clear();
     recordsSinceFullSave = true;

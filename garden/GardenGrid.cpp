@@ -114,6 +114,8 @@ GardenGrid::CellData GardenGrid::GetDefault(int x, int y) const {
 }
 
 void GardenGrid::SetDecoration(engine::Vector2Int pos, DecorationType decorationType) {
+    // Nothing is drawn there, and the world's text would carry it for good.
+    if (!IsInsideGrid(pos)) return;
     for (auto& d : decorations) {
         if (d.pos == pos) {
             d.decorationType = decorationType;

@@ -3,18 +3,13 @@
 #include <map>
 
 #include "engine/anim/internal/AnimDefaults.h"
+#include "engine/core/Hash.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 int AnimatorStringToHash(const std::string& name) {
-    // FNV-1a: stable across runs and platforms, which saved state names rely on.
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : name) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return static_cast<int>(h);
+    return static_cast<int>(Fnv1a<std::uint32_t>(name));
 }
 
 int AnimatorLayer::FindState(const std::string& stateName) const {

@@ -1,6 +1,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/core/Application.h"
 #include "engine/storage/DurableWrites.h"
+#include "engine/storage/KeepAside.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -293,6 +294,8 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
         schemaReadOnly = true;
     }
 
+    // Rows whose value is not of their kind, with what they hold as text.
+    std::vector<std::pair<std::string, std::string>> misfits;
     {
         Statement load;
         rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM entries", -1, &load.stmt, nullptr);
@@ -317,8 +320,19 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
                                    : type == SQLITE_TEXT  ? "a text"
                                    : type == SQLITE_FLOAT ? "a decimal number"
                                                           : "a whole number";
+                // What it holds is kept aside before anything is written over it.
+                std::string aside;
+                if (type != SQLITE_NULL) {
+                    const void* bytes = type == SQLITE_BLOB ? sqlite3_column_blob(load.stmt, 2)
+                                                            : sqlite3_column_text(load.stmt, 2);
+                    if (bytes)
+                        aside.assign(static_cast<const char*>(bytes),
+                                     static_cast<std::size_t>(sqlite3_column_bytes(load.stmt, 2)));
+                }
                 Log::Warning("Saved data: key " + k + " holds " + held + " where " + KindName(kind) +
-                             " belongs; it reads as never saved");
+                             " belongs; it reads as never saved" +
+                             (aside.empty() ? std::string() : ", and what it holds is kept aside"));
+                misfits.emplace_back(std::move(k), std::move(aside));
                 continue;
             }
             switch (kind) {
@@ -348,7 +362,24 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
     if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v2(db, "DELETE FROM entries WHERE key = ?1", -1, &remove, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    KeepMisfitsAside(misfits);
     return true;
+}
+
+void KeyValueStore::KeepMisfitsAside(const std::vector<std::pair<std::string, std::string>>& misfits) {
+    if (misfits.empty()) return;
+    // The copy and the row's removal in one commit: the row is never gone
+    // without its copy, and the next start does not find it again.
+    BeginGroup();
+    for (const auto& [key, held] : misfits) {
+        if (!held.empty()) {
+            const std::string place = KeepAside(*this, key + "Damaged", held);
+            Log::Warning("Saved data: what key " + key + " held is kept under \"" + place + "\"");
+        }
+        changedSinceSave = true;
+        dirty[key] = std::nullopt;
+    }
+    EndGroup();
 }
 
 void KeyValueStore::CloseDb() {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -110,6 +111,9 @@ private:
     // Present under another kind: logged once per key, the caller's default used.
     bool WrongKind(const std::string& key, const Value& value, Kind wanted) const;
     bool LoadAll();
+    // Each row of the wrong kind read at the open: what it held kept aside
+    // under its key followed by "Damaged", the row itself gone.
+    void KeepMisfitsAside(const std::vector<std::pair<std::string, std::string>>& misfits);
     void CloseDb();
     bool WriteOne(const std::string& key, const Value* value);
     bool WritePending();

@@ -399,16 +399,10 @@ TEST(GardenReplay, AKilledBuildingRoadKeepsThePurchaseAndEachClaimWithTheirSlots
     });
 }
 
-// A saved Brewling clears the tall grass beside it, two seconds of work that pay one rock and one wood,
-// and the game is killed just before and just after the write that commits the clearing (every write with
-// BREW_KILL_EVERY_WRITE=1). That write is a few small records with the stock, not the world's text; killed
-// after it, before the text is written whole again, the text still shows the grass, and the records the
-// clearing paid once, and so does the next start. Killed before it, the grass is still there unpaid, or
-// the next start clears it and pays once.
-TEST(GardenReplay, AKilledClearingIsPaidOnceAndNotLost) {
-    Road road("garden-clearing-killed");
+// The lone grass road: the sites round the grass, which the clearing would make ready, are taken out, so
+// the Brewling has no more work, and the stock is empty.
+void PrepareLoneGrassRoad(Road& road) {
     ASSERT_NO_FATAL_FAILURE(PrepareGrassRoad(road, 2.0f, [&](nlohmann::json& world) {
-        // The sites round it, which the clearing would make ready, are taken out: the Brewling has no more work.
         for (auto [x, y] : {std::pair{kGrassX - 1, kGrassY}, {kGrassX + 1, kGrassY}, {kGrassX, kGrassY + 1}}) {
             auto& beside = Cell(world, x, y);
             beside["cellType"] = 0;
@@ -416,36 +410,80 @@ TEST(GardenReplay, AKilledClearingIsPaidOnceAndNotLost) {
         }
         world["inventory"] = {{"_rocks", 0}, {"_wood", 0}};
     }));
-    KillRoad kills{road, {"--clock", kOpen}, "garden_clearing.txt", {"--clock", "2026-12-18 12:11:00"}};
-    kills.KeepPrepared();
-    const auto writes = kills.Writes();
-    const std::string grassRecord = "PlayerData:gardenGridChange:cell:" + std::to_string(kGrassX) + "," +
-                                    std::to_string(kGrassY);
-    long clearing = 0;
+}
+
+// The rows of finished work a durable write carries.
+std::vector<std::string> FinishedWorkRows(const DurableWrite& w) {
+    std::vector<std::string> rows;
+    for (const auto& key : w.carries)
+        if (key.rfind(kFinishedWorkPrefix, 0) == 0 && key != std::string(kFinishedWorkPrefix) + "base")
+            rows.push_back(key);
+    return rows;
+}
+
+// The first write that commits finished work, checked to carry no world text; 0 for none.
+long ClearingWrite(const std::vector<DurableWrite>& writes) {
     for (const auto& w : writes)
-        if (!clearing && std::find(w.carries.begin(), w.carries.end(), grassRecord) != w.carries.end()) {
-            clearing = w.number;
-            EXPECT_NE(std::find(w.carries.begin(), w.carries.end(), "PlayerData:gardenGridChange:inventory"),
-                      w.carries.end())
-                << "the clearing's write does not carry the stock";
+        if (!FinishedWorkRows(w).empty()) {
             EXPECT_EQ(std::find(w.carries.begin(), w.carries.end(), "PlayerData:gardenGrid"), w.carries.end())
                 << "the clearing's write carries the world's text";
+            return w.number;
         }
-    ASSERT_GT(clearing, 0) << "no write commits the clearing as a record of finished work";
+    return 0;
+}
+
+// The lone grass road run whole, and the write that commits its clearing.
+struct LoneGrassClearing {
+    Road road;
+    KillRoad kills{road, {"--clock", kOpen}, "garden_clearing.txt", {"--clock", "2026-12-18 12:11:00"}};
+    std::vector<DurableWrite> writes;
+    long clearing = 0;
+    explicit LoneGrassClearing(const std::string& name) : road(name) {}
+    void Prepare() {
+        ASSERT_NO_FATAL_FAILURE(PrepareLoneGrassRoad(road));
+        kills.KeepPrepared();
+        writes = kills.Writes();
+        clearing = ClearingWrite(writes);
+        ASSERT_GT(clearing, 0) << "no write commits the clearing as a record of finished work";
+    }
+};
+
+// The grass paid exactly when it is cleared, and its decoration with it.
+void ExpectGrassPaidWhenCleared(const Road& road, const std::string& step, bool mustBeCleared) {
+    const auto world = SavedWorld(road, step);
+    const auto* grass = CellAt(world, kGrassX, kGrassY);
+    ASSERT_TRUE(grass) << step << ": no grass cell";
+    const int cleared = (*grass)["cellType"] == 0;
+    EXPECT_EQ(world["inventory"]["_rocks"], cleared) << step << ": " << grass->dump();
+    EXPECT_EQ(world["inventory"]["_wood"], cleared) << step << ": " << grass->dump();
+    int decorated = 0;
+    for (const auto& d : world["decorations"])
+        decorated += d["pos"]["x"] == kGrassX && d["pos"]["y"] == kGrassY && d["decorationType"] != 0;
+    EXPECT_EQ(decorated, cleared) << step << ": the cleared grass's decoration: " << world["decorations"].dump();
+    if (mustBeCleared) {
+        EXPECT_TRUE(cleared) << step << ": the clearing is lost: " << grass->dump();
+    }
+}
+
+// A saved Brewling clears the tall grass beside it, two seconds of work that pay one rock and one wood,
+// and the game is killed just before and just after the write that commits the clearing (every write with
+// BREW_KILL_EVERY_WRITE=1). That write holds the clearing's records with the stock, not the world's text;
+// killed after it, before the text is written whole again, the text still shows the grass, and the records
+// the clearing paid once, and so does the next start. Killed before it, the grass is still there unpaid, or
+// the next start clears it and pays once.
+TEST(GardenReplay, AKilledClearingIsPaidOnceAndNotLost) {
+    LoneGrassClearing run("garden-clearing-killed");
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
+    auto& [road, kills, writes, clearing] = run;
+    std::set<std::string> rows;
+    for (const auto& w : writes)
+        for (const auto& row : FinishedWorkRows(w)) rows.insert(row);
 
     // Each kill leaves the grass paid exactly when it is cleared; once the clearing has committed, it is
     // cleared, and the kill just after that commit finds the text not yet written again.
-    for (const long n : KillPoints(writes, {grassRecord}))
+    for (const long n : KillPoints(writes, rows))
         kills.KillAt({n}, static_cast<long>(writes.size()), [&](const std::string& step) {
-            const auto world = SavedWorld(road, step);
-            const auto* grass = CellAt(world, kGrassX, kGrassY);
-            ASSERT_TRUE(grass) << step << ": no grass cell";
-            const int cleared = (*grass)["cellType"] == 0;
-            EXPECT_EQ(world["inventory"]["_rocks"], cleared) << step << ": " << grass->dump();
-            EXPECT_EQ(world["inventory"]["_wood"], cleared) << step << ": " << grass->dump();
-            if (n > clearing) {
-                EXPECT_TRUE(cleared) << step << ": the clearing is lost: " << grass->dump();
-            }
+            ExpectGrassPaidWhenCleared(road, step, n > clearing);
             if (n == clearing + 1 && step.find("started again") == std::string::npos) {
                 const auto text = SavedWorld(road, step, true);
                 const auto* inText = CellAt(text, kGrassX, kGrassY);
@@ -453,4 +491,41 @@ TEST(GardenReplay, AKilledClearingIsPaidOnceAndNotLost) {
                 EXPECT_EQ((*inText)["cellType"], kShrubCell) << step << ": the text was written with the clearing";
             }
         });
+}
+
+// Killed just after the clearing's records commit, then each row of them cut in half, as a damaged row
+// could hold it, one at a time: the next start finds the grass cleared with its reward and its decoration,
+// or none of them, and never pays for one grass twice.
+TEST(GardenReplay, AClearingWithADamagedRecordKeepsTheSiteWithItsRewardOrNeither) {
+    LoneGrassClearing run("garden-clearing-cut");
+    ASSERT_NO_FATAL_FAILURE(run.Prepare());
+    auto& [road, kills, writes, clearing] = run;
+    const auto commit = std::find_if(writes.begin(), writes.end(), [&](const DurableWrite& w) { return w.number == clearing; });
+    ASSERT_NE(commit, writes.end());
+    const auto rows = FinishedWorkRows(*commit);
+
+    kills.RestorePrepared();
+    const int status =
+        road.RunWaitStatus(kills.args, kills.script, {"BREW_KILL_BEFORE_WRITE=" + std::to_string(clearing + 1)});
+    ASSERT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << road.errors;
+    ExpectGrassPaidWhenCleared(road, "killed after the clearing", true);
+    const std::string killed = road.work + "/killed";
+    std::filesystem::remove_all(killed);
+    std::filesystem::copy(road.data, killed, std::filesystem::copy_options::recursive);
+
+    for (const std::string& cut : rows) {
+        const std::string step = "killed after the clearing, " + cut + " cut";
+        std::filesystem::remove_all(road.data);
+        std::filesystem::copy(killed, road.data, std::filesystem::copy_options::recursive);
+        {
+            engine::KeyValueStore store;
+            ASSERT_TRUE(store.Open(road.data + "/savedata.db"));
+            const std::string text = store.GetString(cut, "");
+            ASSERT_FALSE(text.empty()) << step << ": the row is not in the store";
+            store.SetString(cut, text.substr(0, text.size() / 2));
+            ASSERT_TRUE(store.Save());
+        }
+        ASSERT_EQ(road.Run(kills.restartArgs, kills.restartScript), 0) << step << ", started again: " << road.errors;
+        ExpectGrassPaidWhenCleared(road, step + ", started again", false);
+    }
 }

@@ -159,25 +159,46 @@ inline long long TicksOf(int year, int month, int day, int h, int m, int s) {
 }
 
 
+inline constexpr const char* kFinishedWorkPrefix = "PlayerData:gardenGridChange:";
+
 // The first world's records of work finished since its text was last written
-// whole, laid over that text as the next start lays them: a cell, a Brewling
-// (an empty record: gone), a decoration by its cell, the stock.
+// whole, laid over that text as the next start lays them: a cell, a Brewling,
+// a decoration by its cell, the stock; each piece of
+// work's row holds some of each, and rows of earlier builds one.
 inline void LayFinishedWork(const engine::KeyValueStore& store, nlohmann::json& world, const std::string& what) {
-    const std::string prefix = "PlayerData:gardenGridChange:";
+    const std::string prefix = kFinishedWorkPrefix;
     auto samePlace = [](const nlohmann::json& a, const nlohmann::json& b) {
         return a.value("x", 0) == b.value("x", 0) && a.value("y", 0) == b.value("y", 0);
     };
+    std::vector<std::pair<std::string, std::string>> records;
     for (const auto& key : store.KeysStartingWith(prefix)) {
         const std::string name = key.substr(prefix.size()), text = store.GetString(key, "");
+        if (name.rfind("work:", 0) != 0) {
+            records.emplace_back(key, text);
+            continue;
+        }
+        const auto row = nlohmann::json::parse(text, nullptr, false);
+        EXPECT_TRUE(row.is_object()) << what << ": " << key << " does not read";
+        if (!row.is_object()) continue;
+        auto at = [](const nlohmann::json& p) { return std::to_string(p.value("x", 0)) + "," + std::to_string(p.value("y", 0)); };
+        for (const auto& c : row.value("cells", nlohmann::json::array()))
+            records.emplace_back(prefix + "cell:" + at(c["gridPosition"]), c.dump());
+        for (const auto& b : row.value("brewlings", nlohmann::json::array()))
+            records.emplace_back(prefix + "brewling:" + std::to_string(b.value("brewlingId", 0)), b.dump());
+        for (const auto& i : row.value("inventory", nlohmann::json::array()))
+            records.emplace_back(prefix + "inventory", i.dump());
+        for (const auto& d : row.value("decorations", nlohmann::json::array()))
+            records.emplace_back(prefix + "decoration:" + at(d["pos"]), d.dump());
+    }
+    for (const auto& [key, text] : records) {
+        const std::string name = key.substr(prefix.size());
         if (name == "base") continue;
         if (name.rfind("brewling:", 0) == 0) {
             const int id = std::stoi(name.substr(9));
             auto& list = world["brewlings"];
             auto it = std::find_if(list.begin(), list.end(),
                                    [id](const nlohmann::json& b) { return b["brewlingId"] == id; });
-            if (text.empty()) {
-                if (it != list.end()) list.erase(it);
-            } else if (it != list.end()) {
+            if (it != list.end()) {
                 *it = nlohmann::json::parse(text);
             } else {
                 list.push_back(nlohmann::json::parse(text));

@@ -110,6 +110,7 @@ protected:
     }
     void TearDown() override {
         RoutineHelper::StopAllRoutines();
+        PlayerData::ResetCachedRecords();
         assets.reset();
         engine::Resources::SetRoot("");
         GardenController::ResetInstance();
@@ -299,14 +300,50 @@ public:
         if (auto beside = c->GetGardenPOI(baseData().gridPosition + Vector2Int(1, 0)))
             beside->baseData().isReadyToExecute = true;
         c->RemoveGardenPOI(baseData().gridPosition);
+        c->AddDecoration(baseData().gridPosition, GardenGrid::DecorationType::Flowers);
     }
 };
 
+// The world's records of finished work by what they change ("cell:2,2",
+// "brewling:1", "inventory", "decoration:2,2"), with "base" for the name of
+// their text; a row that does not read by its own name.
 std::set<std::string> ChangeRecords(int world) {
     std::set<std::string> names;
     const std::string prefix = GardenWorldChanges::Prefix(world);
-    for (const auto& key : engine::SaveStore::KeysStartingWith(prefix)) names.insert(key.substr(prefix.size()));
+    auto at = [](Vector2Int p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+    for (const auto& key : engine::SaveStore::KeysStartingWith(prefix)) {
+        const std::string name = key.substr(prefix.size());
+        GardenWorldChanges::Records r;
+        if (name.rfind("work:", 0) != 0 || !engine::FromJson(engine::SaveStore::GetString(key), r, key)) {
+            names.insert(name);
+            continue;
+        }
+        for (const auto& c : r.cells) names.insert("cell:" + at(c.gridPosition));
+        for (const auto& b : r.brewlings) names.insert("brewling:" + std::to_string(b.brewlingId));
+        if (!r.inventory.empty()) names.insert("inventory");
+        for (const auto& d : r.decorations) names.insert("decoration:" + at(d.pos));
+    }
     return names;
+}
+
+// The rows the world's finished work wrote, in order.
+std::vector<std::string> WorkRows(int world) {
+    std::vector<std::string> rows;
+    for (const auto& key : engine::SaveStore::KeysStartingWith(GardenWorldChanges::Prefix(world) + "work:"))
+        rows.push_back(key);
+    return rows;
+}
+
+// The saved list holds these Brewlings, as a start reads it.
+void SaveBrewlings(std::initializer_list<int> ids) {
+    PlayerData::SavedBrewlings list;
+    for (int id : ids) {
+        PlayerData::SavedBrewling b;
+        b.brewlingId = id;
+        b.firstName = "Brewling" + std::to_string(id);
+        list.brewlings.push_back(b);
+    }
+    PlayerData::SetSavedBrewlings(list);
 }
 
 // A worker at work at (2, 2), beside a site at (3, 2), with a site far off at (5, 5); the text saved so.
@@ -318,6 +355,7 @@ struct WorkUnderWay {
     std::string text;
     // earlierBuild: the text as an earlier build left it, with no name for records to give.
     explicit WorkUnderWay(bool earlierBuild = false) {
+        SaveBrewlings({1});
         c = MakeGarden(6, 6);
         site = AddSite<ClearingSite>(c, {2, 2});
         AddSite<CountingSite>(c, {3, 2});
@@ -342,7 +380,8 @@ TEST_F(GardenControllerTest, FinishedWorkCommitsWhatItChangedAndTheNextStartLays
         w.site->ExecuteComplete(w.worker.Get());
         EXPECT_EQ(PlayerData::SavedGardenGrid(), w.text) << "finished work wrote the world's text whole";
         const auto records = ChangeRecords(0);
-        for (const char* name : {"base", "cell:2,2", "cell:3,2", "cell:2,3", "brewling:1", "inventory"})
+        for (const char* name :
+             {"base", "cell:2,2", "cell:3,2", "cell:2,3", "brewling:1", "inventory", "decoration:2,2"})
             EXPECT_EQ(records.count(name), 1u) << name;
         EXPECT_EQ(records.count("cell:5,5"), 0u) << "a cell the work did not touch was recorded";
 
@@ -357,6 +396,9 @@ TEST_F(GardenControllerTest, FinishedWorkCommitsWhatItChangedAndTheNextStartLays
         EXPECT_EQ(again->grid.GetCell(5, 5)->savedProgress, 0.0f);
         EXPECT_EQ(again->grid.inventory.rocks(), 1);
         EXPECT_EQ(again->grid.inventory.wood(), 2);
+        ASSERT_EQ(again->grid.decorations.size(), 1u) << "the decoration the work left was not recorded";
+        EXPECT_EQ(again->grid.decorations[0].pos, (Vector2Int{2, 2}));
+        EXPECT_EQ(again->grid.decorations[0].decorationType, GardenGrid::DecorationType::Flowers);
         // The worker as it was when its work was done (the start has sent it on since).
         auto read = GardenGrid::Grid::FromJson(w.text);
         ASSERT_TRUE(read);
@@ -414,7 +456,13 @@ TEST_F(GardenControllerTest, RecordsThatDoNotFitTheirTextAreKeptAside) {
         {"a text that no longer reads", [](const std::string&) { PlayerData::SetSavedGardenGrid("{not a world"); },
          0},
         {"a record that does not read",
-         [&](const std::string&) { engine::SaveStore::SetString(prefix + "cell:2,2", "{\"cellType\": "); }, 1},
+         [&](const std::string&) {
+             const auto rows = WorkRows(0);
+             ASSERT_EQ(rows.size(), 1u);
+             const std::string row = engine::SaveStore::GetString(rows[0]);
+             engine::SaveStore::SetString(rows[0], row.substr(0, row.size() / 2));
+         },
+         0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -431,6 +479,204 @@ TEST_F(GardenControllerTest, RecordsThatDoNotFitTheirTextAreKeptAside) {
         engine::DestroyImmediate(again->gameObject());
         engine::DestroyImmediate(w.c->gameObject());
     }
+}
+
+// The rows of finished work as today's saved stores hold them, written by
+// earlier builds: one row per record, each named by what it changes.
+std::vector<std::string> AsEarlierBuildsWroteThem(int world) {
+    const std::string prefix = GardenWorldChanges::Prefix(world);
+    auto at = [](Vector2Int p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+    std::vector<std::string> keys;
+    for (const auto& row : WorkRows(world)) {
+        GardenWorldChanges::Records r;
+        EXPECT_TRUE(engine::FromJson(engine::SaveStore::GetString(row), r, row));
+        engine::SaveStore::DeleteKey(row);
+        auto put = [&](const std::string& name, const std::string& value) {
+            engine::SaveStore::SetString(prefix + name, value);
+            keys.push_back(prefix + name);
+        };
+        for (const auto& c : r.cells) put("cell:" + at(c.gridPosition), engine::ToJson(c));
+        for (const auto& b : r.brewlings) put("brewling:" + std::to_string(b.brewlingId), engine::ToJson(b));
+        for (const auto& i : r.inventory) put("inventory", engine::ToJson(i));
+        for (const auto& d : r.decorations) put("decoration:" + at(d.pos), engine::ToJson(d));
+    }
+    return keys;
+}
+
+void CutInHalf(const std::string& key) {
+    const std::string text = engine::SaveStore::GetString(key);
+    engine::SaveStore::SetString(key, text.substr(0, text.size() / 2));
+}
+
+// A start lays the records of one piece of finished work together or keeps them aside together: the
+// cleared site with its reward and its decoration, or none of them, whichever record does not read, and
+// for today's stores (a row per record) as for this build's (a row per piece of work).
+TEST_F(GardenControllerTest, TheRecordsOfOnePieceOfWorkAreLaidTogetherOrKeptAsideTogether) {
+    // The cut record's key; empty for none. Every record of today's rows is cut in its turn.
+    std::vector<std::pair<bool, std::string>> cases{{false, ""}, {false, "row"}, {true, ""}};
+    {
+        WorkUnderWay w;
+        w.site->ExecuteComplete(w.worker.Get());
+        for (const auto& key : AsEarlierBuildsWroteThem(0)) cases.push_back({true, key});
+        engine::DestroyImmediate(w.c->gameObject());
+    }
+    ASSERT_GE(cases.size(), 9u);
+    for (const auto& [earlier, cut] : cases) {
+        SCOPED_TRACE((earlier ? "today's rows, " : "this build's row, ") + (cut.empty() ? "sound" : "cut " + cut));
+        WorkUnderWay w;
+        w.site->ExecuteComplete(w.worker.Get());
+        if (earlier) AsEarlierBuildsWroteThem(0);
+        if (cut == "row") CutInHalf(WorkRows(0).at(0));
+        else if (!cut.empty()) CutInHalf(cut);
+        PlayerDataUtil::SetString("gardenGridChangesDamaged", "");
+        auto again = Enabled();
+        const bool laid = cut.empty();
+        EXPECT_EQ(again->grid.GetCell(2, 2)->cellType == CellType::Empty, laid);
+        EXPECT_EQ(again->grid.inventory.rocks(), laid ? 1 : 0);
+        EXPECT_EQ(again->grid.inventory.wood(), laid ? 2 : 0);
+        EXPECT_EQ(again->grid.decorations.size(), laid ? 1u : 0u);
+        EXPECT_EQ(again->grid.GetCell(3, 2)->isReadyToExecute, laid);
+        EXPECT_EQ(PlayerDataUtil::GetString("gardenGridChangesDamaged", "").empty(), laid);
+        EXPECT_EQ(ChangeRecords(0), laid ? ChangeRecords(0) : std::set<std::string>{"base"})
+            << "kept aside, records are no longer laid";
+        engine::DestroyImmediate(again->gameObject());
+        engine::DestroyImmediate(w.c->gameObject());
+    }
+
+    // Each piece of work was written over the world the one before it left: a piece that does not read is
+    // kept aside with every piece after it, and those before it are laid.
+    for (const int cut : {0, 1}) {
+        SCOPED_TRACE("two pieces of work, piece " + std::to_string(cut + 1) + " cut");
+        WorkUnderWay w;
+        w.site->ExecuteComplete(w.worker.Get());
+        GardenWorldChanges::Work later(0);
+        GardenGrid::Inventory stock;
+        stock.rocks(5);
+        stock.wood(6);
+        later.Inventory(stock);
+        later.Write();
+        const auto rows = WorkRows(0);
+        ASSERT_EQ(rows.size(), 2u);
+        CutInHalf(rows[static_cast<std::size_t>(cut)]);
+        auto again = Enabled();
+        EXPECT_EQ(again->grid.inventory.rocks(), cut == 0 ? 0 : 1);
+        EXPECT_EQ(again->grid.GetCell(2, 2)->cellType == CellType::Empty, cut == 1);
+        EXPECT_EQ(WorkRows(0).size(), static_cast<std::size_t>(cut));
+        engine::DestroyImmediate(again->gameObject());
+        engine::DestroyImmediate(w.c->gameObject());
+    }
+}
+
+// Records a start must not lay, though they read: workers of Brewlings the saved list does not hold (300
+// of them on one cell once took a start five times as long, and stayed in the world for good), and
+// decorations outside the world (5,000 of them grew the world's text sixfold). The rest of their work is
+// laid; they are kept aside, said once.
+TEST_F(GardenControllerTest, RecordsOfNoSavedBrewlingOrOutsideTheWorldAreNotLaid) {
+    struct Row {
+        const char* what;
+        int count;
+        std::function<std::pair<std::string, std::string>(int)> record; // key name and value of the nth
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"Brewlings no saved list holds", 300,
+         [](int n) {
+             GardenGrid::BrewlingData b;
+             b.brewlingId = 1000 + n;
+             b.position = {1, 1};
+             b.stamina = 50.0f;
+             return std::pair{"brewling:" + std::to_string(b.brewlingId), engine::ToJson(b)};
+         },
+         "place 300 Brewlings the saved list does not hold"},
+        {"decorations outside the world", 5000,
+         [](int n) {
+             GardenGrid::Decoration d{{6 + n % 100, -1 - n / 100}, GardenGrid::DecorationType::Clover};
+             return std::pair{"decoration:" + std::to_string(d.pos.x) + "," + std::to_string(d.pos.y),
+                              engine::ToJson(d)};
+         },
+         "place 5000 decorations outside the world"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WorkUnderWay w;
+        w.site->ExecuteComplete(w.worker.Get());
+        const std::string prefix = GardenWorldChanges::Prefix(0);
+        {
+            const engine::SaveStore::Group together;
+            for (int n = 0; n < row.count; ++n) {
+                const auto [name, value] = row.record(n);
+                engine::SaveStore::SetString(prefix + name, value);
+            }
+        }
+        PlayerDataUtil::SetString("gardenGridChangesDamaged", "");
+        tw.log.Clear();
+        auto again = Enabled();
+        EXPECT_EQ(again->brewlings.size(), 1u) << "a worker was placed for a Brewling the player does not have";
+        EXPECT_EQ(again->grid.brewlings.size(), 1u);
+        EXPECT_EQ(again->grid.decorations.size(), 1u) << "a decoration outside the world was laid";
+        EXPECT_EQ(again->grid.inventory.rocks(), 1) << "the work beside them was not laid";
+        EXPECT_EQ(tw.log.CountContaining(row.said), 1) << tw.log.Dump();
+        const auto kept = PlayerDataUtil::GetString("gardenGridChangesDamaged", "");
+        const std::string kind = row.record(0).first.substr(0, row.record(0).first.find(':') + 1);
+        EXPECT_NE(kept.find(prefix + kind), std::string::npos) << kept.substr(0, 300);
+        again->SaveEverything(false);
+        EXPECT_LT(PlayerData::SavedGardenGrid().size(), w.text.size() + 1000) << "the world's text carries them";
+        engine::DestroyImmediate(again->gameObject());
+        engine::DestroyImmediate(w.c->gameObject());
+    }
+}
+
+// A record that reads but would need repairs is the damage: it is what is kept aside, with the rest of
+// its work, and the sound world text is not filed as damaged.
+TEST_F(GardenControllerTest, ARecordThatNeedsRepairsIsWhatIsKeptAside) {
+    WorkUnderWay w;
+    w.site->ExecuteComplete(w.worker.Get());
+    const auto row = WorkRows(0).at(0);
+    GardenWorldChanges::Records r;
+    ASSERT_TRUE(engine::FromJson(engine::SaveStore::GetString(row), r, row));
+    ASSERT_FALSE(r.brewlings.empty());
+    r.brewlings[0].stamina = 1e9f; // past any Brewling's stamina
+    engine::SaveStore::SetString(row, engine::ToJson(r));
+    PlayerDataUtil::SetString("gardenGridDamaged", "");
+    PlayerDataUtil::SetString("gardenGridChangesDamaged", "");
+    auto again = Enabled();
+    EXPECT_EQ(PlayerDataUtil::GetString("gardenGridDamaged", ""), "") << "the sound world text was kept as damaged";
+    const auto kept = PlayerDataUtil::GetString("gardenGridChangesDamaged", "");
+    EXPECT_NE(kept.find("1000000000"), std::string::npos) << kept.substr(0, 300);
+    EXPECT_EQ(again->grid.inventory.rocks(), 0) << "the work's reward was laid without its record";
+    EXPECT_NE(again->grid.GetCell(2, 2)->cellType, CellType::Empty);
+    EXPECT_TRUE(WorkRows(0).empty());
+}
+
+// What is kept aside is bounded: each damaged start keeps its own damage (the first ones and the latest),
+// not every earlier one again, and a huge record is cut, the log saying so.
+TEST_F(GardenControllerTest, WhatIsKeptAsideIsBounded) {
+    const std::string aside = "gardenGridChangesDamaged";
+    std::vector<std::size_t> sizes;
+    for (const std::size_t bytes : {100'000u, 100'000u, 100'000u, 20u << 20}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes of damage");
+        WorkUnderWay w;
+        w.site->ExecuteComplete(w.worker.Get());
+        const auto row = WorkRows(0).at(0);
+        engine::SaveStore::SetString(row, "{\"cells\":[\"" + std::string(bytes, 'a' + sizes.size() % 26));
+        tw.log.Clear();
+        auto again = Enabled();
+        engine::DestroyImmediate(again->gameObject());
+        engine::DestroyImmediate(w.c->gameObject());
+        sizes.push_back(0);
+        for (int copy = 1; copy <= PlayerDataUtil::kDamagedCopies; ++copy) {
+            const auto kept = PlayerDataUtil::GetString(copy == 1 ? aside : aside + std::to_string(copy), "");
+            EXPECT_LE(kept.size(), engine::kKeptAsideBytes) << copy;
+            sizes.back() = std::max(sizes.back(), kept.size());
+        }
+        if (bytes > engine::kKeptAsideBytes) {
+            EXPECT_EQ(tw.log.CountContaining("is cut to its first " + std::to_string(engine::kKeptAsideBytes) + " of"), 1)
+                << tw.log.Dump();
+        }
+    }
+    // Three damaged starts keep three damages of one size, not 100, 200 and 300 kB.
+    EXPECT_LT(sizes[2], 110'000u);
+    EXPECT_EQ(PlayerDataUtil::GetString(aside + "4", "").size(), engine::kKeptAsideBytes);
 }
 
 TEST_F(GardenControllerTest, PlacingAndRemovingATwoByTwoBuilding) {
@@ -716,6 +962,28 @@ TEST_F(GardenControllerTest, MergedBrewlingsLeaveBothSavedWorlds) {
     GardenController::RemoveMergedBrewlingsFromWorlds({1, 2, 3});
     EXPECT_EQ(PlayerData::SavedGardenGrid(), "{not a world");
     EXPECT_EQ(SavedIds(PlayerData::SavedGardenGrid2()), std::vector<int>{6});
+
+    // Finished work recorded for the merged Brewlings, which the saved list no longer holds, goes with
+    // them, and is no damage to keep aside; the rest of the work is folded into the world.
+    SaveBrewlings({6});
+    PlayerData::SetSavedGardenGrid("");
+    PlayerData::SetSavedGardenGrid2(WorldWith({2, 6}));
+    engine::SaveStore::DeleteKey(GardenWorldChanges::Prefix(1) + "base"); // the records name this text
+    GardenWorldChanges::Work work(1);
+    for (const int id : {2, 6}) {
+        GardenGrid::BrewlingData b;
+        b.brewlingId = id;
+        b.stamina = 42.0f;
+        work.Brewling(b);
+    }
+    work.Write();
+    tw.log.Clear();
+    GardenController::RemoveMergedBrewlingsFromWorlds({1, 2, 3});
+    auto second = GardenGrid::FromJson(PlayerData::SavedGardenGrid2());
+    ASSERT_TRUE(second);
+    ASSERT_EQ(SavedIds(PlayerData::SavedGardenGrid2()), std::vector<int>{6});
+    EXPECT_EQ(second->brewlings[0].stamina, 42.0f);
+    EXPECT_EQ(tw.log.Count(engine::LogLevel::Error), 0) << tw.log.Dump();
 }
 
 TEST_F(GardenControllerTest, MergedBrewlingsLeaveTheWorldOnShowAndDoNotComeBackWithItsSave) {

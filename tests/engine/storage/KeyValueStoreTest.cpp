@@ -1,6 +1,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/core/Application.h"
 #include "engine/storage/DurableWrites.h"
+#include "engine/storage/KeepAside.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -643,6 +644,76 @@ TEST(KeyValueStore, ValuesOfAnotherTypeInTheFileAreSaidOnceAndReadAsAbsent) {
     EXPECT_EQ(tw.log.CountContaining("key bigInt holds 99999999999, beyond a whole number's range"), 1)
         << tw.log.Dump();
     EXPECT_EQ(tw.log.CountContaining("key smallInt holds -99999999999"), 1) << tw.log.Dump();
+}
+
+// A row of the wrong kind (a world's text stored under a number's kind) reads
+// as never saved, so what starts next writes over it: what it holds is kept
+// aside under its key followed by "Damaged" first, the row itself goes, and
+// the next open finds nothing more to say.
+TEST(KeyValueStore, ARowOfTheWrongKindIsKeptAsideBeforeAnythingIsWrittenOverIt) {
+    testing_support::TestWorld tw;
+    const std::string world = "{\"width\":5,\"grid\":[]}";
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(DbPath(tw)));
+        store.SetInt("world", 1);
+        store.SetString("worldDamaged", "{an earlier damage");
+        store.SetInt("nothing", 1);
+        ASSERT_TRUE(store.Save());
+        store.Close();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath(tw).c_str(), &db), SQLITE_OK);
+    const std::string sql = "UPDATE entries SET value = '" + world + "' WHERE key = 'world'";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE entries SET value = NULL WHERE key = 'nothing'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(DbPath(tw)));
+        EXPECT_FALSE(store.HasKey("world"));
+        EXPECT_EQ(store.GetString("worldDamaged"), "{an earlier damage");
+        EXPECT_EQ(store.GetString("worldDamaged2"), world);
+        EXPECT_TRUE(tw.log.Contains("what key world held is kept under \"worldDamaged2\"")) << tw.log.Dump();
+        EXPECT_FALSE(store.HasKey("nothingDamaged"));
+        store.SetString("world", "{\"seeded\":true}");
+        store.Close();
+    }
+    tw.log.Clear();
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    EXPECT_EQ(store.GetString("worldDamaged2"), world);
+    EXPECT_EQ(store.GetString("world"), "{\"seeded\":true}");
+    EXPECT_EQ(tw.log.Count(engine::LogLevel::Warning), 0) << tw.log.Dump();
+}
+
+// What is kept aside is bounded: the first damages of a key and the latest,
+// each cut to a length, the log saying what was cut; a damage kept already is
+// not kept again.
+TEST(KeyValueStore, WhatIsKeptAsideIsBoundedInNumberAndSize) {
+    testing_support::TestWorld tw;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    EXPECT_EQ(engine::KeepAside(store, "k", "first"), "k");
+    EXPECT_EQ(engine::KeepAside(store, "k", "first"), "k");
+    for (int n = 2; n <= engine::kKeptAsideCopies + 3; ++n)
+        engine::KeepAside(store, "k", "damage " + std::to_string(n));
+    EXPECT_EQ(store.GetString("k"), "first");
+    EXPECT_EQ(store.GetString("k2"), "damage 2");
+    EXPECT_EQ(store.GetString("k" + std::to_string(engine::kKeptAsideCopies)),
+              "damage " + std::to_string(engine::kKeptAsideCopies + 3));
+    EXPECT_FALSE(store.HasKey("k" + std::to_string(engine::kKeptAsideCopies + 1)));
+
+    // 20 MiB, with a two-byte character where the cut falls.
+    std::string huge(20u << 20, 'x');
+    huge.replace(engine::kKeptAsideBytes - 1, 2, "\xC3\xA9");
+    EXPECT_EQ(engine::KeepAside(store, "big", huge), "big");
+    EXPECT_EQ(store.GetString("big"), huge.substr(0, engine::kKeptAsideBytes - 1));
+    EXPECT_TRUE(tw.log.Contains("the damaged text kept under \"big\" is cut to its first " +
+                                std::to_string(engine::kKeptAsideBytes - 1) + " of " + std::to_string(huge.size()) +
+                                " bytes"))
+        << tw.log.Dump();
 }
 
 TEST(SaveStore, FollowsTheDataFolder) {
