@@ -231,8 +231,11 @@ Ref<BrewlingElement> UI_Garden::AddBrewlingElement(const PlayerData::SavedBrewli
 void UI_Garden::ShowDragHint() {
     if (IsBarHidden() || brewlingElements.empty()) return;
     auto garden = GardenController::Current();
-    // A player who has dragged a Brewling in knows the way.
-    if (!garden || !garden->showDragBrewlingInTutorial || !garden->brewlings.empty()) return;
+    // A player who has dragged a Brewling in knows the way: one works in this
+    // garden, or the portal was used (its first trip calls every Brewling back
+    // to the strip, long after the first was dragged in to mine its gems).
+    if (!garden || !garden->showDragBrewlingInTutorial || !garden->brewlings.empty() || PlayerData::HasUsedPortal())
+        return;
     if (auto t = UI_Tutorial::Find()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
 }
 

@@ -110,7 +110,7 @@ public:
 
     // The drag-a-Brewling hint, while the garden may show it (a visit that
     // introduces the portal or the merge cauldron shows it later, or not), a
-    // card is there to drag and no Brewling works in this garden yet.
+    // card is there to drag and the player has dragged no Brewling in yet.
     void ShowDragHint();
 
 private:
