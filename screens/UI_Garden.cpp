@@ -234,18 +234,26 @@ Ref<BrewlingElement> UI_Garden::AddBrewlingElement(const PlayerData::SavedBrewli
 void UI_Garden::ShowDragHint() {
     if (IsBarHidden() || brewlingElements.empty()) return;
     auto garden = GardenController::Current();
-    // A player who has dragged a Brewling in knows the way.
-    if (!garden || !garden->showDragBrewlingInTutorial || !garden->brewlings.empty()) return;
+    // A player who has dragged a Brewling in knows the way: one works in this
+    // garden, or the portal was used (its first trip calls every Brewling back
+    // to the strip, long after the first was dragged in to mine its gems).
+    if (!garden || !garden->showDragBrewlingInTutorial || !garden->brewlings.empty() || PlayerData::HasUsedPortal())
+        return;
     if (auto t = UI_Tutorial::Find()) t->ShowTutorial(UI_Tutorial::TutorialID::garden);
 }
 
 Ref<BrewlingElement> UI_Garden::MakeCard(const PlayerData::SavedBrewling& savedBrewling, bool withPortrait) {
+    auto card = NewCard(savedBrewling, withPortrait);
+    if (card) brewlingElements.push_back(card);
+    return card;
+}
+
+Ref<BrewlingElement> UI_Garden::NewCard(const PlayerData::SavedBrewling& savedBrewling, bool withPortrait) {
     if (!brewlingElementTemplate) return {};
     auto tmpl = brewlingElementTemplate->gameObject();
     auto copy = engine::Instantiate(*tmpl, tmpl->transform()->parent());
     auto card = copy ? copy->GetComponent<BrewlingElement>() : Ref<BrewlingElement>{};
     if (!card) return {};
-    brewlingElements.push_back(card);
     copy->SetActive(true);
     if (withPortrait) card->Setup(savedBrewling);
     else card->SetupWithoutPortrait(savedBrewling);
@@ -280,96 +288,25 @@ float UI_Garden::CardPitch() const {
 }
 
 std::vector<Ref<BrewlingElement>> UI_Garden::FillStrip(bool withHint) {
-    std::vector<Ref<BrewlingElement>> made;
-    auto* content = StripContent();
-    const float pitch = CardPitch();
-    const int count = static_cast<int>(stripBrewlings.size());
-    // Without a laid-out strip to scroll, every place has its card.
-    const bool laidOut = content && scrollRect && pitch > 0.0f;
-    if (laidOut && stripPaddingLeft < 0.0f)
-        stripPaddingLeft = scrollGroup->padding.left, stripPaddingRight = scrollGroup->padding.right;
-    const engine::Rect view = laidOut ? scrollRect->viewBounds() : engine::Rect{};
-
-    // Where the strip stands: how far its start lies left of the view's.
-    const float scrolled = laidOut ? std::max(0.0f, -content->anchoredPosition().x) : 0.0f;
-    const int firstInView = laidOut ? static_cast<int>(std::floor((scrolled - stripPaddingLeft) / pitch)) : 0;
-    const int lastInView =
-        laidOut ? static_cast<int>(std::floor((scrolled + view.width - stripPaddingLeft) / pitch)) : count - 1;
-    const int wantFrom = std::max(0, firstInView - kCardsAhead), wantTo = std::min(count - 1, lastInView + kCardsAhead);
-    const int keepFrom = firstInView - kCardsKept, keepTo = lastInView + kCardsKept;
-
-    // Far out of view, or no longer on the strip: the card goes (one flying
-    // out or growing in stays until it is done).
+    strip.view = scrollRect;
+    strip.layout = scrollGroup;
+    strip.pitch = CardPitch();
+    strip.ahead = kCardsAhead;
+    strip.kept = kCardsKept;
+    if (!stripHooks.placeOf) {
+        stripHooks.placeOf = [this](const BrewlingElement& c) { return StripIndexOf(c.savedBrewling.brewlingId); };
+        stripHooks.make = [this](int at) { return NewCard(stripBrewlings[static_cast<std::size_t>(at)], false); };
+        stripHooks.release = [](const Ref<BrewlingElement>& c) { ReleaseCard(c); };
+        // One flying out or growing in stays until it is done.
+        stripHooks.held = [](const BrewlingElement& c) { return c.disabled; };
+    }
     bool changed = false;
-    std::erase_if(brewlingElements, [&](const Ref<BrewlingElement>& c) {
-        if (!c) return true;
-        if (c->disabled) return false;
-        const int at = StripIndexOf(c->savedBrewling.brewlingId);
-        if (at >= 0 && at >= keepFrom && at <= keepTo) return false;
-        ReleaseCard(c);
-        changed = true;
-        return true;
-    });
-    // The cards stand for one run of places: those in view and round it, and those kept.
-    int from = wantFrom, to = wantTo;
-    for (auto& c : brewlingElements) {
-        const int at = StripIndexOf(c->savedBrewling.brewlingId);
-        if (at < 0 || at < keepFrom || at > keepTo) continue;
-        from = std::min(from, at);
-        to = std::max(to, at);
-    }
-    for (int i = std::max(from, 0); i <= to && i < count; ++i) {
-        const int id = stripBrewlings[static_cast<std::size_t>(i)].brewlingId;
-        const bool carded = std::any_of(brewlingElements.begin(), brewlingElements.end(),
-                                        [id](const Ref<BrewlingElement>& c) { return c && c->savedBrewling.brewlingId == id; });
-        if (carded) continue;
-        if (auto card = MakeCard(stripBrewlings[static_cast<std::size_t>(i)], false)) made.push_back(card);
-    }
-    if (!made.empty()) changed = true;
-
-    auto place = [this](const Ref<BrewlingElement>& c) {
-        const int at = c ? StripIndexOf(c->savedBrewling.brewlingId) : -1;
-        return at < 0 ? std::numeric_limits<int>::max() : at;
-    };
-    if (!std::is_sorted(brewlingElements.begin(), brewlingElements.end(),
-                        [&](const Ref<BrewlingElement>& a, const Ref<BrewlingElement>& b) { return place(a) < place(b); })) {
-        std::stable_sort(brewlingElements.begin(), brewlingElements.end(),
-                         [&](const Ref<BrewlingElement>& a, const Ref<BrewlingElement>& b) { return place(a) < place(b); });
-        changed = true;
-    }
-    if (changed)
-        for (auto& c : brewlingElements)
-            if (c) c->transform()->SetAsLastSibling();
-
-    if (!laidOut) {
+    auto made = strip.Fill(brewlingElements, static_cast<int>(stripBrewlings.size()), stripHooks, &changed);
+    const auto window = strip.lastWindow;
+    if (!window.laidOut) {
         if (withHint && !made.empty()) ShowDragHint();
         for (auto& c : made) c->ShowPortrait();
         return made;
-    }
-    // The places before the first card and after the last are room on the
-    // layout's left and right; the strip is as wide as every place (a card
-    // growing or shrinking takes its scaled width), and never narrower than
-    // the view, where a few cards stand centred.
-    const float spacing = scrollGroup->spacing;
-    float width = stripPaddingLeft + stripPaddingRight - (count > 0 ? spacing : 0.0f);
-    int carded = 0;
-    for (auto& c : brewlingElements) {
-        if (!c || StripIndexOf(c->savedBrewling.brewlingId) < 0) continue;
-        auto* rt = engine::RectTransform::Of(c->transform().Get());
-        width += (rt ? rt->rect().width * std::abs(rt->localScale().x) : 0.0f) + spacing;
-        ++carded;
-    }
-    width += static_cast<float>(count - carded) * pitch;
-    const bool anyCard = !brewlingElements.empty();
-    const float left = stripPaddingLeft + (anyCard ? static_cast<float>(std::max(0, from)) : 0.0f) * pitch;
-    const float right =
-        stripPaddingRight + (anyCard ? static_cast<float>(std::max(0, count - 1 - std::min(to, count - 1))) : 0.0f) * pitch;
-    const float shownWidth = std::max(width, view.width);
-    if (scrollGroup->padding.left != left || scrollGroup->padding.right != right || content->sizeDelta().x != shownWidth) {
-        scrollGroup->padding.left = left;
-        scrollGroup->padding.right = right;
-        content->SetSizeDelta({shownWidth, content->sizeDelta().y});
-        changed = true;
     }
     if (changed) UpdateLayoutGroup();
 
@@ -381,7 +318,7 @@ std::vector<Ref<BrewlingElement>> UI_Garden::FillStrip(bool withHint) {
         for (auto& c : brewlingElements) {
             if (!c || c->showsPortrait()) continue;
             const int at = StripIndexOf(c->savedBrewling.brewlingId);
-            if (pass == 0 && (at < firstInView || at > lastInView)) continue;
+            if (pass == 0 && (at < window.firstInView || at > window.lastInView)) continue;
             if (!withHint && portraitsThisFrame >= kPortraitsPerFrame) break;
             c->ShowPortrait();
             ++portraitsThisFrame;

@@ -14,6 +14,7 @@
 #include "engine/math/Geometry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RecyclingList.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "framework/PlayerData.h"
@@ -113,7 +114,7 @@ public:
 
     // The drag-a-Brewling hint, while the garden may show it (a visit that
     // introduces the portal or the merge cauldron shows it later, or not), a
-    // card is there to drag and no Brewling works in this garden yet.
+    // card is there to drag and the player has dragged no Brewling in yet.
     void ShowDragHint();
 
 private:
@@ -123,7 +124,9 @@ private:
     // the cards made. The drag hint shows with new cards (withHint), not
     // with those the scrolling brings in.
     std::vector<engine::Ref<BrewlingElement>> FillStrip(bool withHint);
+    // A card added to brewlingElements, or (NewCard) one not yet on it.
     engine::Ref<BrewlingElement> MakeCard(const PlayerData::SavedBrewling& savedBrewling, bool withPortrait);
+    engine::Ref<BrewlingElement> NewCard(const PlayerData::SavedBrewling& savedBrewling, bool withPortrait);
     // Out of the strip's layout at once, destroyed at the frame's end.
     static void ReleaseCard(const engine::Ref<BrewlingElement>& card);
     engine::RectTransform* StripContent() const;
@@ -136,9 +139,9 @@ private:
     bool workSpeedSubscribed = false;
     engine::Event<engine::Vector2>::Handle scrollHandle = 0;
     engine::Ref<engine::ScrollRect> scrollSubscribed;
-    // The layout's padding as the scene sets it; the strip adds the places
-    // before the first card made and after the last.
-    float stripPaddingLeft = -1.0f, stripPaddingRight = 0.0f;
+    // The cards made for the places round the view.
+    engine::RecyclingList<BrewlingElement> strip;
+    engine::RecyclingList<BrewlingElement>::Hooks stripHooks;
     // Brewling id to strip place, made again when the strip changes.
     mutable std::unordered_map<int, int> stripIndex;
     mutable bool stripIndexStale = true;
