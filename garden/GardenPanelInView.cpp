@@ -76,11 +76,6 @@ void PlacePanel(engine::GameObject& panel, engine::Vector3 at) {
     else panel.transform()->SetPosition(at);
 }
 
-engine::Vector3 PanelPlace(const engine::GameObject& panel) {
-    auto inView = panel.GetComponent<GardenPanelInView>();
-    return inView ? inView->place() : panel.transform()->position();
-}
-
 void GardenPanelInView::LayOutAll() {
     std::erase_if(panels, [](const engine::Ref<GardenPanelInView>& p) { return !p; });
     // Once for all panels: the counters, buttons and bar the garden screen pins.

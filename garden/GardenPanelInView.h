@@ -57,5 +57,3 @@ private:
 // Puts a world panel (or any object) at `at`: through its panel's one pose
 // when it has one, else straight.
 void PlacePanel(engine::GameObject& panel, engine::Vector3 at);
-// Where a panel's owner put it (its position when it has no panel).
-engine::Vector3 PanelPlace(const engine::GameObject& panel);

@@ -235,7 +235,9 @@ void FloatingText::Start() {
     engine::Color color = text ? text->color : engine::Color(1, 1, 1, 1);
     color.a = 1;
     if (text) text->color = color;
-    riseFrom = PanelPlace(*gameObject());
+    // From where it was first shown: a reward text made beside other panels
+    // was already laid out clear of them before it starts to rise.
+    riseFrom = transform()->position();
     riseTo = riseFrom + Vector3(0, 3, 0);
     rising = true;
     engine::Ref<FloatingText> self(this);

@@ -196,8 +196,9 @@ TEST(GardenReplay, AReadyFlowerbedIsTendedAndRegrows) {
     }));
     ASSERT_EQ(road.Run({"--clock", kOpen}, "garden_flowerbed.txt"), 0) << road.errors;
 
-    road.Expect(road.Picture("tending.png"), "tending: the progress bar over the bed", {240, 398, 330, 408, kBar});
-    road.Expect(road.Picture("tended.png"), "tended: the bar gone", {240, 398, 330, 408, kMeadow});
+    // The bar stands just over the bed, below the unbought building's blueprint it keeps off.
+    road.Expect(road.Picture("tending.png"), "tending: the progress bar over the bed", {240, 426, 330, 436, kBar});
+    road.Expect(road.Picture("tended.png"), "tended: the bar gone", {240, 426, 330, 436, kMeadow});
 
     const auto world = SavedWorld(road, "tended");
     const auto* cell = CellAt(world, kBedX, kBedY);
