@@ -30,6 +30,8 @@
 #include "garden/GardenGrid.h"
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPOI.h"
+#include "garden/GardenPool.h"
+#include "screens/UI_Garden.h"
 
 using Cell = engine::Vector2Int;
 using PF = GardenGridPathFinding;
@@ -242,6 +244,13 @@ engine::Ref<GardenController> EmptyGarden(int side) {
     engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
     engine::WallClock::Set(engine::DateTime::FromDate(2026, 12, 18, 12));
     GardenController::ResetInstance();
+    // The garden's screen (put away) and its pool stand in the scene as in the
+    // game, so that the sites and workers find them rather than search the
+    // world for them on every ask.
+    auto screen = engine::GameObject::Create("UI_Garden");
+    screen->SetActive(false);
+    screen->AddComponent<UI_Garden>();
+    engine::GameObject::Create("GardenPool")->AddComponent<GardenPool>();
     auto c = engine::GameObject::Create("Garden")->AddComponent<GardenController>();
     // Whatever world the enable found makes way for the benchmark's own.
     for (auto& b : c->brewlings)
@@ -256,6 +265,8 @@ engine::Ref<GardenController> EmptyGarden(int side) {
 
 void EndGarden() {
     engine::World& world = engine::World::Get();
+    // The garden goes before its pool, which its sites give their visuals back to.
+    if (auto c = GardenController::Current()) engine::DestroyImmediate(c->gameObject());
     world.Reset();
     world.SetFixedFrameDelta(std::nullopt);
     engine::WallClock::UseSystemClock();
@@ -283,8 +294,8 @@ engine::Ref<Site> AddSite(GardenController& c, Cell at, GardenGrid::CellType typ
     return s;
 }
 
-// An idle worker with a kinematic body on a cell.
-engine::Ref<GardenBrewling> AddWorker(GardenController& c, int id, Cell at) {
+// An idle worker on a cell, with a kinematic body unless `body` is false.
+engine::Ref<GardenBrewling> AddWorker(GardenController& c, int id, Cell at, bool body = true) {
     GardenGrid::BrewlingData b;
     b.brewlingId = id;
     b.position = at;
@@ -292,11 +303,13 @@ engine::Ref<GardenBrewling> AddWorker(GardenController& c, int id, Cell at) {
     c.grid.brewlings.push_back(b);
     auto bo = engine::GameObject::Create("brewling");
     bo->transform()->SetParent(c.transform());
-    auto rb = bo->AddComponent<engine::Rigidbody>();
-    rb->SetIsKinematic(true);
-    rb->SetUseGravity(false);
-    auto capsule = bo->AddComponent<engine::CapsuleCollider>();
-    capsule->SetIsTrigger(true);
+    if (body) {
+        auto rb = bo->AddComponent<engine::Rigidbody>();
+        rb->SetIsKinematic(true);
+        rb->SetUseGravity(false);
+        auto capsule = bo->AddComponent<engine::CapsuleCollider>();
+        capsule->SetIsTrigger(true);
+    }
     auto w = bo->AddComponent<GardenBrewling>();
     w->LoadData(b);
     w->SetIdle();
@@ -351,14 +364,16 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The second after `brewlings` idle workers of a side x side world are set
-// down together, as a world's load sets down its saved ones: each of them
-// looks for work once in it. The world: walls across it every 16 columns,
+// The frames after `brewlings` idle workers of a side x side world are set
+// down together, as a world's load sets down its saved ones, until each of
+// them has looked for work once. The world: walls across it every 16 columns,
 // each with a gap every 16 cells; a built 2 x 2 building in every 16 x 16
 // block; a fifth of the other cells ready shrubs of 2 s; the workers on free
-// cells. The figure is the slowest frame of that second, CPU time of the
-// game's thread (before the looks were spread, the frame in which all of them
-// looked); "second_ms" is the whole second's.
+// cells, without bodies, so that the frames hold their looks and walks and
+// not the physics of a crowd. The figure is the slowest of those frames, CPU
+// time of the game's thread: before the looks were spread, the frame in
+// which all of them looked. "looks_ms" is all those frames' time together,
+// "rest_ms" a frame's before the looks, when all of them stand idle.
 void BM_GardenLookBurst(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     auto c = EmptyGarden(side);
@@ -383,9 +398,9 @@ void BM_GardenLookBurst(benchmark::State& state) {
         Cell at{static_cast<int>(rng() % static_cast<unsigned>(side)), static_cast<int>(rng() % static_cast<unsigned>(side))};
         while (c->GetGardenPOI(at)) at = {static_cast<int>(rng() % static_cast<unsigned>(side)), static_cast<int>(rng() % static_cast<unsigned>(side))};
         starts.push_back(at);
-        AddWorker(*c, i + 1, at);
+        AddWorker(*c, i + 1, at, false);
     }
-    double second = 0.0;
+    double looks = 0.0, rest = 0.0;
     int walking = 0;
     for (auto _ : state) {
         // Every worker back on its cell and idle, all with the same phase.
@@ -393,24 +408,31 @@ void BM_GardenLookBurst(benchmark::State& state) {
             auto& b = c->brewlings[i];
             b->SetBusy();
             b->brewlingData().position = starts[i];
-            const auto at = c->grid.GridPosToWorld(starts[i]) + engine::Vector3(0.0f, b->zeroY, 0.0f);
-            b->transform()->SetPosition(at);
-            if (auto rb = b->GetComponent<engine::Rigidbody>()) rb->SetPosition(at);
+            b->transform()->SetPosition(c->grid.GridPosToWorld(starts[i]) + engine::Vector3(0.0f, b->zeroY, 0.0f));
             b->SetIdle();
         }
+        // Their second runs out on the 60th frame; they have all looked half a
+        // second later.
+        for (int f = 0; f < 58; ++f) {
+            const double t0 = ThreadSeconds();
+            GardenFrame();
+            if (f >= 18) rest += ThreadSeconds() - t0;
+        }
         double slowest = 0.0;
-        for (int f = 0; f < 61; ++f) {
+        for (int f = 0; f < 36; ++f) {
             const double t0 = ThreadSeconds();
             GardenFrame();
             const double t = ThreadSeconds() - t0;
             slowest = std::max(slowest, t);
-            second += t;
+            looks += t;
         }
         for (auto& b : c->brewlings) walking += b->brewlingData().brewlingState == BrewlingState::WalkingToPOI;
         state.SetIterationTime(slowest);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["second_ms"] = 1000.0 * second / n;
+    state.counters["looks_ms"] = 1000.0 * looks / n;
+    // A frame before the looks, when every worker stands idle.
+    state.counters["rest_ms"] = 1000.0 * rest / (40.0 * n);
     state.counters["walking"] = walking / n;
     EndGarden();
 }
