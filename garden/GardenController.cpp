@@ -977,11 +977,14 @@ Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
     const int region = GardenGridPathFinding::RegionOf(gridPos, true);
     if (region < 0) return {};
     WorkChoiceQuery query(*this);
-    // Each candidate with its record and priority, asked once for the look.
+    // Each candidate with what the look asks of it, read once: the records
+    // lie far apart in memory, and reading them again per pass cost more than
+    // the passes.
     struct Candidate {
         const SiteCell* site;
-        const GardenGrid::CellData* cell;
+        Vector2Int gridPosition;
         int priority;
+        bool isShrub;
         int shrubPriority;
     };
     std::vector<Candidate> candidates;
@@ -991,7 +994,8 @@ Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
         const auto& cell = poi->baseData();
         if (cell.isReadyToExecute && GardenGridPathFinding::BordersRegion(cell.gridPosition, region) &&
             !poi->isOccupied())
-            candidates.push_back({&site, &cell, poi->pritority(), 0});
+            candidates.push_back(
+                {&site, cell.gridPosition, poi->pritority(), IsShrub(cell.cellType, site.multi.Get()), 0});
     }
     if (candidates.empty()) return {};
     int maxPrio = -1;
@@ -1008,7 +1012,7 @@ Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
         float bestDist = std::numeric_limits<float>::infinity();
         for (auto& c : candidates) {
             if (!passes(c)) continue;
-            const float d = GridDistance(c.cell->gridPosition, gridPos);
+            const float d = GridDistance(c.gridPosition, gridPos);
             if (d < bestDist) {
                 bestDist = d;
                 found = &c;
@@ -1016,11 +1020,10 @@ Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
         }
         return found ? found->site->poi : Ref<GardenPOI>{};
     };
-    auto isShrub = [](const Candidate& c) { return IsShrub(c.cell->cellType, c.site->multi.Get()); };
-    if (best && isShrub(*best)) {
+    if (best && best->isShrub) {
         int top = 0;
         for (auto& c : candidates) {
-            if (!isShrub(c)) continue;
+            if (!c.isShrub) continue;
             ShrubType kind{};
             c.shrubPriority = ShrubKindOf(*c.site->poi, c.site->shrub.Get(), c.site->overgrown.Get(),
                                           c.site->multi.Get(), kind)
@@ -1028,7 +1031,7 @@ Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
                                   : 0;
             top = std::max(top, c.shrubPriority);
         }
-        return nearest([&](const Candidate& c) { return isShrub(c) && c.shrubPriority == top; });
+        return nearest([&](const Candidate& c) { return c.isShrub && c.shrubPriority == top; });
     }
     const bool anyAtMax =
         std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) { return c.priority == maxPrio; });
