@@ -45,6 +45,7 @@
 #include "level/Level.h"
 #include "minigames/Liquid.h"
 #include "minigames/MoveSpoon.h"
+#include "bench/DroppedBrewlings.h"
 #include "bench/HeadlessGame.h"
 
 namespace {
@@ -200,7 +201,7 @@ bool GardenWithWorkers() {
         int placed = 0;
         for (int x = 0; x < garden->grid.width && placed < kWorkers; ++x)
             for (int y = 0; y < garden->grid.height && placed < kWorkers; ++y)
-                if (garden->IsEmptyCell(x, y) && garden->AddBrewling(placed + 1, garden->grid.GridPosToWorld({x, y})))
+                if (garden->IsEmptyCell(x, y) && bench_game::DropBrewling(*garden, placed + 1, {x, y}))
                     ++placed;
         // A few seconds in, so every worker is on its way or at work.
         phases.Steps(300);
@@ -216,6 +217,7 @@ void BM_GardenFrame50Workers(benchmark::State& state) {
     Measure(state);
     const auto workers = engine::World::Get().FindObjectsOfType<GardenBrewling>().size();
     state.counters["workers"] = static_cast<double>(workers);
+    if (auto garden = GardenController::Current()) bench_game::CountWork(*garden, state);
     // A tap that missed the garden button measures some other screen.
     if (workers == 0) state.SkipWithError("no Brewling in the garden");
 }

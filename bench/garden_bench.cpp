@@ -1,8 +1,11 @@
 // The garden on a 100 x 100 world: the grid path search against Boost.Graph's
 // A* on the same grids, the offline catch-up of 50 workers (and of 10 to 1000)
-// and a frame of 50 workers walking and working. The world record's write and read are in
-// bench_serial.
+// and a frame of 50 workers walking and working, and the frames in which idle
+// workers look for work together on worlds of 12 to 256 cells a side. The
+// world record's write and read are in bench_serial.
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <stdlib.h>
 #include <random>
@@ -27,6 +30,8 @@
 #include "garden/GardenGrid.h"
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPOI.h"
+#include "garden/GardenPool.h"
+#include "screens/UI_Garden.h"
 
 using Cell = engine::Vector2Int;
 using PF = GardenGridPathFinding;
@@ -228,11 +233,9 @@ public:
     }
 };
 
-// One frame (input, physics steps, routines, no drawing) of a 100 x 100 world
-// where N workers, each with a kinematic body, look for work once a second,
-// walk grid paths to 400 shrubs of 2 s each and work there; each finished
-// shrub commits to the saved data, as in the game.
-void BM_GardenWorkersFrame(benchmark::State& state) {
+// A garden controller of its own on an empty world of side x side cells, in a
+// world of fixed 60 Hz frames whose wall clock keeps pace with them.
+engine::Ref<GardenController> EmptyGarden(int side) {
     engine::Install(RegisterGameTypes);
     engine::World& world = engine::World::Get();
     world.Reset();
@@ -241,57 +244,98 @@ void BM_GardenWorkersFrame(benchmark::State& state) {
     engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
     engine::WallClock::Set(engine::DateTime::FromDate(2026, 12, 18, 12));
     GardenController::ResetInstance();
+    // The garden's screen (put away) and its pool stand in the scene as in the
+    // game, so that the sites and workers find them rather than search the
+    // world for them on every ask.
+    auto screen = engine::GameObject::Create("UI_Garden");
+    screen->SetActive(false);
+    screen->AddComponent<UI_Garden>();
+    engine::GameObject::Create("GardenPool")->AddComponent<GardenPool>();
     auto c = engine::GameObject::Create("Garden")->AddComponent<GardenController>();
     // Whatever world the enable found makes way for the benchmark's own.
     for (auto& b : c->brewlings)
         if (b) engine::DestroyImmediate(b->gameObject());
     c->brewlings.clear();
     c->grid = GardenGrid{};
-    c->grid.width = c->grid.height = kSide;
+    c->grid.width = c->grid.height = side;
     c->grid.InitGrid();
     c->ResetPois();
-    std::mt19937 rng(11);
-    for (int i = 0; i < 400; ++i) {
-        const Cell at{static_cast<int>(rng() % kSide), static_cast<int>(rng() % kSide)};
-        if (c->GetGardenPOI(at)) continue;
-        auto* cell = c->grid.GetCell(at);
-        cell->cellType = GardenGrid::CellType::Shrub;
-        cell->isReadyToExecute = true;
-        cell->executeDuration = 2.0f;
-        auto go = engine::GameObject::Create("site");
-        go->transform()->SetParent(c->transform());
-        auto s = go->AddComponent<RegrowingSite>();
-        c->SetGardenPOI(at, s);
-        s->LoadCell(at);
-    }
-    for (int i = 0; i < state.range(0); ++i) {
-        GardenGrid::BrewlingData b;
-        b.brewlingId = i + 1;
-        b.position = {static_cast<int>(rng() % kSide), static_cast<int>(rng() % kSide)};
-        b.stamina = 100.0f;
-        c->grid.brewlings.push_back(b);
-        auto bo = engine::GameObject::Create("brewling");
-        bo->transform()->SetParent(c->transform());
+    return c;
+}
+
+void EndGarden() {
+    engine::World& world = engine::World::Get();
+    // The garden goes before its pool, which its sites give their visuals back to.
+    if (auto c = GardenController::Current()) engine::DestroyImmediate(c->gameObject());
+    world.Reset();
+    world.SetFixedFrameDelta(std::nullopt);
+    engine::WallClock::UseSystemClock();
+    engine::Log::SetSink(nullptr);
+}
+
+// A frame, the wall clock keeping pace so that work completes.
+void GardenFrame() {
+    engine::WallClock::AdvanceSeconds(1.0 / 60.0);
+    engine::World::Get().Step();
+}
+
+// A site of the given kind on a cell; ready sites offer 2 s of work.
+template <typename Site>
+engine::Ref<Site> AddSite(GardenController& c, Cell at, GardenGrid::CellType type, bool ready) {
+    auto* cell = c.grid.GetCell(at);
+    cell->cellType = type;
+    cell->isReadyToExecute = ready;
+    cell->executeDuration = 2.0f;
+    auto go = engine::GameObject::Create("site");
+    go->transform()->SetParent(c.transform());
+    auto s = go->AddComponent<Site>();
+    c.SetGardenPOI(at, s);
+    s->LoadCell(at);
+    return s;
+}
+
+// An idle worker on a cell, with a kinematic body unless `body` is false.
+engine::Ref<GardenBrewling> AddWorker(GardenController& c, int id, Cell at, bool body = true) {
+    GardenGrid::BrewlingData b;
+    b.brewlingId = id;
+    b.position = at;
+    b.stamina = 100.0f;
+    c.grid.brewlings.push_back(b);
+    auto bo = engine::GameObject::Create("brewling");
+    bo->transform()->SetParent(c.transform());
+    if (body) {
         auto rb = bo->AddComponent<engine::Rigidbody>();
         rb->SetIsKinematic(true);
         rb->SetUseGravity(false);
         auto capsule = bo->AddComponent<engine::CapsuleCollider>();
         capsule->SetIsTrigger(true);
-        auto w = bo->AddComponent<GardenBrewling>();
-        w->LoadData(b);
-        w->SetIdle();
-        c->brewlings.push_back(w);
     }
-    // The wall clock keeps pace with the frames, so work completes.
-    auto frame = [&] {
-        engine::WallClock::AdvanceSeconds(1.0 / 60.0);
-        world.Step();
-    };
+    auto w = bo->AddComponent<GardenBrewling>();
+    w->LoadData(b);
+    w->SetIdle();
+    c.brewlings.push_back(w);
+    return w;
+}
+
+// One frame (input, physics steps, routines, no drawing) of a 100 x 100 world
+// where N workers, each with a kinematic body, look for work once a second,
+// walk grid paths to 400 shrubs of 2 s each and work there; each finished
+// shrub commits to the saved data, as in the game.
+void BM_GardenWorkersFrame(benchmark::State& state) {
+    auto c = EmptyGarden(kSide);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 400; ++i) {
+        const Cell at{static_cast<int>(rng() % kSide), static_cast<int>(rng() % kSide)};
+        if (c->GetGardenPOI(at)) continue;
+        AddSite<RegrowingSite>(*c, at, GardenGrid::CellType::Shrub, true);
+    }
+    for (int i = 0; i < state.range(0); ++i)
+        AddWorker(*c, i + 1, {static_cast<int>(rng() % kSide), static_cast<int>(rng() % kSide)});
     // A few seconds in, so every worker is on its way or at work.
-    for (int i = 0; i < 300; ++i) frame();
+    for (int i = 0; i < 300; ++i) GardenFrame();
     int walking = 0, working = 0;
     for (auto _ : state) {
-        frame();
+        GardenFrame();
         state.PauseTiming();
         for (auto& b : c->brewlings) {
             const auto st = b->brewlingData().brewlingState;
@@ -303,12 +347,102 @@ void BM_GardenWorkersFrame(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["walking"] = walking / frames;
     state.counters["working"] = working / frames;
-    world.Reset();
-    world.SetFixedFrameDelta(std::nullopt);
-    engine::WallClock::UseSystemClock();
-    engine::Log::SetSink(nullptr);
+    EndGarden();
 }
 BENCHMARK(BM_GardenWorkersFrame)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A site that stands in the way: a wall's stone or a built building, never work.
+class StandingSite : public BenchSite {
+public:
+    int priority = 0;
+    int pritority() override { return priority; }
+};
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The frames after `brewlings` idle workers of a side x side world are set
+// down together, as a world's load sets down its saved ones, until each of
+// them has looked for work once. The world: walls across it every 16 columns,
+// each with a gap every 16 cells; a built 2 x 2 building in every 16 x 16
+// block; a fifth of the other cells ready shrubs of 2 s; the workers on free
+// cells, without bodies, so that the frames hold their looks and walks and
+// not the physics of a crowd. The figure is the slowest of those frames, CPU
+// time of the game's thread: before the looks were spread, the frame in
+// which all of them looked. "looks_ms" is all those frames' time together,
+// "rest_ms" a frame's before the looks, when all of them stand idle.
+void BM_GardenLookBurst(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    auto c = EmptyGarden(side);
+    std::mt19937 rng(5);
+    for (int x = 8; x < side; x += 16)
+        for (int y = 0; y < side; ++y)
+            if (y % 16 != 4) AddSite<StandingSite>(*c, {x, y}, GardenGrid::CellType::Shrub, false);
+    for (int x0 = 0; x0 + 14 <= side; x0 += 16)
+        for (int y0 = 0; y0 + 14 <= side; y0 += 16)
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j) {
+                    auto b = AddSite<StandingSite>(*c, {x0 + 12 + i, y0 + 12 + j}, GardenGrid::CellType::Building,
+                                                   false);
+                    b->priority = 999;
+                }
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y)
+            if (!c->GetGardenPOI({x, y}) && rng() % 100 < 20)
+                AddSite<RegrowingSite>(*c, {x, y}, GardenGrid::CellType::Shrub, true);
+    std::vector<Cell> starts;
+    for (int i = 0; i < state.range(1); ++i) {
+        Cell at{static_cast<int>(rng() % static_cast<unsigned>(side)), static_cast<int>(rng() % static_cast<unsigned>(side))};
+        while (c->GetGardenPOI(at)) at = {static_cast<int>(rng() % static_cast<unsigned>(side)), static_cast<int>(rng() % static_cast<unsigned>(side))};
+        starts.push_back(at);
+        AddWorker(*c, i + 1, at, false);
+    }
+    double looks = 0.0, rest = 0.0;
+    int walking = 0;
+    for (auto _ : state) {
+        // Every worker back on its cell and idle, all with the same phase.
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            auto& b = c->brewlings[i];
+            b->SetBusy();
+            b->brewlingData().position = starts[i];
+            b->transform()->SetPosition(c->grid.GridPosToWorld(starts[i]) + engine::Vector3(0.0f, b->zeroY, 0.0f));
+            b->SetIdle();
+        }
+        // Their second runs out on the 60th frame; they have all looked half a
+        // second later.
+        for (int f = 0; f < 58; ++f) {
+            const double t0 = ThreadSeconds();
+            GardenFrame();
+            if (f >= 18) rest += ThreadSeconds() - t0;
+        }
+        double slowest = 0.0;
+        for (int f = 0; f < 36; ++f) {
+            const double t0 = ThreadSeconds();
+            GardenFrame();
+            const double t = ThreadSeconds() - t0;
+            slowest = std::max(slowest, t);
+            looks += t;
+        }
+        for (auto& b : c->brewlings) walking += b->brewlingData().brewlingState == BrewlingState::WalkingToPOI;
+        state.SetIterationTime(slowest);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["looks_ms"] = 1000.0 * looks / n;
+    // A frame before the looks, when every worker stands idle.
+    state.counters["rest_ms"] = 1000.0 * rest / (40.0 * n);
+    state.counters["walking"] = walking / n;
+    EndGarden();
+}
+BENCHMARK(BM_GardenLookBurst)
+    ->Args({12, 1000})
+    ->Args({100, 300})
+    ->Args({256, 200})
+    ->UseManualTime()
+    ->MinTime(0.05)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

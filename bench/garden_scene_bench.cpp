@@ -16,6 +16,7 @@
 #include "engine/render/RenderSystem.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
+#include "bench/DroppedBrewlings.h"
 #include "bench/HeadlessGame.h"
 
 namespace {
@@ -57,7 +58,7 @@ bool GardenWith(int brewlings) {
         const int before = placed;
         for (int x = 0; x < garden->grid.width && placed < brewlings; ++x)
             for (int y = 0; y < garden->grid.height && placed < brewlings; ++y)
-                if (garden->IsEmptyCell(x, y) && garden->AddBrewling(placed + 1, garden->grid.GridPosToWorld({x, y})))
+                if (garden->IsEmptyCell(x, y) && bench_game::DropBrewling(*garden, placed + 1, {x, y}))
                     ++placed;
         if (placed == before) return false;
     }
@@ -74,6 +75,7 @@ void BM_GardenSceneFrame(benchmark::State& state) {
     for (auto _ : state) Step();
     state.counters["workers"] =
         static_cast<double>(engine::World::Get().FindObjectsOfType<GardenBrewling>().size());
+    if (auto garden = GardenController::Current()) bench_game::CountWork(*garden, state);
 }
 // Runs in this order: the second size adds to the first.
 BENCHMARK(BM_GardenSceneFrame)->Arg(100)->Arg(kMostBrewlings)->Unit(benchmark::kMillisecond)->MinTime(2.0);

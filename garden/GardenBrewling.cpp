@@ -94,6 +94,12 @@ Ref<GardenPOI> GardenBrewling::currentPOI() {
     return c ? c->GetGardenPOI(d.poiPosition) : Ref<GardenPOI>{};
 }
 
+bool GardenBrewling::WalksToOrWorksAt(Cell cell) {
+    const auto& d = brewlingData();
+    return (d.brewlingState == BrewlingState::WalkingToPOI || d.brewlingState == BrewlingState::ExecutingPOI) &&
+           d.poiPosition == cell;
+}
+
 float GardenBrewling::MaxStamina() {
     auto c = controller();
     return c ? c->brewlingMaxStamina : 100.0f;
@@ -225,6 +231,7 @@ void GardenBrewling::SetIdle() {
     SetAnimation("Idle");
     ShowMallet(false);
     brewlingData().SetIdle();
+    lookWaiting = false;
 }
 
 void GardenBrewling::StopWalk() {
@@ -624,11 +631,18 @@ void GardenBrewling::Update() {
     switch (d.brewlingState) {
     case BrewlingState::Idle: {
         const float now = engine::Time::time();
-        if (now - d.lastIdleTime > 1.0f) {
-            if (now - d.lastIdleTime > 1.2f)
+        if (now - d.lastIdleTime > 1.0f || lookWaiting) {
+            if (auto c = controller(); c && !c->TakeLookTurn()) {
+                lookWaiting = true;
+                break;
+            }
+            // One that waited for its turn keeps the second it got it at, so
+            // the looks stay spread rather than falling due together again.
+            if (lookWaiting || now - d.lastIdleTime > 1.2f)
                 d.lastIdleTime = now;
             else
                 d.lastIdleTime += 1.0f;
+            lookWaiting = false;
             ActivateIdleBrewling();
         }
         break;

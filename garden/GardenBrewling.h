@@ -67,6 +67,8 @@ public:
 
     // While walking to or working at a site: the site at poiPosition; otherwise none.
     engine::Ref<GardenPOI> currentPOI();
+    // Whether it walks to or works at that cell: what makes it a site's occupant.
+    bool WalksToOrWorksAt(Cell cell);
 
     // Binds the record, places the body and builds its look, restores the state.
     void LoadData(const GardenGrid::BrewlingData& record);
@@ -114,6 +116,8 @@ private:
     engine::Ref<GardenController> _controller;
     // The move to a free cell is running (it occupies no site).
     bool movingToFreeCell = false;
+    // Due to look for work and waiting for a frame with a turn left.
+    bool lookWaiting = false;
 
     void BuildBody(int tier);
     void ShowMallet(bool shown);

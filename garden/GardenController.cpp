@@ -94,9 +94,10 @@ void GardenController::Awake() {
         if (!instance) return view;
         view.width = instance->grid.width;
         view.height = instance->grid.height;
-        view.site = [c = instance](int x, int y) {
-            auto poi = c ? c->GetGardenPOI(x, y) : engine::Ref<GardenPOI>{};
-            return poi ? (poi->isWalkable() ? 1 : 0) : -1;
+        view.markSites = [c = instance](GardenGridPathFinding::WalkMap& map) {
+            if (!c) return;
+            for (const auto& site : c->SiteCells())
+                if (site.poi && map.Inside(site.cell)) map.Set(site.cell.x, site.cell.y, site.poi->isWalkable());
         };
         return view;
     };
@@ -547,10 +548,35 @@ void GardenController::SetGardenPOI(engine::Vector2Int cell, engine::Ref<GardenP
     if (pois.size() != n) pois.resize(n);
     pois[static_cast<std::size_t>(cell.x) * static_cast<std::size_t>(grid.height) + static_cast<std::size_t>(cell.y)] =
         std::move(poi);
+    siteCellsStale = true;
 }
 
 void GardenController::ResetPois() {
     pois.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), {});
+    siteCellsStale = true;
+}
+
+const std::vector<GardenController::SiteCell>& GardenController::SiteCells() {
+    if (siteCellsStale || siteCellsFor != pois.size() || siteCellsHeight != grid.height) {
+        siteCells.clear();
+        const int h = std::max(grid.height, 1);
+        for (std::size_t i = 0; i < pois.size(); ++i) {
+            GardenPOI* poi = pois[i].Get();
+            if (!poi) continue;
+            SiteCell site;
+            site.cell = {static_cast<int>(i / static_cast<std::size_t>(h)), static_cast<int>(i % static_cast<std::size_t>(h))};
+            site.poi = pois[i];
+            if (auto* shrub = dynamic_cast<GardenShrub*>(poi)) site.shrub = Ref<GardenShrub>(shrub);
+            if (auto* overgrown = dynamic_cast<HiddenBuilding*>(poi)) site.overgrown = Ref<HiddenBuilding>(overgrown);
+            if (auto* multi = dynamic_cast<MultiCellPOI*>(poi)) site.multi = Ref<MultiCellPOI>(multi);
+            if (auto* building = dynamic_cast<GardenBuilding*>(poi)) site.building = Ref<GardenBuilding>(building);
+            siteCells.push_back(std::move(site));
+        }
+        siteCellsStale = false;
+        siteCellsFor = pois.size();
+        siteCellsHeight = grid.height;
+    }
+    return siteCells;
 }
 
 GardenGrid::CellData GardenController::GetDefaultBaseData(Vector2Int gridPos, CellType cellType, Vector2Int size,
@@ -788,16 +814,15 @@ void GardenController::AddBrewling() {
 void GardenController::RemoveBrewling(const Ref<GardenBrewling>& brewling) {
     if (!brewling) return;
     const int id = brewling->brewlingId();
-    auto it = std::find_if(grid.brewlings.begin(), grid.brewlings.end(),
-                           [id](const GardenGrid::BrewlingData& r) { return r.brewlingId == id; });
-    if (it == grid.brewlings.end()) return;
-    if (it->brewlingState == BrewlingState::ExecutingPOI)
+    const auto* record = grid.GetBrewlingData(id);
+    if (!record) return;
+    const BrewlingState state = record->brewlingState;
+    if (state == BrewlingState::ExecutingPOI)
         if (auto poi = brewling->currentPOI()) poi->CancelExecute();
-    if (it->brewlingState == BrewlingState::InBuilding || it->brewlingState == BrewlingState::WalkingToBuilding)
-        brewling->LeaveBuilding();
-    grid.brewlings.erase(
-        std::find_if(grid.brewlings.begin(), grid.brewlings.end(),
-                     [id](const GardenGrid::BrewlingData& r) { return r.brewlingId == id; }));
+    if (state == BrewlingState::InBuilding || state == BrewlingState::WalkingToBuilding) brewling->LeaveBuilding();
+    // Leaving may have changed the list; the record is looked up again.
+    if (const auto* left = grid.GetBrewlingData(id))
+        grid.brewlings.erase(grid.brewlings.begin() + (left - grid.brewlings.data()));
     std::erase(brewlings, brewling);
     engine::Destroy(brewling->gameObject());
 }
@@ -843,25 +868,30 @@ float GardenController::GetShrubExecuteDuration(ShrubType kind) const {
     return defaultExecuteTime;
 }
 
-bool GardenController::IsShrub(GardenPOI& x) {
-    const auto type = x.baseData().cellType;
+bool GardenController::IsShrub(GardenPOI& x) { return IsShrub(x.baseData().cellType, dynamic_cast<MultiCellPOI*>(&x)); }
+
+bool GardenController::IsShrub(CellType type, MultiCellPOI* multi) {
     if (type == CellType::Shrub || type == CellType::HiddenBuilding) return true;
     // A secondary cell of an overgrown site is cleared like a shrub; one of a
     // large shrub is not a shrub of its own.
-    if (auto* multi = dynamic_cast<MultiCellPOI*>(&x))
+    if (multi)
         if (auto owner = multi->owner()) return owner->baseData().cellType == CellType::HiddenBuilding;
     return false;
 }
 
 bool GardenController::ShrubKindOf(GardenPOI& x, ShrubType& kind) const {
-    if (auto* shrub = dynamic_cast<GardenShrub*>(&x)) {
+    return ShrubKindOf(x, dynamic_cast<GardenShrub*>(&x), dynamic_cast<HiddenBuilding*>(&x),
+                       dynamic_cast<MultiCellPOI*>(&x), kind);
+}
+
+bool GardenController::ShrubKindOf(GardenPOI& x, GardenShrub* shrub, HiddenBuilding* overgrown, MultiCellPOI* multi,
+                                   ShrubType& kind) {
+    if (shrub) {
         kind = shrub->data.shrubType;
         return true;
     }
-    HiddenBuilding* overgrown = dynamic_cast<HiddenBuilding*>(&x);
-    if (!overgrown)
-        if (auto* multi = dynamic_cast<MultiCellPOI*>(&x))
-            if (auto owner = multi->owner()) overgrown = dynamic_cast<HiddenBuilding*>(owner.Get());
+    if (!overgrown && multi)
+        if (auto owner = multi->owner()) overgrown = dynamic_cast<HiddenBuilding*>(owner.Get());
     if (!overgrown) return false;
     kind = overgrown->GetShrubType(x.baseData().gridPosition);
     return true;
@@ -887,59 +917,147 @@ bool GardenController::IsPOICellType(GardenPOI* poi, CellType cellType) {
     return false;
 }
 
+// While a work-choice query runs nothing walks or works anew, so who works
+// where is worked out once for the query, on the first ask.
+class GardenController::WorkChoiceQuery {
+public:
+    explicit WorkChoiceQuery(GardenController& c) : c(c) { ++c.workerIndex.queries; }
+    ~WorkChoiceQuery() {
+        auto& index = c.workerIndex;
+        if (--index.queries > 0 || !index.made) return;
+        for (std::size_t i : index.taken) index.at[i] = -1;
+        index.taken.clear();
+        index.made = false;
+    }
+    WorkChoiceQuery(const WorkChoiceQuery&) = delete;
+    WorkChoiceQuery& operator=(const WorkChoiceQuery&) = delete;
+
+private:
+    GardenController& c;
+};
+
+Ref<GardenBrewling> GardenController::WorkerAt(Vector2Int cell) {
+    auto& index = workerIndex;
+    if (index.queries == 0 || !grid.IsInsideGrid(cell)) {
+        for (auto& b : brewlings)
+            if (b && b->WalksToOrWorksAt(cell)) return b;
+        return {};
+    }
+    const auto cellIndex = [this](Vector2Int c) {
+        return static_cast<std::size_t>(c.x) * static_cast<std::size_t>(grid.height) + static_cast<std::size_t>(c.y);
+    };
+    if (!index.made) {
+        const std::size_t cells = static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height);
+        if (index.at.size() != cells) index.at.assign(cells, -1);
+        for (std::size_t i = 0; i < brewlings.size(); ++i) {
+            auto& b = brewlings[i];
+            if (!b) continue;
+            const Vector2Int poiPosition = b->brewlingData().poiPosition;
+            if (!grid.IsInsideGrid(poiPosition) || !b->WalksToOrWorksAt(poiPosition)) continue;
+            const std::size_t at = cellIndex(poiPosition);
+            if (index.at[at] >= 0) continue;
+            index.at[at] = static_cast<std::int32_t>(i);
+            index.taken.push_back(at);
+        }
+        index.made = true;
+    }
+    const std::int32_t i = index.at[cellIndex(cell)];
+    return i >= 0 ? brewlings[static_cast<std::size_t>(i)] : Ref<GardenBrewling>{};
+}
+
+bool GardenController::TakeLookTurn() {
+    const std::uint64_t frame = engine::Time::frameCount();
+    if (frame != lookFrame) {
+        lookFrame = frame;
+        looksThisFrame = 0;
+    }
+    // Each Brewling looks once a second: a thirtieth of them a frame gets
+    // through the whole garden in half of one.
+    const int share = static_cast<int>((brewlings.size() + 29) / 30);
+    if (looksThisFrame >= std::max(kFewestLooksAFrame, share)) return false;
+    ++looksThisFrame;
+    return true;
+}
+
 Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
     if (auto here = GetGardenPOI(gridPos); here && !here->isWalkable()) return {};
-    const auto reachable = GardenGridPathFinding::GetAccessablePositions(gridPos, true);
-    std::vector<Ref<GardenPOI>> candidates;
-    for (int x = 0; x < grid.width; ++x)
-        for (int y = 0; y < grid.height; ++y) {
-            auto poi = GetGardenPOI(x, y);
-            if (!poi) continue;
-            auto& cell = poi->baseData();
-            if (reachable.count(cell.gridPosition) && cell.isReadyToExecute && !poi->isOccupied())
-                candidates.push_back(poi);
-        }
+    const int region = GardenGridPathFinding::RegionOf(gridPos, true);
+    if (region < 0) return {};
+    WorkChoiceQuery query(*this);
+    // Each candidate with what the look asks of it, read once: the records
+    // lie far apart in memory, and reading them again per pass cost more than
+    // the passes.
+    struct Candidate {
+        const SiteCell* site;
+        Vector2Int gridPosition;
+        int priority;
+        bool isShrub;
+        int shrubPriority;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& site : SiteCells()) {
+        GardenPOI* poi = site.poi.Get();
+        if (!poi) continue;
+        const auto& cell = poi->baseData();
+        if (cell.isReadyToExecute && GardenGridPathFinding::BordersRegion(cell.gridPosition, region) &&
+            !poi->isOccupied())
+            candidates.push_back(
+                {&site, cell.gridPosition, poi->pritority(), IsShrub(cell.cellType, site.multi.Get()), 0});
+    }
     if (candidates.empty()) return {};
     int maxPrio = -1;
-    Ref<GardenPOI> best;
+    const Candidate* best = nullptr;
     for (auto& c : candidates)
-        if (const int p = c->pritority(); p > maxPrio) {
-            maxPrio = p;
-            best = c;
+        if (c.priority > maxPrio) {
+            maxPrio = c.priority;
+            best = &c;
         }
     maxPrio = std::max(maxPrio, 0);
-    auto byGrid = [gridPos](const Ref<GardenPOI>& p) { return GridDistance(p->baseData().gridPosition, gridPos); };
-    if (best && IsShrub(*best)) {
-        std::vector<Ref<GardenPOI>> shrubs;
-        int top = 0;
-        for (auto& c : candidates)
-            if (IsShrub(*c)) {
-                shrubs.push_back(c);
-                top = std::max(top, GetPOIShrubPriority(*c));
+    // The first nearest, by grid distance, of the candidates that pass.
+    auto nearest = [&](auto passes) {
+        const Candidate* found = nullptr;
+        float bestDist = std::numeric_limits<float>::infinity();
+        for (auto& c : candidates) {
+            if (!passes(c)) continue;
+            const float d = GridDistance(c.gridPosition, gridPos);
+            if (d < bestDist) {
+                bestDist = d;
+                found = &c;
             }
-        std::vector<Ref<GardenPOI>> tops;
-        for (auto& s : shrubs)
-            if (GetPOIShrubPriority(*s) == top) tops.push_back(s);
-        return Nearest(tops, byGrid);
+        }
+        return found ? found->site->poi : Ref<GardenPOI>{};
+    };
+    if (best && best->isShrub) {
+        int top = 0;
+        for (auto& c : candidates) {
+            if (!c.isShrub) continue;
+            ShrubType kind{};
+            c.shrubPriority = ShrubKindOf(*c.site->poi, c.site->shrub.Get(), c.site->overgrown.Get(),
+                                          c.site->multi.Get(), kind)
+                                  ? GetShrubPriority(kind)
+                                  : 0;
+            top = std::max(top, c.shrubPriority);
+        }
+        return nearest([&](const Candidate& c) { return c.isShrub && c.shrubPriority == top; });
     }
-    std::vector<Ref<GardenPOI>> same;
-    for (auto& c : candidates)
-        if (c->pritority() == maxPrio) same.push_back(c);
-    return Nearest(same.empty() ? candidates : same, byGrid);
+    const bool anyAtMax =
+        std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) { return c.priority == maxPrio; });
+    return nearest([&](const Candidate& c) { return !anyAtMax || c.priority == maxPrio; });
 }
 
 Ref<GardenBuilding> GardenController::GetAvailableBuilding(Vector2Int gridPos) {
     if (auto here = GetGardenPOI(gridPos); here && !here->isWalkable()) return {};
-    const auto reachable = GardenGridPathFinding::GetAccessablePositions(gridPos, true);
+    const int region = GardenGridPathFinding::RegionOf(gridPos, true);
+    if (region < 0) return {};
     std::vector<Ref<GardenPOI>> candidates;
-    for (int x = 0; x < grid.width; ++x)
-        for (int y = 0; y < grid.height; ++y) {
-            auto* building = dynamic_cast<GardenBuilding*>(GetGardenPOI(x, y).Get());
-            // Resting buildings take only the Brewlings the player sends there.
-            if (building && !building->data.isStaminaRegen && reachable.count(building->baseData().gridPosition) &&
-                building->HasEmptyBrewlingSlot())
-                candidates.push_back(Ref<GardenPOI>(building));
-        }
+    for (const auto& site : SiteCells()) {
+        GardenBuilding* building = site.building.Get();
+        // Resting buildings take only the Brewlings the player sends there.
+        if (building && !building->data.isStaminaRegen &&
+            GardenGridPathFinding::BordersRegion(building->baseData().gridPosition, region) &&
+            building->HasEmptyBrewlingSlot())
+            candidates.push_back(site.poi);
+    }
     auto nearest = Nearest(candidates, [gridPos](const Ref<GardenPOI>& p) {
         return GridDistance(p->baseData().gridPosition, gridPos);
     });
@@ -947,10 +1065,14 @@ Ref<GardenBuilding> GardenController::GetAvailableBuilding(Vector2Int gridPos) {
 }
 
 Ref<GardenPOI> GardenController::GetAvailablePOINoPrio(Vector2Int gridPos, engine::Vector2 worldPosInGridScale) {
-    const auto reachable = GardenGridPathFinding::GetAccessablePositions(gridPos, true);
+    const int region = GardenGridPathFinding::RegionOf(gridPos, true);
+    if (region < 0) return {};
+    WorkChoiceQuery query(*this);
     std::vector<Ref<GardenPOI>> candidates;
-    for (const auto& cell : reachable)
-        if (auto poi = GetGardenPOI(cell); poi && poi->baseData().isReadyToExecute && !poi->isOccupied())
+    // The reachable cells in scan order, as the set of them goes.
+    for (const auto& site : SiteCells())
+        if (auto& poi = site.poi; poi && GardenGridPathFinding::BordersRegion(site.cell, region) &&
+                                  poi->baseData().isReadyToExecute && !poi->isOccupied())
             candidates.push_back(poi);
     return Nearest(candidates, [&](const Ref<GardenPOI>& p) {
         const auto g = p->baseData().gridPosition;

@@ -6,6 +6,7 @@
 // it off, a pause, a focus loss and quitting save it again.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,6 +28,8 @@
 
 class GardenPOI;
 class GardenBrewling;
+class HiddenBuilding;
+class MultiCellPOI;
 namespace engine {
 class Camera;
 }
@@ -242,6 +245,14 @@ public:
     engine::Ref<GardenPOI> GetAvailablePOINoPrio(engine::Vector2Int gridPos, engine::Vector2 worldPosInGridScale);
     engine::Vector2Int GetClosestEmpty(engine::Vector2Int gp);
     engine::Ref<GardenBrewling> GetBrewlingForTapCommand(GardenPOI& tappedPOI);
+    // Whether an idle Brewling whose second is up may look for work in this
+    // frame. A world's load or a mass drop leaves many due together; their
+    // looks are spread over the frames that follow, a share of the garden's
+    // Brewlings a frame, rather than all taken in one.
+    bool TakeLookTurn();
+    static constexpr int kFewestLooksAFrame = 8;
+    // The first Brewling of brewlings walking to or working at the cell, or none.
+    engine::Ref<GardenBrewling> WorkerAt(engine::Vector2Int cell);
     // Sends the Brewling a tap on the site takes (GetBrewlingForTapCommand) when
     // it can walk there: to work the site, or with toSlot to a free slot of a
     // building. Answers whether one set off; one that cannot get there is left
@@ -315,6 +326,36 @@ public:
     void LeaveGarden();
 
 private:
+    // The cells that hold a site object, in scan order, each with its object:
+    // made again when a site is placed or removed or the grid changes size.
+    struct SiteCell {
+        engine::Vector2Int cell;
+        engine::Ref<GardenPOI> poi;
+        // What the object is, asked of it once rather than at every look.
+        engine::Ref<GardenShrub> shrub;
+        engine::Ref<HiddenBuilding> overgrown;
+        engine::Ref<MultiCellPOI> multi;
+        engine::Ref<GardenBuilding> building;
+    };
+    const std::vector<SiteCell>& SiteCells();
+    std::vector<SiteCell> siteCells;
+    bool siteCellsStale = true;
+    std::size_t siteCellsFor = 0;
+    int siteCellsHeight = 0;
+    // Who walks to or works at each cell, worked out once for a work-choice
+    // query (nothing moves while one runs) instead of once for each site it
+    // looks at: per cell an index into brewlings, -1 for none.
+    struct WorkerIndex {
+        int queries = 0;
+        bool made = false;
+        std::vector<std::int32_t> at;
+        std::vector<std::size_t> taken;
+    };
+    WorkerIndex workerIndex;
+    class WorkChoiceQuery;
+    std::uint64_t lookFrame = 0;
+    int looksThisFrame = 0;
+
     // The controller while its world is loaded and shown, else none.
     static engine::Ref<GardenController> Live();
     static std::string SavedWorldText(int world);
@@ -324,6 +365,11 @@ private:
     std::vector<engine::RoutineHandle> gardenRoutines;
     // The shrub kind a shrub or overgrown site shows on x's cell, if any.
     bool ShrubKindOf(GardenPOI& x, ShrubType& kind) const;
+    // The same, and IsShrub, for a site whose class is known: shrub, overgrown
+    // and multi are x as those classes, each none where it is not one.
+    static bool ShrubKindOf(GardenPOI& x, GardenShrub* shrub, HiddenBuilding* overgrown, MultiCellPOI* multi,
+                            ShrubType& kind);
+    static bool IsShrub(GardenGrid::CellType type, MultiCellPOI* multi);
     bool firstVisitPending = false;
     // While a world loads, its half-built sites are not written.
     bool loadingWorld = false;

@@ -62,7 +62,75 @@ SearchTables& Tables() {
     return tables;
 }
 
+// The walkable areas of a walkability map, 8-connected as the flood of
+// GetAccessablePositions goes: per cell its area's number, -1 where it is not
+// walkable. Kept with a copy of the map they were made from, so they are made
+// again whenever the map differs, however it came to change.
+struct Regions {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> madeFrom;
+    std::vector<int> label;
+    std::vector<std::uint32_t> queue;
+};
+
+Regions& CurrentRegions() {
+    static Regions regions;
+    return regions;
+}
+
+const Regions& RegionsOf(const GardenGridPathFinding::WalkMap& map) {
+    Regions& r = CurrentRegions();
+    if (r.width == map.width && r.height == map.height && r.madeFrom == map.cells) return r;
+    r.width = map.width;
+    r.height = map.height;
+    r.madeFrom = map.cells;
+    r.label.assign(map.cells.size(), -1);
+    const int w = map.width, h = map.height;
+    int next = 0;
+    for (std::size_t seed = 0; seed < map.cells.size(); ++seed) {
+        if (!map.cells[seed] || r.label[seed] >= 0) continue;
+        r.queue.clear();
+        r.queue.push_back(static_cast<std::uint32_t>(seed));
+        r.label[seed] = next;
+        for (std::size_t at = 0; at < r.queue.size(); ++at) {
+            const int cx = static_cast<int>(r.queue[at] / static_cast<std::uint32_t>(h));
+            const int cy = static_cast<int>(r.queue[at] % static_cast<std::uint32_t>(h));
+            for (const Cell& d : GardenGridPathFinding::neighbors) {
+                const int nx = cx + d.x, ny = cy + d.y;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                const std::size_t n = map.Index(nx, ny);
+                if (!map.cells[n] || r.label[n] >= 0) continue;
+                r.label[n] = next;
+                r.queue.push_back(static_cast<std::uint32_t>(n));
+            }
+        }
+        ++next;
+    }
+    return r;
+}
+
 } // namespace
+
+int GardenGridPathFinding::RegionOf(Cell startPos, bool updateWalkableArea) {
+    if (updateWalkableArea) GetWalkableArea();
+    if (isWalkable.width <= 0 || isWalkable.height <= 0) return -1;
+    startPos.x = std::clamp(startPos.x, 0, isWalkable.width - 1);
+    startPos.y = std::clamp(startPos.y, 0, isWalkable.height - 1);
+    return RegionsOf(isWalkable).label[isWalkable.Index(startPos.x, startPos.y)];
+}
+
+bool GardenGridPathFinding::BordersRegion(Cell site, int region) {
+    if (region < 0 || !Inside(site) || isWalkable(site)) return false;
+    // The areas RegionOf made or found current for this map.
+    const Regions& r = CurrentRegions();
+    if (r.label.size() != isWalkable.cells.size()) return false;
+    for (const Cell& d : axisNeighbors) {
+        const Cell n = site + d;
+        if (Inside(n) && r.label[isWalkable.Index(n.x, n.y)] == region) return true;
+    }
+    return false;
+}
 
 const GardenGridPathFinding::WalkMap& GardenGridPathFinding::GetWalkableArea() {
     const WorldView world = World();
@@ -74,7 +142,9 @@ const GardenGridPathFinding::WalkMap& GardenGridPathFinding::GetWalkableArea() {
         isWalkable.cells.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 1);
     }
     std::fill(isWalkable.cells.begin(), isWalkable.cells.end(), static_cast<unsigned char>(1));
-    if (world.site)
+    if (world.markSites)
+        world.markSites(isWalkable);
+    else if (world.site)
         for (int x = 0; x < w; ++x)
             for (int y = 0; y < h; ++y) {
                 const int site = world.site(x, y);

@@ -48,6 +48,10 @@ public:
         int width = 0;
         int height = 0;
         std::function<int(int x, int y)> site;
+        // When given, used instead of `site`: sets the walkability of every
+        // cell that holds a site in a map that starts all walkable, so a world
+        // of few sites is not asked about each of its cells.
+        std::function<void(WalkMap& map)> markSites;
     };
     static std::function<WorldView()> currentWorld;
 
@@ -75,6 +79,16 @@ public:
     // Flood fill over walkable cells in depth-first order, kept on a stack of
     // its own so a large open garden cannot exhaust the call stack.
     static void GetEmptyNeighbors(Cell pos, std::vector<Cell>& emptySpots);
+
+    // The area a Brewling on startPos can walk to, as a number that
+    // BordersRegion takes: the same cells GetAccessablePositions floods, the
+    // start clamped into the grid; -1 when the start is not walkable. The
+    // areas are worked out once for each walkability map, not for each ask.
+    static int RegionOf(Cell startPos, bool updateWalkableArea);
+    // Whether a site cell is one GetAccessablePositions would answer for the
+    // area: not walkable, with a walkable cell of the area left, right, above
+    // or below it. Asks about the map as the last RegionOf saw it.
+    static bool BordersRegion(Cell site, int region);
 
 private:
     static bool Inside(Cell c) { return isWalkable.Inside(c); }

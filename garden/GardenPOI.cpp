@@ -34,19 +34,13 @@ using Direction = HiddenBuildingKinds::Direction;
 using Piece = HiddenBuildingKinds::BuildingBlueprintType;
 
 namespace {
-bool IsWorkingAt(GardenBrewling& b, engine::Vector2Int cell) {
-    auto& d = b.brewlingData();
-    return (d.brewlingState == BrewlingState::WalkingToPOI || d.brewlingState == BrewlingState::ExecutingPOI) &&
-           d.poiPosition == cell;
-}
 // Seconds as the engine's ticks, whole milliseconds, halves away from zero.
 engine::TimeSpan Seconds(double s) { return engine::TimeSpan::FromSecondsRoundedToMilliseconds(s); }
 
 // Work that seems to start in the future (the clock was put back, while it ran
 // or while the game was closed) would run backwards, below no progress: it
 // starts again now from the progress it had saved, on the same total.
-void KeepWorkInReach(GardenGrid::CellData& cell) {
-    const engine::DateTime now = engine::DateTime::Now();
+void KeepWorkInReach(GardenGrid::CellData& cell, engine::DateTime now) {
     if (cell.executeStartTick <= now.ticks) return;
     const engine::TimeSpan total = cell.timeTotal();
     const double p = std::clamp(static_cast<double>(cell.savedProgress), 0.0, 1.0);
@@ -56,7 +50,7 @@ void KeepWorkInReach(GardenGrid::CellData& cell) {
 
 // What a frame of work saves: its progress on the wall clock, within 0 to 1.
 bool SaveWorkProgress(GardenGrid::CellData& cell) {
-    KeepWorkInReach(cell);
+    KeepWorkInReach(cell, engine::DateTime::Now());
     const float p = cell.progress();
     cell.savedProgress = std::isnan(p) ? p : std::clamp(p, 0.0f, 1.0f);
     return cell.savedProgress < 1.0f;
@@ -79,7 +73,7 @@ GardenGrid::CellData& GardenPOI::baseData() {
 Ref<GardenBrewling> GardenPOI::occupant() {
     auto& cell = baseData();
     if (_occupant && _occupant->brewlingData().brewlingId == cell.executingBrewlingId &&
-        IsWorkingAt(*_occupant, cell.gridPosition))
+        _occupant->WalksToOrWorksAt(cell.gridPosition))
         return _occupant;
     _occupant = GetOccupant(cell.gridPosition);
     return _occupant;
@@ -87,10 +81,7 @@ Ref<GardenBrewling> GardenPOI::occupant() {
 
 Ref<GardenBrewling> GardenPOI::GetOccupant(Cell cell) {
     auto c = controller();
-    if (!c) return {};
-    for (auto& b : c->brewlings)
-        if (b && IsWorkingAt(*b, cell)) return b;
-    return {};
+    return c ? c->WorkerAt(cell) : Ref<GardenBrewling>{};
 }
 
 void GardenPOI::Awake() {
@@ -162,7 +153,7 @@ void GardenPOI::TimeCatchup() {
                                  " is before the last update " + saved.ToString() + "; elapsed time counts as 0");
         }
     }
-    KeepWorkInReach(cell);
+    KeepWorkInReach(cell, now);
     // Work begun after the world's last update (its start saved in another
     // clock's time) costs nothing for the span before it began.
     const engine::DateTime from = std::max(last, cell.executeStartTime());

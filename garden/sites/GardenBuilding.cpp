@@ -533,10 +533,7 @@ void GardenBuilding::ClearBrewlingSlot(GardenBrewling& brewling) {
 
 Ref<GardenBrewling> GardenBuilding::WorkerWithId(int brewlingId) {
     auto c = controller();
-    if (!c) return {};
-    for (auto& b : c->brewlings)
-        if (b && b->brewlingData().brewlingId == brewlingId) return b;
-    return {};
+    return c ? c->FindBrewling(brewlingId) : Ref<GardenBrewling>{};
 }
 
 void GardenBuilding::Update() {

@@ -1,6 +1,7 @@
 // The garden worker: its walks and their timing, the once-a-second look for
 // work, work and rest, loading and the body built from its brew.
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,48 @@ TEST_F(GardenBrewlingTest, IdleTickActsAfterASecondAndKeepsItsBeat) {
             EXPECT_FLOAT_EQ(d.lastIdleTime, before + 1.0f);
         }
     }
+}
+
+// Sixty Brewlings set down idle together, as a load sets them down: when
+// their second is up their looks for work are spread over the frames that
+// follow, a few a frame, and each one that waited keeps the second it looked
+// at as its beat.
+TEST_F(GardenBrewlingTest, IdleBrewlingsDueTogetherLookAFewAFrame) {
+    c = MakeGarden(20, 20);
+    std::vector<Ref<GardenBrewling>> workers;
+    // A site on every other cell of six rows, each with free cells beside it.
+    for (int y = 6; y < 12; ++y)
+        for (int x = (y % 2); x < 20; x += 2) Site({x, y});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 20; ++x) workers.push_back(Worker({x, y}, 1 + static_cast<int>(workers.size()), State::Idle));
+    for (auto& b : workers) b->SetIdle();
+    // A second on, all of them are due.
+    tw.StepUntil([&] { return engine::Time::time() - workers.front()->brewlingData().lastIdleTime > 0.99f; }, 120);
+    const float setDown = workers.front()->brewlingData().lastIdleTime;
+    std::size_t looked = 0;
+    int frames = 0;
+    std::map<int, std::pair<int, float>> lookedAt;
+    while (looked < workers.size() && frames < 60) {
+        tw.Step();
+        ++frames;
+        std::size_t now = 0;
+        for (auto& b : workers) {
+            const auto& d = b->brewlingData();
+            if (d.brewlingState == State::Idle) continue;
+            ++now;
+            if (!lookedAt.count(d.brewlingId)) lookedAt[d.brewlingId] = {frames, engine::Time::time()};
+            // One that looked when due keeps its beat; one that waited takes
+            // the frame it looked in as its own.
+            const auto [frame, at] = lookedAt[d.brewlingId];
+            EXPECT_FLOAT_EQ(d.lastIdleTime, frame == 1 ? setDown + 1.0f : at);
+        }
+        EXPECT_LE(now - looked, static_cast<std::size_t>(GardenController::kFewestLooksAFrame)) << "frame " << frames;
+        looked = now;
+    }
+    EXPECT_EQ(looked, workers.size()) << "every one has looked";
+    EXPECT_EQ(frames, static_cast<int>((workers.size() + GardenController::kFewestLooksAFrame - 1) /
+                                       GardenController::kFewestLooksAFrame));
+    for (auto& b : workers) EXPECT_EQ(b->brewlingData().brewlingState, State::WalkingToPOI);
 }
 
 TEST_F(GardenBrewlingTest, GoToPOIRefusesASiteNotReadyOrWhileWalking) {

@@ -876,6 +876,212 @@ TEST_F(GardenControllerTest, WorkChoiceTable) {
     EXPECT_FALSE(c->GetAvailablePOI({0, 0}));
 }
 
+// The work choice as it was made before anything was kept between looks:
+// the reachable set flooded afresh, every cell scanned, every occupant looked
+// for among all the Brewlings.
+Ref<GardenPOI> ChoiceAfresh(GardenController& c, Vector2Int gridPos) {
+    if (auto here = c.GetGardenPOI(gridPos); here && !here->isWalkable()) return {};
+    const auto reachable = GardenGridPathFinding::GetAccessablePositions(gridPos, true);
+    std::vector<Ref<GardenPOI>> candidates;
+    for (int x = 0; x < c.grid.width; ++x)
+        for (int y = 0; y < c.grid.height; ++y) {
+            auto poi = c.GetGardenPOI(x, y);
+            if (poi && reachable.count(poi->baseData().gridPosition) && poi->baseData().isReadyToExecute &&
+                !poi->isOccupied())
+                candidates.push_back(poi);
+        }
+    if (candidates.empty()) return {};
+    auto nearest = [&](const std::vector<Ref<GardenPOI>>& among) {
+        Ref<GardenPOI> best;
+        float bestDist = std::numeric_limits<float>::infinity();
+        for (auto& p : among) {
+            const Vector2Int d = p->baseData().gridPosition - gridPos;
+            const float dist = std::sqrt(static_cast<float>(d.x * d.x + d.y * d.y));
+            if (dist < bestDist) {
+                bestDist = dist;
+                best = p;
+            }
+        }
+        return best;
+    };
+    int maxPrio = -1;
+    Ref<GardenPOI> best;
+    for (auto& p : candidates)
+        if (p->pritority() > maxPrio) {
+            maxPrio = p->pritority();
+            best = p;
+        }
+    maxPrio = std::max(maxPrio, 0);
+    if (GardenController::IsShrub(*best)) {
+        int top = 0;
+        for (auto& p : candidates)
+            if (GardenController::IsShrub(*p)) top = std::max(top, c.GetPOIShrubPriority(*p));
+        std::vector<Ref<GardenPOI>> tops;
+        for (auto& p : candidates)
+            if (GardenController::IsShrub(*p) && c.GetPOIShrubPriority(*p) == top) tops.push_back(p);
+        return nearest(tops);
+    }
+    std::vector<Ref<GardenPOI>> same;
+    for (auto& p : candidates)
+        if (p->pritority() == maxPrio) same.push_back(p);
+    return nearest(same.empty() ? candidates : same);
+}
+
+// A randomized world: walls (some of which open), shrubs of several kinds,
+// sites of every priority, ready or not, and Brewlings walking to, working at
+// or resting away from them. Its choices, and the drop's, from every free
+// cell are those made afresh, through a run of changes to the world.
+TEST_F(GardenControllerTest, WorkChoiceMatchesTheChoiceMadeAfreshThroughChangesToARandomWorld) {
+    std::mt19937 rng(2024);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const ShrubType kinds[] = {ShrubType::TallGrass, ShrubType::Rock_01, ShrubType::Tree_02, ShrubType::Tree_04};
+    auto c = MakeGarden(14, 11);
+    auto place = [&](Vector2Int at) {
+        if (c->GetGardenPOI(at)) return;
+        switch (pick(4)) {
+        case 0: {
+            auto wall = AddSite(c, at, CellType::Shrub);
+            wall->walkable = pick(3) == 0;
+            break;
+        }
+        case 1: {
+            auto shrub = AddSite<GardenShrub>(c, at, CellType::Shrub);
+            shrub->data.shrubType = kinds[pick(4)];
+            shrub->baseData().isReadyToExecute = pick(4) != 0;
+            break;
+        }
+        default: {
+            const int prios[] = {0, 1, 99, 999, 1};
+            auto site = AddSite<CountingSite>(c, at, pick(2) ? CellType::BuriedTreasure : CellType::FlowerBed);
+            site->prio = prios[pick(5)];
+            site->baseData().isReadyToExecute = pick(3) != 0;
+        }
+        }
+    };
+    for (int i = 0; i < 60; ++i) place({pick(14), pick(11)});
+    const BrewlingState states[] = {BrewlingState::Idle, BrewlingState::WalkingToPOI, BrewlingState::ExecutingPOI,
+                                    BrewlingState::InBuilding};
+    auto moveBrewling = [&](GardenBrewling& b) {
+        auto& d = b.brewlingData();
+        d.brewlingState = states[pick(4)];
+        d.poiPosition = {pick(14), pick(11)};
+        d.position = {pick(14), pick(11)};
+    };
+    for (int id = 1; id <= 12; ++id) moveBrewling(*AddBrewling(c, id));
+
+    int compared = 0, chosen = 0;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (int x = 0; x < c->grid.width; ++x)
+            for (int y = 0; y < c->grid.height; ++y) {
+                const Vector2Int at{x, y};
+                const auto expected = ChoiceAfresh(*c, at);
+                const auto got = c->GetAvailablePOI(at);
+                ASSERT_EQ(got.Get(), expected.Get()) << "from (" << x << ", " << y << ")";
+                chosen += expected ? 1 : 0;
+                ++compared;
+                // The drop: the nearest ready free site the area reaches, no priorities.
+                const auto reachable = GardenGridPathFinding::GetAccessablePositions(at, true);
+                Ref<GardenPOI> drop;
+                float bestDist = std::numeric_limits<float>::infinity();
+                const engine::Vector2 point{static_cast<float>(x) + 0.3f, static_cast<float>(y) - 0.2f};
+                for (const auto& cell : reachable)
+                    if (auto poi = c->GetGardenPOI(cell);
+                        poi && poi->baseData().isReadyToExecute && !poi->isOccupied()) {
+                        const auto g = poi->baseData().gridPosition;
+                        const float dx = static_cast<float>(g.x) - point.x, dy = static_cast<float>(g.y) - point.y;
+                        if (const float d = std::sqrt(dx * dx + dy * dy); d < bestDist) {
+                            bestDist = d;
+                            drop = poi;
+                        }
+                    }
+                ASSERT_EQ(c->GetAvailablePOINoPrio(at, point).Get(), drop.Get()) << "drop at (" << x << ", " << y << ")";
+            }
+        // A few changes of every kind before the next round.
+        for (int k = 0; k < 4; ++k) {
+            switch (pick(6)) {
+            case 0: place({pick(14), pick(11)}); break;
+            case 1: {
+                const Vector2Int at{pick(14), pick(11)};
+                if (auto site = c->GetGardenPOI(at)) {
+                    c->SetGardenPOI(at, {});
+                    engine::DestroyImmediate(site->gameObject());
+                }
+                break;
+            }
+            case 2:
+                if (auto site = c->GetGardenPOI({pick(14), pick(11)}))
+                    site->baseData().isReadyToExecute = !site->baseData().isReadyToExecute;
+                break;
+            case 3:
+                if (auto* wall = dynamic_cast<TestSite*>(c->GetGardenPOI({pick(14), pick(11)}).Get()))
+                    wall->walkable = !wall->walkable;
+                break;
+            case 4: moveBrewling(*c->brewlings[static_cast<std::size_t>(pick(static_cast<int>(c->brewlings.size())))]); break;
+            default: moveBrewling(*AddBrewling(c, 100 + round * 4 + k)); break;
+            }
+        }
+    }
+    EXPECT_GT(chosen, compared / 4) << "the world offered too little work to compare";
+    EXPECT_LT(chosen, compared) << "every look found work";
+}
+
+// Each change of the world is seen by the next look, in the same frame.
+TEST_F(GardenControllerTest, TheNextLookSeesEveryChangeOfTheWorld) {
+    auto c = MakeGarden(8, 3);
+    // A wall down column 3 with a gate at (3, 1); a chest beyond it, a flowerbed before it.
+    std::vector<Ref<TestSite>> wall;
+    for (int y = 0; y < 3; ++y) wall.push_back(AddSite(c, {3, y}, CellType::Shrub));
+    auto ready = [](const Ref<CountingSite>& s, int prio) {
+        s->prio = prio;
+        s->baseData().isReadyToExecute = true;
+        return s;
+    };
+    auto flowerbed = ready(AddSite<CountingSite>(c, {1, 0}, CellType::FlowerBed), 1);
+    auto chest = ready(AddSite<CountingSite>(c, {6, 1}, CellType::BuriedTreasure), 1);
+    auto at = [&] { return c->GetAvailablePOI({0, 1}); };
+    ASSERT_EQ(at(), Ref<GardenPOI>(flowerbed));
+
+    // A Brewling added on its way to the flowerbed takes it: nothing is left on this side.
+    auto walker = AddBrewling(c, 1);
+    walker->brewlingData().brewlingState = BrewlingState::WalkingToPOI;
+    walker->brewlingData().poiPosition = {1, 0};
+    EXPECT_FALSE(at()) << "a Brewling added";
+    // The gate is cleared: the chest beyond is in reach.
+    wall[1]->walkable = true;
+    EXPECT_EQ(at(), Ref<GardenPOI>(chest)) << "a cell cleared";
+    // The walker moves on to the chest; the flowerbed is free again and nearer.
+    walker->brewlingData().poiPosition = {6, 1};
+    EXPECT_EQ(at(), Ref<GardenPOI>(flowerbed)) << "a Brewling moving between sites";
+    // A gem rock placed beyond the gate goes first.
+    auto gem = ready(AddSite<CountingSite>(c, {7, 2}, CellType::PortalGem), 99);
+    EXPECT_EQ(at(), Ref<GardenPOI>(gem)) << "a site placed";
+    // Removed again.
+    c->SetGardenPOI({7, 2}, {});
+    engine::DestroyImmediate(gem->gameObject());
+    EXPECT_EQ(at(), Ref<GardenPOI>(flowerbed)) << "a site removed";
+    // Another Brewling set to work at the flowerbed: both sites are taken.
+    auto second = AddBrewling(c, 2);
+    second->brewlingData().brewlingState = BrewlingState::ExecutingPOI;
+    second->brewlingData().poiPosition = {1, 0};
+    EXPECT_FALSE(at()) << "a second Brewling added";
+    // The walker leaves the garden: the chest is free again.
+    c->RemoveBrewling(walker);
+    EXPECT_EQ(at(), Ref<GardenPOI>(chest)) << "a Brewling removed";
+
+    // Another world in its place: same controller, another size and layout.
+    for (auto& poi : c->pois)
+        if (poi) engine::DestroyImmediate(poi->gameObject());
+    c->grid = GardenGrid{};
+    c->grid.width = 4;
+    c->grid.height = 9;
+    c->grid.InitGrid();
+    c->ResetPois();
+    EXPECT_FALSE(at()) << "a world switch leaves no site of the old world";
+    auto other = ready(AddSite<CountingSite>(c, {0, 8}, CellType::FlowerBed), 1);
+    EXPECT_EQ(at(), Ref<GardenPOI>(other)) << "a world switch";
+}
+
 TEST_F(GardenControllerTest, TapChoosesIdleBeforeClearing) {
     auto c = MakeGarden(30, 30);
     auto shrub = AddSite(c, {0, 0}, CellType::Shrub);

@@ -183,13 +183,32 @@ TEST_F(GardenPOITest, ClockPutBackWhileWorkRunsKeepsItsProgressAndTheCatchUpChar
 // the start of the work that was under way then. The catch-up counts from
 // where the work began, never from before it.
 TEST_F(GardenPOITest, CatchUpChargesNothingForTheSpanBeforeTheWorkBegan) {
-    // Begun 3,570 s after the last update, 100 s in all; the clock is 3,610 s on.
-    auto [site, worker] = Working(3670, 100, 98.97f, 3610);
-    site->TimeCatchup();
-    const auto& cell = site->baseData();
-    EXPECT_TRUE(cell.isExecuting) << "40 s of 100 done: it goes on";
-    EXPECT_NEAR(worker->brewlingData().stamina, 58.97f, 0.01f);
-    EXPECT_EQ(worker->brewlingData().brewlingState, BrewlingState::ExecutingPOI);
+    // Begun 3,570 s after the last update, 100 s in all; the clock is 3,610 s
+    // on, so 40 s of it are done. A worker with the stamina goes on; one with
+    // 20 tires 20 s into the work, which keeps the progress of those 20 s.
+    struct Row {
+        const char* what;
+        float stamina;
+        bool executing;
+        float staminaAfter, progress;
+        BrewlingState state;
+    };
+    for (const Row& r : std::vector<Row>{{"goes on", 98.97f, true, 58.97f, -1, BrewlingState::ExecutingPOI},
+                                         {"tires", 20.0f, false, 0.0f, 0.2f, BrewlingState::Idle}}) {
+        SCOPED_TRACE(r.what);
+        garden = MakeGarden(5, 6);
+        garden->grid.lastUpdateTick = kLast.ticks;
+        auto [site, worker] = Working(3670, 100, r.stamina, 3610);
+        site->TimeCatchup();
+        const auto& cell = site->baseData();
+        EXPECT_EQ(cell.isExecuting, r.executing);
+        EXPECT_NEAR(worker->brewlingData().stamina, r.staminaAfter, 0.01f);
+        if (r.progress >= 0) {
+            EXPECT_NEAR(cell.savedProgress, r.progress, 1e-4) << "counted from the work's start";
+        }
+        EXPECT_EQ(worker->brewlingData().brewlingState, r.state);
+        RoutineHelper::StopAllRoutines();
+    }
 }
 
 TEST_F(GardenPOITest, BoostRunsWorkThreeTimesAsFastButNotResumedWork) {
