@@ -71,7 +71,6 @@ public:
     virtual void CancelExecute();
     virtual void ExecuteDone() = 0;
     virtual float GetProgression();
-    void LateUpdate() override;
     virtual void WasTapped();
     virtual void MultiCellWasTapped(Cell cell) {}
     // The site's own answer to a tap that sent no Brewling to work there: a

@@ -158,11 +158,18 @@ TEST(Contacts, ReceiversAddedOrRemovedMidContactAreHeardFromTheNextStep) {
     EXPECT_FALSE(second);
     EXPECT_EQ(third->collisionStay, thirdStays + 1);
     first->onCollisionStay = nullptr;
+    tw.Step(1);
+    EXPECT_EQ(third->collisionStay, thirdStays + 2);
 
+    // Asked to go, the first hears no more contacts, also in the step that
+    // comes before the end of the frame takes it away.
+    int heardAfterDestroy = 0;
+    first->onCollisionStay = [&] { ++heardAfterDestroy; };
     Destroy(first);
     tw.Step(3);
     EXPECT_FALSE(first);
-    EXPECT_EQ(third->collisionStay, thirdStays + 4);
+    EXPECT_EQ(heardAfterDestroy, 0);
+    EXPECT_EQ(third->collisionStay, thirdStays + 5);
 
     go->SetActive(false);
     const int offStays = third->collisionStay;
