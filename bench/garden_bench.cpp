@@ -1,13 +1,17 @@
 // The garden on a 100 x 100 world: the grid path search against Boost.Graph's
 // A* on the same grids, the offline catch-up of 50 workers (and of 10 to 1000)
-// and a frame of 50 workers walking and working, and the frames in which idle
-// workers look for work together on worlds of 12 to 256 cells a side. The
-// world record's write and read are in bench_serial.
+// and a frame of 50 workers walking and working, the frames in which idle
+// workers look for work together on worlds of 12 to 256 cells a side, and a
+// frame of the largest world at rest. The world record's write and read are in
+// bench_serial.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,11 +23,18 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/WallClock.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/install/Install.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/serial/Resources.h"
+#include "engine/storage/KeyValueStore.h"
+#include "framework/PlayerData.h"
 #include "framework/GameTypes.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
@@ -32,6 +43,7 @@
 #include "garden/GardenPOI.h"
 #include "garden/GardenPool.h"
 #include "screens/UI_Garden.h"
+#include "bench/HeadlessGame.h"
 
 using Cell = engine::Vector2Int;
 using PF = GardenGridPathFinding;
@@ -443,6 +455,171 @@ BENCHMARK(BM_GardenLookBurst)
     ->UseManualTime()
     ->MinTime(0.05)
     ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the largest world at rest
+
+// The largest world the saved form allows, opened through the game itself:
+// the shipped first world's shrubs and building laid again and again over
+// it, and `brewlings` Brewlings at work on long jobs, so nothing changes from
+// frame to frame. Opening it (the boot's start-up pass and the garden button)
+// is timed once, then a frame at a time with nothing drawn.
+namespace bigworld {
+
+using Json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+const std::string kDir = (std::filesystem::temp_directory_path() / "brewlings-bench-big-world").string();
+
+// The seed layout's shrubs and buildings (with their secondary cells) tiled
+// over a side x side world; its one-off sites (portal, gems, tree, chest)
+// are left out, their cells empty.
+Json TiledWorld(int side, int brewlings, engine::DateTime now) {
+    const auto seed = engine::Resources::LoadText("initGridLayout0");
+    Json layout = Json::parse(seed.value_or("{}"));
+    const int sw = layout.value("width", 0), sh = layout.value("height", 0);
+    Json world = layout;
+    world["width"] = side;
+    world["height"] = side;
+    world["lastUpdateTick"] = now.ticks;
+    world["decorations"] = Json::array();
+    world["brewlings"] = Json::array();
+    auto emptyCell = [](int x, int y) {
+        return Json{{"data", ""},
+                    {"cellType", 0},
+                    {"gridPosition", {{"x", x}, {"y", y}}},
+                    {"size", {{"x", 1}, {"y", 1}}},
+                    {"executingBrewlingId", -1}};
+    };
+    Json columns = Json::array();
+    for (int x = 0; x < side; ++x) {
+        Json column = Json::array();
+        for (int y = 0; y < side; ++y) {
+            const int tx = x / sw, ty = y / sh, sx = x % sw, sy = y % sh;
+            const bool wholeTile = (tx + 1) * sw <= side && (ty + 1) * sh <= side;
+            Json cell = wholeTile ? layout["grid"][sx]["column"][sy] : emptyCell(x, y);
+            const int type = cell.value("cellType", 0);
+            if (type == 1 || type == 5 || type == 6) {
+                cell["gridPosition"] = {{"x", cell["gridPosition"]["x"].get<int>() + tx * sw},
+                                        {"y", cell["gridPosition"]["y"].get<int>() + ty * sh}};
+                if (type == 6) {
+                    Json owner = Json::parse(cell["data"].get<std::string>());
+                    owner["ownerGridPosition"]["x"] = owner["ownerGridPosition"]["x"].get<int>() + tx * sw;
+                    owner["ownerGridPosition"]["y"] = owner["ownerGridPosition"]["y"].get<int>() + ty * sh;
+                    cell["data"] = owner.dump();
+                }
+            } else if (wholeTile) {
+                cell = emptyCell(x, y);
+            }
+            column.push_back(std::move(cell));
+        }
+        columns.push_back(Json{{"column", std::move(column)}});
+    }
+    world["grid"] = std::move(columns);
+    // Each Brewling works a shrub of the first tiles for a day, standing beside it.
+    int placed = 0;
+    for (int x = 0; x < side && placed < brewlings; ++x)
+        for (int y = 1; y < side && placed < brewlings; ++y) {
+            Json& cell = world["grid"][x]["column"][y];
+            if (cell["cellType"] != 1 || world["grid"][x]["column"][y - 1]["cellType"] != 0) continue;
+            const int id = ++placed;
+            cell["executingBrewlingId"] = id;
+            cell["isReadyToExecute"] = false;
+            cell["isExecuting"] = true;
+            cell["executeStartTick"] = (now - engine::TimeSpan::FromSeconds(60)).ticks;
+            cell["executeEndTick"] = (now + engine::TimeSpan::FromDays(1)).ticks;
+            world["brewlings"].push_back(Json{{"brewlingId", id},
+                                              {"brewlingState", 2},
+                                              {"position", {{"x", x}, {"y", y - 1}}},
+                                              {"moveToPosition", {{"x", x}, {"y", y - 1}}},
+                                              {"poiPosition", {{"x", x}, {"y", y}}},
+                                              {"stamina", 100000.0}});
+        }
+    return world;
+}
+
+void Step() {
+    engine::World::Get().Step();
+    engine::WallClock::AdvanceSeconds(engine::Time::unscaledDeltaTime());
+}
+
+double PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct Opening {
+    double seconds = 0, longestFrameMs = 0, peakMiB = 0;
+    bool shown = false;
+};
+
+// Boots the game on a saved world of that side and opens its garden: the
+// seconds from the first scene's load to the garden standing still, and the
+// longest frame on the way.
+Opening Open(int side, int brewlings) {
+    bench_game::SaveCollection(kDir, brewlings);
+    {
+        engine::KeyValueStore store;
+        store.Open(kDir + "/savedata.db");
+        // The clock the game starts on.
+        const auto now = engine::DateTime::FromDate(2026, 12, 18, 12);
+        store.SetString(std::string("PlayerData:") + PlayerData::gardenGrid, TiledWorld(side, brewlings, now).dump());
+        store.Save();
+        store.Close();
+    }
+    bench_game::Start(kDir);
+    Opening o;
+    double longest = 0;
+    auto timedStep = [&] {
+        const auto t0 = Clock::now();
+        Step();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    };
+    const auto start = Clock::now();
+    {
+        const auto t0 = Clock::now();
+        engine::SceneManager::LoadSceneImmediate(0);
+        longest = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    for (int i = 0; i < 240; ++i) timedStep();
+    engine::Input::QueueMouseButton(0, true, {185, 230}); // the main panel's garden button
+    timedStep();
+    engine::Input::QueueMouseButton(0, false, {185, 230});
+    for (int i = 0; i < 90; ++i) timedStep();
+    o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    o.longestFrameMs = longest;
+    o.peakMiB = PeakMiB();
+    auto garden = GardenController::Current();
+    o.shown = garden && garden->grid.width == side && garden->brewlings.size() == static_cast<std::size_t>(brewlings);
+    engine::RenderSystem::Get().SetDrawInterval(std::numeric_limits<int>::max());
+    return o;
+}
+
+} // namespace bigworld
+
+void BM_GardenBigWorldFrame(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0)), brewlings = static_cast<int>(state.range(1));
+    const double before = bigworld::PeakMiB();
+    const bigworld::Opening opened = bigworld::Open(side, brewlings);
+    if (!opened.shown) {
+        state.SkipWithError("the garden did not open on the big world");
+    } else {
+        for (auto _ : state) bigworld::Step();
+        int working = 0;
+        for (auto& b : GardenController::Current()->brewlings)
+            working += b && b->brewlingData().brewlingState == BrewlingState::ExecutingPOI;
+        state.counters["working"] = working;
+        state.counters["open_s"] = opened.seconds;
+        state.counters["open_longest_frame_ms"] = opened.longestFrameMs;
+        state.counters["open_peak_MiB"] = opened.peakMiB;
+        state.counters["peak_MiB_before"] = before;
+    }
+    bench_game::Stop(bigworld::kDir);
+    engine::Application::SetPersistentDataPath(kDataDir);
+}
+// Opened once, so a fixed count of frames; in a process of its own for the
+// peak memory: --benchmark_filter=BigWorld.
+BENCHMARK(BM_GardenBigWorldFrame)->Args({GardenGrid::kMaxSide, 10})->Iterations(120)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -287,6 +287,7 @@ void GardenPOI::AddProgressBar() {
     if (!component) return;
     component->Setup(baseData().cellType == GardenGrid::CellType::Building ? "BUILDING..." : "CLEARING...");
     component->SetWorldPosition(centerPosition());
+    component->site = engine::Ref<GardenPOI>(this);
     progressBar = component->gameObject();
 }
 
@@ -306,11 +307,6 @@ void GardenPOI::CancelExecute() {
 }
 
 float GardenPOI::GetProgression() { return baseData().progress(); }
-
-void GardenPOI::LateUpdate() {
-    if (progressBar && executeRoutine.IsRunning())
-        if (auto bar = progressBar->GetComponent<GardenProgressBar>()) bar->SetProgress(GetProgression());
-}
 
 void GardenPOI::WasTapped() {
     HapticFeedback::Selection();

@@ -72,7 +72,6 @@ public:
     virtual void CancelExecute();
     virtual void ExecuteDone() = 0;
     virtual float GetProgression();
-    void LateUpdate() override;
     virtual void WasTapped();
     virtual void MultiCellWasTapped(Cell cell) {}
     // What a tap that sends no Brewling to work here would do now, and at

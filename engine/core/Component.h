@@ -74,9 +74,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // A behaviour that does not override one of these three is left out of
+    // that walk once the default has run for it.
+    virtual void Update() { unusedHooks |= kUpdateUnused; }
+    virtual void LateUpdate() { unusedHooks |= kLateUpdateUnused; }
+    virtual void FixedUpdate() { unusedHooks |= kFixedUpdateUnused; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool hasFocus) {}
@@ -108,6 +110,9 @@ private:
     bool didAwake = false;
     bool didStart = false;
     bool enabledHooked = false; // OnEnable ran and OnDisable has not yet
+    static constexpr unsigned char kFixedUpdateUnused = 1, kUpdateUnused = 2, kLateUpdateUnused = 4; // bit = the world's walk
+    unsigned char unusedHooks = 0;
+    std::size_t worldSlot = 0; // its entry in the world's list of behaviours
     std::vector<std::weak_ptr<RoutineState>> routines;
     std::unordered_map<std::string, MessageHandler> messages;
 };

@@ -35,6 +35,12 @@ Ref<GameObject> GameObject::Find(const std::string& name) {
     return found;
 }
 
+void GameObject::SetLayer(int l) {
+    if (objectLayer == l) return;
+    objectLayer = l;
+    transformPtr()->TellWatcher();
+}
+
 void GameObject::SetActive(bool value) {
     if (isActiveSelf == value) return;
     World::Get().Activate(*this, value);
@@ -46,6 +52,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
     replacement->localPos = old->localPos;
     replacement->localRot = old->localRot;
     replacement->localScl = old->localScl;
+    replacement->watched = old->watched;
     replacement->parentTransform = old->parentTransform;
     replacement->children = old->children;
     for (Transform* c : replacement->children) c->parentTransform = replacement.get();

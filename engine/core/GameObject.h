@@ -35,7 +35,7 @@ public:
     void SetTag(std::string t) { objectTag = std::move(t); }
     bool CompareTag(const std::string& t) const { return objectTag == t; }
     int layer() const { return objectLayer; }
-    void SetLayer(int l) { objectLayer = l; }
+    void SetLayer(int l);
 
     int hideFlags() const { return objectHideFlags; }
     void SetHideFlags(int flags) { objectHideFlags = flags; }

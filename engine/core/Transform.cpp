@@ -15,6 +15,9 @@ namespace {
 std::uint64_t nextStamp = 1;
 }
 
+Transform::WatchHook Transform::watchHook = nullptr;
+void Transform::SetWatchHook(WatchHook hook) { watchHook = hook; }
+
 Transform::Transform() = default;
 Transform::~Transform() = default;
 
@@ -23,6 +26,7 @@ void Transform::MarkDirty() {
     if (children.empty()) {
         worldDirty = true;
         stamp = s;
+        TellWatcher();
         OnTransformChanged();
         return;
     }
@@ -41,6 +45,7 @@ void Transform::MarkDirty() {
         stack.pop_back();
         t->worldDirty = true;
         t->stamp = s;
+        t->TellWatcher();
         t->OnTransformChanged();
         for (Transform* c : t->children) stack.push_back(c);
     }

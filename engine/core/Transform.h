@@ -89,6 +89,14 @@ public:
     // transforms (physics, rendering) compare it with the stamp they last saw.
     std::uint64_t changeStamp() const { return stamp; }
 
+    // A system that mirrors a transform without polling its stamp watches it:
+    // from then on the hook hears of each move of it or an ancestor, its
+    // object switched on or off in the hierarchy and its layer changed. One
+    // hook for the process; a watch lasts as long as the transform.
+    using WatchHook = void (*)(Transform&);
+    static void SetWatchHook(WatchHook hook);
+    void Watch() { watched = true; }
+
 protected:
     // Rect transforms and others react to their own changes here.
     virtual void OnTransformChanged() {}
@@ -99,6 +107,10 @@ private:
     friend class World;
     void MarkDirty();
     void AttachTo(Transform* newParent, int index);
+    void TellWatcher() {
+        if (watched && watchHook) watchHook(*this);
+    }
+    static WatchHook watchHook;
 
     Vector3 localPos{0.0f};
     Quaternion localRot{1, 0, 0, 0};
@@ -108,6 +120,7 @@ private:
     mutable Matrix4x4 worldMatrix{1.0f};
     mutable bool worldDirty = true;
     std::uint64_t stamp = 0;
+    bool watched = false;
 };
 
 } // namespace engine

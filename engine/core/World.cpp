@@ -79,7 +79,16 @@ void World::ForEachObject(bool includeInactive, const std::function<void(GameObj
         if (includeInactive || go->activeInHierarchy()) fn(*go);
 }
 
-void World::RegisterBehaviour(Behaviour* b) { behaviours.push_back(b); }
+void World::RegisterBehaviour(Behaviour* b) {
+    b->worldSlot = behaviours.size();
+    for (auto& walk : hookWalks) walk.push_back(behaviours.size());
+    behaviours.push_back(b);
+}
+
+void World::ForgetBehaviour(Behaviour& b) {
+    if (b.worldSlot < behaviours.size() && behaviours[b.worldSlot] == &b) behaviours[b.worldSlot] = nullptr;
+    needsCompact = true;
+}
 
 void World::CallHook(Behaviour& b, void (Behaviour::*hook)(), const char* name) {
     try {
@@ -151,6 +160,7 @@ void World::Activate(GameObject& go, bool value) {
         if (want != n->isActiveInHierarchy) {
             n->isActiveInHierarchy = want;
             changed.emplace_back(n);
+            n->transformPtr()->TellWatcher();
         }
     }
     for (auto& ref : changed) {
@@ -278,10 +288,7 @@ void World::DestroyGameObjectNow(GameObject& root) {
     }
     for (GameObject* n : nodes) {
         for (auto& c : n->components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-                auto it = std::find(behaviours.begin(), behaviours.end(), b);
-                if (it != behaviours.end()) *it = nullptr;
-            }
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) ForgetBehaviour(*b);
     }
     for (GameObject* n : nodes) objects.erase(n);
 }
@@ -302,9 +309,7 @@ void World::DestroyComponentNow(Component& c) {
         }
         if (guard && b->didAwake) CallHook(*b, &Behaviour::OnDestroy, "OnDestroy");
         if (!guard) return;
-        auto it = std::find(behaviours.begin(), behaviours.end(), b);
-        if (it != behaviours.end()) *it = nullptr;
-        needsCompact = true;
+        ForgetBehaviour(*b);
     }
     c.Invalidate();
     auto& list = go->components;
@@ -328,19 +333,17 @@ void World::ProcessDestroys() {
 void World::Compact() {
     if (!needsCompact) return;
     behaviours.erase(std::remove(behaviours.begin(), behaviours.end(), nullptr), behaviours.end());
+    for (auto& walk : hookWalks) walk.clear();
+    for (std::size_t i = 0; i < behaviours.size(); ++i) {
+        Behaviour* b = behaviours[i];
+        b->worldSlot = i;
+        for (int h = 0; h < 3; ++h)
+            if (!(b->unusedHooks & (1 << h))) hookWalks[h].push_back(i);
+    }
     needsCompact = false;
 }
 
 // ---------------------------------------------------------------- frame loop
-
-template <typename Fn> void World::ForEachBehaviour(Fn&& fn) {
-    // Behaviours added during the walk are not started yet and so are skipped.
-    size_t count = behaviours.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours[i];
-        if (b && b->didStart && b->isEnabled && b->ownerObject->isActiveInHierarchy) fn(*b);
-    }
-}
 
 void World::RunPendingStarts() {
     while (!pendingStart.empty()) {
@@ -352,6 +355,21 @@ void World::RunPendingStarts() {
             b->didStart = true;
             CallHook(*b, &Behaviour::Start, "Start");
         }
+    }
+}
+
+void World::RunFrameHook(int which, void (Behaviour::*hook)(), const char* name) {
+    // Behaviours added during the walk are not started yet and so are skipped;
+    // entries stay put until the compaction after the late hooks.
+    const std::vector<std::size_t>& walk = hookWalks[which];
+    const size_t count = walk.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::size_t slot = walk[i];
+        Behaviour* b = behaviours[slot];
+        if (!b || !b->didStart || !b->isEnabled || !b->ownerObject->isActiveInHierarchy) continue;
+        CallHook(*b, hook, name);
+        // The default ran: the next compaction leaves it out of this walk.
+        if (behaviours[slot] == b && (b->unusedHooks & (1 << which))) needsCompact = true;
     }
 }
 
@@ -414,7 +432,7 @@ void World::Step() {
             ts.fixedUnscaledTime += ts.fixedDeltaTime / ts.timeScale;
             ts.inFixedStep = true;
             RunPendingStarts();
-            ForEachBehaviour([&](Behaviour& b) { CallHook(b, &Behaviour::FixedUpdate, "FixedUpdate"); });
+            RunFrameHook(0, &Behaviour::FixedUpdate, "FixedUpdate");
             const float step = static_cast<float>(ts.fixedDeltaTime);
             RunSystems("PhysicsStep", [step](EngineSystem& s) { s.PhysicsStep(step); });
             RunSystems("PhysicsContacts", [](EngineSystem& s) { s.PhysicsContacts(); });
@@ -425,13 +443,13 @@ void World::Step() {
     }
 
     RunPendingStarts();
-    ForEachBehaviour([&](Behaviour& b) { CallHook(b, &Behaviour::Update, "Update"); });
+    RunFrameHook(1, &Behaviour::Update, "Update");
     ResumeWaits(waitNextFrame, WaitKind::NextFrame);
     ResumeWaits(waitSeconds, WaitKind::Seconds);
     ResumeWaits(waitReal, WaitKind::RealSeconds);
     ResumeWaits(waitUntil, WaitKind::Until);
     RunSystems("Animate", [](EngineSystem& s) { s.Animate(); });
-    ForEachBehaviour([&](Behaviour& b) { CallHook(b, &Behaviour::LateUpdate, "LateUpdate"); });
+    RunFrameHook(2, &Behaviour::LateUpdate, "LateUpdate");
     ProcessDestroys();
     Compact();
     RunSystems("Draw", [](EngineSystem& s) { s.Draw(); });
@@ -495,6 +513,7 @@ void World::Reset() {
     }
     objects.clear();
     behaviours.clear();
+    for (auto& walk : hookWalks) walk.clear();
     pendingStart.clear();
     pendingDestroy.clear();
     for (auto* list : {&waitNextFrame, &waitSeconds, &waitReal, &waitEndOfFrame, &waitStep, &waitUntil}) {

@@ -155,7 +155,9 @@ private:
     World();
     ~World();
     void RunPendingStarts();
-    template <typename Fn> void ForEachBehaviour(Fn&& fn);
+    // The frame hooks, each walking only the behaviours that may answer it.
+    void RunFrameHook(int which, void (Behaviour::*hook)(), const char* name);
+    void ForgetBehaviour(Behaviour& b);
     void ResumeWaits(std::vector<std::shared_ptr<RoutineState>>& list, WaitKind kind);
     void RunStep(const std::shared_ptr<RoutineState>& s);
     void ProcessDestroys();
@@ -173,7 +175,10 @@ private:
     }
 
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects;
-    std::vector<Behaviour*> behaviours;
+    std::vector<Behaviour*> behaviours; // null where one was destroyed, until the compaction
+    // Per frame hook (fixed, frame, late): the entries of `behaviours` that may
+    // answer it, in that order; rebuilt when the list is compacted.
+    std::vector<std::size_t> hookWalks[3];
     std::vector<Ref<Behaviour>> pendingStart;
     std::vector<Ref<Object>> pendingDestroy;
     std::vector<EngineSystem*> systems;

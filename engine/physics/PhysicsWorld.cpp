@@ -110,6 +110,7 @@ PhysicsWorld& PhysicsWorld::Get() {
 PhysicsWorld::PhysicsWorld() {
     gDeactivationTime = kDeactivationSeconds;
     gContactAddedCallback = &PhysicsWorld::ContactAdded;
+    Transform::SetWatchHook(&PhysicsWorld::TransformWatched);
     CreateWorld();
 }
 
@@ -121,7 +122,8 @@ void PhysicsWorld::CreateWorld() {
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
-    // Static colliders only change when we move them, and then we update their boxes.
+    // Static colliders only change when we move them, and then we update their
+    // boxes; asleep, the world's own pass skips them.
     world->setForceUpdateAllAabbs(false);
     appliedGravity = Physics::gravity;
     world->setGravity(ToBt(appliedGravity));
@@ -140,6 +142,7 @@ void PhysicsWorld::OnWorldReset() {
     contacts.Clear();
     receivers.Clear();
     broken.clear();
+    woken.clear();
     Physics::gravity = Vector3(0.0f, -9.81f, 0.0f);
     Physics::autoSimulation = true;
     Physics::queriesHitTriggers = true;
@@ -222,7 +225,9 @@ void PhysicsWorld::Register(Collider& collider) {
     ColliderState& s = colliders.Create();
     s.component = &collider;
     s.info.collider = &s;
+    s.seq = ++nextColliderSeq;
     collider.state = &s;
+    awake.push_back(&s);
     structureDirty = true;
 }
 
@@ -393,6 +398,85 @@ void PhysicsWorld::RebuildOrder() {
                      [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
 }
 
+// ---------------------------------------------------------------- resting colliders
+
+void PhysicsWorld::TransformWatched(Transform& t) {
+    PhysicsWorld& w = Get();
+    if (!w.structureDirty) w.woken.emplace_back(t.owner());
+}
+
+// A static collider of a fixed shape, in the world: nothing but its own
+// transform (moved, switched, relayered: the watch) or a change of the
+// structure (which walks everything) can change what Bullet holds for it.
+bool PhysicsWorld::CanRest(const ColliderState& c) const {
+    return c.mode == ColliderState::Mode::Standalone && !c.body && c.object && c.builtMesh == 0 &&
+           c.stamp == c.component->owner()->transformPtr()->changeStamp();
+}
+
+void PhysicsWorld::WakeWatched() {
+    std::vector<ColliderState*> fresh;
+    for (const Ref<GameObject>& ref : woken) {
+        GameObject* go = ref.Get();
+        if (!go) continue;
+        for (const auto& comp : go->GetComponents<Collider>())
+            if (ColliderState* c = comp->state; c && c->resting) {
+                c->resting = false;
+                fresh.push_back(c);
+            }
+    }
+    woken.clear();
+    if (fresh.empty()) return;
+    // Both in registration order, merged so.
+    const auto bySeq = [](const ColliderState* a, const ColliderState* b) { return a->seq < b->seq; };
+    std::sort(fresh.begin(), fresh.end(), bySeq);
+    std::vector<ColliderState*> before;
+    before.reserve(awake.size());
+    for (ColliderState* c : awake)
+        if (c) before.push_back(c);
+    std::vector<ColliderState*> merged(before.size() + fresh.size());
+    std::merge(before.begin(), before.end(), fresh.begin(), fresh.end(), merged.begin(), bySeq);
+    awake.assign(merged.begin(), merged.end());
+}
+
+// Every collider after a change of the structure, else only those awake; in
+// registration order either way, as Bullet is handed its objects.
+void PhysicsWorld::SyncColliders() {
+    if (structureDirty) {
+        woken.clear();
+        awake.clear();
+        for (ColliderState* c : colliders) {
+            SyncCollider(*c);
+            c->resting = CanRest(*c);
+            if (c->resting)
+                c->component->owner()->transformPtr()->Watch();
+            else
+                awake.push_back(c);
+        }
+    } else {
+        WakeWatched();
+        for (std::size_t i = 0; i < awake.size(); ++i)
+            if (ColliderState* c = awake[i]) SyncCollider(*c);
+        std::erase_if(awake, [this](const StateHandle<ColliderState>& h) {
+            ColliderState* c = h.Get();
+            if (!c) return true;
+            c->resting = CanRest(*c);
+            if (c->resting) c->component->owner()->transformPtr()->Watch();
+            return c->resting;
+        });
+    }
+}
+
+void PhysicsWorld::Stir(ColliderState& c) {
+    c.object->forceActivationState(ACTIVE_TAG);
+    stirred.push_back(&c);
+}
+
+void PhysicsWorld::SettleStirred() {
+    for (ColliderState* c : stirred)
+        if (c && c->object && !c->body) c->object->forceActivationState(ISLAND_SLEEPING);
+    stirred.clear();
+}
+
 void PhysicsWorld::Sync(bool forStep) {
     if (Physics::gravity != appliedGravity) {
         if (Finite(Physics::gravity)) {
@@ -409,7 +493,7 @@ void PhysicsWorld::Sync(bool forStep) {
         for (int i = 0; i < objs.size(); ++i) CleanPairs(objs[i]);
     }
     for (BodyState* b : bodies) SyncBody(*b, forStep);
-    for (ColliderState* c : colliders) SyncCollider(*c);
+    SyncColliders();
     for (BodyState* b : bodies)
         if (b->shapeDirty && b->rb) RebuildBodyShape(*b);
     if (orderDirty) RebuildOrder();
@@ -497,8 +581,8 @@ void PhysicsWorld::WriteBack() {
         b->curRot = q;
     }
     for (BodyState* b : bodiesByDepth) b->stamp = b->component->owner()->transformPtr()->changeStamp();
-    for (ColliderState* c : colliders) {
-        if (c->mode == ColliderState::Mode::None) continue;
+    for (ColliderState* c : awake) {
+        if (!c || c->mode == ColliderState::Mode::None) continue;
         if (c->mode == ColliderState::Mode::Standalone)
             if (const BodyState* rides = c->body; rides && rides->written) PlaceStandalone(*c);
         c->stamp = c->component->owner()->transformPtr()->changeStamp();
@@ -538,6 +622,7 @@ void PhysicsWorld::Simulate(float dt, bool deliverNow) {
     Sync(true);
     PreStep(dt);
     world->stepSimulation(dt, 0, dt);
+    SettleStirred();
     PostStep(dt);
     simulating = false;
     if (deliverNow) Deliver();
@@ -566,8 +651,9 @@ void PhysicsWorld::Animate() {
     // Only poses we wrote ourselves are replaced; a transform moved by game code
     // since the step keeps that move for the next sync to pick up.
     std::vector<ColliderState*> cleanColliders;
-    for (ColliderState* c : colliders)
-        if (c->mode != ColliderState::Mode::None && c->component->owner()->transformPtr()->changeStamp() == c->stamp)
+    for (ColliderState* c : awake)
+        if (c && c->mode != ColliderState::Mode::None &&
+            c->component->owner()->transformPtr()->changeStamp() == c->stamp)
             cleanColliders.push_back(c);
     std::vector<BodyState*> clean;
     for (BodyState* b : bodiesByDepth) {

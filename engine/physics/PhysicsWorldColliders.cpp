@@ -77,6 +77,7 @@ void PhysicsWorld::PlaceStandalone(ColliderState& c) {
     if (c.object->getBroadphaseHandle()) {
         world->updateSingleAabb(c.object);
         if (!c.body && !c.trigger) WakeTouching(c.object);
+        if (!c.body && c.trigger) Stir(c);
     }
 }
 
@@ -116,9 +117,11 @@ void PhysicsWorld::AttachCollider(ColliderState& c, ColliderState::Mode mode, Bo
         c.object->setCollisionFlags(flags);
         PlaceStandalone(c);
         world->addCollisionObject(c.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-        // Riders and triggers look for touches every step; static solids wait to be touched.
-        c.object->forceActivationState(body || c.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        // Riders look for touches every step; static solids and triggers wait
+        // to be touched, a trigger after one step of looking where it arrived.
+        c.object->forceActivationState(body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         if (!body && !c.trigger) WakeTouching(c.object);
+        if (!body && c.trigger) Stir(c);
     } else if (mode == ColliderState::Mode::InBody) {
         Transform* bt = body->component->owner()->transformPtr();
         Quaternion bq = bt->rotation();

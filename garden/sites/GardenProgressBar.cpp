@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/serial/TypeRegistry.h"
 #include "garden/GardenPanelInView.h"
+#include "garden/GardenPOI.h"
 
 BREW_REGISTER_COMPONENT(GardenProgressBar)
 
@@ -29,4 +30,9 @@ void GardenProgressBar::SetWorldPosition(engine::Vector3 wp) {
 
 void GardenProgressBar::SetProgress(float progress) {
     if (fillImage) fillImage->SetFillAmount(progress);
+}
+
+void GardenProgressBar::LateUpdate() {
+    if (site && site->progressBar.Get() == gameObject().Get() && site->executeRoutine.IsRunning())
+        SetProgress(site->GetProgression());
 }

@@ -9,8 +9,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+class GardenPOI;
+
 class GardenProgressBar : public engine::Behaviour {
 public:
+    // The site whose running work the fill follows, frame by frame (the bar
+    // lives only while there is work; the sites themselves keep no frame hook).
+    engine::Ref<GardenPOI> site;
     engine::Ref<engine::Text> text;
     engine::Ref<engine::Image> fillImage;
     // Height above the point the bar is placed at.
@@ -24,4 +29,5 @@ public:
     void Setup(const std::string& title);
     void SetWorldPosition(engine::Vector3 wp);
     void SetProgress(float progress);
+    void LateUpdate() override;
 };

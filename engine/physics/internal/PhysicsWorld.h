@@ -77,6 +77,11 @@ struct ColliderState {
     // Shape pose relative to the body's transform (InBody).
     Vector3 relPos{0.0f};
     Quaternion relRot{1, 0, 0, 0};
+    // Registration order, for walking a part of the colliders as the whole is walked.
+    std::uint64_t seq = 0;
+    // A static collider the frame's walks skip until its transform's watch
+    // wakes it (moved, switched on or off, layer changed) or the structure changes.
+    bool resting = false;
 };
 
 struct BodyState {
@@ -224,6 +229,22 @@ private:
     // Parents before children. Plain pointers: the list is walked several times
     // a step, and a body leaving the world is erased from it at once.
     std::vector<BodyState*> bodiesByDepth;
+    // The colliders that are not resting, in registration order: all the
+    // walks of a step need to visit. A destroyed one reads as empty until the
+    // next sync drops it.
+    std::vector<StateHandle<ColliderState>> awake;
+    // Objects whose resting colliders' transforms were touched since the last sync.
+    std::vector<Ref<GameObject>> woken;
+    std::uint64_t nextColliderSeq = 0;
+    // Static triggers kept awake for the step after they arrived or moved, so
+    // they meet sleeping bodies there once; asleep again after it.
+    std::vector<StateHandle<ColliderState>> stirred;
+    static void TransformWatched(Transform& t);
+    void SyncColliders();
+    void WakeWatched();
+    bool CanRest(const ColliderState& c) const;
+    void Stir(ColliderState& c);
+    void SettleStirred();
     bool structureDirty = true;
     bool orderDirty = true;
     bool pairsDirty = false;

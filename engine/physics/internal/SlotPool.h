@@ -48,29 +48,35 @@ public:
         Slot& s = At(id.index);
         s.value.reset();
         ++s.generation;
-        // The worlds step their states in creation order, so that order stays.
-        const std::uint32_t pos = s.orderPos;
-        order.erase(order.begin() + pos);
-        for (std::uint32_t i = pos; i < order.size(); ++i) At(order[i]).orderPos = i;
+        // The worlds step their states in creation order, so that order stays;
+        // the gap is closed later, all gaps at once, so that destroying a
+        // whole world costs what it holds and not its square.
+        order[s.orderPos] = kGap;
+        ++gaps;
         freeSlots.push_back(id.index);
+        if (gaps > 64 && gaps * 2 > order.size()) CloseGaps();
     }
 
-    std::size_t size() const { return order.size(); }
-    bool empty() const { return order.empty(); }
+    std::size_t size() const { return order.size() - gaps; }
+    bool empty() const { return size() == 0; }
 
     // Live values in creation order, as pointers that last while walking; creating
     // or destroying while walking is not allowed.
     class Iterator {
     public:
-        Iterator(SlotPool* p, std::size_t i) : pool(p), at(i) {}
+        Iterator(SlotPool* p, std::size_t i) : pool(p), at(i) { SkipGaps(); }
         T* operator*() const { return &*pool->At(pool->order[at]).value; }
         Iterator& operator++() {
             ++at;
+            SkipGaps();
             return *this;
         }
         bool operator!=(const Iterator& o) const { return at != o.at; }
 
     private:
+        void SkipGaps() {
+            while (at < pool->order.size() && pool->order[at] == kGap) ++at;
+        }
         SlotPool* pool;
         std::size_t at;
     };
@@ -83,6 +89,12 @@ private:
         std::uint32_t generation = 1;
         std::uint32_t orderPos = 0;
     };
+    static constexpr std::uint32_t kGap = 0xffffffffu;
+    void CloseGaps() {
+        std::erase(order, kGap);
+        for (std::uint32_t i = 0; i < order.size(); ++i) At(order[i]).orderPos = i;
+        gaps = 0;
+    }
     static constexpr std::uint32_t kChunkBits = 5;
     static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
     Slot& At(std::uint32_t index) { return chunks[index >> kChunkBits][index & (kChunkSize - 1)]; }
@@ -90,7 +102,8 @@ private:
     std::vector<std::unique_ptr<Slot[]>> chunks;
     std::uint32_t slotCount = 0;
     std::vector<std::uint32_t> freeSlots;
-    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> order; // kGap where a destroyed value stood
+    std::size_t gaps = 0;
 };
 
 } // namespace engine::detail

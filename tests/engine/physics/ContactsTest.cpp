@@ -158,11 +158,18 @@ TEST(Contacts, ReceiversAddedOrRemovedMidContactAreHeardFromTheNextStep) {
     EXPECT_FALSE(second);
     EXPECT_EQ(third->collisionStay, thirdStays + 1);
     first->onCollisionStay = nullptr;
+    tw.Step(1);
+    EXPECT_EQ(third->collisionStay, thirdStays + 2);
 
+    // Asked to go, the first hears no more contacts, also in the step that
+    // comes before the end of the frame takes it away.
+    int heardAfterDestroy = 0;
+    first->onCollisionStay = [&] { ++heardAfterDestroy; };
     Destroy(first);
     tw.Step(3);
     EXPECT_FALSE(first);
-    EXPECT_EQ(third->collisionStay, thirdStays + 4);
+    EXPECT_EQ(heardAfterDestroy, 0);
+    EXPECT_EQ(third->collisionStay, thirdStays + 5);
 
     go->SetActive(false);
     const int offStays = third->collisionStay;
@@ -310,4 +317,45 @@ TEST(PhysicMaterial, CombineModes) {
                    Case{M::Average, M::Multiply, 0.12f}, Case{M::Maximum, M::Minimum, 0.6f}}) {
         EXPECT_NEAR(PhysicMaterial::Combine(0.2f, c.a, 0.6f, c.b), c.expected, 1e-6f);
     }
+}
+
+// Static colliders left alone rest (the step passes them by); whatever game
+// code then does to one through its object still reaches the physics world:
+// moved itself or through its parent, switched off and on, moved to a layer
+// that ignores the other.
+TEST(Contacts, RestingStaticColliderFollowsWhatIsDoneToItsObject) {
+    testing_support::TestWorld tw(kStep);
+    auto holder = GameObject::Create("Holder");
+    auto wall = Box(Vector3(3, 0, 0), Vector3(1, 1, 1), "Wall");
+    wall->owner()->transform()->SetParent(holder->transform());
+    auto go = GameObject::Create("Sensor");
+    go->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    go->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto log = go->AddComponent<ContactLog>();
+    tw.Step(10);
+    ASSERT_EQ(log->triggerEnter, 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int enters, exits;
+    };
+    const Case cases[] = {
+        {"moved onto the sensor", [&] { wall->owner()->transform()->SetPosition(Vector3(0, 0, 0)); }, 1, 0},
+        {"switched off", [&] { wall->owner()->SetActive(false); }, 1, 1},
+        {"switched on again", [&] { wall->owner()->SetActive(true); }, 2, 1},
+        {"carried away by its parent", [&] { holder->transform()->SetPosition(Vector3(0, 0, 5)); }, 2, 2},
+        {"carried back", [&] { holder->transform()->SetPosition(Vector3(0, 0, 0)); }, 3, 2},
+        {"put on a layer the sensor's ignores", [&] { wall->owner()->SetLayer(9); }, 3, 3},
+    };
+    Physics::IgnoreLayerCollision(0, 9, true);
+    for (const Case& c : cases) {
+        c.act();
+        // Long enough for every collider that was touched to fall back to rest.
+        tw.Step(10);
+        EXPECT_EQ(log->triggerEnter, c.enters) << c.what;
+        EXPECT_EQ(log->triggerExit, c.exits) << c.what;
+    }
+    EXPECT_NEAR(wall->bounds().center.x, 0.0f, 1e-4f);
+    Physics::IgnoreLayerCollision(0, 9, false);
 }

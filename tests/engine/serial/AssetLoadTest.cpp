@@ -3,6 +3,7 @@
 // the file and the field, and a visible stand-in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "engine/physics/PhysicMaterial.h"
 #include "engine/physics/PhysicsMaterial2D.h"
 #include "engine/physics/PhysicsTypesRegistry.h"
+#include "engine/render/GltfImport.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -331,6 +333,37 @@ TEST_F(AssetLoadTest, DamagedFilesLogOneLineNamingFileAndFieldAndFallBackVisibly
         EXPECT_EQ(world.log.Count(LogLevel::Error), 1) << world.log.Dump();
         EXPECT_TRUE(world.log.Contains(d.logLine)) << world.log.Dump();
         Resources::SetRoot("");
+    }
+}
+
+// A node scaled by -1 along an axis mirrors its mesh; it has an inverse like
+// any other, so the mesh is read (mirrored, with its normals), not refused.
+TEST_F(AssetLoadTest, MirroredNodeIsReadMirroredNotRefused) {
+    const std::string accessor = R"({"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"})";
+    const std::string plainText = GltfText(accessor);
+    std::string mirroredText = plainText;
+    const std::string node = R"("nodes": [{"mesh": 0}])";
+    mirroredText.replace(mirroredText.find(node), node.size(), R"("nodes": [{"mesh": 0, "scale": [-1, 1, 1]}])");
+    auto import = [](const std::string& text) {
+        return ImportGltf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), false, "Mirror");
+    };
+    const GltfResult plain = import(plainText);
+    const GltfResult mirrored = import(mirroredText);
+    ASSERT_EQ(plain.error, "");
+    ASSERT_EQ(mirrored.error, "");
+    ASSERT_EQ(mirrored.mesh->vertexCount(), 3);
+    ASSERT_EQ(plain.mesh->vertexCount(), 3);
+    float plainX = 0, mirroredX = 0;
+    for (int i = 0; i < 3; ++i) {
+        plainX += plain.mesh->vertices()[static_cast<std::size_t>(i)].x;
+        mirroredX += mirrored.mesh->vertices()[static_cast<std::size_t>(i)].x;
+    }
+    EXPECT_NE(plainX, 0.0f);
+    EXPECT_FLOAT_EQ(mirroredX, -plainX);
+    ASSERT_EQ(mirrored.mesh->normals().size(), 3u);
+    for (const Vector3& n : mirrored.mesh->normals()) {
+        EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+        EXPECT_NEAR(glm::length(n), 1.0f, 1e-4f);
     }
 }
 
