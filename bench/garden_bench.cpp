@@ -373,7 +373,7 @@ void BM_GardenFullSave(benchmark::State& state) {
         w->LoadData(b);
         c->brewlings.push_back(w);
     }
-    c->SaveEverything(false);
+    c->SaveEverything(GardenSaveMode::Periodic);
     for (auto _ : state) {
         state.PauseTiming();
         // A finished work's records: its cell and the ring round it, the stock.
@@ -383,7 +383,7 @@ void BM_GardenFullSave(benchmark::State& state) {
                 GardenWorldChanges::WriteCell(0, *c->grid.GetCell(at.x + i, at.y + j));
         GardenWorldChanges::WriteInventory(0, c->grid.inventory);
         state.ResumeTiming();
-        c->SaveEverything(false);
+        c->SaveEverything(GardenSaveMode::Periodic);
     }
     state.counters["bytes"] = static_cast<double>(PlayerData::SavedGardenGrid().size());
     world.Reset();

@@ -130,8 +130,10 @@ GardenGrid::BrewlingData* GardenGrid::GetBrewlingData(int brewlingId) {
 }
 
 void GardenGrid::SetBrewlingData(const BrewlingData& record) {
+    // A worker's own record is the list's entry: a full save writes every
+    // worker's back, and copying each onto itself would cost the most.
     for (auto& b : brewlings)
-        if (b.brewlingId == record.brewlingId) b = record;
+        if (b.brewlingId == record.brewlingId && &b != &record) b = record;
 }
 
 std::optional<GardenGrid> GardenGrid::FromJson(std::string_view json, std::string_view what) {

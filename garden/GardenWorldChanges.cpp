@@ -194,8 +194,8 @@ int GardenWorldChanges::ApplyTo(int world, const std::string& text, GardenGrid* 
     return laid;
 }
 
-void GardenWorldChanges::Clear(int world, const std::string& text) {
+void GardenWorldChanges::Clear(int world, std::uint64_t textHash) {
     const Store::Group together;
-    for (const auto& key : Store::KeysStartingWith(Prefix(world))) Store::DeleteKey(key);
-    Store::SetString(Prefix(world) + kBase, HashText(Hash(text)));
+    Store::DeleteKeysStartingWith(Prefix(world));
+    Store::SetString(Prefix(world) + kBase, HashText(textHash));
 }

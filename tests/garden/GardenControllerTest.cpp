@@ -191,7 +191,7 @@ TEST_F(GardenControllerTest, SaveBeforeFirstLoadWritesNothing) {
     auto go = engine::GameObject::Create("GardenController");
     go->SetActive(false);
     auto c = go->AddComponent<GardenController>();
-    c->SaveEverything(false);
+    c->SaveEverything(GardenSaveMode::WithCaller);
     EXPECT_EQ(PlayerData::SavedGardenGrid(), "");
 }
 
@@ -327,7 +327,7 @@ struct WorkUnderWay {
         site->baseData().executeDuration = 60.0f;
         site->Execute(worker.Get(), nullptr, nullptr);
         worker->brewlingData().brewlingState = BrewlingState::ExecutingPOI;
-        c->SaveEverything(false);
+        c->SaveEverything(GardenSaveMode::WithCaller);
         text = PlayerData::SavedGardenGrid();
         if (earlierBuild) engine::SaveStore::DeleteKey(GardenWorldChanges::Prefix(0) + "base");
     }
@@ -366,7 +366,7 @@ TEST_F(GardenControllerTest, FinishedWorkCommitsWhatItChangedAndTheNextStartLays
         EXPECT_EQ(read->grid, again->grid.grid);
 
         // The full save writes the text and takes the records away in one commit.
-        again->SaveEverything(false);
+        again->SaveEverything(GardenSaveMode::WithCaller);
         EXPECT_EQ(ChangeRecords(0), std::set<std::string>{"base"});
         auto saved = GardenGrid::FromJson(PlayerData::SavedGardenGrid());
         ASSERT_TRUE(saved);
