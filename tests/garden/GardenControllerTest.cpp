@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "engine/serial/Resources.h"
 #include "engine/serial/TypeRegistry.h"
 #include "engine/storage/KeyValueStore.h"
@@ -374,6 +375,27 @@ TEST_F(GardenControllerTest, FinishedWorkCommitsWhatItChangedAndTheNextStartLays
         EXPECT_EQ(saved->inventory.wood(), 2);
         engine::DestroyImmediate(again->gameObject());
         engine::DestroyImmediate(w.c->gameObject());
+    }
+}
+
+// The system putting the game away or taking its focus (the input script's
+// commands, as the window sends them) writes the world whole and syncs it to
+// the disk before the game may be ended.
+TEST_F(GardenControllerTest, APauseOrAFocusLossSyncsTheWholeWorldToTheDisk) {
+    WorkUnderWay w;
+    auto& store = engine::SaveStore::Instance();
+    ASSERT_TRUE(store.hasFile());
+    for (const char* command : {"pause", "unfocus"}) {
+        SCOPED_TRACE(command);
+        w.far->baseData().savedProgress += 0.25f;
+        engine::SaveStore::SetInt("PlayerData:manaCrystals", 7);
+        ASSERT_TRUE(store.SyncPending());
+        ASSERT_TRUE(engine::Input::LoadScriptText(std::string("frame 0 ") + command + "\n"));
+        tw.Step(2);
+        EXPECT_FALSE(store.SyncPending()) << "committed, not synced";
+        auto saved = GardenGrid::FromJson(PlayerData::SavedGardenGrid());
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->GetCell(5, 5)->savedProgress, w.far->baseData().savedProgress);
     }
 }
 
