@@ -141,11 +141,10 @@ void GardenController::SetSavedWorldText(int world, const std::string& data) {
 void GardenController::SwapSavedWorldText(int world, std::string& text) {
     const char* key = world == 0 ? PlayerData::gardenGrid : world == 1 ? PlayerData::gardenGrid2 : nullptr;
     if (!key) return;
-    const std::uint64_t hash = GardenWorldChanges::Hash(text);
     // The text written whole holds what the records of finished work said.
     const engine::SaveStore::Group together;
     engine::SaveStore::SwapString(PlayerDataUtil::FullKey(key), text);
-    GardenWorldChanges::Clear(world, hash);
+    GardenWorldChanges::Clear(world);
 }
 
 std::string GardenController::GetSavedGardenGrid() { return SavedWorldText(PlayerData::WorldIdx()); }

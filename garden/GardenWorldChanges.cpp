@@ -194,8 +194,10 @@ int GardenWorldChanges::ApplyTo(int world, const std::string& text, GardenGrid* 
     return laid;
 }
 
-void GardenWorldChanges::Clear(int world, std::uint64_t textHash) {
+void GardenWorldChanges::Clear(int world) {
     const Store::Group together;
     Store::DeleteKeysStartingWith(Prefix(world));
-    Store::SetString(Prefix(world) + kBase, HashText(textHash));
+    // Named where the commit is made: off the frame, a large world's hash costs the frame nothing.
+    Store::Instance().SetDerivedString(Prefix(world) + kBase, PlayerDataUtil::FullKey(WorldKey(world)),
+                                       [](const std::string& text) { return HashText(Hash(text)); });
 }

@@ -35,9 +35,9 @@ public:
     // were laid. With no grid (the text did not read) or records of another
     // text, nothing is laid and the records are kept aside, logged.
     static int ApplyTo(int world, const std::string& text, GardenGrid* grid);
-    // The world's text was written whole, `textHash` its Hash: its records
-    // go, and the text they will belong to is named.
-    static void Clear(int world, std::uint64_t textHash);
+    // The world's text was written whole: its records go, and the text they
+    // will belong to is named (as the text is committed).
+    static void Clear(int world);
 
     // FNV-1a of the text, the name records give the text they belong to.
     static std::uint64_t Hash(const std::string& text);

@@ -115,10 +115,13 @@ struct KeyValueStore::Writer {
     bool stop = false;
     // Committed since the last sync; the log's file to sync (SQLite's own).
     bool unsynced = false;
+    bool syncing = false; // what was unsynced is being synced
     sqlite3_file* log = nullptr;
     std::chrono::steady_clock::duration every;
-    // The commit handed over and not yet settled (the caller's thread only).
+    // The commit handed over and not yet settled (the caller's thread only),
+    // with the values it worked out.
     bool handedOver = false;
+    std::map<std::string, std::variant<std::int64_t, double, std::string>> derivedValues;
     bool ok = false;
     std::string why;
     // A forked child has no such thread: it runs what it hands over itself.
@@ -168,7 +171,7 @@ struct KeyValueStore::Writer {
     }
     // The log's file is about to close: a sync under way ends first.
     void Forget() {
-        const std::lock_guard syncing(fileMutex);
+        const std::lock_guard fileHeld(fileMutex);
         const std::lock_guard lock(mutex);
         log = nullptr;
         unsynced = false;
@@ -196,16 +199,18 @@ struct KeyValueStore::Writer {
             {
                 // The caller's thread may append to the log as it is synced,
                 // which the file allows; what it appends is synced next time.
-                const std::lock_guard syncing(fileMutex);
+                const std::lock_guard fileHeld(fileMutex);
                 sqlite3_file* file = nullptr;
                 {
                     const std::lock_guard again(mutex);
                     file = log;
                     unsynced = false;
+                    syncing = file != nullptr;
                 }
                 if (file) file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
             }
             lock.lock();
+            syncing = false;
             nextSync = Clock::now() + every;
         }
     }
@@ -296,28 +301,6 @@ void KeyValueStore::OpenInMemory() {
     opened = true;
 }
 
-bool KeyValueStore::OpenImage(const std::uint8_t* data, std::size_t size) {
-    Close();
-    opened = true;
-    imageData = data;
-    imageSize = size;
-    bool corrupt = false;
-    const bool ok = OpenFile(":memory:", "a database image", corrupt);
-    imageData = nullptr;
-    imageSize = 0;
-    return ok;
-}
-
-std::vector<std::uint8_t> KeyValueStore::Image() const {
-    if (writer) writer->Wait();
-    if (!db) return {};
-    sqlite3_int64 size = 0;
-    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
-    std::vector<std::uint8_t> image(bytes, bytes + (bytes ? size : 0));
-    sqlite3_free(bytes);
-    return image;
-}
-
 bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& shownPath, bool& corrupt) {
     corrupt = false;
     inUse = false;
@@ -337,30 +320,6 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 100);
-    if (imageData && imageSize > 0) {
-        auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(imageSize));
-        if (!copy) {
-            Log::Error("Saved data: no memory for " + shownPath);
-            CloseDb();
-            return false;
-        }
-        std::copy_n(imageData, imageSize, copy);
-        // A database held in memory keeps no write-ahead log: a file that
-        // was in that mode is read as the rollback file it is without its log.
-        constexpr unsigned char kMagic[] = "SQLite format 3";
-        if (imageSize >= 20 && std::equal(kMagic, kMagic + sizeof kMagic, copy) && copy[18] == 2 &&
-            copy[19] == 2)
-            copy[18] = copy[19] = 1;
-        rc = sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(imageSize),
-                                 static_cast<sqlite3_int64>(imageSize),
-                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-        if (rc != SQLITE_OK) {
-            Log::Error("Saved data: opening " + shownPath + " failed: " + Describe(db, rc));
-            CloseDb();
-            return false;
-        }
-    }
-
     bool schemaReadOnly = false;
     auto fail = [&](int code, const std::string& why = {}) {
         if (IsBusy(code)) {
@@ -412,15 +371,12 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
 
     {
         Statement mode;
-        // An image keeps its rollback journal in memory too: a log would hold
-        // the writes outside the image's own pages.
-        rc = sqlite3_prepare_v2(db, imageData ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL", -1,
-                                &mode.stmt, nullptr);
+        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode.stmt, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
         rc = sqlite3_step(mode.stmt);
         if (rc != SQLITE_ROW) return fail(rc);
         const unsigned char* name = sqlite3_column_text(mode.stmt, 0);
-        if (!imageData && (!name || std::string(reinterpret_cast<const char*>(name)) != "wal"))
+        if (!name || std::string(reinterpret_cast<const char*>(name)) != "wal")
             Log::Warning("Saved data: " + shownPath + " cannot use a write-ahead log; saving is slower");
     }
     // NORMAL in WAL mode: a commit is in the OS once it returns (safe against a
@@ -535,6 +491,7 @@ void KeyValueStore::CloseDb() {
 
 void KeyValueStore::Close() {
     Settle();
+    DeriveNow();
     groupDepth = 0;
     saveInGroup = false;
     offFrameInGroup = false;
@@ -586,6 +543,8 @@ float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const 
 }
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    // Worked out off the frame and not in memory yet: the commit is waited for.
+    if (!derivedUnread.empty() && derivedUnread.count(key)) const_cast<KeyValueStore*>(this)->Settle();
     auto it = values.find(key);
     if (it == values.end()) return defaultValue;
     const auto* v = std::get_if<std::string>(&it->second);
@@ -648,6 +607,7 @@ std::optional<KeyValueStore::Kind> KeyValueStore::KindOf(const std::string& key)
 
 void KeyValueStore::Set(const std::string& key, Value value) {
     Settle();
+    ForgetDerived(key, true);
     values[key] = std::move(value);
     Changed(key);
 }
@@ -675,12 +635,14 @@ void KeyValueStore::Changed(const std::string& key) {
 
 void KeyValueStore::DeleteKey(const std::string& key) {
     Settle();
+    ForgetDerived(key, true);
     if (values.erase(key) == 0 && dirty.count(key) == 0) return;
     Changed(key);
 }
 
 void KeyValueStore::DeleteKeysStartingWith(const std::string& prefix) {
     Settle();
+    ForgetDerived(prefix, false);
     std::size_t gone = std::erase_if(values, [&](const auto& entry) { return StartsWith(entry.first, prefix); });
     // What was pending under the prefix goes with the deletion.
     gone += std::erase_if(dirty, [&](const std::string& key) { return StartsWith(key, prefix); });
@@ -692,6 +654,7 @@ void KeyValueStore::DeleteKeysStartingWith(const std::string& prefix) {
 
 void KeyValueStore::DeleteAll() {
     Settle();
+    derived.clear();
     values.clear();
     dirty.clear();
     prefixesDeleted.clear();
@@ -753,7 +716,7 @@ bool KeyValueStore::DeleteRange(const std::string& prefix) {
     return rc == SQLITE_DONE;
 }
 
-bool KeyValueStore::WritePending() {
+bool KeyValueStore::WritePending(const std::map<std::string, Value>* derivedValues) {
     if (clearPending) {
         // The memory map is the truth once a clear failed: rewrite it whole.
         if (!Exec("DELETE FROM entries")) return false;
@@ -764,10 +727,43 @@ bool KeyValueStore::WritePending() {
     for (const auto& prefix : prefixesDeleted)
         if (!DeleteRange(prefix)) return false;
     for (const auto& key : dirty) {
+        if (derivedValues)
+            if (auto d = derivedValues->find(key); d != derivedValues->end()) {
+                if (!WriteOne(key, &d->second)) return false;
+                continue;
+            }
         auto it = values.find(key);
         if (!WriteOne(key, it == values.end() ? nullptr : &it->second)) return false;
     }
     return true;
+}
+
+void KeyValueStore::SetDerivedString(const std::string& key, const std::string& from, Derive derive) {
+    Settle();
+    ForgetDerived(key, true);
+    if (groupDepth == 0) {
+        auto it = values.find(from);
+        const auto* text = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
+        Set(key, derive(text ? *text : std::string()));
+        return;
+    }
+    // A text until it is worked out, so that the key is there and of its kind.
+    values[key] = std::string();
+    derived.push_back({key, from, derive});
+    Changed(key);
+}
+
+void KeyValueStore::DeriveNow() {
+    for (const auto& d : derived) {
+        auto it = values.find(d.from);
+        const auto* text = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
+        values[d.key] = d.derive(text ? *text : std::string());
+    }
+    derived.clear();
+}
+
+void KeyValueStore::ForgetDerived(const std::string& prefix, bool wholeKey) {
+    std::erase_if(derived, [&](const Derived& d) { return wholeKey ? d.key == prefix : StartsWith(d.key, prefix); });
 }
 
 bool KeyValueStore::Save() {
@@ -806,7 +802,10 @@ bool KeyValueStore::EndGroup() {
     const bool offFrame = offFrameInGroup;
     saveInGroup = offFrameInGroup = false;
     if (full) return Save();
-    if (!db || pendingCount() == 0) return true;
+    if (!db || pendingCount() == 0) {
+        DeriveNow();
+        return true;
+    }
     return Commit(false, offFrame);
 }
 
@@ -823,13 +822,22 @@ bool KeyValueStore::Commit(bool full, bool offFrame) {
         // pending keys and their values where they are.
         if (!writer) writer = std::make_unique<Writer>(syncSeconds);
         writer->handedOver = true;
-        writer->Start([this] {
-            writer->ok = RunTransaction(false, writer->why);
+        writer->derivedValues.clear();
+        for (const auto& d : derived) derivedUnread.insert(d.key);
+        writer->Start([this, asked = std::move(derived)] {
+            for (const auto& d : asked) {
+                auto it = values.find(d.from);
+                const auto* text = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
+                writer->derivedValues[d.key] = d.derive(text ? *text : std::string());
+            }
+            writer->ok = RunTransaction(false, writer->why, &writer->derivedValues);
             // Synced within the interval, whenever the caller next looks.
             if (writer->ok) writer->Committed(LogFile());
         });
+        derived.clear();
         return true;
     }
+    DeriveNow();
     // FULL for a Save: the log is synced, and with it every value committed
     // since the last Save.
     if (full) Exec("PRAGMA synchronous=FULL");
@@ -839,9 +847,10 @@ bool KeyValueStore::Commit(bool full, bool offFrame) {
     return Committed(full, ok, why);
 }
 
-bool KeyValueStore::RunTransaction(bool full, std::string& why) {
+bool KeyValueStore::RunTransaction(bool full, std::string& why,
+                                   const std::map<std::string, Value>* derivedValues) {
     bool ok = Exec("BEGIN IMMEDIATE");
-    ok = ok && WritePending();
+    ok = ok && WritePending(derivedValues);
     if (full) ok = ok && Exec("UPDATE saves SET count = count + 1 WHERE id = 1");
     ok = ok && Exec("COMMIT");
     if (!ok) {
@@ -869,7 +878,7 @@ bool KeyValueStore::Committed(bool full, bool ok, const std::string& why) {
 }
 
 void KeyValueStore::LogCommitted(bool synced) {
-    if (!db || (synced && !writer)) return;
+    if (!db || (synced && !writer) || (!writer && syncSeconds <= 0)) return;
     if (!writer) writer = std::make_unique<Writer>(syncSeconds);
     if (synced) {
         writer->Synced();
@@ -898,13 +907,16 @@ void KeyValueStore::SetSyncSeconds(double seconds) {
 bool KeyValueStore::SyncPending() const {
     if (!writer) return false;
     const std::lock_guard lock(writer->mutex);
-    return writer->unsynced;
+    return writer->unsynced || writer->syncing;
 }
 
 void KeyValueStore::Settle() {
     if (!writer || !writer->handedOver) return;
     writer->Wait();
     writer->handedOver = false;
+    for (auto& [key, value] : writer->derivedValues) values[key] = std::move(value);
+    writer->derivedValues.clear();
+    derivedUnread.clear();
     Committed(false, writer->ok, writer->why);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/core/Application.h"
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -57,12 +58,6 @@ public:
     bool Open(const std::string& filePath);
     // An in-memory store that never touches the disk.
     void OpenInMemory();
-    // Opens a copy of a database file's bytes as Open opens the file (checked,
-    // then loaded); its writes stay in that copy and nothing touches the disk.
-    // An unreadable image leaves an empty store working in memory (logged).
-    bool OpenImage(const std::uint8_t* data, std::size_t size);
-    // The open database as the bytes of a file; empty without one.
-    std::vector<std::uint8_t> Image() const;
     // Closes the file after one last attempt to write pending values.
     void Close();
     bool isOpen() const { return opened; }
@@ -90,6 +85,12 @@ public:
     // an empty one): a large text written again and again then reuses its
     // buffers instead of allocating and faulting in new ones.
     void SwapString(const std::string& key, std::string& value);
+    // Sets key to derive(the text of `from`) as its group commits it, worked
+    // out where the commit is made: off the frame when the group finishes
+    // there (FinishOffFrame), so a long text's digest costs the frame nothing.
+    // Until then key reads as a text, and reading it waits for the commit.
+    using Derive = std::string (*)(const std::string& from);
+    void SetDerivedString(const std::string& key, const std::string& from, Derive derive);
     void DeleteKey(const std::string& key);
     // Every key that begins with prefix, in one statement.
     void DeleteKeysStartingWith(const std::string& prefix);
@@ -117,7 +118,8 @@ public:
     void WaitForWrites();
 
     // Commits between Saves are synced to the disk by the store's own thread,
-    // at most this long after they were made (a power cut loses at most that).
+    // at most this long after they were made (a power cut loses at most that);
+    // 0 leaves them to the next Save (a store whose durability nobody needs).
     static constexpr double kSyncSeconds = 10.0;
     void SetSyncSeconds(double seconds);
     // Something was committed that neither a Save nor the store's thread has synced yet.
@@ -142,12 +144,16 @@ private:
     void CloseDb();
     bool WriteOne(const std::string& key, const Value* value);
     bool DeleteRange(const std::string& prefix);
-    bool WritePending();
+    // derivedValues: values worked out for this commit, written in place of memory's.
+    bool WritePending(const std::map<std::string, Value>* derivedValues);
+    // The derived values of the open group, worked out now.
+    void DeriveNow();
+    void ForgetDerived(const std::string& prefix, bool wholeKey);
     // One transaction of every pending change; `full` makes it a Save, and
     // `offFrame` hands it to the store's thread.
     bool Commit(bool full, bool offFrame = false);
     // The transaction itself; on failure `why` says what SQLite said.
-    bool RunTransaction(bool full, std::string& why);
+    bool RunTransaction(bool full, std::string& why, const std::map<std::string, Value>* derivedValues = nullptr);
     // What a finished transaction leaves behind, on the caller's thread.
     bool Committed(bool full, bool ok, const std::string& why);
     // A commit reached the log; `synced` when it was a Save's.
@@ -175,15 +181,18 @@ private:
     bool saveInGroup = false; // a Save was asked for inside the open group
     bool offFrameInGroup = false; // the open group finishes off the frame
     std::string path;
-    // The bytes OpenImage is loading, while it loads them.
-    const std::uint8_t* imageData = nullptr;
-    std::size_t imageSize = 0;
     std::unordered_map<std::string, Value> values;
     mutable std::set<std::string> wrongKindReported;
     // Keys changed since the last successful commit: the value in `values`,
     // or a deleted key when it is not there. Deleted prefixes go first.
     std::set<std::string> dirty;
     std::set<std::string> prefixesDeleted;
+    struct Derived {
+        std::string key, from;
+        Derive derive;
+    };
+    std::vector<Derived> derived;        // asked for in the open group
+    std::set<std::string> derivedUnread; // worked out off the frame, not yet in memory
     // The store's thread, for commits finishing off the frame.
     struct Writer;
     std::unique_ptr<Writer> writer;

@@ -681,53 +681,6 @@ TEST(SaveStore, FollowsTheDataFolder) {
     engine::SaveStore::Close();
 }
 
-// The bytes of a save file opened in memory, as the fuzzing reads them: the
-// same checks and values as the file, its writes kept in the image.
-TEST(KeyValueStore, AFilesBytesOpenInMemoryAsTheFileDoes) {
-    testing_support::TestWorld tw;
-    const std::string path = DbPath(tw);
-    {
-        KeyValueStore store;
-        ASSERT_TRUE(store.Open(path));
-        store.SetInt("crystals", 12);
-        store.SetString("world", "{}");
-        store.Close();
-    }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(file.size(), 100u);
-    ASSERT_EQ(file[18], 2) << "the game's file is kept in write-ahead mode";
-
-    KeyValueStore store;
-    ASSERT_TRUE(store.OpenImage(file.data(), file.size()));
-    EXPECT_EQ(store.GetInt("crystals"), 12);
-    EXPECT_EQ(store.GetString("world"), "{}");
-    store.SetInt("crystals", 13);
-    ASSERT_TRUE(store.Save());
-    const auto image = store.Image();
-    store.Close();
-    KeyValueStore again;
-    ASSERT_TRUE(again.OpenImage(image.data(), image.size()));
-    EXPECT_EQ(again.GetInt("crystals"), 13);
-    EXPECT_EQ(again.size(), 2u);
-    again.Close();
-    EXPECT_EQ(fs::file_size(path), file.size()) << "the file itself is untouched";
-
-    // An empty image is an empty store; damaged bytes are refused, logged.
-    ASSERT_TRUE(again.OpenImage(nullptr, 0));
-    again.SetInt("fresh", 1);
-    ASSERT_TRUE(again.Save());
-    const auto fresh = again.Image();
-    again.Close();
-    ASSERT_TRUE(again.OpenImage(fresh.data(), fresh.size()));
-    EXPECT_EQ(again.GetInt("fresh"), 1);
-    std::vector<std::uint8_t> spoilt = file;
-    std::fill(spoilt.begin() + 100, spoilt.end(), 0xff);
-    EXPECT_FALSE(again.OpenImage(spoilt.data(), spoilt.size()));
-    EXPECT_EQ(again.size(), 0u);
-    EXPECT_TRUE(tw.log.Contains("a database image")) << tw.log.Dump();
-}
-
 // ---- The file's layout, deletions by prefix, commits off the caller's thread, power cuts ----
 
 namespace {
@@ -865,10 +818,16 @@ TEST(KeyValueStore, ACommitFinishedOffTheCallersThreadIsWholeAndInOrder) {
                 store.BeginGroup();
                 store.SetString("world", std::string(512 * 1024, static_cast<char>('a' + round % 26)));
                 store.SetInt("round", round);
+                // Worked out by the commit, wherever it is made.
+                store.SetDerivedString("name", "world", [](const std::string& text) {
+                    return std::to_string(text.size()) + text.substr(0, 1);
+                });
                 store.FinishOffFrame();
                 store.EndGroup();
-                // Read while the commit is under way: memory has it already.
+                // Read while the commit is under way: memory has it already, or waits for it.
                 if (store.GetInt("round") != round) _exit(3);
+                if (store.GetString("name") != "524288" + std::string(1, static_cast<char>('a' + round % 26)))
+                    _exit(4);
                 store.SetInt("after", round);
             }
         }
@@ -883,8 +842,10 @@ TEST(KeyValueStore, ACommitFinishedOffTheCallersThreadIsWholeAndInOrder) {
         const int round = store.GetInt("round", 0), after = store.GetInt("after", 0);
         EXPECT_TRUE(after == round || after == round - 1) << round << " / " << after;
         if (round > 0) {
-            EXPECT_TRUE(store.GetString("world") == std::string(512 * 1024, static_cast<char>('a' + round % 26)))
+            const char letter = static_cast<char>('a' + round % 26);
+            EXPECT_TRUE(store.GetString("world") == std::string(512 * 1024, letter))
                 << "round " << round << ": a text of " << store.GetString("world").size() << " bytes";
+            EXPECT_EQ(store.GetString("name"), "524288" + std::string(1, letter));
         }
     }
 }
