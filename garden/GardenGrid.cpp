@@ -130,8 +130,14 @@ GardenGrid::BrewlingData* GardenGrid::GetBrewlingData(int brewlingId) {
 }
 
 void GardenGrid::SetBrewlingData(const BrewlingData& record) {
-    // A worker's own record is the list's entry: a full save writes every
-    // worker's back, and copying each onto itself would cost the most.
+    // A full save writes every worker's record back, most often the list's own
+    // entry: with one entry per id the index finds it, else every entry of
+    // the id is written.
+    BrewlingData* first = GetBrewlingData(record.brewlingId);
+    if (first && brewlingPositions.OneEach(brewlings)) {
+        if (first != &record) *first = record;
+        return;
+    }
     for (auto& b : brewlings)
         if (b.brewlingId == record.brewlingId && &b != &record) b = record;
 }
