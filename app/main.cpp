@@ -25,6 +25,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/math/Random.h"
 #include "engine/install/Install.h"
+#include "engine/platform/FileSizeLimit.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/QualitySettings.h"
@@ -100,6 +101,7 @@ bool WriteScreenshot(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    engine::WritesPastTheFileSizeLimitFail();
     // Device and publisher settings first; what they leave is ours.
     std::string platformError;
     std::vector<std::string> args = engine::ApplyPlatformOptions(argc, argv, &platformError);

@@ -36,6 +36,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "framework/PlayerData.h"
 #include "framework/GameTypes.h"
+#include "framework/PlayerData.h"
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/GardenGrid.h"
@@ -44,6 +45,8 @@
 #include "garden/GardenPool.h"
 #include "screens/UI_Garden.h"
 #include "bench/HeadlessGame.h"
+#include "garden/GardenWorldChanges.h"
+#include "engine/storage/KeyValueStore.h"
 
 using Cell = engine::Vector2Int;
 using PF = GardenGridPathFinding;
@@ -620,6 +623,86 @@ void BM_GardenBigWorldFrame(benchmark::State& state) {
 // Opened once, so a fixed count of frames; in a process of its own for the
 // peak memory: --benchmark_filter=BigWorld.
 BENCHMARK(BM_GardenBigWorldFrame)->Args({GardenGrid::kMaxSide, 10})->Iterations(120)->Unit(benchmark::kMillisecond);
+
+// The frame in which the ten-second full save lands: a world of `side` x `side`
+// with about a fifth of its cells taken by shrubs, a wall of buildings along
+// one edge, and `brewlings` Brewlings, saved through a store file of the
+// benchmark's own after a finished work has left its records. The frame's
+// share only: what the store finishes off the frame is waited for outside the
+// timing, as the ten seconds before the next one would.
+void BM_GardenFullSave(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    engine::Install(RegisterGameTypes);
+    engine::World& world = engine::World::Get();
+    world.Reset();
+    engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
+    engine::WallClock::Set(engine::DateTime::FromDate(2026, 12, 18, 12));
+    const std::string file =
+        kDataDir + "/full-save-" + std::to_string(side) + "-" + std::to_string(count) + ".db";
+    std::error_code ec;
+    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(file + end, ec);
+    engine::SaveStore::Open(file);
+    GardenController::ResetInstance();
+    auto c = engine::GameObject::Create("Garden")->AddComponent<GardenController>();
+    for (auto& b : c->brewlings)
+        if (b) engine::DestroyImmediate(b->gameObject());
+    c->brewlings.clear();
+    c->grid = GardenGrid{};
+    c->grid.width = c->grid.height = side;
+    c->grid.InitGrid();
+    c->ResetPois();
+    std::mt19937 rng(5);
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y) {
+            const bool wall = y == side - 1 && x % 3 != 1;
+            if (!wall && rng() % 100 >= 20) continue;
+            auto* cell = c->grid.GetCell(x, y);
+            cell->cellType = wall ? GardenGrid::CellType::Building : GardenGrid::CellType::Shrub;
+            cell->isReadyToExecute = true;
+            cell->executeDuration = 2.0f;
+            cell->data = wall ? R"({"level":2,"slots":[{"id":0,"end":0},{"id":0,"end":0}]})"
+                              : R"({"kind":1,"rocks":1,"wood":1,"grown":true})";
+            auto go = engine::GameObject::Create("site");
+            go->transform()->SetParent(c->transform());
+            auto s = go->AddComponent<BenchSite>();
+            c->SetGardenPOI({x, y}, s);
+            s->LoadCell({x, y});
+        }
+    for (int i = 0; i < count; ++i) {
+        GardenGrid::BrewlingData b;
+        b.brewlingId = i + 1;
+        b.firstName = "Bob";
+        b.name = "Mossy Fang";
+        b.position = {static_cast<int>(rng() % side), static_cast<int>(rng() % side)};
+        b.stamina = 100.0f;
+        c->grid.brewlings.push_back(b);
+        auto bo = engine::GameObject::Create("brewling");
+        bo->transform()->SetParent(c->transform());
+        auto w = bo->AddComponent<GardenBrewling>();
+        w->LoadData(b);
+        c->brewlings.push_back(w);
+    }
+    c->SaveEverything(GardenSaveMode::Periodic);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A finished work's records: its cell and the ring round it, the stock.
+        const Cell at{side / 2, side / 2};
+        GardenWorldChanges::Work work(0);
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j) work.Cell(*c->grid.GetCell(at.x + i, at.y + j));
+        work.Inventory(c->grid.inventory);
+        work.Write();
+        state.ResumeTiming();
+        c->SaveEverything(GardenSaveMode::Periodic);
+    }
+    state.counters["bytes"] = static_cast<double>(PlayerData::SavedGardenGrid().size());
+    world.Reset();
+    engine::SaveStore::Close();
+    engine::WallClock::UseSystemClock();
+    engine::Log::SetSink(nullptr);
+}
+BENCHMARK(BM_GardenFullSave)->Args({12, 1000})->Args({100, 300})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -77,8 +77,16 @@ template <typename Write> void WriteWorld(benchmark::State& state, Write&& write
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// As the game's full save writes it: into the buffer of the text before, so
+// no run pays for fresh pages.
 void BM_WriteGarden(benchmark::State& state) {
-    WriteWorld(state, [](const GardenGrid& g) { return engine::ToJson(g); });
+    GardenGrid g = MakeGarden();
+    std::string text;
+    for (auto _ : state) {
+        engine::ToJsonInto(text, g);
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_WriteGarden)->Unit(benchmark::kMillisecond);
 

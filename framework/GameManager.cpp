@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Publisher.h"
 #include "framework/PlayerData.h"
+#include "engine/storage/KeyValueStore.h"
 #include "framework/SaveCommit.h"
 #include "framework/TimeScaleHold.h"
 #include "screens/CanvasController.h"
@@ -34,6 +35,9 @@ void GameManager::ResetAdvertState() {
 
 void GameManager::SaveEverything() {
     PlayerData::SaveBrewlingsToDisk();
+    // A pause, a focus loss or quitting may be the last the game hears: what
+    // was committed since the last sync reaches the disk now.
+    engine::SaveStore::Save();
 }
 
 void GameManager::OnApplicationFocus(bool hasFocus) {

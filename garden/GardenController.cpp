@@ -136,14 +136,17 @@ std::string GardenController::SavedWorldText(int world) {
 }
 
 void GardenController::SetSavedWorldText(int world, const std::string& data) {
+    std::string text = data;
+    SwapSavedWorldText(world, text);
+}
+
+void GardenController::SwapSavedWorldText(int world, std::string& text) {
+    const char* key = world == 0 ? PlayerData::gardenGrid : world == 1 ? PlayerData::gardenGrid2 : nullptr;
+    if (!key) return;
     // The text written whole holds what the records of finished work said.
     const engine::SaveStore::Group together;
-    switch (world) {
-    case 0: PlayerData::SetSavedGardenGrid(data); break;
-    case 1: PlayerData::SetSavedGardenGrid2(data); break;
-    default: return;
-    }
-    GardenWorldChanges::Clear(world, data);
+    engine::SaveStore::SwapString(PlayerDataUtil::FullKey(key), text);
+    GardenWorldChanges::Clear(world);
 }
 
 std::string GardenController::GetSavedGardenGrid() { return SavedWorldText(PlayerData::WorldIdx()); }
@@ -161,7 +164,7 @@ void GardenController::RemoveMergedBrewlingsFromWorlds(const std::vector<int>& i
                 std::erase_if(live->grid.brewlings,
                               [id](const GardenGrid::BrewlingData& r) { return r.brewlingId == id; });
             }
-            live->SaveEverything(false);
+            live->SaveEverything(GardenSaveMode::WithCaller);
             continue;
         }
         const std::string text = SavedWorldText(world);
@@ -255,9 +258,7 @@ void GardenController::OnEnable() {
     SetupCamera();
     CreateDecoration();
     isInit = true;
-    // Records laid at the start are folded into the text by the next full save.
-    recordsSinceFullSave = GardenWorldChanges::Any(PlayerData::WorldIdx());
-    lastFullSave = engine::Time::unscaledTime();
+    save.Loaded(PlayerData::WorldIdx());
 }
 
 void GardenController::OnDisable() {
@@ -269,101 +270,28 @@ void GardenController::OnDisable() {
         if (b) b->RemoveShrubPfx(false);
     GardenPool::ReturnAllClearShrubPfx();
     if (auto game = RunningGameManager()) game->ExitIdleGame();
-    SaveEverything(true, true);
+    SaveEverything(GardenSaveMode::Leaving);
 }
 
 void GardenController::OnApplicationFocus(bool hasFocus) {
-    if (!hasFocus && gameObject()->activeInHierarchy()) SaveEverything(false, true);
+    if (!hasFocus && gameObject()->activeInHierarchy()) SaveEverything(GardenSaveMode::ToDisk);
 }
 void GardenController::OnApplicationPause(bool paused) {
-    if (paused && gameObject()->activeInHierarchy()) SaveEverything(false, true);
+    if (paused && gameObject()->activeInHierarchy()) SaveEverything(GardenSaveMode::ToDisk);
 }
 void GardenController::OnApplicationQuit() {
-    if (gameObject()->activeInHierarchy()) SaveEverything(false, true);
+    if (gameObject()->activeInHierarchy()) SaveEverything(GardenSaveMode::ToDisk);
 }
 
 void GardenController::LateUpdate() {
     // Everything has moved for the frame (the camera, the sites, their
     // labels): the world panels are laid out once, here.
     if (Current().Get() == this) GardenPanelInView::LayOutAll();
-    if (!recordsSinceFullSave || engine::Time::unscaledTime() - lastFullSave < kFullSaveSeconds) return;
-    if (Live().Get() == this) SaveEverything(false);
+    save.LateUpdate(*this);
 }
 
-void GardenController::SaveEverything(bool returnObjsToPool, bool toDisk) {
-    if (!isInit) return;
-    for (int x = 0; x < grid.width; ++x)
-        for (int y = 0; y < grid.height; ++y)
-            if (auto poi = GetGardenPOI(x, y)) {
-                poi->SaveCell();
-                if (returnObjsToPool) poi->ReturnPoolObjs();
-            }
-    for (auto& b : brewlings)
-        if (b) b->SaveData();
-    // The text, the records it takes the place of and the sync to disk in one commit.
-    const engine::SaveStore::Group together;
-    SetSavedGardenGrid(grid.ToJson());
-    if (toDisk) engine::SaveStore::Save();
-    recordsSinceFullSave = false;
-    lastFullSave = engine::Time::unscaledTime();
-}
-
-GardenController::FinishedWork::FinishedWork(GardenPOI& site, GardenBrewling* worker) {
-    // An open SaveCommit writes the whole world when it ends.
-    if (SaveCommit::isOpen()) return;
-    controller = Live();
-    if (!controller) return;
-    ++controller->recordingWork;
-    if (worker) workerId = worker->brewlingId();
-    // A footprint and the ring round it: a cleared site readies its neighbours.
-    auto around = [this](GardenPOI& s) {
-        const auto& c = s.baseData();
-        for (int i = -1; i <= c.size.x; ++i)
-            for (int j = -1; j <= c.size.y; ++j) {
-                const bool corner = (i < 0 || i == c.size.x) && (j < 0 || j == c.size.y);
-                if (!corner) cells.push_back({c.gridPosition.x + i, c.gridPosition.y + j});
-            }
-    };
-    around(site);
-    if (auto* part = dynamic_cast<MultiCellPOI*>(&site))
-        if (auto owner = part->owner()) around(*owner);
-}
-
-GardenController::FinishedWork::~FinishedWork() {
-    if (!controller) return;
-    --controller->recordingWork;
-    // A destructor must not throw; what is not recorded now is written at the next full save.
-    try {
-        controller->WriteFinishedWork(std::move(cells), workerId);
-    } catch (const std::exception& e) {
-        engine::Log::Error(std::string("GardenController: finished work could not be recorded: ") + e.what());
-    }
-}
-
-void GardenController::WriteFinishedWork(std::vector<Vector2Int> cells, int workerId) {
-    const int world = PlayerData::WorldIdx();
-    cells.insert(cells.end(), changedCells.begin(), changedCells.end());
-    // The portal's own record follows gems and cleared ground anywhere.
-    if (portalPOI) cells.push_back(portalPOI->baseData().gridPosition);
-    auto before = [](Vector2Int a, Vector2Int b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
-    std::sort(cells.begin(), cells.end(), before);
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    GardenWorldChanges::Work work(world);
-    for (const Vector2Int& at : cells) {
-        if (!grid.GetCell(at)) continue;
-        if (auto poi = GetGardenPOI(at)) poi->SaveCell();
-        work.Cell(*grid.GetCell(at));
-    }
-    if (const auto* record = workerId ? grid.GetBrewlingData(workerId) : nullptr) work.Brewling(*record);
-    work.Inventory(grid.inventory);
-    for (const Vector2Int& at : changedDecorations)
-        for (const auto& d : grid.decorations)
-            if (d.pos == at) work.Decoration(d);
-    // One row: a start lays all the work changed, or none of it.
-    work.Write();
-    changedCells.clear();
-    changedDecorations.clear();
-    recordsSinceFullSave = true;
+void GardenController::SaveEverything(GardenSaveMode mode) {
+    save.SaveEverything(*this, mode);
 }
 
 Ref<GardenController> GardenController::Live() {
@@ -373,7 +301,7 @@ Ref<GardenController> GardenController::Live() {
 }
 
 void GardenController::SaveWorldOnShow() {
-    if (auto live = Live()) live->SaveEverything(false);
+    if (auto live = Live()) live->SaveEverything(GardenSaveMode::WithCaller);
 }
 
 void GardenController::SetupGridObjs() {
@@ -674,7 +602,7 @@ void GardenController::AddPortalGemPOI(Vector2Int pos, GardenPortal::PortalGems 
 
 void GardenController::AddDecoration(Vector2Int pos, GardenShrub::DecorationType decorationType) {
     grid.SetDecoration(pos, decorationType);
-    if (recordingWork > 0) changedDecorations.push_back(pos);
+    save.NoteChangedDecoration(pos);
     if (auto it = decorations.find({pos.x, pos.y}); it != decorations.end()) {
         if (it->second) engine::Destroy(it->second);
         decorations.erase(it);

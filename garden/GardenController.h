@@ -21,6 +21,7 @@
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
 #include "garden/GardenGridPathFinding.h"
+#include "garden/GardenSave.h"
 #include "garden/IdPositions.h"
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenPortal.h"
@@ -134,37 +135,13 @@ public:
     // Saves the world on show and shows another; nothing for the current index.
     static void ReloadWorld(int newWorldIdx);
     void RecallAllBrewlings();
-    // Writes the world's text whole into the saved data, with the records of
-    // finished work since the last such save taken away in the same commit;
-    // nothing before the first load. toDisk makes the commit reach the disk
-    // (a pause, a focus loss, quitting, leaving the garden); otherwise it is
-    // safe against the game being killed, not against a power cut.
-    void SaveEverything(bool returnObjsToPool, bool toDisk = false);
+    // Writes the world's text whole into the saved data (GardenSave).
+    void SaveEverything(GardenSaveMode mode);
     // SaveEverything of the world on show, when one is loaded and shown; a
     // SaveCommit ends with it, so a pay point's site state commits with its values.
     static void SaveWorldOnShow();
-    // Finished work at a site of the world on show: while one lives the store's
-    // writes stay in memory, and when it ends what the work changed (the cells
-    // of the site and round it, the cells the controller changed meanwhile, the
-    // portal, the worker, the stock and new decorations) commits as small
-    // records (GardenWorldChanges) with the reward, in one transaction. The
-    // world's text follows at its next full save, every kFullSaveSeconds while
-    // such records wait. Inside a SaveCommit it leaves the writing to that.
-    class [[nodiscard]] FinishedWork {
-    public:
-        FinishedWork(GardenPOI& site, GardenBrewling* worker);
-        ~FinishedWork();
-        FinishedWork(const FinishedWork&) = delete;
-        FinishedWork& operator=(const FinishedWork&) = delete;
-
-    private:
-        // Ends after the destructor's body, which writes the records into it.
-        engine::SaveStore::Group group;
-        engine::Ref<GardenController> controller;
-        std::vector<engine::Vector2Int> cells;
-        int workerId = 0;
-    };
-    static constexpr float kFullSaveSeconds = 10.0f;
+    using FinishedWork = GardenSave::FinishedWork;
+    static constexpr float kFullSaveSeconds = GardenSave::kFullSaveSeconds;
     void LateUpdate() override;
     // The seed layout of the current world, or the empty text.
     static std::string Load();
@@ -360,6 +337,8 @@ private:
     static engine::Ref<GardenController> Live();
     static std::string SavedWorldText(int world);
     static void SetSavedWorldText(int world, const std::string& data);
+    // Writes `text` as the world's text and hands back the buffer of the text before.
+    static void SwapSavedWorldText(int world, std::string& text);
     // The boost end of each world, kept over a hide and show within a run.
     std::map<int, engine::DateTime> boostEnds;
     std::vector<engine::RoutineHandle> gardenRoutines;
@@ -379,15 +358,7 @@ private:
     void PlaceCamera();
     void CheckPortal();
 
-    // Finished work being recorded (FinishedWork), and what the controller
-    // changed in the record meanwhile.
-    int recordingWork = 0;
-    std::vector<engine::Vector2Int> changedCells, changedDecorations;
-    // Records of finished work wait for the text, since the full save at this unscaled time.
-    bool recordsSinceFullSave = false;
-    float lastFullSave = 0.0f;
-    void NoteChangedCell(engine::Vector2Int cell) {
-        if (recordingWork > 0) changedCells.push_back(cell);
-    }
-    void WriteFinishedWork(std::vector<engine::Vector2Int> cells, int workerId);
+    friend class GardenSave;
+    GardenSave save;
+    void NoteChangedCell(engine::Vector2Int cell) { save.NoteChangedCell(cell); }
 };

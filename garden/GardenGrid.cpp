@@ -132,8 +132,16 @@ GardenGrid::BrewlingData* GardenGrid::GetBrewlingData(int brewlingId) {
 }
 
 void GardenGrid::SetBrewlingData(const BrewlingData& record) {
+    // A full save writes every worker's record back, most often the list's own
+    // entry: with one entry per id the index finds it, else every entry of
+    // the id is written.
+    BrewlingData* first = GetBrewlingData(record.brewlingId);
+    if (first && brewlingPositions.OneEach(brewlings)) {
+        if (first != &record) *first = record;
+        return;
+    }
     for (auto& b : brewlings)
-        if (b.brewlingId == record.brewlingId) b = record;
+        if (b.brewlingId == record.brewlingId && &b != &record) b = record;
 }
 
 std::optional<GardenGrid> GardenGrid::FromJson(std::string_view json, std::string_view what) {

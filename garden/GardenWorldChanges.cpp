@@ -284,8 +284,10 @@ int GardenWorldChanges::ApplyTo(int world, const std::string& text, GardenGrid* 
     return laid;
 }
 
-void GardenWorldChanges::Clear(int world, const std::string& text) {
+void GardenWorldChanges::Clear(int world) {
     const Store::Group together;
-    for (const auto& key : Store::KeysStartingWith(Prefix(world))) Store::DeleteKey(key);
-    Store::SetString(Prefix(world) + kBase, HashText(text));
+    Store::DeleteKeysStartingWith(Prefix(world));
+    // Named where the commit is made: off the frame, a large world's hash costs the frame nothing.
+    Store::Instance().SetDerivedString(Prefix(world) + kBase, PlayerDataUtil::FullKey(WorldKey(world)),
+                                       [](const std::string& text) { return HashText(text); });
 }

@@ -73,7 +73,7 @@ public:
     // Brewlings `leaving` the list just now are laid, for the caller to take out.
     static int ApplyTo(int world, const std::string& text, GardenGrid* grid,
                        std::optional<float> maxStamina = std::nullopt, const std::vector<int>& leaving = {});
-    // The world's text was written whole as `text`: its rows go, and the
-    // text they will belong to is named.
-    static void Clear(int world, const std::string& text);
+    // The world's text was written whole: its rows go, and the text they will
+    // belong to is named (as the text is committed).
+    static void Clear(int world);
 };

@@ -39,6 +39,12 @@ public:
         return npos;
     }
 
+    // Whether the positions last taken found every id once: then the entry
+    // Find answers is the only one of its id (while the list keeps that length).
+    template <typename List> bool OneEach(const List& list) const {
+        return list.size() == length && at.size() == length;
+    }
+
 private:
     template <typename List, typename IdOf> void Renew(const List& list, IdOf idOf) {
         at.clear();

@@ -190,6 +190,20 @@ void PlayScript(State& s) {
         case ScriptAction::Screenshot:
             s.screenshots.push_back(e.text);
             break;
+        // As the window's events: a focus lost lets go of the pointer too.
+        case ScriptAction::Pause:
+            World::Get().SendApplicationPause(true);
+            break;
+        case ScriptAction::Resume:
+            World::Get().SendApplicationPause(false);
+            break;
+        case ScriptAction::Unfocus:
+            Input::QueueReleaseAll();
+            World::Get().SendApplicationFocus(false);
+            break;
+        case ScriptAction::Focus:
+            World::Get().SendApplicationFocus(true);
+            break;
         }
     }
     ++s.scriptFrame;

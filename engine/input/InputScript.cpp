@@ -213,6 +213,16 @@ InputScript ParseInputScript(const std::string& text, const std::string& sourceN
             }
             e.action = ScriptAction::Screenshot;
             script.events.push_back(e);
+        } else if (cmd == "pause" || cmd == "resume" || cmd == "unfocus" || cmd == "focus") {
+            if (HasTrailing(in)) {
+                bad("expected nothing after " + cmd);
+                continue;
+            }
+            e.action = cmd == "pause"    ? ScriptAction::Pause
+                       : cmd == "resume" ? ScriptAction::Resume
+                       : cmd == "unfocus" ? ScriptAction::Unfocus
+                                          : ScriptAction::Focus;
+            script.events.push_back(e);
         } else if (cmd == "text") {
             std::string rest;
             std::getline(in, rest);

@@ -8,6 +8,7 @@
 //   frame 20 key H
 //   at 2 clock +3600
 //   frame 30 screenshot shot.png
+//   frame 40 pause
 // See README-input.md for every command.
 #include <cstdint>
 #include <string>
@@ -20,7 +21,25 @@ namespace engine {
 
 // ClockSet and ClockAdvance move the wall clock (clockTicks is the new time or
 // the step); Screenshot asks for a picture of the frame, written to `text`.
-enum class ScriptAction { Press, Release, Move, Scroll, KeyPress, KeyDown, KeyUp, Text, ClockSet, ClockAdvance, Screenshot };
+// Pause, Resume, Unfocus and Focus are what the system does to the app as a
+// phone puts it away and brings it back, or a window loses and regains focus.
+enum class ScriptAction {
+    Press,
+    Release,
+    Move,
+    Scroll,
+    KeyPress,
+    KeyDown,
+    KeyUp,
+    Text,
+    ClockSet,
+    ClockAdvance,
+    Screenshot,
+    Pause,
+    Resume,
+    Unfocus,
+    Focus
+};
 
 struct ScriptEvent {
     bool bySeconds = false;

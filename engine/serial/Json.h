@@ -54,6 +54,9 @@ Json WriteValue(const void* value, const FieldType& type);
 // numbers: the document's printer now and then gives a float or double a
 // longer tail (42.780029999999996 for 42.78003) that reads back the same.
 std::string WriteText(const void* value, const FieldType& type);
+// The same text written into `out` (replacing what it held): a buffer kept
+// from one write to the next is reused instead of allocated anew.
+void WriteTextInto(std::string& out, const void* value, const FieldType& type);
 Json WriteFields(void* record, void (*visit)(void*, FieldVisitor&));
 // The saved fields of a component or registered data asset.
 Json WriteObjectFields(Object& object);
@@ -130,6 +133,10 @@ template <typename T> Json ToJsonValue(const T& record) {
 template <typename T> std::string ToJson(const T& record, bool pretty = false) {
     if (pretty) return DumpJson(ToJsonValue(record), 2);
     return WriteText(static_cast<const void*>(&record), FieldTypeOf<T>());
+}
+
+template <typename T> void ToJsonInto(std::string& out, const T& record) {
+    WriteTextInto(out, static_cast<const void*>(&record), FieldTypeOf<T>());
 }
 
 // Reads into a copy of `record` and assigns it only when the whole read

@@ -103,6 +103,9 @@ bool ValidUtf8(std::string_view s) {
 // our own (the copy's pages are fresh memory, faulted in one by one).
 class TextOut {
 public:
+    TextOut() = default;
+    // Writes into reuse's buffer, all of whose capacity it may use.
+    explicit TextOut(std::string&& reuse) : buf(std::move(reuse)) { buf.resize(buf.capacity()); }
     char* Need(std::size_t k) {
         if (used + k > buf.size()) Grow(used + k);
         return buf.data() + used;
@@ -1043,6 +1046,12 @@ std::string WriteText(const void* value, const FieldType& type) {
     detail::TextOut out;
     detail::PutValue(out, value, type);
     return out.Take();
+}
+
+void WriteTextInto(std::string& out, const void* value, const FieldType& type) {
+    detail::TextOut text(std::move(out));
+    detail::PutValue(text, value, type);
+    out = text.Take();
 }
 
 bool ReadText(std::string_view text, void* value, const FieldType& type, JsonReader& reader) {

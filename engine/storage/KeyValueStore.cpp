@@ -10,6 +10,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -26,12 +30,35 @@ constexpr int kKindFloat = 1;
 constexpr int kKindString = 2;
 
 // The value column has no declared type on purpose: SQLite then keeps each
-// value exactly as bound (a text of digits stays text).
+// value exactly as bound (a text of digits stays text). Rows have row numbers
+// and the keys an index of their own: a commit of a few small keys then finds
+// its place without reading a long text beside it (in a table keyed by the
+// text column itself, every comparison with a row that overflows its page
+// reads the whole row).
+#define BREW_ENTRIES_COLUMNS "(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, kind INTEGER NOT NULL, value)"
 constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT "
-    "ROWID;"
+    "CREATE TABLE IF NOT EXISTS entries" BREW_ENTRIES_COLUMNS ";"
     "CREATE TABLE IF NOT EXISTS saves(id INTEGER PRIMARY KEY CHECK(id = 1), count INTEGER NOT NULL);"
     "INSERT OR IGNORE INTO saves(id, count) VALUES(1, 0);";
+// Files written before that kept the rows in the key's own order; the
+// conversion copies every row as it is.
+constexpr const char* kConvertOldLayout =
+    "CREATE TABLE entries_numbered" BREW_ENTRIES_COLUMNS ";"
+    "INSERT INTO entries_numbered(key, kind, value) SELECT key, kind, value FROM entries;"
+    "DROP TABLE entries;"
+    "ALTER TABLE entries_numbered RENAME TO entries;";
+#undef BREW_ENTRIES_COLUMNS
+
+// The first key after every key that begins with prefix; empty when there is none.
+std::string PastPrefix(std::string prefix) {
+    while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xff) prefix.pop_back();
+    if (!prefix.empty()) prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+    return prefix;
+}
+
+bool StartsWith(const std::string& key, const std::string& prefix) {
+    return key.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool IsBadFile(int rc) {
     int primary = rc & 0xff;
@@ -74,6 +101,123 @@ struct Statement {
 };
 
 } // namespace
+
+// The store's own thread, started with its first commit: it runs the commits
+// handed to it one at a time while the caller's thread goes on, and syncs the
+// log to the disk at most every syncSeconds once something was committed, so
+// that a power cut costs seconds and no frame waits for a disk.
+struct KeyValueStore::Writer {
+    std::mutex mutex;
+    // Held while the log is synced, so that it is not closed meanwhile.
+    std::mutex fileMutex;
+    std::condition_variable wake, done;
+    std::function<void()> job;
+    bool busy = false;
+    bool stop = false;
+    // Committed since the last sync; the log's file to sync (SQLite's own).
+    bool unsynced = false;
+    bool syncing = false; // what was unsynced is being synced
+    sqlite3_file* log = nullptr;
+    std::chrono::steady_clock::duration every;
+    // The commit handed over and not yet settled (the caller's thread only),
+    // with the values it worked out.
+    bool handedOver = false;
+    std::map<std::string, std::variant<std::int64_t, double, std::string>> derivedValues;
+    bool ok = false;
+    std::string why;
+    // A forked child has no such thread: it runs what it hands over itself.
+    const pid_t owner = getpid();
+    std::thread thread;
+
+    explicit Writer(double syncSeconds)
+        : every(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(syncSeconds))),
+          thread([this] { Run(); }) {}
+    ~Writer() {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (getpid() == owner) thread.join();
+        else thread.detach();
+    }
+    void Start(std::function<void()> next) {
+        if (getpid() != owner) {
+            next();
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex);
+            job = std::move(next);
+            busy = true;
+        }
+        wake.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return !busy; });
+    }
+    // A commit reached the log: it is synced within `every`. Never waits for
+    // a sync under way.
+    void Committed(sqlite3_file* file) {
+        const std::lock_guard lock(mutex);
+        if (file) log = file;
+        unsynced = log != nullptr;
+    }
+    // A Save synced the log itself.
+    void Synced() {
+        const std::lock_guard lock(mutex);
+        unsynced = false;
+    }
+    // The log's file is about to close: a sync under way ends first.
+    void Forget() {
+        const std::lock_guard fileHeld(fileMutex);
+        const std::lock_guard lock(mutex);
+        log = nullptr;
+        unsynced = false;
+    }
+    void Run() {
+        using Clock = std::chrono::steady_clock;
+        std::unique_lock lock(mutex);
+        auto nextSync = Clock::now() + every;
+        for (;;) {
+            wake.wait_until(lock, unsynced ? nextSync : Clock::now() + every, [this] { return stop || job; });
+            if (job) {
+                auto next = std::move(job);
+                job = nullptr;
+                lock.unlock();
+                next();
+                lock.lock();
+                busy = false;
+                done.notify_all();
+                continue;
+            }
+            if (stop) return;
+            if (!unsynced) nextSync = Clock::now() + every;
+            if (!unsynced || Clock::now() < nextSync) continue;
+            lock.unlock();
+            {
+                // The caller's thread may append to the log as it is synced,
+                // which the file allows; what it appends is synced next time.
+                const std::lock_guard fileHeld(fileMutex);
+                sqlite3_file* file = nullptr;
+                {
+                    const std::lock_guard again(mutex);
+                    file = log;
+                    unsynced = false;
+                    syncing = file != nullptr;
+                }
+                if (file) file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+            }
+            lock.lock();
+            syncing = false;
+            nextSync = Clock::now() + every;
+        }
+    }
+};
+
+KeyValueStore::KeyValueStore() = default;
 
 KeyValueStore::~KeyValueStore() {
     Close();
@@ -158,27 +302,6 @@ void KeyValueStore::OpenInMemory() {
     opened = true;
 }
 
-bool KeyValueStore::OpenImage(const std::uint8_t* data, std::size_t size) {
-    Close();
-    opened = true;
-    imageData = data;
-    imageSize = size;
-    bool corrupt = false;
-    const bool ok = OpenFile(":memory:", "a database image", corrupt);
-    imageData = nullptr;
-    imageSize = 0;
-    return ok;
-}
-
-std::vector<std::uint8_t> KeyValueStore::Image() const {
-    if (!db) return {};
-    sqlite3_int64 size = 0;
-    unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
-    std::vector<std::uint8_t> image(bytes, bytes + (bytes ? size : 0));
-    sqlite3_free(bytes);
-    return image;
-}
-
 bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& shownPath, bool& corrupt) {
     corrupt = false;
     inUse = false;
@@ -198,30 +321,6 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 100);
-    if (imageData && imageSize > 0) {
-        auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(imageSize));
-        if (!copy) {
-            Log::Error("Saved data: no memory for " + shownPath);
-            CloseDb();
-            return false;
-        }
-        std::copy_n(imageData, imageSize, copy);
-        // A database held in memory keeps no write-ahead log: a file that
-        // was in that mode is read as the rollback file it is without its log.
-        constexpr unsigned char kMagic[] = "SQLite format 3";
-        if (imageSize >= 20 && std::equal(kMagic, kMagic + sizeof kMagic, copy) && copy[18] == 2 &&
-            copy[19] == 2)
-            copy[18] = copy[19] = 1;
-        rc = sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(imageSize),
-                                 static_cast<sqlite3_int64>(imageSize),
-                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
-        if (rc != SQLITE_OK) {
-            Log::Error("Saved data: opening " + shownPath + " failed: " + Describe(db, rc));
-            CloseDb();
-            return false;
-        }
-    }
-
     bool schemaReadOnly = false;
     auto fail = [&](int code, const std::string& why = {}) {
         if (IsBusy(code)) {
@@ -273,21 +372,21 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
 
     {
         Statement mode;
-        // An image keeps its rollback journal in memory too: a log would hold
-        // the writes outside the image's own pages.
-        rc = sqlite3_prepare_v2(db, imageData ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=WAL", -1,
-                                &mode.stmt, nullptr);
+        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &mode.stmt, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
         rc = sqlite3_step(mode.stmt);
         if (rc != SQLITE_ROW) return fail(rc);
         const unsigned char* name = sqlite3_column_text(mode.stmt, 0);
-        if (!imageData && (!name || std::string(reinterpret_cast<const char*>(name)) != "wal"))
+        if (!name || std::string(reinterpret_cast<const char*>(name)) != "wal")
             Log::Warning("Saved data: " + shownPath + " cannot use a write-ahead log; saving is slower");
     }
     // NORMAL in WAL mode: a commit is in the OS once it returns (safe against a
     // killed process); Save switches to FULL for the commit that must reach the disk.
     Exec("PRAGMA synchronous=NORMAL");
 
+    if (!ConvertOldLayout(shownPath))
+        Log::Warning("Saved data: " + shownPath + " keeps its older layout (" + sqlite3_errmsg(db) +
+                     "); saving large values is slower");
     rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) != SQLITE_READONLY) return fail(rc);
@@ -357,10 +456,15 @@ bool KeyValueStore::OpenFile(const std::string& filePath, const std::string& sho
         if (rc != SQLITE_DONE) return fail(rc);
     }
 
-    rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, kind, value) VALUES(?1, ?2, ?3)", -1,
-                            &upsert, nullptr);
+    rc = sqlite3_prepare_v2(db,
+                            "INSERT INTO entries(key, kind, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE "
+                            "SET kind = excluded.kind, value = excluded.value",
+                            -1, &upsert, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v2(db, "DELETE FROM entries WHERE key = ?1", -1, &remove, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "DELETE FROM entries WHERE key >= ?1 AND key < ?2", -1, &removeRange,
+                                nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     KeepMisfitsAside(misfits);
     return true;
@@ -376,27 +480,57 @@ void KeyValueStore::KeepMisfitsAside(const std::vector<std::pair<std::string, st
             const std::string place = KeepAside(*this, key + "Damaged", held);
             Log::Warning("Saved data: what key " + key + " held is kept under \"" + place + "\"");
         }
-        changedSinceSave = true;
-        dirty[key] = std::nullopt;
+        // Not among the values, so the commit removes its row.
+        Changed(key);
     }
     EndGroup();
 }
 
+bool KeyValueStore::ConvertOldLayout(const std::string& shownPath) {
+    bool old = false;
+    {
+        Statement layout;
+        if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'entries'", -1,
+                               &layout.stmt, nullptr) != SQLITE_OK)
+            return false;
+        if (sqlite3_step(layout.stmt) == SQLITE_ROW) {
+            const unsigned char* sql = sqlite3_column_text(layout.stmt, 0);
+            std::string text = sql ? reinterpret_cast<const char*>(sql) : "";
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+            old = text.find("WITHOUT ROWID") != std::string::npos;
+        }
+    }
+    if (!old) return true;
+    // One transaction: a kill during it leaves the old layout whole.
+    if (Exec("BEGIN IMMEDIATE") && Exec(kConvertOldLayout) && Exec("COMMIT")) {
+        Log::Info("Saved data: " + shownPath + " converted to the layout with row numbers");
+        return true;
+    }
+    if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+    return false;
+}
+
 void KeyValueStore::CloseDb() {
+    if (writer) writer->Forget();
     sqlite3_finalize(upsert);
     sqlite3_finalize(remove);
-    upsert = remove = nullptr;
+    sqlite3_finalize(removeRange);
+    upsert = remove = removeRange = nullptr;
     if (db) sqlite3_close_v2(db);
     db = nullptr;
 }
 
 void KeyValueStore::Close() {
+    Settle();
+    DeriveNow();
     groupDepth = 0;
     saveInGroup = false;
+    offFrameInGroup = false;
     if (db && pendingCount() > 0) Save();
     CloseDb();
     values.clear();
     dirty.clear();
+    prefixesDeleted.clear();
     clearPending = false;
     failing = false;
     opened = false;
@@ -440,6 +574,8 @@ float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const 
 }
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    // Worked out off the frame and not in memory yet: the commit is waited for.
+    if (!derivedUnread.empty() && derivedUnread.count(key)) const_cast<KeyValueStore*>(this)->Settle();
     auto it = values.find(key);
     if (it == values.end()) return defaultValue;
     const auto* v = std::get_if<std::string>(&it->second);
@@ -466,6 +602,21 @@ void KeyValueStore::SetFloat(const std::string& key, float value) {
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {
     Set(key, value);
 }
+void KeyValueStore::SetString(const std::string& key, std::string&& value) {
+    Set(key, std::move(value));
+}
+
+void KeyValueStore::SwapString(const std::string& key, std::string& value) {
+    Settle();
+    auto& slot = values[key];
+    if (auto* held = std::get_if<std::string>(&slot)) {
+        held->swap(value);
+    } else {
+        slot = std::move(value);
+        value.clear();
+    }
+    Changed(key);
+}
 
 bool KeyValueStore::HasKey(const std::string& key) const {
     return values.count(key) > 0;
@@ -486,45 +637,58 @@ std::optional<KeyValueStore::Kind> KeyValueStore::KindOf(const std::string& key)
 }
 
 void KeyValueStore::Set(const std::string& key, Value value) {
-    auto& slot = values[key];
-    slot = std::move(value);
+    Settle();
+    ForgetDerived(key, true);
+    values[key] = std::move(value);
+    Changed(key);
+}
+
+void KeyValueStore::Changed(const std::string& key) {
     if (!db) return;
     changedSinceSave = true;
-    if (groupDepth > 0) {
-        dirty[key] = slot;
+    // A key written alone must not be overtaken by a deletion still pending before it.
+    if (groupDepth > 0 || !prefixesDeleted.empty()) {
+        dirty.insert(key);
+        if (groupDepth == 0) Commit(false);
         return;
     }
     DurableWrites::Before("store " + key);
-    if (WriteOne(key, &slot)) {
+    auto it = values.find(key);
+    if (WriteOne(key, it == values.end() ? nullptr : &it->second)) {
         dirty.erase(key);
+        LogCommitted(false);
         ReportWriteSuccess();
     } else {
-        dirty[key] = slot;
-        ReportWriteFailure("write");
+        dirty.insert(key);
+        ReportWriteFailure(it == values.end() ? "delete" : "write");
     }
 }
 
 void KeyValueStore::DeleteKey(const std::string& key) {
+    Settle();
+    ForgetDerived(key, true);
     if (values.erase(key) == 0 && dirty.count(key) == 0) return;
-    if (!db) return;
+    Changed(key);
+}
+
+void KeyValueStore::DeleteKeysStartingWith(const std::string& prefix) {
+    Settle();
+    ForgetDerived(prefix, false);
+    std::size_t gone = std::erase_if(values, [&](const auto& entry) { return StartsWith(entry.first, prefix); });
+    // What was pending under the prefix goes with the deletion.
+    gone += std::erase_if(dirty, [&](const std::string& key) { return StartsWith(key, prefix); });
+    if (gone == 0 || !db) return;
     changedSinceSave = true;
-    if (groupDepth > 0) {
-        dirty[key] = std::nullopt;
-        return;
-    }
-    DurableWrites::Before("store " + key);
-    if (WriteOne(key, nullptr)) {
-        dirty.erase(key);
-        ReportWriteSuccess();
-    } else {
-        dirty[key] = std::nullopt;
-        ReportWriteFailure("delete");
-    }
+    prefixesDeleted.insert(prefix);
+    if (groupDepth == 0) Commit(false);
 }
 
 void KeyValueStore::DeleteAll() {
+    Settle();
+    derived.clear();
     values.clear();
     dirty.clear();
+    prefixesDeleted.clear();
     if (!db) return;
     changedSinceSave = true;
     if (groupDepth > 0) {
@@ -534,6 +698,7 @@ void KeyValueStore::DeleteAll() {
     DurableWrites::Before("store (every key deleted)");
     if (Exec("DELETE FROM entries")) {
         clearPending = false;
+        LogCommitted(false);
         ReportWriteSuccess();
     } else {
         clearPending = true;
@@ -563,7 +728,26 @@ bool KeyValueStore::WriteOne(const std::string& key, const Value* value) {
     return rc == SQLITE_DONE;
 }
 
-bool KeyValueStore::WritePending() {
+bool KeyValueStore::DeleteRange(const std::string& prefix) {
+    const std::string past = PastPrefix(prefix);
+    if (past.empty()) {
+        // Only a prefix of nothing but 0xff bytes has no key after it.
+        Statement rest;
+        if (sqlite3_prepare_v2(db, "DELETE FROM entries WHERE key >= ?1", -1, &rest.stmt, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_bind_text(rest.stmt, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+        return sqlite3_step(rest.stmt) == SQLITE_DONE;
+    }
+    if (!removeRange) return false;
+    sqlite3_reset(removeRange);
+    sqlite3_bind_text(removeRange, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(removeRange, 2, past.data(), static_cast<int>(past.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(removeRange);
+    sqlite3_reset(removeRange);
+    return rc == SQLITE_DONE;
+}
+
+bool KeyValueStore::WritePending(const std::map<std::string, Value>* derivedValues) {
     if (clearPending) {
         // The memory map is the truth once a clear failed: rewrite it whole.
         if (!Exec("DELETE FROM entries")) return false;
@@ -571,12 +755,50 @@ bool KeyValueStore::WritePending() {
             if (!WriteOne(key, &value)) return false;
         return true;
     }
-    for (auto& [key, value] : dirty)
-        if (!WriteOne(key, value ? &*value : nullptr)) return false;
+    for (const auto& prefix : prefixesDeleted)
+        if (!DeleteRange(prefix)) return false;
+    for (const auto& key : dirty) {
+        if (derivedValues)
+            if (auto d = derivedValues->find(key); d != derivedValues->end()) {
+                if (!WriteOne(key, &d->second)) return false;
+                continue;
+            }
+        auto it = values.find(key);
+        if (!WriteOne(key, it == values.end() ? nullptr : &it->second)) return false;
+    }
     return true;
 }
 
+void KeyValueStore::SetDerivedString(const std::string& key, const std::string& from, Derive derive) {
+    Settle();
+    ForgetDerived(key, true);
+    if (groupDepth == 0) {
+        auto it = values.find(from);
+        const auto* text = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
+        Set(key, derive(text ? *text : std::string()));
+        return;
+    }
+    // A text until it is worked out, so that the key is there and of its kind.
+    values[key] = std::string();
+    derived.push_back({key, from, derive});
+    Changed(key);
+}
+
+void KeyValueStore::DeriveNow() {
+    for (const auto& d : derived) {
+        auto it = values.find(d.from);
+        const auto* text = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
+        values[d.key] = d.derive(text ? *text : std::string());
+    }
+    derived.clear();
+}
+
+void KeyValueStore::ForgetDerived(const std::string& prefix, bool wholeKey) {
+    std::erase_if(derived, [&](const Derived& d) { return wholeKey ? d.key == prefix : StartsWith(d.key, prefix); });
+}
+
 bool KeyValueStore::Save() {
+    Settle();
     if (groupDepth > 0) {
         saveInGroup = true;
         return true;
@@ -595,45 +817,138 @@ void KeyValueStore::BeginGroup() {
     ++groupDepth;
 }
 
+void KeyValueStore::FinishOffFrame() {
+    if (groupDepth > 0) offFrameInGroup = true;
+}
+
+void KeyValueStore::WaitForWrites() {
+    Settle();
+}
+
 bool KeyValueStore::EndGroup() {
     if (groupDepth == 0) return true; // closed meanwhile: Close wrote what it held
     if (--groupDepth > 0) return true;
+    Settle();
     const bool full = saveInGroup;
-    saveInGroup = false;
+    const bool offFrame = offFrameInGroup;
+    saveInGroup = offFrameInGroup = false;
     if (full) return Save();
-    if (!db || pendingCount() == 0) return true;
-    return Commit(false);
+    if (!db || pendingCount() == 0) {
+        DeriveNow();
+        return true;
+    }
+    return Commit(false, offFrame);
 }
 
-bool KeyValueStore::Commit(bool full) {
+bool KeyValueStore::Commit(bool full, bool offFrame) {
     std::string what = "store";
     if (clearPending) what += " (every key deleted)";
-    for (const auto& entry : dirty)
-        what += " " + entry.first;
+    for (const auto& prefix : prefixesDeleted)
+        what += " " + prefix + "*";
+    for (const auto& key : dirty)
+        what += " " + key;
     DurableWrites::Before(what);
+    if (offFrame && !full) {
+        // Until it is settled nothing here changes: the thread reads the
+        // pending keys and their values where they are.
+        if (!writer) writer = std::make_unique<Writer>(syncSeconds);
+        writer->handedOver = true;
+        writer->derivedValues.clear();
+        for (const auto& d : derived) derivedUnread.insert(d.key);
+        writer->Start([this, asked = std::move(derived)] {
+            for (const auto& d : asked) {
+                auto it = values.find(d.from);
+                const auto* text = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
+                writer->derivedValues[d.key] = d.derive(text ? *text : std::string());
+            }
+            writer->ok = RunTransaction(false, writer->why, &writer->derivedValues);
+            // Synced within the interval, whenever the caller next looks.
+            if (writer->ok) writer->Committed(LogFile());
+        });
+        derived.clear();
+        return true;
+    }
+    DeriveNow();
     // FULL for a Save: the log is synced, and with it every value committed
     // since the last Save.
     if (full) Exec("PRAGMA synchronous=FULL");
+    std::string why;
+    const bool ok = RunTransaction(full, why);
+    if (full) Exec("PRAGMA synchronous=NORMAL");
+    return Committed(full, ok, why);
+}
+
+bool KeyValueStore::RunTransaction(bool full, std::string& why,
+                                   const std::map<std::string, Value>* derivedValues) {
     bool ok = Exec("BEGIN IMMEDIATE");
-    ok = ok && WritePending();
+    ok = ok && WritePending(derivedValues);
     if (full) ok = ok && Exec("UPDATE saves SET count = count + 1 WHERE id = 1");
     ok = ok && Exec("COMMIT");
     if (!ok) {
-        std::string why = sqlite3_errmsg(db);
+        why = sqlite3_errmsg(db);
         if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
-        if (full) Exec("PRAGMA synchronous=NORMAL");
+    }
+    return ok;
+}
+
+bool KeyValueStore::Committed(bool full, bool ok, const std::string& why) {
+    if (ok) LogCommitted(full);
+    if (!ok) {
         if (full || !failing)
             Log::Error("Saved data: " + std::string(full ? "saving" : "writing") + " to " + path +
                        " failed: " + why + "; values are kept in memory" + (full ? "" : " and saved later"));
         failing = true;
         return false;
     }
-    if (full) Exec("PRAGMA synchronous=NORMAL");
     dirty.clear();
+    prefixesDeleted.clear();
     clearPending = false;
     if (full) changedSinceSave = false;
     ReportWriteSuccess();
     return true;
+}
+
+void KeyValueStore::LogCommitted(bool synced) {
+    if (!db || (synced && !writer) || (!writer && syncSeconds <= 0)) return;
+    if (!writer) writer = std::make_unique<Writer>(syncSeconds);
+    if (synced) {
+        writer->Synced();
+        return;
+    }
+    writer->Committed(LogFile());
+}
+
+sqlite3_file* KeyValueStore::LogFile() const {
+    // Through SQLite: a sync from the store's thread is then the same sync
+    // SQLite would make, seen by whatever file layer it uses.
+    sqlite3_file* log = nullptr;
+    if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods)
+        return nullptr;
+    return log;
+}
+
+void KeyValueStore::SetSyncSeconds(double seconds) {
+    syncSeconds = seconds;
+    if (!writer) return;
+    Settle();
+    writer.reset();
+}
+
+bool KeyValueStore::SyncPending() const {
+    if (!writer) return false;
+    const std::lock_guard lock(writer->mutex);
+    return writer->unsynced || writer->syncing;
+}
+
+void KeyValueStore::Settle() {
+    if (!writer || !writer->handedOver) return;
+    writer->Wait();
+    writer->handedOver = false;
+    for (auto& [key, value] : writer->derivedValues) values[key] = std::move(value);
+    writer->derivedValues.clear();
+    derivedUnread.clear();
+    Committed(false, writer->ok, writer->why);
 }
 
 void KeyValueStore::ReportWriteFailure(const char* what) {

@@ -3,6 +3,7 @@
 
 #include "engine/core/Application.h"
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_file;
 
 namespace engine {
 
@@ -32,11 +34,16 @@ namespace engine {
 // group: between BeginGroup and the matching EndGroup they stay in memory, and
 // the outermost EndGroup commits them in one transaction, so a process killed
 // at any instant keeps all of them or none.
+//
+// A group asked to finish off the frame (FinishOffFrame) commits on the
+// store's own thread instead, the same one transaction; until it is done every
+// later change waits for it before it is made, so the file always holds the
+// commits in the order they were made.
 class KeyValueStore {
 public:
     enum class Kind { Int, Float, String };
 
-    KeyValueStore() = default;
+    KeyValueStore();
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
@@ -52,12 +59,6 @@ public:
     bool Open(const std::string& filePath);
     // An in-memory store that never touches the disk.
     void OpenInMemory();
-    // Opens a copy of a database file's bytes as Open opens the file (checked,
-    // then loaded); its writes stay in that copy and nothing touches the disk.
-    // An unreadable image leaves an empty store working in memory (logged).
-    bool OpenImage(const std::uint8_t* data, std::size_t size);
-    // The open database as the bytes of a file; empty without one.
-    std::vector<std::uint8_t> Image() const;
     // Closes the file after one last attempt to write pending values.
     void Close();
     bool isOpen() const { return opened; }
@@ -80,7 +81,20 @@ public:
     std::optional<Kind> KindOf(const std::string& key) const;
     // Every key that begins with prefix, in order; looks at every key held.
     std::vector<std::string> KeysStartingWith(const std::string& prefix) const;
+    void SetString(const std::string& key, std::string&& value);
+    // Sets a text and hands back in `value` the text the key held before (or
+    // an empty one): a large text written again and again then reuses its
+    // buffers instead of allocating and faulting in new ones.
+    void SwapString(const std::string& key, std::string& value);
+    // Sets key to derive(the text of `from`) as its group commits it, worked
+    // out where the commit is made: off the frame when the group finishes
+    // there (FinishOffFrame), so a long text's digest costs the frame nothing.
+    // Until then key reads as a text, and reading it waits for the commit.
+    using Derive = std::string (*)(const std::string& from);
+    void SetDerivedString(const std::string& key, const std::string& from, Derive derive);
     void DeleteKey(const std::string& key);
+    // Every key that begins with prefix, in one statement.
+    void DeleteKeysStartingWith(const std::string& prefix);
     void DeleteAll();
 
     // Makes every change so far durable in one transaction. False (logged)
@@ -96,15 +110,32 @@ public:
     // commit failed; the values stay in memory and pending.
     bool EndGroup();
     bool inGroup() const { return groupDepth > 0; }
+    // The open group's commit is made on the store's own thread when the
+    // outermost group ends (not a Save's: that one syncs, and its caller waits
+    // for it). A failure is logged when the store is next used, and the
+    // values stay pending as after any failed commit.
+    void FinishOffFrame();
+    // Waits for a commit finishing off the frame, if one is.
+    void WaitForWrites();
+
+    // Commits between Saves are synced to the disk by the store's own thread,
+    // at most this long after they were made (a power cut loses at most that);
+    // 0 leaves them to the next Save (a store whose durability nobody needs).
+    static constexpr double kSyncSeconds = 10.0;
+    void SetSyncSeconds(double seconds);
+    // Something was committed that neither a Save nor the store's thread has synced yet.
+    bool SyncPending() const;
 
     // Number of changes not yet known to be on disk.
-    std::size_t pendingCount() const { return dirty.size() + (clearPending ? 1 : 0); }
+    std::size_t pendingCount() const { return dirty.size() + prefixesDeleted.size() + (clearPending ? 1 : 0); }
     std::size_t size() const { return values.size(); }
 
 private:
     using Value = std::variant<std::int64_t, double, std::string>;
 
     void Set(const std::string& key, Value value);
+    // The value of key changed in memory: committed now, or with its group.
+    void Changed(const std::string& key);
     // shownPath names the file in the log (the read-only path opens a copy).
     bool OpenFile(const std::string& filePath, const std::string& shownPath, bool& corrupt);
     bool OpenReadOnly(const std::string& filePath);
@@ -116,9 +147,26 @@ private:
     void KeepMisfitsAside(const std::vector<std::pair<std::string, std::string>>& misfits);
     void CloseDb();
     bool WriteOne(const std::string& key, const Value* value);
-    bool WritePending();
-    // One transaction of every pending change; `full` makes it a Save.
-    bool Commit(bool full);
+    bool DeleteRange(const std::string& prefix);
+    // derivedValues: values worked out for this commit, written in place of memory's.
+    bool WritePending(const std::map<std::string, Value>* derivedValues);
+    // The derived values of the open group, worked out now.
+    void DeriveNow();
+    void ForgetDerived(const std::string& prefix, bool wholeKey);
+    // One transaction of every pending change; `full` makes it a Save, and
+    // `offFrame` hands it to the store's thread.
+    bool Commit(bool full, bool offFrame = false);
+    // The transaction itself; on failure `why` says what SQLite said.
+    bool RunTransaction(bool full, std::string& why, const std::map<std::string, Value>* derivedValues = nullptr);
+    // What a finished transaction leaves behind, on the caller's thread.
+    bool Committed(bool full, bool ok, const std::string& why);
+    // A commit reached the log; `synced` when it was a Save's.
+    void LogCommitted(bool synced);
+    sqlite3_file* LogFile() const;
+    // Before anything changes: the commit off the frame, if one is under way, is done.
+    void Settle();
+    // The file layout before every key had a row number: converted in place.
+    bool ConvertOldLayout(const std::string& shownPath);
     bool Exec(const char* sql);
     void ReportWriteFailure(const char* what);
     void ReportWriteSuccess();
@@ -126,6 +174,7 @@ private:
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeRange = nullptr;
     bool opened = false;
     bool readOnly = false;
     bool inUse = false;
@@ -134,15 +183,24 @@ private:
     bool changedSinceSave = false; // a Save has something to make durable
     int groupDepth = 0;
     bool saveInGroup = false; // a Save was asked for inside the open group
+    bool offFrameInGroup = false; // the open group finishes off the frame
     std::string path;
-    // The bytes OpenImage is loading, while it loads them.
-    const std::uint8_t* imageData = nullptr;
-    std::size_t imageSize = 0;
     std::unordered_map<std::string, Value> values;
     mutable std::set<std::string> wrongKindReported;
-    // Keys changed since the last successful Save: the new value, or nothing
-    // for a deleted key.
-    std::map<std::string, std::optional<Value>> dirty;
+    // Keys changed since the last successful commit: the value in `values`,
+    // or a deleted key when it is not there. Deleted prefixes go first.
+    std::set<std::string> dirty;
+    std::set<std::string> prefixesDeleted;
+    struct Derived {
+        std::string key, from;
+        Derive derive;
+    };
+    std::vector<Derived> derived;        // asked for in the open group
+    std::set<std::string> derivedUnread; // worked out off the frame, not yet in memory
+    // The store's thread, for commits finishing off the frame.
+    struct Writer;
+    std::unique_ptr<Writer> writer;
+    double syncSeconds = kSyncSeconds;
 };
 
 // The game's one store, in the data folder (Application::persistentDataPath()).
@@ -176,7 +234,9 @@ public:
     static std::vector<std::string> KeysStartingWith(const std::string& prefix) {
         return Instance().KeysStartingWith(prefix);
     }
+    static void SwapString(const std::string& key, std::string& value) { Instance().SwapString(key, value); }
     static void DeleteKey(const std::string& key) { Instance().DeleteKey(key); }
+    static void DeleteKeysStartingWith(const std::string& prefix) { Instance().DeleteKeysStartingWith(prefix); }
     static void DeleteAll() { Instance().DeleteAll(); }
     static bool Save() { return Instance().Save(); }
 

@@ -1,6 +1,8 @@
 // Runs the built game executable the way CI and the README do.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -242,6 +244,41 @@ TEST(AppTest, SecondCopyOnTheSameDataFolderStopsAtStart) {
     ASSERT_TRUE(first.Open(dataDir + "/" + engine::SaveStore::fileName));
     EXPECT_EQ(first.GetInt("PlayerData:selectedLevelIdx"), 4);
     first.Close();
+    std::filesystem::remove_all(dataDir);
+}
+
+// A file-size limit (ulimit -f) is a full disk, not the end of the game: the
+// store says once that writing failed and keeps its values, and the run plays
+// to its end.
+TEST(AppTest, AFileSizeLimitActsAsAFullDisk) {
+    const std::string dataDir = TempPath("file-size-limit");
+    std::filesystem::remove_all(dataDir);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        const rlimit limit{16 * 1024, 16 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string script = std::string(BREW_SOURCE_DIR) + "/tests/app/scripts/tap_play.txt";
+        execl(BREW_APP_EXE, BREW_APP_EXE, "--headless", "--draw-pictures-only", "--data-dir", dataDir.c_str(),
+              "--input", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string log;
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) log.append(chunk, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_FALSE(WIFSIGNALED(status)) << app_run::EndedBySignal(WTERMSIG(status), log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    EXPECT_NE(log.find("Saved data: writing to " + dataDir), std::string::npos) << log;
+    EXPECT_NE(log.find("values are kept in memory"), std::string::npos) << log;
     std::filesystem::remove_all(dataDir);
 }
 

@@ -9,6 +9,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Publisher.h"
 #include "engine/platform/SystemInfo.h"
@@ -206,6 +208,24 @@ TEST_F(StartUp, RunsItsStepsInOrderAndEndsOnTheMainPanel) {
               gm->gameController->transform().Get());
     EXPECT_TRUE(gm->gameController->currentLevel->GetComponent<Level>()) << "a copy of the level template";
     EXPECT_TRUE(gm->gameController->currentLevel->name().starts_with("Level_02"));
+}
+
+// Put away or out of focus away from the garden, the game syncs what it
+// committed: the system may end it next.
+TEST_F(StartUp, APauseOrAFocusLossAwayFromTheGardenSyncsTheSavedData) {
+    Screens screens;
+    Preloader::didPreload = true;
+    GameObject::Create("GameManager")->AddComponent<GameManager>();
+    auto& store = engine::SaveStore::Instance();
+    ASSERT_TRUE(store.hasFile());
+    for (const char* command : {"pause", "unfocus"}) {
+        SCOPED_TRACE(command);
+        PlayerData::SetManaCrystals(PlayerData::ManaCrystals() + 1);
+        ASSERT_TRUE(store.SyncPending());
+        ASSERT_TRUE(engine::Input::LoadScriptText(std::string("frame 0 ") + command + "\n"));
+        world.Step(2);
+        EXPECT_FALSE(store.SyncPending());
+    }
 }
 
 TEST_F(StartUp, WithoutCatalogueOrGardenStillOpensTheMainPanel) {

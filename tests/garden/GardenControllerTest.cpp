@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "engine/serial/Resources.h"
 #include "engine/serial/TypeRegistry.h"
 #include "engine/storage/KeyValueStore.h"
@@ -192,7 +193,7 @@ TEST_F(GardenControllerTest, SaveBeforeFirstLoadWritesNothing) {
     auto go = engine::GameObject::Create("GardenController");
     go->SetActive(false);
     auto c = go->AddComponent<GardenController>();
-    c->SaveEverything(false);
+    c->SaveEverything(GardenSaveMode::WithCaller);
     EXPECT_EQ(PlayerData::SavedGardenGrid(), "");
 }
 
@@ -365,7 +366,7 @@ struct WorkUnderWay {
         site->baseData().executeDuration = 60.0f;
         site->Execute(worker.Get(), nullptr, nullptr);
         worker->brewlingData().brewlingState = BrewlingState::ExecutingPOI;
-        c->SaveEverything(false);
+        c->SaveEverything(GardenSaveMode::WithCaller);
         text = PlayerData::SavedGardenGrid();
         if (earlierBuild) engine::SaveStore::DeleteKey(GardenWorldChanges::Prefix(0) + "base");
     }
@@ -408,7 +409,7 @@ TEST_F(GardenControllerTest, FinishedWorkCommitsWhatItChangedAndTheNextStartLays
         EXPECT_EQ(read->grid, again->grid.grid);
 
         // The full save writes the text and takes the records away in one commit.
-        again->SaveEverything(false);
+        again->SaveEverything(GardenSaveMode::WithCaller);
         EXPECT_EQ(ChangeRecords(0), std::set<std::string>{"base"});
         auto saved = GardenGrid::FromJson(PlayerData::SavedGardenGrid());
         ASSERT_TRUE(saved);
@@ -416,6 +417,27 @@ TEST_F(GardenControllerTest, FinishedWorkCommitsWhatItChangedAndTheNextStartLays
         EXPECT_EQ(saved->inventory.wood(), 2);
         engine::DestroyImmediate(again->gameObject());
         engine::DestroyImmediate(w.c->gameObject());
+    }
+}
+
+// The system putting the game away or taking its focus (the input script's
+// commands, as the window sends them) writes the world whole and syncs it to
+// the disk before the game may be ended.
+TEST_F(GardenControllerTest, APauseOrAFocusLossSyncsTheWholeWorldToTheDisk) {
+    WorkUnderWay w;
+    auto& store = engine::SaveStore::Instance();
+    ASSERT_TRUE(store.hasFile());
+    for (const char* command : {"pause", "unfocus"}) {
+        SCOPED_TRACE(command);
+        w.far->baseData().savedProgress += 0.25f;
+        engine::SaveStore::SetInt("PlayerData:manaCrystals", 7);
+        ASSERT_TRUE(store.SyncPending());
+        ASSERT_TRUE(engine::Input::LoadScriptText(std::string("frame 0 ") + command + "\n"));
+        tw.Step(2);
+        EXPECT_FALSE(store.SyncPending()) << "committed, not synced";
+        auto saved = GardenGrid::FromJson(PlayerData::SavedGardenGrid());
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->GetCell(5, 5)->savedProgress, w.far->baseData().savedProgress);
     }
 }
 
@@ -619,7 +641,7 @@ TEST_F(GardenControllerTest, RecordsOfNoSavedBrewlingOrOutsideTheWorldAreNotLaid
         const auto kept = PlayerDataUtil::GetString("gardenGridChangesDamaged", "");
         const std::string kind = row.record(0).first.substr(0, row.record(0).first.find(':') + 1);
         EXPECT_NE(kept.find(prefix + kind), std::string::npos) << kept.substr(0, 300);
-        again->SaveEverything(false);
+        again->SaveEverything(GardenSaveMode::WithCaller);
         EXPECT_LT(PlayerData::SavedGardenGrid().size(), w.text.size() + 1000) << "the world's text carries them";
         engine::DestroyImmediate(again->gameObject());
         engine::DestroyImmediate(w.c->gameObject());

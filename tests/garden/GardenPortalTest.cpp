@@ -67,7 +67,7 @@ TEST_F(GardenPortalTest, OnlyAFreeCellBesideTheFootprintMakesThePortalReachable)
 TEST_F(GardenPortalTest, ReachedIsSentOncePerRecordAndTheRepairNeedsMoreThanThePrice) {
     auto portal = FencedPortal({{3, 1}});
     EXPECT_EQ(EventCount("Reached_Portal"), 1);
-    garden->SaveEverything(false);
+    garden->SaveEverything(GardenSaveMode::WithCaller);
     garden->SetupGridObjs();
     portal = Portal();
     ASSERT_TRUE(portal->upgradeRVCanvas) << "the panel is made again after a reload";
@@ -261,7 +261,7 @@ TEST_F(GardenPortalTest, UncollectedGemsFollowTheRocksAcrossAReload) {
     garden->AddPortalGemPOI({1, 1}, Gem::Blue, true);
     garden->AddPortalGemPOI({3, 1}, Gem::Purple, true);
     EXPECT_EQ(garden->uncollectedGems.size(), 2u);
-    garden->SaveEverything(false);
+    garden->SaveEverything(GardenSaveMode::WithCaller);
     garden->SetupGridObjs();
     tw.Step();
     ASSERT_EQ(garden->uncollectedGems.size(), 2u);

@@ -230,7 +230,7 @@ TEST_F(GardenTreasureTest, AChestsCrystalsStopAtTheLargestBalance) {
 TEST_F(GardenTreasureTest, ADamagedOrReloadedChestShowsWhatItsRecordSays) {
     DugChest({1, 1});
     // Reloaded: the open model, the pointer and the label again.
-    garden->SaveEverything(false);
+    garden->SaveEverything(GardenSaveMode::WithCaller);
     garden->SetupGridObjs();
     auto chest = ChestAt({1, 1});
     ASSERT_TRUE(chest);
@@ -264,7 +264,7 @@ TEST_F(GardenTreasureWithoutOpenModelTest, ADugChestKeepsItsBuriedModelAndNoLabe
     EXPECT_NE(ChestModel(chest).find("ChestBuried"), std::string::npos);
     EXPECT_FALSE(LabelOn(chest));
     // A reload takes the same guard, not a copy of the missing model.
-    garden->SaveEverything(false);
+    garden->SaveEverything(GardenSaveMode::WithCaller);
     garden->SetupGridObjs();
     chest = ChestAt({2, 5});
     ASSERT_TRUE(chest);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "tests/support/TestWorld.h"
@@ -440,6 +441,34 @@ TEST_F(InputTest, ScriptClockAndScreenshotLinesPlayOnTheirFrames) {
     EXPECT_TRUE(Input::TakeScriptScreenshots().empty());
     tw.Step();
     EXPECT_EQ(DateTime::Now(), DateTime::FromDate(2030, 1, 1));
+    EXPECT_TRUE(Input::scriptFinished());
+}
+
+// What the system does to the app, from a script: each behaviour hears it on
+// its frame, and losing the focus lets go of the finger as the window does.
+TEST_F(InputTest, ScriptPauseAndFocusLinesReachEveryBehaviour) {
+    struct Listener : engine::Behaviour {
+        std::vector<std::string>* heard = nullptr;
+        void OnApplicationPause(bool paused) override { heard->push_back(paused ? "paused" : "resumed"); }
+        void OnApplicationFocus(bool focus) override { heard->push_back(focus ? "focused" : "unfocused"); }
+    };
+    std::vector<std::string> heard;
+    engine::GameObject::Create("listener")->AddComponent<Listener>()->heard = &heard;
+    const InputScript bad = ParseInputScript("frame 1 pause now\nframe 1 unfocus 2\n", "bad");
+    EXPECT_EQ(bad.skippedLines, 2);
+    Input::LoadScriptText("frame 0 press 5 5\n"
+                          "frame 1 pause\n"
+                          "frame 2 resume\n"
+                          "frame 3 unfocus\n"
+                          "frame 4 focus\n");
+    tw.Step(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"paused"}));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    tw.Step(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"paused", "resumed", "unfocused"}));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    tw.Step();
+    EXPECT_EQ(heard.back(), "focused");
     EXPECT_TRUE(Input::scriptFinished());
 }
 

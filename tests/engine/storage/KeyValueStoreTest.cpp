@@ -20,6 +20,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "tests/engine/storage/PowerCutFiles.h"
 #include "tests/support/TestWorld.h"
 
 namespace fs = std::filesystem;
@@ -751,49 +752,207 @@ TEST(SaveStore, FollowsTheDataFolder) {
     engine::SaveStore::Close();
 }
 
-// The bytes of a save file opened in memory, as the fuzzing reads them: the
-// same checks and values as the file, its writes kept in the image.
-TEST(KeyValueStore, AFilesBytesOpenInMemoryAsTheFileDoes) {
+// ---- The file's layout, deletions by prefix, commits off the caller's thread, power cuts ----
+
+namespace {
+
+void Exec(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+}
+
+std::string TableSql(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string sql;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'entries'", -1, &stmt, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            sql = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return sql;
+}
+
+} // namespace
+
+// A file written by the builds that kept every row in its key's order reads
+// back whole, and is converted so that small commits beside a long text stay
+// small.
+TEST(KeyValueStore, AFileOfTheEarlierLayoutReadsBackWholeAndIsConverted) {
     testing_support::TestWorld tw;
     const std::string path = DbPath(tw);
+    const std::string world(300 * 1024, 'w');
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        Exec(db, "PRAGMA page_size=1024; PRAGMA journal_mode=WAL;"
+                 "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                 "CREATE TABLE saves(id INTEGER PRIMARY KEY CHECK(id = 1), count INTEGER NOT NULL);"
+                 "INSERT INTO saves(id, count) VALUES(1, 7);"
+                 "INSERT INTO entries VALUES('PlayerData:manaCrystals', 0, 35), ('PlayerData:volume', 1, 0.5),"
+                 "('PlayerData:digits', 2, '0042'), ('PlayerData:empty', 2, ''),"
+                 "('PlayerData:gardenGridChange:cell:2,2', 2, '{\"cellType\":0}');");
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO entries VALUES('PlayerData:gardenGrid', 2, ?1)", -1, &insert,
+                                     nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(insert, 1, world.data(), static_cast<int>(world.size()), SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+    ASSERT_NE(TableSql(path).find("WITHOUT ROWID"), std::string::npos);
+    auto check = [&](KeyValueStore& store) {
+        EXPECT_EQ(store.size(), 6u);
+        EXPECT_EQ(store.GetInt("PlayerData:manaCrystals"), 35);
+        EXPECT_EQ(store.KindOf("PlayerData:volume"), KeyValueStore::Kind::Float);
+        EXPECT_FLOAT_EQ(store.GetFloat("PlayerData:volume"), 0.5f);
+        EXPECT_EQ(store.GetString("PlayerData:digits"), "0042");
+        EXPECT_EQ(store.KindOf("PlayerData:empty"), KeyValueStore::Kind::String);
+        EXPECT_EQ(store.GetString("PlayerData:gardenGridChange:cell:2,2"), "{\"cellType\":0}");
+        EXPECT_TRUE(store.GetString("PlayerData:gardenGrid") == world);
+    };
     {
         KeyValueStore store;
         ASSERT_TRUE(store.Open(path));
-        store.SetInt("crystals", 12);
-        store.SetString("world", "{}");
-        store.Close();
+        check(store);
+        store.SetInt("PlayerData:manaCrystals", 36);
+        store.SetInt("PlayerData:manaCrystals", 35);
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(file.size(), 100u);
-    ASSERT_EQ(file[18], 2) << "the game's file is kept in write-ahead mode";
-
-    KeyValueStore store;
-    ASSERT_TRUE(store.OpenImage(file.data(), file.size()));
-    EXPECT_EQ(store.GetInt("crystals"), 12);
-    EXPECT_EQ(store.GetString("world"), "{}");
-    store.SetInt("crystals", 13);
-    ASSERT_TRUE(store.Save());
-    const auto image = store.Image();
-    store.Close();
+    EXPECT_EQ(TableSql(path).find("WITHOUT ROWID"), std::string::npos) << TableSql(path);
+    EXPECT_EQ(IntegrityOf(path), "ok");
     KeyValueStore again;
-    ASSERT_TRUE(again.OpenImage(image.data(), image.size()));
-    EXPECT_EQ(again.GetInt("crystals"), 13);
-    EXPECT_EQ(again.size(), 2u);
-    again.Close();
-    EXPECT_EQ(fs::file_size(path), file.size()) << "the file itself is untouched";
+    ASSERT_TRUE(again.Open(path));
+    check(again);
+}
 
-    // An empty image is an empty store; damaged bytes are refused, logged.
-    ASSERT_TRUE(again.OpenImage(nullptr, 0));
-    again.SetInt("fresh", 1);
-    ASSERT_TRUE(again.Save());
-    const auto fresh = again.Image();
-    again.Close();
-    ASSERT_TRUE(again.OpenImage(fresh.data(), fresh.size()));
-    EXPECT_EQ(again.GetInt("fresh"), 1);
-    std::vector<std::uint8_t> spoilt = file;
-    std::fill(spoilt.begin() + 100, spoilt.end(), 0xff);
-    EXPECT_FALSE(again.OpenImage(spoilt.data(), spoilt.size()));
-    EXPECT_EQ(again.size(), 0u);
-    EXPECT_TRUE(tw.log.Contains("a database image")) << tw.log.Dump();
+// A commit of a few small keys costs what they hold, whatever long text the
+// file holds beside them, before or after them in the keys' order.
+TEST(KeyValueStore, SmallCommitsDoNotReadALongTextBesideThem) {
+    testing_support::TestWorld tw;
+    testing_support::PowerCutFiles files;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    store.SetString("PlayerData:gardenGrid", std::string(4 << 20, 'w'));
+    const long before = files.bytesRead();
+    for (int i = 0; i < 10; ++i) {
+        store.BeginGroup();
+        store.SetInt("PlayerData:gardenGridChange:cell:" + std::to_string(i), i);
+        store.SetInt("PlayerData:aardvark" + std::to_string(i), i);
+        store.SetInt("PlayerData:zebra", i);
+        store.EndGroup();
+    }
+    EXPECT_LT(files.bytesRead() - before, 256 * 1024);
+}
+
+TEST(KeyValueStore, KeysStartingWithAPrefixGoInOneCommit) {
+    testing_support::TestWorld tw;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    for (const char* key : {"w:", "w:1", "w:2", "w:2:x", "w;", "w", "v:1"}) store.SetInt(key, 1);
+    const long writes = engine::DurableWrites::count();
+    store.DeleteKeysStartingWith("w:");
+    EXPECT_EQ(engine::DurableWrites::count() - writes, 1);
+    // In a group a key set again after the deletion stays.
+    store.BeginGroup();
+    store.SetInt("v:2", 2);
+    store.DeleteKeysStartingWith("v:");
+    store.SetInt("v:3", 3);
+    store.EndGroup();
+    const std::vector<std::string> left{"v:3", "w", "w;"};
+    EXPECT_EQ(store.KeysStartingWith(""), left);
+    store.Close();
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    EXPECT_EQ(store.KeysStartingWith(""), left);
+}
+
+// A group finished off the caller's thread is one commit all the same, and
+// the changes after it reach the file after it: a child killed at random
+// moments leaves each round's text with its number, and nothing of a later
+// round before an earlier one.
+TEST(KeyValueStore, ACommitFinishedOffTheCallersThreadIsWholeAndInOrder) {
+    testing_support::TestWorld tw;
+    const std::string path = DbPath(tw);
+    std::mt19937 rng(std::random_device{}());
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        for (const char* end : {"", "-wal"}) fs::remove(path + end);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            KeyValueStore store;
+            store.Open(path);
+            for (int round = 1;; ++round) {
+                store.BeginGroup();
+                store.SetString("world", std::string(512 * 1024, static_cast<char>('a' + round % 26)));
+                store.SetInt("round", round);
+                // Worked out by the commit, wherever it is made.
+                store.SetDerivedString("name", "world", [](const std::string& text) {
+                    return std::to_string(text.size()) + text.substr(0, 1);
+                });
+                store.FinishOffFrame();
+                store.EndGroup();
+                // Read while the commit is under way: memory has it already, or waits for it.
+                if (store.GetInt("round") != round) _exit(3);
+                if (store.GetString("name") != "524288" + std::string(1, static_cast<char>('a' + round % 26)))
+                    _exit(4);
+                store.SetInt("after", round);
+            }
+        }
+        usleep(static_cast<useconds_t>(20'000 + rng() % 200'000));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+        ASSERT_EQ(IntegrityOf(path), "ok");
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(path));
+        const int round = store.GetInt("round", 0), after = store.GetInt("after", 0);
+        EXPECT_TRUE(after == round || after == round - 1) << round << " / " << after;
+        if (round > 0) {
+            const char letter = static_cast<char>('a' + round % 26);
+            EXPECT_TRUE(store.GetString("world") == std::string(512 * 1024, letter))
+                << "round " << round << ": a text of " << store.GetString("world").size() << " bytes";
+            EXPECT_EQ(store.GetString("name"), "524288" + std::string(1, letter));
+        }
+    }
+}
+
+// Commits between Saves reach the disk within the store's sync interval, and
+// no sync runs on the caller's thread for them: a power cut after it loses
+// none of them.
+TEST(KeyValueStore, APowerCutLosesAtMostTheSyncIntervalAndTheCallerNeverSyncs) {
+    testing_support::TestWorld tw;
+    testing_support::PowerCutFiles files;
+    KeyValueStore store;
+    store.SetSyncSeconds(0.2);
+    ASSERT_TRUE(store.Open(DbPath(tw)));
+    store.Save();
+    const int syncsHere = files.syncsHere();
+    store.SetInt("crystals", 10);
+    store.BeginGroup();
+    store.SetInt("level", 2);
+    store.SetString("world", "cleared");
+    store.EndGroup();
+    store.BeginGroup();
+    store.SetString("world", std::string(100 * 1024, 'c'));
+    store.FinishOffFrame();
+    store.EndGroup();
+    store.WaitForWrites();
+    EXPECT_TRUE(store.SyncPending());
+    for (int i = 0; i < 300 && store.SyncPending(); ++i) usleep(10'000);
+    EXPECT_FALSE(store.SyncPending());
+    EXPECT_EQ(files.syncsHere(), syncsHere);
+    EXPECT_GT(files.syncsElsewhere(), 0);
+
+    const std::string cut = tw.dataPath() + "/cut";
+    files.CutPower(cut);
+    KeyValueStore after;
+    ASSERT_TRUE(after.Open(cut + "/store.db"));
+    EXPECT_EQ(after.GetInt("crystals"), 10);
+    EXPECT_EQ(after.GetInt("level"), 2);
+    EXPECT_TRUE(after.GetString("world") == std::string(100 * 1024, 'c')) << after.GetString("world").size();
 }

@@ -1,0 +1,11 @@
+#include "engine/platform/FileSizeLimit.h"
+
+#include <csignal>
+
+namespace engine {
+
+void WritesPastTheFileSizeLimitFail() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace engine
