@@ -413,11 +413,13 @@ void PrepareLoneGrassRoad(Road& road) {
     }));
 }
 
-// The rows of finished work a durable write carries.
+// The rows of finished work a durable write carries (a name ending in "*" is
+// the deletion of every row under it, as a full save makes, not a row).
 std::vector<std::string> FinishedWorkRows(const DurableWrite& w) {
     std::vector<std::string> rows;
     for (const auto& key : w.carries)
-        if (key.rfind(kFinishedWorkPrefix, 0) == 0 && key != std::string(kFinishedWorkPrefix) + "base")
+        if (key.rfind(kFinishedWorkPrefix, 0) == 0 && key != std::string(kFinishedWorkPrefix) + "base" &&
+            key.back() != '*')
             rows.push_back(key);
     return rows;
 }
