@@ -633,25 +633,14 @@ BENCHMARK(BM_GardenBigWorldFrame)->Args({GardenGrid::kMaxSide, 10})->Iterations(
 void BM_GardenFullSave(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const int count = static_cast<int>(state.range(1));
-    engine::Install(RegisterGameTypes);
     engine::World& world = engine::World::Get();
-    world.Reset();
-    engine::Log::SetSink([](engine::LogLevel, const std::string&) {});
-    engine::WallClock::Set(engine::DateTime::FromDate(2026, 12, 18, 12));
     const std::string file =
         kDataDir + "/full-save-" + std::to_string(side) + "-" + std::to_string(count) + ".db";
     std::error_code ec;
     for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(file + end, ec);
+    // The store first: the garden reads its world from it as it is enabled.
     engine::SaveStore::Open(file);
-    GardenController::ResetInstance();
-    auto c = engine::GameObject::Create("Garden")->AddComponent<GardenController>();
-    for (auto& b : c->brewlings)
-        if (b) engine::DestroyImmediate(b->gameObject());
-    c->brewlings.clear();
-    c->grid = GardenGrid{};
-    c->grid.width = c->grid.height = side;
-    c->grid.InitGrid();
-    c->ResetPois();
+    auto c = EmptyGarden(side);
     std::mt19937 rng(5);
     for (int x = 0; x < side; ++x)
         for (int y = 0; y < side; ++y) {
