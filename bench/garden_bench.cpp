@@ -274,7 +274,10 @@ engine::Ref<GardenController> EmptyGarden(int side) {
     c->grid = GardenGrid{};
     c->grid.width = c->grid.height = side;
     c->grid.InitGrid();
-    c->ResetPois();
+    // The sites that world set up go with it: the store keeps the last run's
+    // world, and its thousands of site objects would otherwise stay in the
+    // scene, unlisted, costing every frame of the runs after the first.
+    c->SetupGridObjs();
     return c;
 }
 
