@@ -140,8 +140,6 @@ public:
     // SaveEverything of the world on show, when one is loaded and shown; a
     // SaveCommit ends with it, so a pay point's site state commits with its values.
     static void SaveWorldOnShow();
-    using FinishedWork = GardenSave::FinishedWork;
-    static constexpr float kFullSaveSeconds = GardenSave::kFullSaveSeconds;
     void LateUpdate() override;
     // The seed layout of the current world, or the empty text.
     static std::string Load();

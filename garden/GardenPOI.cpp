@@ -248,7 +248,7 @@ void GardenPOI::ResumeExecute(GardenBrewling* brewling, Callback onUpdate, Callb
 
 void GardenPOI::ExecuteComplete(GardenBrewling* brewling) {
     // The work's reward (rock and wood, a building built, a gem) commits with the site it changed.
-    const GardenController::FinishedWork record(*this, brewling);
+    const GardenSave::FinishedWork record(*this, brewling);
     RemoveProgressBar();
     executeRoutine = {};
     baseData().ExecuteComplete();

@@ -446,7 +446,7 @@ TEST_F(GardenControllerTest, RecordsOfFinishedWorkWaitAFewSecondsForTheWholeText
     w.site->ExecuteComplete(w.worker.Get());
     // The worker goes nowhere meanwhile: nothing else is ready, and the site beside is taken out.
     w.c->RemoveGardenPOI({3, 2});
-    const int frames = static_cast<int>(GardenController::kFullSaveSeconds * 60.0f);
+    const int frames = static_cast<int>(GardenSave::kFullSaveSeconds * 60.0f);
     tw.Step(frames - 30);
     EXPECT_EQ(PlayerData::SavedGardenGrid(), w.text);
     EXPECT_GT(ChangeRecords(0).size(), 1u);
