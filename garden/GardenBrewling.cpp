@@ -80,8 +80,11 @@ Ref<GardenController> GardenBrewling::controller() {
 }
 
 GardenGrid::BrewlingData& GardenBrewling::brewlingData() {
-    if (auto c = controller())
-        if (auto* record = c->grid.GetBrewlingData(ownData.brewlingId)) return *record;
+    // Asked many times a frame by every worker and every look: no reference
+    // is copied, and the record is tried first where it lay last time.
+    if (!_controller) controller();
+    if (GardenController* c = _controller.Get())
+        if (auto* record = c->grid.GetBrewlingData(ownData.brewlingId, recordHint)) return *record;
     return ownData;
 }
 
@@ -254,6 +257,8 @@ void GardenBrewling::SetBusy() {
 void GardenBrewling::ActivateIdleBrewling() {
     auto c = controller();
     if (!c) return;
+    // Nothing this look asks changes what can be walked on: the map is made once for it.
+    GardenGridPathFinding::HeldMap held;
     const Cell at = brewlingData().position;
     if (auto building = c->GetAvailableBuilding(at)) {
         GoToBuilding(building);

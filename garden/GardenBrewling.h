@@ -114,6 +114,8 @@ public:
 private:
     GardenGrid::BrewlingData ownData;
     engine::Ref<GardenController> _controller;
+    // Where the record lay in the grid's list when last found.
+    std::size_t recordHint = static_cast<std::size_t>(-1);
     // The move to a free cell is running (it occupies no site).
     bool movingToFreeCell = false;
     // Due to look for work and waiting for a frame with a turn left.

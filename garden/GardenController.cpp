@@ -42,10 +42,7 @@ using engine::Ref;
 using engine::Vector2Int;
 
 namespace {
-float GridDistance(Vector2Int a, Vector2Int b) {
-    const float dx = static_cast<float>(a.x - b.x), dy = static_cast<float>(a.y - b.y);
-    return std::sqrt(dx * dx + dy * dy);
-}
+float GridDistance(Vector2Int a, Vector2Int b) { return GardenPOIIndex::GridDistance(a, b); }
 float WorldDistance(engine::Vector3 a, engine::Vector3 b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -96,6 +93,7 @@ void GardenController::Awake() {
         view.height = instance->grid.height;
         view.markSites = [c = instance](GardenGridPathFinding::WalkMap& map) {
             if (!c) return;
+            GardenPOIIndex::ReadOnly reading(c->workIndex);
             for (const auto& site : c->SiteCells())
                 if (site.poi && map.Inside(site.cell)) map.Set(site.cell.x, site.cell.y, site.poi->isWalkable());
         };
@@ -477,16 +475,19 @@ void GardenController::SetGardenPOI(engine::Vector2Int cell, engine::Ref<GardenP
     pois[static_cast<std::size_t>(cell.x) * static_cast<std::size_t>(grid.height) + static_cast<std::size_t>(cell.y)] =
         std::move(poi);
     siteCellsStale = true;
+    workIndex.Touch(cell);
 }
 
 void GardenController::ResetPois() {
     pois.assign(static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height), {});
     siteCellsStale = true;
+    workIndex.Forget();
 }
 
 const std::vector<GardenController::SiteCell>& GardenController::SiteCells() {
     if (siteCellsStale || siteCellsFor != pois.size() || siteCellsHeight != grid.height) {
         siteCells.clear();
+        buildingSites.clear();
         const int h = std::max(grid.height, 1);
         for (std::size_t i = 0; i < pois.size(); ++i) {
             GardenPOI* poi = pois[i].Get();
@@ -497,7 +498,10 @@ const std::vector<GardenController::SiteCell>& GardenController::SiteCells() {
             if (auto* shrub = dynamic_cast<GardenShrub*>(poi)) site.shrub = Ref<GardenShrub>(shrub);
             if (auto* overgrown = dynamic_cast<HiddenBuilding*>(poi)) site.overgrown = Ref<HiddenBuilding>(overgrown);
             if (auto* multi = dynamic_cast<MultiCellPOI*>(poi)) site.multi = Ref<MultiCellPOI>(multi);
-            if (auto* building = dynamic_cast<GardenBuilding*>(poi)) site.building = Ref<GardenBuilding>(building);
+            if (auto* building = dynamic_cast<GardenBuilding*>(poi)) {
+                site.building = Ref<GardenBuilding>(building);
+                buildingSites.push_back(siteCells.size());
+            }
             siteCells.push_back(std::move(site));
         }
         siteCellsStale = false;
@@ -847,50 +851,13 @@ bool GardenController::IsPOICellType(GardenPOI* poi, CellType cellType) {
 
 // While a work-choice query runs nothing walks or works anew, so who works
 // where is worked out once for the query, on the first ask.
-class GardenController::WorkChoiceQuery {
-public:
-    explicit WorkChoiceQuery(GardenController& c) : c(c) { ++c.workerIndex.queries; }
-    ~WorkChoiceQuery() {
-        auto& index = c.workerIndex;
-        if (--index.queries > 0 || !index.made) return;
-        for (std::size_t i : index.taken) index.at[i] = -1;
-        index.taken.clear();
-        index.made = false;
-    }
-    WorkChoiceQuery(const WorkChoiceQuery&) = delete;
-    WorkChoiceQuery& operator=(const WorkChoiceQuery&) = delete;
-
-private:
-    GardenController& c;
-};
-
 Ref<GardenBrewling> GardenController::WorkerAt(Vector2Int cell) {
-    auto& index = workerIndex;
-    if (index.queries == 0 || !grid.IsInsideGrid(cell)) {
-        for (auto& b : brewlings)
-            if (b && b->WalksToOrWorksAt(cell)) return b;
-        return {};
-    }
-    const auto cellIndex = [this](Vector2Int c) {
-        return static_cast<std::size_t>(c.x) * static_cast<std::size_t>(grid.height) + static_cast<std::size_t>(c.y);
-    };
-    if (!index.made) {
-        const std::size_t cells = static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height);
-        if (index.at.size() != cells) index.at.assign(cells, -1);
-        for (std::size_t i = 0; i < brewlings.size(); ++i) {
-            auto& b = brewlings[i];
-            if (!b) continue;
-            const Vector2Int poiPosition = b->brewlingData().poiPosition;
-            if (!grid.IsInsideGrid(poiPosition) || !b->WalksToOrWorksAt(poiPosition)) continue;
-            const std::size_t at = cellIndex(poiPosition);
-            if (index.at[at] >= 0) continue;
-            index.at[at] = static_cast<std::int32_t>(i);
-            index.taken.push_back(at);
-        }
-        index.made = true;
-    }
-    const std::int32_t i = index.at[cellIndex(cell)];
-    return i >= 0 ? brewlings[static_cast<std::size_t>(i)] : Ref<GardenBrewling>{};
+    // Within a look the index answers from what it saw of the Brewlings as the
+    // look began (nothing moves while one runs).
+    if (workIndex.Looking() && grid.IsInsideGrid(cell)) return workIndex.WorkerAt(cell);
+    for (auto& b : brewlings)
+        if (b && b->WalksToOrWorksAt(cell)) return b;
+    return {};
 }
 
 bool GardenController::TakeLookTurn() {
@@ -911,66 +878,8 @@ Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
     if (auto here = GetGardenPOI(gridPos); here && !here->isWalkable()) return {};
     const int region = GardenGridPathFinding::RegionOf(gridPos, true);
     if (region < 0) return {};
-    WorkChoiceQuery query(*this);
-    // Each candidate with what the look asks of it, read once: the records
-    // lie far apart in memory, and reading them again per pass cost more than
-    // the passes.
-    struct Candidate {
-        const SiteCell* site;
-        Vector2Int gridPosition;
-        int priority;
-        bool isShrub;
-        int shrubPriority;
-    };
-    std::vector<Candidate> candidates;
-    for (const auto& site : SiteCells()) {
-        GardenPOI* poi = site.poi.Get();
-        if (!poi) continue;
-        const auto& cell = poi->baseData();
-        if (cell.isReadyToExecute && GardenGridPathFinding::BordersRegion(cell.gridPosition, region) &&
-            !poi->isOccupied())
-            candidates.push_back(
-                {&site, cell.gridPosition, poi->pritority(), IsShrub(cell.cellType, site.multi.Get()), 0});
-    }
-    if (candidates.empty()) return {};
-    int maxPrio = -1;
-    const Candidate* best = nullptr;
-    for (auto& c : candidates)
-        if (c.priority > maxPrio) {
-            maxPrio = c.priority;
-            best = &c;
-        }
-    maxPrio = std::max(maxPrio, 0);
-    // The first nearest, by grid distance, of the candidates that pass.
-    auto nearest = [&](auto passes) {
-        const Candidate* found = nullptr;
-        float bestDist = std::numeric_limits<float>::infinity();
-        for (auto& c : candidates) {
-            if (!passes(c)) continue;
-            const float d = GridDistance(c.gridPosition, gridPos);
-            if (d < bestDist) {
-                bestDist = d;
-                found = &c;
-            }
-        }
-        return found ? found->site->poi : Ref<GardenPOI>{};
-    };
-    if (best && best->isShrub) {
-        int top = 0;
-        for (auto& c : candidates) {
-            if (!c.isShrub) continue;
-            ShrubType kind{};
-            c.shrubPriority = ShrubKindOf(*c.site->poi, c.site->shrub.Get(), c.site->overgrown.Get(),
-                                          c.site->multi.Get(), kind)
-                                  ? GetShrubPriority(kind)
-                                  : 0;
-            top = std::max(top, c.shrubPriority);
-        }
-        return nearest([&](const Candidate& c) { return c.isShrub && c.shrubPriority == top; });
-    }
-    const bool anyAtMax =
-        std::any_of(candidates.begin(), candidates.end(), [&](const Candidate& c) { return c.priority == maxPrio; });
-    return nearest([&](const Candidate& c) { return !anyAtMax || c.priority == maxPrio; });
+    GardenPOIIndex::Look look(workIndex);
+    return workIndex.Choose(gridPos, region);
 }
 
 Ref<GardenBuilding> GardenController::GetAvailableBuilding(Vector2Int gridPos) {
@@ -978,7 +887,9 @@ Ref<GardenBuilding> GardenController::GetAvailableBuilding(Vector2Int gridPos) {
     const int region = GardenGridPathFinding::RegionOf(gridPos, true);
     if (region < 0) return {};
     std::vector<Ref<GardenPOI>> candidates;
-    for (const auto& site : SiteCells()) {
+    const auto& sites = SiteCells();
+    for (std::size_t at : buildingSites) {
+        const auto& site = sites[at];
         GardenBuilding* building = site.building.Get();
         // Resting buildings take only the Brewlings the player sends there.
         if (building && !building->data.isStaminaRegen &&
@@ -995,19 +906,8 @@ Ref<GardenBuilding> GardenController::GetAvailableBuilding(Vector2Int gridPos) {
 Ref<GardenPOI> GardenController::GetAvailablePOINoPrio(Vector2Int gridPos, engine::Vector2 worldPosInGridScale) {
     const int region = GardenGridPathFinding::RegionOf(gridPos, true);
     if (region < 0) return {};
-    WorkChoiceQuery query(*this);
-    std::vector<Ref<GardenPOI>> candidates;
-    // The reachable cells in scan order, as the set of them goes.
-    for (const auto& site : SiteCells())
-        if (auto& poi = site.poi; poi && GardenGridPathFinding::BordersRegion(site.cell, region) &&
-                                  poi->baseData().isReadyToExecute && !poi->isOccupied())
-            candidates.push_back(poi);
-    return Nearest(candidates, [&](const Ref<GardenPOI>& p) {
-        const auto g = p->baseData().gridPosition;
-        const float dx = static_cast<float>(g.x) - worldPosInGridScale.x;
-        const float dy = static_cast<float>(g.y) - worldPosInGridScale.y;
-        return std::sqrt(dx * dx + dy * dy);
-    });
+    GardenPOIIndex::Look look(workIndex);
+    return workIndex.NearestTo(worldPosInGridScale, region);
 }
 
 Vector2Int GardenController::GetClosestEmpty(Vector2Int gp) {

@@ -21,6 +21,7 @@
 #include "framework/Singletons.h"
 #include "garden/GardenGrid.h"
 #include "garden/GardenGridPathFinding.h"
+#include "garden/GardenPOIIndex.h"
 #include "garden/GardenSave.h"
 #include "garden/IdPositions.h"
 #include "garden/sites/GardenBuilding.h"
@@ -228,6 +229,9 @@ public:
     static constexpr int kFewestLooksAFrame = 8;
     // The first Brewling of brewlings walking to or working at the cell, or none.
     engine::Ref<GardenBrewling> WorkerAt(engine::Vector2Int cell);
+    // The sites that offer work now, kept from look to look; the sites tell
+    // it of their changes.
+    GardenPOIIndex workIndex{*this};
     // Sends the Brewling a tap on the site takes (GetBrewlingForTapCommand) when
     // it can walk there: to work the site, or with toSlot to a free slot of a
     // building. Answers whether one set off; one that cannot get there is left
@@ -314,20 +318,12 @@ private:
     };
     const std::vector<SiteCell>& SiteCells();
     std::vector<SiteCell> siteCells;
+    // The buildings among them, by their place in siteCells.
+    std::vector<std::size_t> buildingSites;
     bool siteCellsStale = true;
     std::size_t siteCellsFor = 0;
     int siteCellsHeight = 0;
-    // Who walks to or works at each cell, worked out once for a work-choice
-    // query (nothing moves while one runs) instead of once for each site it
-    // looks at: per cell an index into brewlings, -1 for none.
-    struct WorkerIndex {
-        int queries = 0;
-        bool made = false;
-        std::vector<std::int32_t> at;
-        std::vector<std::size_t> taken;
-    };
-    WorkerIndex workerIndex;
-    class WorkChoiceQuery;
+    friend class GardenPOIIndex;
     std::uint64_t lookFrame = 0;
     int looksThisFrame = 0;
 
@@ -358,5 +354,8 @@ private:
 
     friend class GardenSave;
     GardenSave save;
-    void NoteChangedCell(engine::Vector2Int cell) { save.NoteChangedCell(cell); }
+    void NoteChangedCell(engine::Vector2Int cell) {
+        save.NoteChangedCell(cell);
+        workIndex.Touch(cell);
+    }
 };

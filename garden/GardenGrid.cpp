@@ -131,6 +131,14 @@ GardenGrid::BrewlingData* GardenGrid::GetBrewlingData(int brewlingId) {
     return at == IdPositions::npos ? nullptr : &brewlings[at];
 }
 
+GardenGrid::BrewlingData* GardenGrid::GetBrewlingData(int brewlingId, std::size_t& hint) {
+    if (hint < brewlings.size() && brewlings[hint].brewlingId == brewlingId && brewlingPositions.OneEach(brewlings))
+        return &brewlings[hint];
+    BrewlingData* found = GetBrewlingData(brewlingId);
+    hint = found ? static_cast<std::size_t>(found - brewlings.data()) : IdPositions::npos;
+    return found;
+}
+
 void GardenGrid::SetBrewlingData(const BrewlingData& record) {
     // A full save writes every worker's record back, most often the list's own
     // entry: with one entry per id the index finds it, else every entry of

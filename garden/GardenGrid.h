@@ -200,6 +200,9 @@ public:
     // The first record of that Brewling, or none; the workers ask many times a
     // frame, so it is found through brewlingPositions.
     BrewlingData* GetBrewlingData(int brewlingId);
+    // The same, tried first at `hint` (where it was found last time) while the
+    // list still holds one record per id; `hint` then names where it was found.
+    BrewlingData* GetBrewlingData(int brewlingId, std::size_t& hint);
     void SetBrewlingData(const BrewlingData& record);
 
     // A world read from saved or seed text, checked and repaired (see Repair);

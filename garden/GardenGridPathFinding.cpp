@@ -133,6 +133,10 @@ bool GardenGridPathFinding::BordersRegion(Cell site, int region) {
 }
 
 const GardenGridPathFinding::WalkMap& GardenGridPathFinding::GetWalkableArea() {
+    if (holds > 0) {
+        if (heldFresh) return isWalkable;
+        heldFresh = true;
+    }
     const WorldView world = World();
     const int w = std::max(world.width, 0), h = std::max(world.height, 0);
     if (isWalkable.width != w || isWalkable.height != h ||

@@ -67,6 +67,18 @@ public:
     static constexpr float kDiagonal = 1.41421354f;
 
     static const WalkMap& GetWalkableArea();
+    // While one is held, the map is made once, at the first ask for a fresh
+    // one, and kept: for a run of questions about a world that does not
+    // change in between (one Brewling's look for work and its path there).
+    class HeldMap {
+    public:
+        HeldMap() { ++holds; }
+        ~HeldMap() {
+            if (--holds == 0) heldFresh = false;
+        }
+        HeldMap(const HeldMap&) = delete;
+        HeldMap& operator=(const HeldMap&) = delete;
+    };
     // The sites (non-walkable cells) bordering, left, right, above or below,
     // the area a Brewling on startPos can walk to.
     static CellSet GetAccessablePositions(Cell startPos, bool updateWalkableArea);
@@ -92,4 +104,6 @@ public:
 
 private:
     static bool Inside(Cell c) { return isWalkable.Inside(c); }
+    inline static int holds = 0;
+    inline static bool heldFresh = false;
 };

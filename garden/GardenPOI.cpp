@@ -64,8 +64,13 @@ Ref<GardenController> GardenPOI::controller() {
 
 GardenGrid::CellData& GardenPOI::baseData() {
     if (bound) {
-        if (auto c = controller())
-            if (auto* cell = c->grid.GetCell(freshData.gridPosition)) return *cell;
+        if (!_controller) controller();
+        if (GardenController* c = _controller.Get())
+            if (auto* cell = c->grid.GetCell(freshData.gridPosition)) {
+                // Whoever takes the record may change what the site offers.
+                c->workIndex.RecordUsed(freshData.gridPosition);
+                return *cell;
+            }
     }
     return freshData;
 }
@@ -106,6 +111,7 @@ void GardenPOI::LoadCell() {
     MakeBluePrintParts(cell->size);
     transform()->SetPosition(c->grid.GridPosToWorld(cell->gridPosition));
     LoadCellData(*cell);
+    c->workIndex.Touch(freshData.gridPosition);
 }
 
 void GardenPOI::SaveCell() {
@@ -127,6 +133,8 @@ void GardenPOI::OnDisable() {
     if (baseData().isExecuting) EndOccupantEffect(false);
     RemoveProgressBar();
     StopExecuteRoutine();
+    // A site switched off or on its way out offers no work from now on.
+    if (auto* c = bound ? _controller.Get() : nullptr) c->workIndex.Touch(freshData.gridPosition);
 }
 
 void GardenPOI::TimeCatchup() {
