@@ -888,6 +888,7 @@ Ref<GardenBuilding> GardenController::GetAvailableBuilding(Vector2Int gridPos) {
     if (region < 0) return {};
     std::vector<Ref<GardenPOI>> candidates;
     const auto& sites = SiteCells();
+    GardenPOIIndex::ReadOnly reading(workIndex);
     for (std::size_t at : buildingSites) {
         const auto& site = sites[at];
         GardenBuilding* building = site.building.Get();

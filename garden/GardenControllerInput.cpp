@@ -270,6 +270,7 @@ void GardenController::Update() {
     // Stamped even without a camera, so a save always carries the current time.
     grid.lastUpdateTick = engine::DateTime::Now().ticks;
     UpdateIncreaseWorkspeed();
+    workIndex.KeepUp();
 }
 
 void GardenController::FixedUpdate() { UpdateInputFixed(); }

@@ -40,11 +40,14 @@ void GardenPOIIndex::Remake() {
         static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
     byPriority.clear();
     keptIn.assign(cells, kNone);
-    touched.assign(cells, 1);
+    touched.assign(cells, 0);
     askedIn.assign(cells, 0);
     round = 0;
-    waiting.resize(cells);
-    for (std::size_t i = 0; i < cells; ++i) waiting[i] = static_cast<std::uint32_t>(i);
+    // Every cell that holds a site is asked; the rest have nothing to offer.
+    waiting.clear();
+    for (const auto& site : garden.SiteCells())
+        if (Inside(site.cell)) waiting.push_back(IndexOf(site.cell));
+    for (std::uint32_t i : waiting) touched[i] = 1;
     seenWho.clear();
     seenCell.clear();
     firstAt.assign(cells, -1);

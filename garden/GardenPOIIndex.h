@@ -68,6 +68,10 @@ public:
         ReadOnly reading;
     };
     bool Looking() const { return looks > 0; }
+    // Once a frame: the sets are brought up to date, so that the frame's first
+    // look pays only for what changed since, and a world just set up is taken
+    // in before any look rather than by the first.
+    void KeepUp() { Look look(*this); }
 
     // The grid distance of two cells, as every work choice compares it.
     static float GridDistance(Cell a, Cell b);
