@@ -133,8 +133,6 @@ void GardenPOI::OnDisable() {
     if (baseData().isExecuting) EndOccupantEffect(false);
     RemoveProgressBar();
     StopExecuteRoutine();
-    // A site switched off or on its way out offers no work from now on.
-    if (auto* c = bound ? _controller.Get() : nullptr) c->workIndex.Touch(freshData.gridPosition);
 }
 
 void GardenPOI::TimeCatchup() {

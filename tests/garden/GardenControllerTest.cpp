@@ -22,7 +22,9 @@
 #include "framework/PlayerData.h"
 #include "framework/PlayerDataUtil.h"
 #include "framework/RoutineHelper.h"
+#include "garden/GardenPOIIndex.h"
 #include "garden/GardenWorldChanges.h"
+#include "garden/MultiCellPOI.h"
 #include "garden/sites/GardenBuilding.h"
 #include "garden/sites/GardenBuriedTreasure.h"
 #include "garden/sites/GardenPortal.h"
@@ -949,6 +951,24 @@ Ref<GardenPOI> ChoiceAfresh(GardenController& c, Vector2Int gridPos) {
     return nearest(same.empty() ? candidates : same);
 }
 
+// The drop's choice made afresh: the nearest ready free site the area
+// reaches, whatever its priority.
+Ref<GardenPOI> DropAfresh(GardenController& c, Vector2Int at, engine::Vector2 point) {
+    const auto reachable = GardenGridPathFinding::GetAccessablePositions(at, true);
+    Ref<GardenPOI> drop;
+    float bestDist = std::numeric_limits<float>::infinity();
+    for (const auto& cell : reachable)
+        if (auto poi = c.GetGardenPOI(cell); poi && poi->baseData().isReadyToExecute && !poi->isOccupied()) {
+            const auto g = poi->baseData().gridPosition;
+            const float dx = static_cast<float>(g.x) - point.x, dy = static_cast<float>(g.y) - point.y;
+            if (const float d = std::sqrt(dx * dx + dy * dy); d < bestDist) {
+                bestDist = d;
+                drop = poi;
+            }
+        }
+    return drop;
+}
+
 // A randomized world: walls (some of which open), shrubs of several kinds,
 // sites of every priority, ready or not, and Brewlings walking to, working at
 // or resting away from them. Its choices, and the drop's, from every free
@@ -1002,21 +1022,8 @@ TEST_F(GardenControllerTest, WorkChoiceMatchesTheChoiceMadeAfreshThroughChangesT
                 ASSERT_EQ(got.Get(), expected.Get()) << "from (" << x << ", " << y << ")";
                 chosen += expected ? 1 : 0;
                 ++compared;
-                // The drop: the nearest ready free site the area reaches, no priorities.
-                const auto reachable = GardenGridPathFinding::GetAccessablePositions(at, true);
-                Ref<GardenPOI> drop;
-                float bestDist = std::numeric_limits<float>::infinity();
                 const engine::Vector2 point{static_cast<float>(x) + 0.3f, static_cast<float>(y) - 0.2f};
-                for (const auto& cell : reachable)
-                    if (auto poi = c->GetGardenPOI(cell);
-                        poi && poi->baseData().isReadyToExecute && !poi->isOccupied()) {
-                        const auto g = poi->baseData().gridPosition;
-                        const float dx = static_cast<float>(g.x) - point.x, dy = static_cast<float>(g.y) - point.y;
-                        if (const float d = std::sqrt(dx * dx + dy * dy); d < bestDist) {
-                            bestDist = d;
-                            drop = poi;
-                        }
-                    }
+                const auto drop = DropAfresh(*c, at, point);
                 ASSERT_EQ(c->GetAvailablePOINoPrio(at, point).Get(), drop.Get()) << "drop at (" << x << ", " << y << ")";
             }
         // A few changes of every kind before the next round.
@@ -1102,6 +1109,139 @@ TEST_F(GardenControllerTest, TheNextLookSeesEveryChangeOfTheWorld) {
     EXPECT_FALSE(at()) << "a world switch leaves no site of the old world";
     auto other = ready(AddSite<CountingSite>(c, {0, 8}, CellType::FlowerBed), 1);
     EXPECT_EQ(at(), Ref<GardenPOI>(other)) << "a world switch";
+}
+
+// A site of the living world below: a short piece of work, after which it
+// grows back, leaves the grid, or waits until something makes it ready again.
+class LivingSite : public GardenPOI {
+public:
+    enum class Then { GrowBack, Leave, Wait };
+    int prio = 0;
+    Then then = Then::GrowBack;
+    void OnValueChanged() override {}
+    int pritority() override { return prio; }
+    void LoadCellData(GardenGrid::CellData&) override {}
+    GardenGrid::CellData SaveCellData() override { return baseData(); }
+    void ExecuteDone() override {
+        if (then == Then::GrowBack) baseData().isReadyToExecute = true;
+        if (auto c = then == Then::Leave ? controller() : Ref<GardenController>{}) c->RemoveGardenPOI(baseData().gridPosition);
+    }
+};
+
+// Worlds that run: Brewlings look for work, walk, work and finish, shrubs
+// (some of them 2 x 2) clear and wake their neighbours, sites grow back or
+// leave, and between the frames the player opens walls, readies sites,
+// places and removes them and picks Brewlings up. Every so often the choice
+// from every cell, and the drop's, is the one made afresh over the whole
+// world. The choices the game makes in between are its own, so each seed
+// runs a different history.
+TEST_F(GardenControllerTest, WorkChoiceKeptFromLookToLookMatchesAFullScanWhileWorldsRun) {
+    const ShrubType kinds[] = {ShrubType::TallGrass, ShrubType::Rock_01, ShrubType::Tree_02, ShrubType::Tree_04};
+    const int prios[] = {0, 0, 1, 99, 999, -1};
+    for (unsigned seed : {1u, 7u, 42u, 2024u, 31337u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const int w = 12, h = 9;
+        auto c = MakeGarden(w, h);
+        auto freeCell = [&](Vector2Int at) { return at.x < w - 1 && at.y < h - 1 && !c->GetGardenPOI(at); };
+        auto addLiving = [&](Vector2Int at) {
+            auto site = AddSite<LivingSite>(c, at, pick(2) ? CellType::BuriedTreasure : CellType::FlowerBed);
+            site->prio = prios[pick(6)];
+            site->then = static_cast<LivingSite::Then>(pick(3));
+            site->baseData().executeDuration = 0.5f;
+            site->baseData().isReadyToExecute = pick(4) != 0;
+        };
+        for (int i = 0; i < 40; ++i) {
+            const Vector2Int at{pick(w), pick(h)};
+            if (!freeCell(at)) continue;
+            switch (pick(5)) {
+            case 0: AddSite(c, at, CellType::Shrub)->walkable = pick(4) == 0; break;
+            case 1: addLiving(at); break;
+            case 2: {
+                // A 2 x 2 shrub: one worker on any of its cells holds all of it.
+                if (!freeCell(at + Vector2Int{1, 0}) || !freeCell(at + Vector2Int{0, 1}) ||
+                    !freeCell(at + Vector2Int{1, 1}))
+                    break;
+                auto owner = AddSite<GardenShrub>(c, at, CellType::Shrub, {2, 2});
+                owner->data.shrubType = kinds[pick(4)];
+                owner->baseData().executeDuration = 0.5f;
+                owner->baseData().isReadyToExecute = pick(2) != 0;
+                for (const Vector2Int& d : {Vector2Int{1, 0}, Vector2Int{0, 1}, Vector2Int{1, 1}}) {
+                    MultiCellPOI::MultiCellData part;
+                    part.ownerGridPosition = at;
+                    c->grid.GetCell(at + d)->data = engine::ToJson(part);
+                    auto cell = AddSite<MultiCellPOI>(c, at + d, CellType::MultiCell);
+                    cell->baseData().executeDuration = 0.5f;
+                    cell->baseData().isReadyToExecute = pick(2) != 0;
+                }
+                break;
+            }
+            default: {
+                auto shrub = AddSite<GardenShrub>(c, at, CellType::Shrub);
+                shrub->data.shrubType = kinds[pick(4)];
+                shrub->baseData().executeDuration = 0.5f;
+                // Most wait for a neighbour to be cleared.
+                shrub->baseData().isReadyToExecute = pick(3) == 0;
+            }
+            }
+        }
+        for (int id = 1; id <= 5; ++id) {
+            auto b = AddBrewling(c, id);
+            b->brewlingData().position = {pick(w), pick(h)};
+            b->SetIdle();
+        }
+
+        int compared = 0, chosen = 0;
+        for (int check = 0; check < 30; ++check) {
+            for (int f = 0; f < 20; ++f) {
+                tw.AdvanceWallClock(TimeSpan::FromSeconds(1.0 / 60.0));
+                tw.Step();
+            }
+            // The looks first: what the game's own frames changed must already be known.
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y) {
+                    const Vector2Int at{x, y};
+                    const engine::Vector2 point{static_cast<float>(x) - 0.4f, static_cast<float>(y) + 0.3f};
+                    const auto got = c->GetAvailablePOI(at);
+                    const auto dropped = c->GetAvailablePOINoPrio(at, point);
+                    // The whole-world scans only read.
+                    GardenPOIIndex::ReadOnly reading(c->workIndex);
+                    const auto expected = ChoiceAfresh(*c, at);
+                    ASSERT_EQ(got.Get(), expected.Get()) << "check " << check << ", from (" << x << ", " << y << ")";
+                    ASSERT_EQ(dropped.Get(), DropAfresh(*c, at, point).Get())
+                        << "check " << check << ", drop at (" << x << ", " << y << ")";
+                    chosen += expected ? 1 : 0;
+                    ++compared;
+                }
+            // What the player does between frames.
+            const Vector2Int at{pick(w), pick(h)};
+            auto site = c->GetGardenPOI(at);
+            switch (pick(5)) {
+            case 0:
+                if (auto* wall = dynamic_cast<TestSite*>(site.Get())) wall->walkable = !wall->walkable;
+                break;
+            case 1:
+                if (site) site->baseData().isReadyToExecute = true;
+                break;
+            case 2:
+                if (site)
+                    c->RemoveGardenPOI(at);
+                else if (freeCell(at))
+                    addLiving(at);
+                break;
+            default: {
+                auto& b = c->brewlings[static_cast<std::size_t>(pick(static_cast<int>(c->brewlings.size())))];
+                b->SetBusy();
+                b->brewlingData().position = {pick(w), pick(h)};
+                b->SetIdle();
+            }
+            }
+        }
+        EXPECT_GT(chosen, compared / 10) << "the world offered too little work to compare";
+        EXPECT_LT(chosen, compared) << "every look found work";
+        engine::DestroyImmediate(c->gameObject());
+    }
 }
 
 TEST_F(GardenControllerTest, TapChoosesIdleBeforeClearing) {
