@@ -8,11 +8,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
@@ -57,6 +59,7 @@
 #include "screens/BrewlingBar.h"
 #include "screens/BrewlingElement.h"
 #include "screens/CanvasController.h"
+#include "screens/DebugMenuBase.h"
 #include "screens/GardenInventory.h"
 #include "screens/OpenDroppedChestTutorial.h"
 #include "screens/UI_Garden.h"
@@ -1316,25 +1319,31 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileI
 // the camera at a grid of zooms and pans: each drawn panel stands beside its
 // own site, over no other site's model that shows a panel, over no other
 // panel, and clear of the screen's controls and the off-screen pointers; and a
-// press on it, through the pointer, takes its own site.
-class GardenPanelsBesideTheirSites : public GardenScreenTest, public ::testing::WithParamInterface<int> {};
-
-// In the unoptimised sanitizer build the mana tree's claim panel at zoom 18 leaves its place for the frame
-// in which a press lands on it, and the press goes to the portal's panel beneath; the optimised build holds
-// the press to its own site. Until that is found, the sanitizer build checks the layout alone.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCheckPressOwner = false;
-#else
-constexpr bool kCheckPressOwner = true;
-#endif
+// press on it, through the pointer, takes its own site. With the developer's
+// menu built (a debug build, the developer option) too: its toggle button in
+// the top-left corner takes the presses that land on it.
+class GardenPanelsBesideTheirSites : public GardenScreenTest,
+                                     public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    const bool wasDebugBuild = engine::Application::isDebugBuild();
+    const bool wasDeveloper = DebugMenuBase::DeveloperMode();
+    ~GardenPanelsBesideTheirSites() override {
+        engine::Application::SetDebugBuild(wasDebugBuild);
+        DebugMenuBase::SetDeveloperMode(wasDeveloper);
+    }
+};
 
 TEST_P(GardenPanelsBesideTheirSites, EachDrawnPanelStandsBesideItsOwnSiteAndTakesItsPress) {
+    const auto [world, withMenu] = GetParam();
+    engine::Application::SetDebugBuild(withMenu);
+    DebugMenuBase::SetDeveloperMode(false);
     SaveThree();
-    PlayerData::SetWorldIdx(GetParam());
+    PlayerData::SetWorldIdx(world);
     PlayerData::SetHasMergedBrewling(true);
-    PlayerData::SetHasFocusedPortal(GetParam(), true);
+    PlayerData::SetHasFocusedPortal(world, true);
     PlayerData::SetHasFocusedCauldron(1, true);
     OpenGarden();
+    ASSERT_EQ(!DebugMenuBase::PressedScreenBoxes().empty(), withMenu);
     garden->grid.inventory.rocks(999);
     garden->grid.inventory.wood(999);
     PlayerData::SetManaCrystals(999);
@@ -1447,13 +1456,13 @@ TEST_P(GardenPanelsBesideTheirSites, EachDrawnPanelStandsBesideItsOwnSiteAndTake
                 if (area <= 0.0f) continue;
                 Press(at);
                 ++presses;
-                if (kCheckPressOwner) {
-                    EXPECT_EQ(testing_support::FootprintOwner(garden->touchedPOI),
-                              testing_support::FootprintOwner(d.site))
-                        << where << ": the press on " << d.panel->name() << " of "
-                        << KindName(d.site->baseData().cellType) << " took "
-                        << (garden->touchedPOI ? KindName(garden->touchedPOI->baseData().cellType) : "none");
-                }
+                // The site an earlier tap touched stays named until another is
+                // touched: only a press that took a site took this one.
+                const bool tookSite = garden->inputState == GardenController::InputState::TouchPOI;
+                const Ref<GardenPOI> took = tookSite ? garden->touchedPOI : Ref<GardenPOI>();
+                EXPECT_EQ(testing_support::FootprintOwner(took), testing_support::FootprintOwner(d.site))
+                    << where << ": the press on " << d.panel->name() << " of " << KindName(d.site->baseData().cellType)
+                    << " took " << (took ? KindName(took->baseData().cellType) : "none");
                 MoveTo(at, at + Vector2(0, 0.1f * H), 3);
                 Release(at + Vector2(0, 0.1f * H));
             }
@@ -1465,7 +1474,12 @@ TEST_P(GardenPanelsBesideTheirSites, EachDrawnPanelStandsBesideItsOwnSiteAndTake
     PlayerData::SetWorldIdx(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenPanelsBesideTheirSites, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenPanelsBesideTheirSites,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
+                         [](const auto& info) {
+                             return "World" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "WithDeveloperMenu" : "");
+                         });
 
 // The world labels keep their zoom size (half their own size closest, two and
 // a half times farthest) at every zoom the camera takes, however it got
