@@ -63,7 +63,7 @@ void GardenPanelInView::SetPlace(engine::Vector3 at) {
 
 void GardenPanelInView::Compose() {
     auto t = transform();
-    auto scaler = GetComponent<GardenUIScaler>();
+    if (!scaler) scaler = GetComponent<GardenUIScaler>();
     const engine::Vector3 size = (scaler ? scaler->scale * GardenUIScaler::ZoomSize() : ownScale) * layoutScaleBy;
     if (t->localScale() != size) t->SetLocalScale(size);
     if (!placed) return;

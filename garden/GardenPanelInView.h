@@ -22,6 +22,7 @@
 #include "engine/math/Geometry.h"
 
 class GardenPOI;
+class GardenUIScaler;
 
 class GardenPanelInView : public engine::Behaviour {
 public:
@@ -47,6 +48,7 @@ public:
 
 private:
     engine::Ref<engine::Canvas> canvas; // its own, found once
+    engine::Ref<GardenUIScaler> scaler; // its zoom size, found once
     engine::Ref<GardenPOI> site;        // whose panel it is, once found
     // Its site, looked up again while none holds it.
     GardenPOI* Site();
