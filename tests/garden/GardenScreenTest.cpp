@@ -955,6 +955,34 @@ TEST_F(GardenScreenTest, APanelThatIsNotDrawnTakesNoPress) {
     EXPECT_TRUE(building->data.purchased) << "drawn, the label buys its building";
 }
 
+// A price read, then off the screen for a moment, is new to the player when
+// it comes back: the unbought building's "TAP TO BUY", read, the camera looks
+// away for a frame and back; a tap at once buys nothing, and a tap once the
+// price could be read again buys.
+TEST_F(GardenScreenTest, APriceThatLeftTheScreenIsReadAgainBeforeATapPays) {
+    SaveThree();
+    OpenGarden();
+    auto building = SiteOf<GardenBuilding>();
+    ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
+    garden->grid.inventory.rocks(999);
+    garden->grid.inventory.wood(999);
+    ASSERT_NO_FATAL_FAILURE(LookWherePanelIsDrawn(*building, *building->clickArrow));
+    const engine::Vector3 looking = garden->wantedCamPos;
+    auto canvas = building->clickArrow->GetComponent<engine::Canvas>();
+    testing_support::GardenLookAt(tw, *garden, looking + engine::Vector3(60, 0, 60));
+    tw.Step();
+    ASSERT_FALSE(canvas->enabled()) << "looking away, the price waits off the screen";
+    testing_support::GardenLookAt(tw, *garden, looking);
+    ASSERT_TRUE(canvas->enabled()) << "and is drawn again looking back";
+    const auto title = building->clickArrow->GetComponent<ArrowObject>()->title->gameObject();
+    TapPanel(title);
+    EXPECT_FALSE(building->data.purchased) << "a tap on the price just back buys nothing";
+    EXPECT_EQ(garden->grid.inventory.wood(), 999);
+    testing_support::WaitToRead(tw);
+    TapPanel(title);
+    EXPECT_TRUE(building->data.purchased) << "read again, it buys";
+}
+
 // A site whose price is not on the screen takes a first tap as "show me": the
 // camera brings it into view with its price, and nothing is paid; the next tap
 // pays. The unbought building, the portal under repair and the ripening tree's
