@@ -231,6 +231,16 @@ protected:
         return {};
     }
     // A press and release at the middle of a world panel's part.
+    // The garden shown with stock for any price: its first unbought building,
+    // "TAP TO BUY" label up; none when the world has no such building.
+    Ref<GardenBuilding> OpenAtAnUnboughtBuilding() {
+        SaveThree();
+        OpenGarden();
+        garden->grid.inventory.rocks(999);
+        garden->grid.inventory.wood(999);
+        auto building = SiteOf<GardenBuilding>();
+        return building && building->clickArrow && !building->data.purchased ? building : Ref<GardenBuilding>{};
+    }
     void TapPanel(const Ref<engine::GameObject>& part) {
         ASSERT_TRUE(part && part->activeInHierarchy());
         const auto r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(part->transform().Get()),
@@ -908,12 +918,8 @@ TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
 // unbought building's "TAP TO BUY" label switched off, a press where it would
 // be goes to what lies under it, and buys nothing; drawn again, the label buys.
 TEST_F(GardenScreenTest, APanelThatIsNotDrawnTakesNoPress) {
-    SaveThree();
-    OpenGarden();
-    auto building = SiteOf<GardenBuilding>();
-    ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
-    garden->grid.inventory.rocks(999);
-    garden->grid.inventory.wood(999);
+    auto building = OpenAtAnUnboughtBuilding();
+    ASSERT_TRUE(building);
     testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
     tw.Step();
     auto canvas = building->clickArrow->GetComponent<engine::Canvas>();
@@ -960,12 +966,8 @@ TEST_F(GardenScreenTest, APanelThatIsNotDrawnTakesNoPress) {
 // away for a frame and back; a tap at once buys nothing, and a tap once the
 // price could be read again buys.
 TEST_F(GardenScreenTest, APriceThatLeftTheScreenIsReadAgainBeforeATapPays) {
-    SaveThree();
-    OpenGarden();
-    auto building = SiteOf<GardenBuilding>();
-    ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
-    garden->grid.inventory.rocks(999);
-    garden->grid.inventory.wood(999);
+    auto building = OpenAtAnUnboughtBuilding();
+    ASSERT_TRUE(building);
     ASSERT_NO_FATAL_FAILURE(LookWherePanelIsDrawn(*building, *building->clickArrow));
     const engine::Vector3 looking = garden->wantedCamPos;
     auto canvas = building->clickArrow->GetComponent<engine::Canvas>();
