@@ -34,6 +34,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/serial/Resources.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Canvas.h"
 #include "framework/PlayerData.h"
 #include "framework/GameTypes.h"
 #include "framework/PlayerData.h"
@@ -42,6 +43,7 @@
 #include "garden/GardenGrid.h"
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPOI.h"
+#include "garden/GardenPanelInView.h"
 #include "garden/GardenPool.h"
 #include "screens/UI_Garden.h"
 #include "bench/HeadlessGame.h"
@@ -615,6 +617,13 @@ void BM_GardenBigWorldFrame(benchmark::State& state) {
         for (auto& b : GardenController::Current()->brewlings)
             working += b && b->brewlingData().brewlingState == BrewlingState::ExecutingPOI;
         state.counters["working"] = working;
+        // The world panels at rest, and those of them up (the rest wait off the screen).
+        int up = 0;
+        const auto panels = engine::World::Get().FindObjectsOfType<GardenPanelInView>();
+        for (const auto& p : panels)
+            if (auto canvas = p->GetComponent<engine::Canvas>(); canvas && canvas->enabled()) ++up;
+        state.counters["panels"] = static_cast<double>(panels.size());
+        state.counters["panels_up"] = up;
         state.counters["open_s"] = opened.seconds;
         state.counters["open_longest_frame_ms"] = opened.longestFrameMs;
         state.counters["open_peak_MiB"] = opened.peakMiB;

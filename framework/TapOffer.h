@@ -31,6 +31,8 @@ struct TapOffer {
     bool video = false;     // paid by watching a video instead
     bool affordable = true; // the stock covers the price (a greyed price when not)
     // The panel that shows the offer; none where nothing needs reading first.
+    // One of the site's world panels, laid out on the screen by its
+    // GardenPanelInView: the garden looks for drawn offers only on those.
     engine::Ref<engine::GameObject> panel;
     // The frame time at which the panel first drew this very offer; below 0
     // while it has not been drawn.

@@ -240,6 +240,8 @@ public:
     // What each site offers a tap and whether its panel is drawn, seen once a
     // frame before the input is read.
     void WatchOffers();
+    // The sites whose offer was drawn when last seen: told when it goes.
+    std::vector<engine::Ref<GardenPOI>> offersOnShow;
     // Moves the camera to put a site's panel where it can be read (a price
     // not yet on the screen); without a camera, to the fallback point.
     void ShowPanel(engine::GameObject& panel, engine::Vector3 fallback);

@@ -24,6 +24,7 @@
 #include "garden/GardenController.h"
 #include "garden/GardenGridPathFinding.h"
 #include "garden/GardenPOI.h"
+#include "garden/GardenPanelInView.h"
 #include "garden/GardenUIScaler.h"
 #include "garden/MultiCellPOI.h"
 #include "garden/sites/HiddenBuilding.h"
@@ -385,8 +386,15 @@ void GardenController::MouseDown() {
 
 void GardenController::WatchOffers() {
     const float now = engine::Time::time();
-    for (const auto& site : pois)
-        if (site) site->WatchOffer(&PanelDrawn, now);
+    // An offer is drawn only on a panel of its site whose canvas is on; the
+    // sites whose offer was drawn till now are looked at too, to be told it
+    // went. Every other site's watch already holds nothing.
+    std::vector<GardenPOI*> look = GardenPanelInView::SitesWithPanelsUp();
+    for (const auto& site : offersOnShow)
+        if (site && std::find(look.begin(), look.end(), site.Get()) == look.end()) look.push_back(site.Get());
+    offersOnShow.clear();
+    for (GardenPOI* site : look)
+        if (site->WatchOffer(&PanelDrawn, now)) offersOnShow.emplace_back(site);
 }
 
 bool GardenController::SendBrewlingForTap(const Ref<GardenPOI>& site, bool toSlot) {

@@ -516,9 +516,11 @@ void GardenPOI::DeleteBluePrintParts() {
             if (part) EditorActions::DestroyImmidiate(part);
 }
 
-void GardenPOI::WatchOffer(bool (*drawn)(engine::GameObject&), float now) {
+bool GardenPOI::WatchOffer(bool (*drawn)(engine::GameObject&), float now) {
     const TapOffer offer = OfferForTap();
-    offerWatch.See(offer, offer.panel && drawn(*offer.panel), now);
+    const bool shown = offer.panel && drawn(*offer.panel);
+    offerWatch.See(offer, shown, now);
+    return shown;
 }
 
 void GardenPOI::CollectPanels(std::vector<engine::GameObject*>& out) {

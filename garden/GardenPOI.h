@@ -87,8 +87,10 @@ public:
     // The offer with the time its panel first drew it, as last seen.
     TapOffer OfferAsShown() { return offerWatch.Stamped(OfferForTap()); }
     // Once a frame: what the screen shows of the offer, so a tap can tell a
-    // price just revealed from one that could be read.
-    void WatchOffer(bool (*drawn)(engine::GameObject&), float now);
+    // price just revealed from one that could be read. Answers whether its
+    // panel is drawn; while it is not, the watch holds nothing and needs no
+    // look until a panel of the site comes up.
+    bool WatchOffer(bool (*drawn)(engine::GameObject&), float now);
     virtual void SetBluePrintMesh(Cell cell);
     virtual HiddenBuildingKinds::Direction CalculateBlueprintType(Cell cell);
     virtual void DeleteBluePrintParts();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -14,6 +13,7 @@
 #include "garden/GardenController.h"
 #include "garden/GardenPOI.h"
 #include "garden/GardenPanelLayout.h"
+#include "garden/MultiCellPOI.h"
 #include "garden/GardenUIScaler.h"
 #include "garden/sites/GardenTargetArrows.h"
 #include "screens/UI_Garden.h"
@@ -63,7 +63,7 @@ void GardenPanelInView::SetPlace(engine::Vector3 at) {
 
 void GardenPanelInView::Compose() {
     auto t = transform();
-    auto scaler = GetComponent<GardenUIScaler>();
+    if (!scaler) scaler = GetComponent<GardenUIScaler>();
     const engine::Vector3 size = (scaler ? scaler->scale * GardenUIScaler::ZoomSize() : ownScale) * layoutScaleBy;
     if (t->localScale() != size) t->SetLocalScale(size);
     if (!placed) return;
@@ -76,6 +76,51 @@ void PlacePanel(engine::GameObject& panel, engine::Vector3 at) {
     else panel.transform()->SetPosition(at);
 }
 
+namespace {
+bool Holds(GardenPOI& site, const engine::GameObject& panel) {
+    std::vector<engine::GameObject*> own;
+    site.CollectPanels(own);
+    return std::find(own.begin(), own.end(), &panel) != own.end();
+}
+
+// The site whose panel this is. A site puts its panels over its own
+// footprint, so the site is found among the cells round the panel's place
+// (a secondary cell answers for its owner) rather than among every site.
+GardenPOI* SiteOfPanel(const GardenController& garden, const engine::GameObject& panel, engine::Vector3 place) {
+    const engine::Vector2Int at = garden.grid.WorldToGrid(place);
+    for (int x = at.x - 1; x <= at.x + 1; ++x)
+        for (int y = at.y - 1; y <= at.y + 1; ++y) {
+            auto site = garden.GetGardenPOI(x, y);
+            if (!site) continue;
+            if (Holds(*site, panel)) return site.Get();
+            if (auto* multi = dynamic_cast<MultiCellPOI*>(site.Get()))
+                if (auto owner = multi->owner(); owner && Holds(*owner, panel)) return owner.Get();
+        }
+    return nullptr;
+}
+} // namespace
+
+GardenPOI* GardenPanelInView::Site() {
+    if (site && Holds(*site, *gameObject())) return site.Get();
+    auto garden = GardenController::Current();
+    GardenPOI* found = garden ? SiteOfPanel(*garden, *gameObject(), place()) : nullptr;
+    site = found ? engine::Ref<GardenPOI>(found) : engine::Ref<GardenPOI>();
+    return found;
+}
+
+std::vector<GardenPOI*> GardenPanelInView::SitesWithPanelsUp() {
+    std::vector<GardenPOI*> out;
+    for (const auto& ref : panels) {
+        GardenPanelInView* p = ref.Get();
+        if (!p || !p->isActiveAndEnabled()) continue;
+        if (!p->canvas) p->canvas = p->GetComponent<engine::Canvas>();
+        // Without a canvas of its own it is drawn by another's: up, as far as can be told.
+        if (p->canvas && !p->canvas->enabled()) continue;
+        if (GardenPOI* s = p->Site(); s && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    }
+    return out;
+}
+
 void GardenPanelInView::LayOutAll() {
     std::erase_if(panels, [](const engine::Ref<GardenPanelInView>& p) { return !p; });
     // Once for all panels: the counters, buttons and bar the garden screen pins.
@@ -84,18 +129,6 @@ void GardenPanelInView::LayOutAll() {
                               static_cast<float>(engine::Screen::height()));
     auto garden = GardenController::Current();
     const float groundY = garden ? garden->transform()->position().y : 0.0f;
-    // Whose panel is whose: a site's panels keep beside it and off the others.
-    std::map<const engine::GameObject*, GardenPOI*> siteOf;
-    if (garden) {
-        std::vector<engine::GameObject*> own;
-        for (const auto& site : garden->pois) {
-            if (!site) continue;
-            own.clear();
-            site->CollectPanels(own);
-            for (auto* panel : own)
-                if (panel) siteOf.emplace(panel, site.Get());
-        }
-    }
     struct Entry {
         GardenPanelInView* panel;
         engine::Canvas* canvas;
@@ -106,44 +139,55 @@ void GardenPanelInView::LayOutAll() {
     };
     std::vector<Entry> entries;
     std::vector<const engine::GameObject*> panelObjects;
+    panelObjects.reserve(panels.size());
     for (const auto& ref : panels) {
         GardenPanelInView* p = ref.Get();
         if (!p->isActiveAndEnabled()) continue;
-        auto canvas = p->GetComponent<engine::Canvas>();
+        if (!p->canvas) p->canvas = p->GetComponent<engine::Canvas>();
+        engine::Canvas* canvas = p->canvas.Get();
         if (!canvas) continue;
         if (!p->placed) p->TakePlaceAsMade();
+        panelObjects.push_back(p->gameObject().Get());
+        const engine::Camera* cam = canvas->eventCamera();
+        // A panel waits until the camera brings its site in: its place, or the
+        // ground under it where the site stands (close up, a panel above its
+        // site may lie past the screen's top while the site shows). Told
+        // first, so only the panels in view are measured.
+        const engine::Vector3 pivot = cam ? cam->WorldToScreenPoint(p->home) : engine::Vector3(0.0f);
+        auto shows = [&](const engine::Vector3& s) { return s.z > 0.0f && screen.Contains({s.x, s.y}); };
+        const bool onScreen =
+            cam && (shows(pivot) || shows(cam->WorldToScreenPoint({p->home.x, groundY, p->home.z})));
+        if (cam && !onScreen) {
+            // Back where its owner puts it, at its own size for this zoom
+            // (its scaler keeps that size each frame), for whoever reads it
+            // while it waits.
+            if (p->layoutScaleBy != 1.0f || p->shift != engine::Vector3(0.0f)) {
+                p->shift = engine::Vector3(0.0f);
+                p->layoutScaleBy = 1.0f;
+                p->Compose();
+            }
+            if (canvas->enabled()) canvas->SetEnabled(false);
+            continue;
+        }
         // Measured where its owner puts it, at its own size for this zoom.
         p->shift = engine::Vector3(0.0f);
         p->layoutScaleBy = 1.0f;
         p->Compose();
-        panelObjects.push_back(p->gameObject().Get());
-        const engine::Camera* cam = canvas->eventCamera();
-        const auto drawn = p->ScreenRect();
-        if (!cam || !drawn) {
+        const auto drawn = cam ? p->ScreenRect() : std::nullopt;
+        if (!drawn) {
             if (!canvas->enabled()) canvas->SetEnabled(true);
             continue;
         }
-        // A panel waits until the camera brings its site in: its place, or the
-        // ground under it where the site stands (close up, a panel above its
-        // site may lie past the screen's top while the site shows).
-        const engine::Vector3 pivot = cam->WorldToScreenPoint(p->home);
-        auto shows = [&](const engine::Vector3& s) { return s.z > 0.0f && screen.Contains({s.x, s.y}); };
-        const bool onScreen =
-            shows(pivot) || shows(cam->WorldToScreenPoint({p->home.x, groundY, p->home.z}));
-        if (!onScreen) {
-            if (canvas->enabled()) canvas->SetEnabled(false);
-            continue;
-        }
-        const auto site = siteOf.find(p->gameObject().Get());
-        entries.push_back({p, canvas.Get(), cam, pivot, site == siteOf.end() ? nullptr : site->second,
-                           {*drawn, {pivot.x, pivot.y}}});
+        GardenPOI* site = p->Site();
+        entries.push_back({p, canvas, cam, pivot, site, {*drawn, {pivot.x, pivot.y}}});
     }
-    // The models of the sites whose panels are up: a panel of one lies over no other.
-    std::map<GardenPOI*, engine::Rect> models;
+    // The models of the sites whose panels are up, in the order their panels
+    // came: a panel of one lies over no other.
+    std::vector<std::pair<GardenPOI*, engine::Rect>> models;
     for (const Entry& e : entries)
-        if (e.site && !models.count(e.site))
+        if (e.site && std::none_of(models.begin(), models.end(), [&](const auto& m) { return m.first == e.site; }))
             if (const auto box = engine::ModelScreenBox(*e.site->gameObject(), *e.cam, panelObjects).drawn())
-                models.emplace(e.site, *box);
+                models.emplace_back(e.site, *box);
     for (Entry& e : entries) {
         if (!e.site) continue;
         // A short way: about a label's height, or its own size when close up

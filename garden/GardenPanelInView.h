@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/ui/Canvas.h"
 #include "engine/math/Geometry.h"
 
 class GardenPOI;
+class GardenUIScaler;
 
 class GardenPanelInView : public engine::Behaviour {
 public:
@@ -40,8 +42,16 @@ public:
     void SetPlace(engine::Vector3 at);
     // Writes the pose from its parts (the zoom read now).
     void Compose();
+    // The sites whose panels have their canvases on (drawn, or waiting for
+    // something to draw), each once: only these can show an offer now.
+    static std::vector<GardenPOI*> SitesWithPanelsUp();
 
 private:
+    engine::Ref<engine::Canvas> canvas; // its own, found once
+    engine::Ref<GardenUIScaler> scaler; // its zoom size, found once
+    engine::Ref<GardenPOI> site;        // whose panel it is, once found
+    // Its site, looked up again while none holds it.
+    GardenPOI* Site();
     engine::Vector3 home{0.0f};
     engine::Vector3 ownScale{1.0f};
     engine::Vector3 shift{0.0f}; // world, from the layout

@@ -35,7 +35,8 @@ float GardenUIScaler::ZoomSize() { return 2.0f * CurrentZoomNormalized() + 0.5f;
 void GardenUIScaler::LateUpdate() { GUIScaled(CurrentZoomNormalized()); }
 
 void GardenUIScaler::GUIScaled(float ns) {
-    if (auto panel = GetComponent<GardenPanelInView>()) {
+    if (!panel) panel = GetComponent<GardenPanelInView>();
+    if (panel) {
         panel->Compose();
         return;
     }

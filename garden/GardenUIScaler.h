@@ -9,6 +9,8 @@
 #include "engine/core/Event.h"
 #include "engine/math/MathTypes.h"
 
+class GardenPanelInView;
+
 class GardenUIScaler : public engine::Behaviour {
 public:
     // Raised with the normalised zoom (0 closest, 1 farthest) when it changes.
@@ -28,5 +30,7 @@ public:
 
 private:
     engine::Event<float>::Handle listener = 0;
+    // The panel whose pose takes the size, once found (it may be added after the scaler).
+    engine::Ref<GardenPanelInView> panel;
     static float CurrentZoomNormalized();
 };

@@ -1,5 +1,6 @@
 #include "screens/DebugMenuBase.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <system_error>
@@ -8,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/Instantiate.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 
 bool DebugMenuBase::Allowed() {
     return engine::Application::isDebugBuild() || developerMode;
@@ -47,9 +50,26 @@ void DebugMenuBase::Awake() {
     if (debugInputTemplate) debugInputTemplate->gameObject()->SetActive(false);
     if (debugButtonTemplate) debugButtonTemplate->gameObject()->SetActive(false);
     built = true;
+    builtMenus.push_back(engine::Ref<DebugMenuBase>(this));
 
     isActive = false;
     ClickedToggleActive();
+}
+
+void DebugMenuBase::OnDestroy() {
+    std::erase_if(builtMenus, [this](const engine::Ref<DebugMenuBase>& m) { return !m || m.Get() == this; });
+}
+
+std::vector<engine::Rect> DebugMenuBase::PressedScreenBoxes() {
+    std::vector<engine::Rect> out;
+    for (const auto& menu : builtMenus) {
+        if (!menu || !menu->isActiveAndEnabled()) continue;
+        for (const auto& element : menu->elements)
+            if (element && element->activeInHierarchy())
+                if (auto rt = element->GetComponent<engine::RectTransform>())
+                    out.push_back(engine::RectTransformUtility::ScreenRect(rt.Get(), nullptr));
+    }
+    return out;
 }
 
 void DebugMenuBase::ClickedToggleActive() {

@@ -12,6 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/math/Geometry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "screens/DebugButton.h"
 #include "screens/DebugInput.h"
@@ -34,8 +35,14 @@ public:
     static void SetDeveloperMode(bool on);
     static bool DeveloperMode() { return developerMode; }
 
+    // The screen boxes (pixels, y up) of the entries of every built menu now
+    // showing, toggle button included: each takes the presses that land on
+    // it, seen or not, so what the garden draws for pressing keeps off them.
+    static std::vector<engine::Rect> PressedScreenBoxes();
+
     void VisitFields(engine::FieldVisitor& visitor) override;
     void Awake() override;
+    void OnDestroy() override;
     virtual void CreateAllInputs() = 0;
     virtual void ClickedToggleActive();
 
@@ -78,4 +85,5 @@ private:
     engine::Ref<DebugInput> CopyInputTemplate();
 
     inline static bool developerMode = false;
+    inline static std::vector<engine::Ref<DebugMenuBase>> builtMenus;
 };

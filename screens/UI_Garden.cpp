@@ -34,6 +34,7 @@
 #include "screens/BrewlingElement.h"
 #include "screens/CameraPositions.h"
 #include "screens/CanvasController.h"
+#include "screens/DebugMenuBase.h"
 #include "screens/UI_FadeToBlack.h"
 #include "screens/UI_Main.h"
 #include "screens/UI_ManacrystalCollected.h"
@@ -97,6 +98,9 @@ UI_Garden::FreeView UI_Garden::FreeViewOfTheGarden() {
             if (hint.tutorial && hint.tutorial->activeInHierarchy())
                 if (auto rt = hint.tutorial->GetComponent<engine::RectTransform>())
                     view.covered.push_back(engine::RectTransformUtility::ScreenRect(rt.Get(), nullptr));
+    // The developer's menu (debug builds, the developer option) lies over the garden and takes its presses.
+    const auto menu = DebugMenuBase::PressedScreenBoxes();
+    view.covered.insert(view.covered.end(), menu.begin(), menu.end());
     // Below the lowest of them the banner stands.
     if (pinnedBelow) view.screen = engine::Rect::MinMaxRect(0.0f, bottom, view.screen.width, view.screen.height);
     return view;

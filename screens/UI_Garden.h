@@ -49,8 +49,9 @@ public:
     static engine::Ref<UI_ManacrystalCollected> CrystalCounter();
     // The part of the screen where the garden's own panels can be read and
     // pressed (pixels, y up): the screen above the banner, less the counters,
-    // buttons and bar pinned to its top and bottom edges and the hint shown
-    // over the garden; the whole screen while the panel is not shown.
+    // buttons and bar pinned to its top and bottom edges, the hint shown
+    // over the garden and the developer's menu where it is built; the whole
+    // screen while the panel is not shown.
     struct FreeView {
         engine::Rect screen;
         std::vector<engine::Rect> covered;

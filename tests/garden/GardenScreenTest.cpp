@@ -8,11 +8,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
@@ -57,6 +59,7 @@
 #include "screens/BrewlingBar.h"
 #include "screens/BrewlingElement.h"
 #include "screens/CanvasController.h"
+#include "screens/DebugMenuBase.h"
 #include "screens/GardenInventory.h"
 #include "screens/OpenDroppedChestTutorial.h"
 #include "screens/UI_Garden.h"
@@ -228,6 +231,16 @@ protected:
         return {};
     }
     // A press and release at the middle of a world panel's part.
+    // The garden shown with stock for any price: its first unbought building,
+    // "TAP TO BUY" label up; none when the world has no such building.
+    Ref<GardenBuilding> OpenAtAnUnboughtBuilding() {
+        SaveThree();
+        OpenGarden();
+        garden->grid.inventory.rocks(999);
+        garden->grid.inventory.wood(999);
+        auto building = SiteOf<GardenBuilding>();
+        return building && building->clickArrow && !building->data.purchased ? building : Ref<GardenBuilding>{};
+    }
     void TapPanel(const Ref<engine::GameObject>& part) {
         ASSERT_TRUE(part && part->activeInHierarchy());
         const auto r = engine::RectTransformUtility::ScreenRect(engine::RectTransform::Of(part->transform().Get()),
@@ -905,12 +918,8 @@ TEST_F(GardenScreenTest, APressOnASitesPanelGoesToThatSite) {
 // unbought building's "TAP TO BUY" label switched off, a press where it would
 // be goes to what lies under it, and buys nothing; drawn again, the label buys.
 TEST_F(GardenScreenTest, APanelThatIsNotDrawnTakesNoPress) {
-    SaveThree();
-    OpenGarden();
-    auto building = SiteOf<GardenBuilding>();
-    ASSERT_TRUE(building && building->clickArrow && !building->data.purchased);
-    garden->grid.inventory.rocks(999);
-    garden->grid.inventory.wood(999);
+    auto building = OpenAtAnUnboughtBuilding();
+    ASSERT_TRUE(building);
     testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
     tw.Step();
     auto canvas = building->clickArrow->GetComponent<engine::Canvas>();
@@ -950,6 +959,30 @@ TEST_F(GardenScreenTest, APanelThatIsNotDrawnTakesNoPress) {
     Press(at);
     Release(at);
     EXPECT_TRUE(building->data.purchased) << "drawn, the label buys its building";
+}
+
+// A price read, then off the screen for a moment, is new to the player when
+// it comes back: the unbought building's "TAP TO BUY", read, the camera looks
+// away for a frame and back; a tap at once buys nothing, and a tap once the
+// price could be read again buys.
+TEST_F(GardenScreenTest, APriceThatLeftTheScreenIsReadAgainBeforeATapPays) {
+    auto building = OpenAtAnUnboughtBuilding();
+    ASSERT_TRUE(building);
+    ASSERT_NO_FATAL_FAILURE(LookWherePanelIsDrawn(*building, *building->clickArrow));
+    const engine::Vector3 looking = garden->wantedCamPos;
+    auto canvas = building->clickArrow->GetComponent<engine::Canvas>();
+    testing_support::GardenLookAt(tw, *garden, looking + engine::Vector3(60, 0, 60));
+    tw.Step();
+    ASSERT_FALSE(canvas->enabled()) << "looking away, the price waits off the screen";
+    testing_support::GardenLookAt(tw, *garden, looking);
+    ASSERT_TRUE(canvas->enabled()) << "and is drawn again looking back";
+    const auto title = building->clickArrow->GetComponent<ArrowObject>()->title->gameObject();
+    TapPanel(title);
+    EXPECT_FALSE(building->data.purchased) << "a tap on the price just back buys nothing";
+    EXPECT_EQ(garden->grid.inventory.wood(), 999);
+    testing_support::WaitToRead(tw);
+    TapPanel(title);
+    EXPECT_TRUE(building->data.purchased) << "read again, it buys";
 }
 
 // A site whose price is not on the screen takes a first tap as "show me": the
@@ -1316,25 +1349,31 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileI
 // the camera at a grid of zooms and pans: each drawn panel stands beside its
 // own site, over no other site's model that shows a panel, over no other
 // panel, and clear of the screen's controls and the off-screen pointers; and a
-// press on it, through the pointer, takes its own site.
-class GardenPanelsBesideTheirSites : public GardenScreenTest, public ::testing::WithParamInterface<int> {};
-
-// In the unoptimised sanitizer build the mana tree's claim panel at zoom 18 leaves its place for the frame
-// in which a press lands on it, and the press goes to the portal's panel beneath; the optimised build holds
-// the press to its own site. Until that is found, the sanitizer build checks the layout alone.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCheckPressOwner = false;
-#else
-constexpr bool kCheckPressOwner = true;
-#endif
+// press on it, through the pointer, takes its own site. With the developer's
+// menu built (a debug build, the developer option) too: its toggle button in
+// the top-left corner takes the presses that land on it.
+class GardenPanelsBesideTheirSites : public GardenScreenTest,
+                                     public ::testing::WithParamInterface<std::tuple<int, bool>> {
+protected:
+    const bool wasDebugBuild = engine::Application::isDebugBuild();
+    const bool wasDeveloper = DebugMenuBase::DeveloperMode();
+    ~GardenPanelsBesideTheirSites() override {
+        engine::Application::SetDebugBuild(wasDebugBuild);
+        DebugMenuBase::SetDeveloperMode(wasDeveloper);
+    }
+};
 
 TEST_P(GardenPanelsBesideTheirSites, EachDrawnPanelStandsBesideItsOwnSiteAndTakesItsPress) {
+    const auto [world, withMenu] = GetParam();
+    engine::Application::SetDebugBuild(withMenu);
+    DebugMenuBase::SetDeveloperMode(false);
     SaveThree();
-    PlayerData::SetWorldIdx(GetParam());
+    PlayerData::SetWorldIdx(world);
     PlayerData::SetHasMergedBrewling(true);
-    PlayerData::SetHasFocusedPortal(GetParam(), true);
+    PlayerData::SetHasFocusedPortal(world, true);
     PlayerData::SetHasFocusedCauldron(1, true);
     OpenGarden();
+    ASSERT_EQ(!DebugMenuBase::PressedScreenBoxes().empty(), withMenu);
     garden->grid.inventory.rocks(999);
     garden->grid.inventory.wood(999);
     PlayerData::SetManaCrystals(999);
@@ -1447,13 +1486,13 @@ TEST_P(GardenPanelsBesideTheirSites, EachDrawnPanelStandsBesideItsOwnSiteAndTake
                 if (area <= 0.0f) continue;
                 Press(at);
                 ++presses;
-                if (kCheckPressOwner) {
-                    EXPECT_EQ(testing_support::FootprintOwner(garden->touchedPOI),
-                              testing_support::FootprintOwner(d.site))
-                        << where << ": the press on " << d.panel->name() << " of "
-                        << KindName(d.site->baseData().cellType) << " took "
-                        << (garden->touchedPOI ? KindName(garden->touchedPOI->baseData().cellType) : "none");
-                }
+                // The site an earlier tap touched stays named until another is
+                // touched: only a press that took a site took this one.
+                const bool tookSite = garden->inputState == GardenController::InputState::TouchPOI;
+                const Ref<GardenPOI> took = tookSite ? garden->touchedPOI : Ref<GardenPOI>();
+                EXPECT_EQ(testing_support::FootprintOwner(took), testing_support::FootprintOwner(d.site))
+                    << where << ": the press on " << d.panel->name() << " of " << KindName(d.site->baseData().cellType)
+                    << " took " << (took ? KindName(took->baseData().cellType) : "none");
                 MoveTo(at, at + Vector2(0, 0.1f * H), 3);
                 Release(at + Vector2(0, 0.1f * H));
             }
@@ -1465,7 +1504,12 @@ TEST_P(GardenPanelsBesideTheirSites, EachDrawnPanelStandsBesideItsOwnSiteAndTake
     PlayerData::SetWorldIdx(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenPanelsBesideTheirSites, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(BothWorlds, GardenPanelsBesideTheirSites,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
+                         [](const auto& info) {
+                             return "World" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "WithDeveloperMenu" : "");
+                         });
 
 // The world labels keep their zoom size (half their own size closest, two and
 // a half times farthest) at every zoom the camera takes, however it got
