@@ -117,11 +117,17 @@ PhysicsWorld::PhysicsWorld() {
 void PhysicsWorld::CreateWorld() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<LayerDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    auto tree = std::make_unique<btDbvtBroadphase>();
+    // Bullet re-balances a hundredth of the resting objects' tree each step for
+    // a hundred steps whenever any object comes to rest, so one Brewling
+    // stopping costs in proportion to the whole static world. A node a step
+    // keeps the tree tidy enough: it is built leaf by leaf as objects settle.
+    tree->m_fupdates = 0;
+    broadphase = std::move(tree);
     filter = std::make_unique<PairFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<MovingWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     // Static colliders only change when we move them, and then we update their
     // boxes; asleep, the world's own pass skips them.
     world->setForceUpdateAllAabbs(false);
@@ -466,16 +472,9 @@ void PhysicsWorld::SyncColliders() {
     }
 }
 
-void PhysicsWorld::Stir(ColliderState& c) {
-    c.object->forceActivationState(ACTIVE_TAG);
-    stirred.push_back(&c);
-}
-
-void PhysicsWorld::SettleStirred() {
-    for (ColliderState* c : stirred)
-        if (c && c->object && !c->body) c->object->forceActivationState(ISLAND_SLEEPING);
-    stirred.clear();
-}
+// Static triggers are kept awake for the step after they arrived or moved, so
+// they meet sleeping bodies there once; asleep again after it.
+void PhysicsWorld::Stir(ColliderState& c) { world->WakeStatic(*c.object); }
 
 void PhysicsWorld::Sync(bool forStep) {
     if (Physics::gravity != appliedGravity) {
@@ -622,7 +621,7 @@ void PhysicsWorld::Simulate(float dt, bool deliverNow) {
     Sync(true);
     PreStep(dt);
     world->stepSimulation(dt, 0, dt);
-    SettleStirred();
+    world->SettleStatics();
     PostStep(dt);
     simulating = false;
     if (deliverNow) Deliver();

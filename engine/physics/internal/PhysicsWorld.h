@@ -16,6 +16,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/internal/ContactTracker.h"
+#include "engine/physics/internal/MovingWorld.h"
 #include "engine/physics/internal/SlotPool.h"
 #include "engine/physics/Physics.h"
 
@@ -219,7 +220,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btOverlapFilterCallback> filter;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<MovingWorld> world;
     btEmptyShape emptyShape;
 
     // Each kind in registration order.
@@ -236,15 +237,11 @@ private:
     // Objects whose resting colliders' transforms were touched since the last sync.
     std::vector<Ref<GameObject>> woken;
     std::uint64_t nextColliderSeq = 0;
-    // Static triggers kept awake for the step after they arrived or moved, so
-    // they meet sleeping bodies there once; asleep again after it.
-    std::vector<StateHandle<ColliderState>> stirred;
     static void TransformWatched(Transform& t);
     void SyncColliders();
     void WakeWatched();
     bool CanRest(const ColliderState& c) const;
     void Stir(ColliderState& c);
-    void SettleStirred();
     bool structureDirty = true;
     bool orderDirty = true;
     bool pairsDirty = false;
