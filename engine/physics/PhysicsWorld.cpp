@@ -40,7 +40,11 @@ bool SameLiveBody(const StateHandle<BodyState>& a, const StateHandle<BodyState>&
 
 // Layer filtering happens per collider, also inside a body's compound shape:
 // Bullet asks the dispatcher for an algorithm for every pair of child shapes,
-// and a pair whose layers ignore each other gets one that does nothing.
+// and a pair whose layers ignore each other gets one that does nothing. So
+// does a pair with a body that has no solid shape (its colliders are triggers
+// or stand alone): Bullet would treat the empty shape as a mesh and keep a
+// contact manifold for the pair that never holds a point; a crowd of such
+// bodies, all overlapping, made most of a step's pairs.
 class LayerDispatcher : public btCollisionDispatcher {
 public:
     explicit LayerDispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {}
@@ -48,8 +52,10 @@ public:
                                         btPersistentManifold* manifold, ebtDispatcherQueryType type) override {
         auto* ca = static_cast<ColliderState*>(a->getCollisionShape()->getUserPointer());
         auto* cb = static_cast<ColliderState*>(b->getCollisionShape()->getUserPointer());
-        if (ca && cb &&
-            (!PhysicsWorld::Get().LayersCollide(ca->layer, cb->layer) || SameLiveBody(ca->body, cb->body))) {
+        const bool shapeless = a->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE ||
+                               b->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
+        if (shapeless || (ca && cb && (!PhysicsWorld::Get().LayersCollide(ca->layer, cb->layer) ||
+                                       SameLiveBody(ca->body, cb->body)))) {
             btCollisionAlgorithmConstructionInfo ci;
             ci.m_dispatcher1 = this;
             ci.m_manifold = manifold;
@@ -82,12 +88,18 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-// One change of the transform instead of the two of SetPositionAndRotation.
+// One change of the transform instead of the two of SetPositionAndRotation,
+// and none when it holds that pose already: a crowd of bodies standing still
+// is not marked as moved, with all it carries, every frame.
 void SetWorldPose(Transform& t, const Vector3& p, const Quaternion& q) {
-    if (Transform* parent = t.parentPtr())
-        t.SetLocalPositionAndRotation(parent->InverseTransformPoint(p), Inverse(parent->rotation()) * q);
-    else
-        t.SetLocalPositionAndRotation(p, q);
+    Vector3 lp = p;
+    Quaternion lq = q;
+    if (Transform* parent = t.parentPtr()) {
+        lp = parent->InverseTransformPoint(p);
+        lq = Inverse(parent->rotation()) * q;
+    }
+    if (lp == t.localPosition() && NormalizeSafe(lq) == t.localRotation()) return;
+    t.SetLocalPositionAndRotation(lp, lq);
 }
 
 const PhysicMaterial& DefaultMaterial() {

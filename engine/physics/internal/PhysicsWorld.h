@@ -80,6 +80,9 @@ struct ColliderState {
     Quaternion relRot{1, 0, 0, 0};
     // Registration order, for walking a part of the colliders as the whole is walked.
     std::uint64_t seq = 0;
+    // Whether its receivers were found at the step numbered heardAt.
+    std::uint64_t heardAt = 0;
+    bool heard = false;
     // A static collider the frame's walks skip until its transform's watch
     // wakes it (moved, switched on or off, layer changed) or the structure changes.
     bool resting = false;
@@ -212,6 +215,10 @@ private:
     BodyState* FindBody(GameObject& go, bool& blocked) const;
     using Contacts = ContactTracker<Collider, ContactPoint, Vector3>;
     void DeliverTo(Collider& self, Collider& other, const Contacts::Event& ev, bool selfIsA);
+    // The receivers that hear a collider's contacts: its object's and its body's.
+    ContactReceiverCache::Receivers ReceiversOf(Collider& c);
+    bool Heard(Collider* c); // anyone hears its contacts this step
+    std::uint64_t contactStep = 0;
     static bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int);
 
