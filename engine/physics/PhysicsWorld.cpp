@@ -40,11 +40,7 @@ bool SameLiveBody(const StateHandle<BodyState>& a, const StateHandle<BodyState>&
 
 // Layer filtering happens per collider, also inside a body's compound shape:
 // Bullet asks the dispatcher for an algorithm for every pair of child shapes,
-// and a pair whose layers ignore each other gets one that does nothing. So
-// does a pair with a body that has no solid shape (its colliders are triggers
-// or stand alone): Bullet would treat the empty shape as a mesh and keep a
-// contact manifold for the pair that never holds a point; a crowd of such
-// bodies, all overlapping, made most of a step's pairs.
+// and a pair whose layers ignore each other gets one that does nothing.
 class LayerDispatcher : public btCollisionDispatcher {
 public:
     explicit LayerDispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {}
@@ -52,10 +48,8 @@ public:
                                         btPersistentManifold* manifold, ebtDispatcherQueryType type) override {
         auto* ca = static_cast<ColliderState*>(a->getCollisionShape()->getUserPointer());
         auto* cb = static_cast<ColliderState*>(b->getCollisionShape()->getUserPointer());
-        const bool shapeless = a->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE ||
-                               b->getCollisionShape()->getShapeType() == EMPTY_SHAPE_PROXYTYPE;
-        if (shapeless || (ca && cb && (!PhysicsWorld::Get().LayersCollide(ca->layer, cb->layer) ||
-                                       SameLiveBody(ca->body, cb->body)))) {
+        if (ca && cb &&
+            (!PhysicsWorld::Get().LayersCollide(ca->layer, cb->layer) || SameLiveBody(ca->body, cb->body))) {
             btCollisionAlgorithmConstructionInfo ci;
             ci.m_dispatcher1 = this;
             ci.m_manifold = manifold;
