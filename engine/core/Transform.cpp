@@ -22,14 +22,11 @@ Transform::Transform() = default;
 Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
-    const std::uint64_t s = nextStamp++;
-    if (children.empty()) {
-        worldDirty = true;
-        stamp = s;
-        TellWatcher();
-        OnTransformChanged();
-        return;
-    }
+    stamp = nextStamp++;
+    worldDirty = true;
+    TellWatcher();
+    OnTransformChanged();
+    if (children.empty()) return;
     // Iterative so deep hierarchies cannot overflow the stack. One stack
     // serves every call: a call from inside OnTransformChanged works above
     // the entries it found and leaves them as they were.
@@ -39,12 +36,13 @@ void Transform::MarkDirty() {
         std::size_t base;
         ~Unwind() { stack.resize(base); }
     } unwind{base};
-    stack.push_back(this);
+    for (Transform* c : children) stack.push_back(c);
     while (stack.size() > base) {
         Transform* t = stack.back();
         stack.pop_back();
+        // Its pose has not been read since it last moved: nor has any below it.
+        if (t->worldDirty) continue;
         t->worldDirty = true;
-        t->stamp = s;
         t->TellWatcher();
         t->OnTransformChanged();
         for (Transform* c : t->children) stack.push_back(c);

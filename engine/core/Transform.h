@@ -85,20 +85,33 @@ public:
     Ref<Transform> root() const;
     void DetachChildren();
 
-    // Bumped whenever this transform or an ancestor moves; systems that mirror
-    // transforms (physics, rendering) compare it with the stamp they last saw.
-    std::uint64_t changeStamp() const { return stamp; }
+    // Moves on whenever this transform or an ancestor moves; systems that
+    // mirror transforms (physics, rendering) compare it with the stamp they
+    // last saw. A move stamps only the transform moved: this is the newest
+    // stamp along the way up, so that moving a parent costs nothing per
+    // descendant that has not been looked at since it last moved.
+    std::uint64_t changeStamp() const {
+        std::uint64_t s = stamp;
+        for (const Transform* p = parentTransform; p; p = p->parentTransform) s = p->stamp > s ? p->stamp : s;
+        return s;
+    }
 
     // A system that mirrors a transform without polling its stamp watches it:
-    // from then on the hook hears of each move of it or an ancestor, its
-    // object switched on or off in the hierarchy and its layer changed. One
-    // hook for the process; a watch lasts as long as the transform.
+    // from then on the hook hears of each move of it or an ancestor that finds
+    // it at its last seen pose (its world pose read since it last moved), its
+    // object switched on or off in the hierarchy and its layer changed; so
+    // the watcher reads the pose as it hears. Watching reads the pose once.
+    // One hook for the process; a watch lasts as long as the transform.
     using WatchHook = void (*)(Transform&);
     static void SetWatchHook(WatchHook hook);
-    void Watch() { watched = true; }
+    void Watch() {
+        watched = true;
+        localToWorldMatrix();
+    }
 
 protected:
-    // Rect transforms and others react to their own changes here.
+    // Rect transforms and others react to their own changes here: the
+    // transform moved, or an ancestor moved while its world pose was current.
     virtual void OnTransformChanged() {}
     virtual void OnParentChanged() {}
 
@@ -118,8 +131,11 @@ private:
     Transform* parentTransform = nullptr;
     std::vector<Transform*> children;
     mutable Matrix4x4 worldMatrix{1.0f};
+    // Dirty transforms have only dirty descendants: reading the world pose
+    // cleans the transform and its ancestors, a move dirties the transform and
+    // every descendant down to those already dirty.
     mutable bool worldDirty = true;
-    std::uint64_t stamp = 0;
+    std::uint64_t stamp = 0; // of its own last move
     bool watched = false;
 };
 

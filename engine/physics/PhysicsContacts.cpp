@@ -14,9 +14,32 @@ namespace {
 constexpr float kTouchGap = 0.01f;
 } // namespace
 
+ContactReceiverCache::Receivers PhysicsWorld::ReceiversOf(Collider& c) {
+    GameObject* bodyObject = nullptr;
+    if (ColliderState* s = c.state; s && s->body) bodyObject = s->body->component->owner();
+    return receivers.Of(c.owner(), bodyObject);
+}
+
+bool PhysicsWorld::Heard(Collider* c) {
+    if (!c) return false;
+    ColliderState* s = c->state;
+    if (!s) return !ReceiversOf(*c).empty();
+    // A collider touches many others in a crowd: its receivers are looked up once a step.
+    if (s->heardAt != contactStep) {
+        s->heardAt = contactStep;
+        s->heard = !ReceiversOf(*c).empty();
+    }
+    return s->heard;
+}
+
 void PhysicsWorld::CollectContacts() {
     contacts.BeginStep();
+    ++contactStep;
     bool wantRecords = ContactReceiver::liveCount() > 0;
+    // A contact is told to the receivers its two sides have as the step ends;
+    // pairs without any are tracked (a receiver added later hears no begin of
+    // a touch that began before it) but make no records.
+    const auto listens = [this](const Contacts::Pair& p) { return Heard(p.a.Get()) || Heard(p.b.Get()); };
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -41,7 +64,7 @@ void PhysicsWorld::CollectContacts() {
         Collider* c0 = s0->component;
         Collider* c1 = s1->component;
         Contacts::Pair& p = contacts.Touch(c0, c1, trigger);
-        if (!wantRecords || trigger) continue;
+        if (!wantRecords || trigger || !contacts.Heard(p, listens)) continue;
         bool zeroIsA = p.a.Get() == c0;
         for (int k = 0; k < np; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
@@ -63,13 +86,11 @@ void PhysicsWorld::CollectContacts() {
         p.velocityA = zeroIsA ? v0 : v1;
         p.velocityB = zeroIsA ? v1 : v0;
     }
-    contacts.EndStep(wantRecords);
+    contacts.EndStep(wantRecords, listens);
 }
 
 void PhysicsWorld::DeliverTo(Collider& self, Collider& other, const Contacts::Event& ev, bool selfIsA) {
-    GameObject* bodyObject = nullptr;
-    if (ColliderState* s = self.state; s && s->body) bodyObject = s->body->component->owner();
-    const auto targets = receivers.Of(self.owner(), bodyObject);
+    const auto targets = ReceiversOf(self);
     if (targets.empty()) return;
 
     Ref<Collider> otherRef(&other);

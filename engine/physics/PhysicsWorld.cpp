@@ -82,12 +82,18 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-// One change of the transform instead of the two of SetPositionAndRotation.
+// One change of the transform instead of the two of SetPositionAndRotation,
+// and none when it holds that pose already: a crowd of bodies standing still
+// is not marked as moved, with all it carries, every frame.
 void SetWorldPose(Transform& t, const Vector3& p, const Quaternion& q) {
-    if (Transform* parent = t.parentPtr())
-        t.SetLocalPositionAndRotation(parent->InverseTransformPoint(p), Inverse(parent->rotation()) * q);
-    else
-        t.SetLocalPositionAndRotation(p, q);
+    Vector3 lp = p;
+    Quaternion lq = q;
+    if (Transform* parent = t.parentPtr()) {
+        lp = parent->InverseTransformPoint(p);
+        lq = Inverse(parent->rotation()) * q;
+    }
+    if (lp == t.localPosition() && NormalizeSafe(lq) == t.localRotation()) return;
+    t.SetLocalPositionAndRotation(lp, lq);
 }
 
 const PhysicMaterial& DefaultMaterial() {
@@ -117,11 +123,17 @@ PhysicsWorld::PhysicsWorld() {
 void PhysicsWorld::CreateWorld() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<LayerDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
+    auto tree = std::make_unique<btDbvtBroadphase>();
+    // Bullet re-balances a hundredth of the resting objects' tree each step for
+    // a hundred steps whenever any object comes to rest, so one Brewling
+    // stopping costs in proportion to the whole static world. A node a step
+    // keeps the tree tidy enough: it is built leaf by leaf as objects settle.
+    tree->m_fupdates = 0;
+    broadphase = std::move(tree);
     filter = std::make_unique<PairFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<MovingWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     // Static colliders only change when we move them, and then we update their
     // boxes; asleep, the world's own pass skips them.
     world->setForceUpdateAllAabbs(false);
@@ -466,16 +478,9 @@ void PhysicsWorld::SyncColliders() {
     }
 }
 
-void PhysicsWorld::Stir(ColliderState& c) {
-    c.object->forceActivationState(ACTIVE_TAG);
-    stirred.push_back(&c);
-}
-
-void PhysicsWorld::SettleStirred() {
-    for (ColliderState* c : stirred)
-        if (c && c->object && !c->body) c->object->forceActivationState(ISLAND_SLEEPING);
-    stirred.clear();
-}
+// Static triggers are kept awake for the step after they arrived or moved, so
+// they meet sleeping bodies there once; asleep again after it.
+void PhysicsWorld::Stir(ColliderState& c) { world->WakeStatic(*c.object); }
 
 void PhysicsWorld::Sync(bool forStep) {
     if (Physics::gravity != appliedGravity) {
@@ -622,7 +627,7 @@ void PhysicsWorld::Simulate(float dt, bool deliverNow) {
     Sync(true);
     PreStep(dt);
     world->stepSimulation(dt, 0, dt);
-    SettleStirred();
+    world->SettleStatics();
     PostStep(dt);
     simulating = false;
     if (deliverNow) Deliver();

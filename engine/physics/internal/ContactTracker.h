@@ -29,6 +29,9 @@ public:
         bool reported = false;      // enter has been queued
         std::vector<TPoint> points; // this step's, normals pointing towards a
         TVector velocityA{0.0f}, velocityB{0.0f};
+        // Whether a receiver on either side hears the pair, asked once a step.
+        std::uint64_t askedAt = 0;
+        bool heard = false;
     };
     struct Event {
         ContactEventKind kind;
@@ -40,12 +43,8 @@ public:
         int layerA = 0, layerB = 0;
     };
 
-    void BeginStep() {
-        for (auto& [key, p] : pairs) {
-            p.seen = false;
-            p.points.clear();
-        }
-    }
+    // Every pair starts a step untouched, without points: EndStep leaves them so.
+    void BeginStep() { ++step; }
 
     // The pair of the two colliders, made when they first touch, marked as touching this step.
     Pair& Touch(TCollider* c0, TCollider* c1, bool trigger) {
@@ -67,31 +66,58 @@ public:
         return p;
     }
 
-    // Queues this step's events (only while someone listens); pairs no longer touching end here.
+    // Whether listens(pair) holds this step; asked once a step per pair, as a
+    // crowd of touching pairs nobody listens to must cost little.
+    template <typename Listens> bool Heard(Pair& p, Listens&& listens) {
+        if (p.askedAt != step) {
+            p.askedAt = step;
+            p.heard = listens(static_cast<const Pair&>(p));
+        }
+        return p.heard;
+    }
+
+    // Queues this step's events (only while someone listens, and only for the
+    // pairs that listens holds for); pairs no longer touching end here.
     void EndStep(bool wantRecords) {
+        EndStep(wantRecords, [](const Pair&) { return true; });
+    }
+    template <typename Listens> void EndStep(bool wantRecords, Listens&& listens) {
         for (auto it = pairs.begin(); it != pairs.end();) {
             Pair& p = it->second;
             const ContactEventKind kind =
                 p.seen ? (p.reported ? ContactEventKind::Stay : ContactEventKind::Enter)
                        : ContactEventKind::Exit;
-            if (wantRecords && p.a && p.b) {
+            if (wantRecords && p.a && p.b && Heard(p, listens)) {
                 GameObject* ga = p.a->owner();
                 GameObject* gb = p.b->owner();
                 events.push_back(Event{kind, p.trigger, p.a, p.b, p.points, p.velocityA, p.velocityB,
                                        ga->tag(), gb->tag(), ga->layer(), gb->layer()});
             }
             p.reported = true;
-            if (!p.seen)
+            if (!p.seen) {
                 it = pairs.erase(it);
-            else
+            } else {
+                p.seen = false;
+                p.points.clear();
                 ++it;
+            }
         }
     }
 
     // Each queued event for side a, then for side b. A side that is gone hears
     // nothing, and the other side hears no end for it.
     template <typename DeliverTo> void Deliver(DeliverTo&& deliverTo) {
+        // A receiver may step the world again and queue more while these are told.
         auto list = std::exchange(events, {});
+        struct Recycle {
+            std::vector<Event>& list;
+            std::vector<Event>& events;
+            ~Recycle() {
+                if (!events.empty()) return;
+                list.clear();
+                events.swap(list); // keeps the room for the next step's
+            }
+        } recycle{list, events};
         for (const Event& ev : list) {
             TCollider* a = ev.a.Get();
             TCollider* b = ev.b.Get();
@@ -112,6 +138,7 @@ public:
 private:
     std::unordered_map<std::uint64_t, Pair> pairs;
     std::vector<Event> events;
+    std::uint64_t step = 0;
 };
 
 // A receiver that throws is logged; the others still hear the contact.

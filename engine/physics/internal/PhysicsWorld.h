@@ -16,6 +16,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/internal/ContactTracker.h"
+#include "engine/physics/internal/MovingWorld.h"
 #include "engine/physics/internal/SlotPool.h"
 #include "engine/physics/Physics.h"
 
@@ -79,6 +80,9 @@ struct ColliderState {
     Quaternion relRot{1, 0, 0, 0};
     // Registration order, for walking a part of the colliders as the whole is walked.
     std::uint64_t seq = 0;
+    // Whether its receivers were found at the step numbered heardAt.
+    std::uint64_t heardAt = 0;
+    bool heard = false;
     // A static collider the frame's walks skip until its transform's watch
     // wakes it (moved, switched on or off, layer changed) or the structure changes.
     bool resting = false;
@@ -211,6 +215,10 @@ private:
     BodyState* FindBody(GameObject& go, bool& blocked) const;
     using Contacts = ContactTracker<Collider, ContactPoint, Vector3>;
     void DeliverTo(Collider& self, Collider& other, const Contacts::Event& ev, bool selfIsA);
+    // The receivers that hear a collider's contacts: its object's and its body's.
+    ContactReceiverCache::Receivers ReceiversOf(Collider& c);
+    bool Heard(Collider* c); // anyone hears its contacts this step
+    std::uint64_t contactStep = 0;
     static bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int);
 
@@ -219,7 +227,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btOverlapFilterCallback> filter;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<MovingWorld> world;
     btEmptyShape emptyShape;
 
     // Each kind in registration order.
@@ -236,15 +244,11 @@ private:
     // Objects whose resting colliders' transforms were touched since the last sync.
     std::vector<Ref<GameObject>> woken;
     std::uint64_t nextColliderSeq = 0;
-    // Static triggers kept awake for the step after they arrived or moved, so
-    // they meet sleeping bodies there once; asleep again after it.
-    std::vector<StateHandle<ColliderState>> stirred;
     static void TransformWatched(Transform& t);
     void SyncColliders();
     void WakeWatched();
     bool CanRest(const ColliderState& c) const;
     void Stir(ColliderState& c);
-    void SettleStirred();
     bool structureDirty = true;
     bool orderDirty = true;
     bool pairsDirty = false;

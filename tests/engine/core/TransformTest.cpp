@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include "engine/core/GameObject.h"
 #include "engine/math/Quat.h"
 #include "tests/support/TestWorld.h"
@@ -93,4 +96,52 @@ TEST(Transform, LookAtAndChangeStamp) {
     t->LookAt(Vector3(0, 0, -5));
     ExpectNear(t->forward(), {0, 0, -1});
     EXPECT_NE(child->changeStamp(), before) << "moving a parent marks its children";
+}
+
+// A move marks the descendants as far down as their poses were read since
+// they last moved; every move still shows in each descendant's stamp and
+// pose, however the moves and reads interleave.
+TEST(Transform, EveryMoveReachesEachDescendantWhetherItsPoseWasReadOrNot) {
+    TestWorld tw;
+    auto root = GameObject::Create("root")->transform();
+    auto mid = GameObject::Create("mid")->transform();
+    auto leaf = GameObject::Create("leaf")->transform();
+    auto other = GameObject::Create("other")->transform();
+    mid->SetParent(root);
+    leaf->SetParent(mid);
+    leaf->SetLocalPosition(Vector3(0, 0, 1));
+    other->SetPosition(Vector3(0, 100, 0));
+    ExpectNear(leaf->position(), {0, 0, 1});
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Vector3 leafAt;
+    };
+    const Case cases[] = {
+        {"the root moved", [&] { root->SetPosition(Vector3(1, 0, 0)); }, {1, 0, 1}},
+        {"the root moved again, the leaf unread", [&] { root->SetPosition(Vector3(2, 0, 0)); }, {2, 0, 1}},
+        {"the middle moved, unread", [&] { mid->SetLocalPosition(Vector3(0, 3, 0)); }, {2, 3, 1}},
+        {"the root turned, unread", [&] { root->SetRotation(AngleAxis(90, Vector3(0, 1, 0))); }, {3, 3, 0}},
+        {"the leaf moved itself, then the root", [&] {
+             leaf->SetLocalPosition(Vector3(0, 0, 2));
+             root->SetPosition(Vector3(0, 0, 0));
+         }, {2, 3, 0}},
+        {"the middle went under another parent", [&] { mid->SetParent(other, false); }, {0, 103, 2}},
+    };
+    for (bool readBetween : {false, true}) {
+        for (const Case& c : cases) {
+            const auto before = leaf->changeStamp();
+            c.act();
+            EXPECT_NE(leaf->changeStamp(), before) << c.what;
+            if (readBetween) ExpectNear(leaf->position(), c.leafAt);
+        }
+        ExpectNear(leaf->position(), cases[std::size(cases) - 1].leafAt);
+        // Back where the cases start from.
+        mid->SetParent(root, false);
+        mid->SetLocalPosition(Vector3(0.0f));
+        root->SetPositionAndRotation(Vector3(0.0f), Quaternion(1, 0, 0, 0));
+        leaf->SetLocalPosition(Vector3(0, 0, 1));
+        ExpectNear(leaf->position(), {0, 0, 1});
+    }
 }

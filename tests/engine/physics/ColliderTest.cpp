@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "PhysicsTestKit.h"
@@ -229,4 +230,65 @@ TEST(Collider, NonFiniteInputToBodiesIsIgnored) {
     EXPECT_TRUE(tw.log.Contains("was moved to a pose that is not finite"));
     Vector3 p = ball->position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+}
+
+// A resting static collider carried by its parent is found where the last
+// move put it however moves, reads of its pose, queries and steps
+// interleave: moved twice with nothing between, read by game code first,
+// with its own move on top, carried after a step let it rest again.
+TEST(Collider, RestingStaticColliderIsFoundWhereItsParentCarriedIt) {
+    testing_support::TestWorld tw(kStep);
+    auto holder = GameObject::Create("Holder");
+    auto wall = Box(Vector3(0, 0, 5), Vector3(1, 1, 1), "Wall");
+    wall->owner()->transform()->SetParent(holder->transform());
+    tw.Step(5);
+    ASSERT_TRUE(HitsAt(Vector3(0.0f), Vector3(0, 0, 1), "Wall"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        float x; // where the wall stands after it
+        int steps;
+    };
+    Transform* h = holder->transformPtr();
+    Transform* w = wall->owner()->transformPtr();
+    const Case cases[] = {
+        {"carried", [&] { h->SetPosition(Vector3(10, 0, 0)); }, 10, 0},
+        {"carried twice", [&] {
+             h->SetPosition(Vector3(20, 0, 0));
+             h->SetPosition(Vector3(30, 0, 0));
+         }, 30, 0},
+        {"carried twice over a step", [&] {
+             h->SetPosition(Vector3(40, 0, 0));
+             tw.Step();
+             h->SetPosition(Vector3(50, 0, 0));
+         }, 50, 3},
+        {"read, then carried", [&] {
+             EXPECT_NEAR(w->position().x, 50.0f, 1e-4f);
+             h->SetPosition(Vector3(60, 0, 0));
+         }, 60, 3},
+        {"moved itself, then carried", [&] {
+             w->SetLocalPosition(Vector3(5, 0, 5));
+             h->SetPosition(Vector3(70, 0, 0));
+         }, 75, 3},
+    };
+    float was = 0;
+    for (const Case& c : cases) {
+        c.act();
+        tw.Step(c.steps);
+        EXPECT_TRUE(HitsAt(Vector3(c.x, 0, 0), Vector3(0, 0, 1), "Wall")) << c.what;
+        EXPECT_FALSE(HitsAt(Vector3(was, 0, 0), Vector3(0, 0, 1), "Wall")) << c.what;
+        was = c.x;
+    }
+
+    // A ball asleep on the wall falls once the wall is carried away, twice between steps.
+    w->SetLocalPosition(Vector3(0, 0, 5));
+    h->SetPosition(Vector3(100, 0, 0));
+    auto ball = Ball(Vector3(100, 2, 5));
+    ASSERT_TRUE(tw.StepUntil([&] { return ball->IsSleeping(); }, 600));
+    ASSERT_NEAR(ball->position().y, 1.0f, 0.05f);
+    h->SetPosition(Vector3(110, 0, 0));
+    h->SetPosition(Vector3(120, 0, 0));
+    tw.Step(30);
+    EXPECT_LT(ball->position().y, 0.0f);
 }

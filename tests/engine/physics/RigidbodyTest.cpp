@@ -368,3 +368,49 @@ TEST(Rigidbody, FixedJointHoldsAndBreaksUnderForce) {
     tw.Step(20);
     EXPECT_LT(weight->position().y, 4.0f);
 }
+
+// The step walks only the objects that can move, and Bullet refills the place
+// of every object that leaves with its last one: bodies that come and go, or
+// change their kind, among static colliders that come and go, must all still
+// be simulated, land and fall asleep, and a kinematic body must still push.
+TEST(Rigidbody, BodiesStaySimulatedAsObjectsAroundThemComeAndGo) {
+    testing_support::TestWorld tw(kStep);
+    std::vector<Ref<BoxCollider>> rocks;
+    for (int i = 0; i < 4; ++i) rocks.push_back(Box(Vector3(50.0f + 3.0f * i, 0, 50), Vector3(1, 1, 1), "Rock"));
+    Floor(0.0f);
+    auto plain = Ball(Vector3(-4, 2, 0), 0.5f, "Plain");
+    auto switched = Ball(Vector3(0, 2, 0), 0.5f, "Switched");
+    switched->SetIsKinematic(true);
+    auto revived = Ball(Vector3(4, 2, 0), 0.5f, "Revived");
+    auto gone = Ball(Vector3(8, 2, 0), 0.5f, "Gone");
+    tw.Step(2);
+    Destroy(gone->owner());
+    switched->SetIsKinematic(false);
+    revived->owner()->SetActive(false);
+    tw.Step();
+    revived->owner()->SetActive(true);
+    // The rocks before them leave, so the bodies move to the rocks' places.
+    for (auto& rock : rocks) Destroy(rock->owner());
+    rocks.clear();
+    tw.Step();
+    rocks.push_back(Box(Vector3(60, 0, 60), Vector3(1, 1, 1), "Late rock"));
+    for (auto* b : {&plain, &switched, &revived}) {
+        ASSERT_TRUE(tw.StepUntil([&] { return (*b)->IsSleeping(); }, 600)) << (*b)->owner()->name();
+        EXPECT_NEAR((*b)->position().y, 0.5f, 0.03f) << (*b)->owner()->name();
+    }
+
+    // A kinematic paddle swept into a sleeping ball wakes it and pushes it on.
+    auto go = GameObject::Create("Paddle");
+    go->transform()->SetPosition(Vector3(-1.6f, 0.5f, 0));
+    go->AddComponent<BoxCollider>()->SetSize(Vector3(1, 1, 1));
+    auto paddle = go->AddComponent<Rigidbody>();
+    paddle->SetIsKinematic(true);
+    tw.Step();
+    for (int i = 1; i <= 10; ++i) {
+        paddle->MovePosition(Vector3(-1.6f + 0.1f * i, 0.5f, 0));
+        tw.Step();
+    }
+    EXPECT_FALSE(switched->IsSleeping());
+    EXPECT_GT(switched->position().x, 0.2f);
+    EXPECT_GT(switched->velocity().x, 0.5f) << "the paddle hands its speed on";
+}
