@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -476,7 +477,9 @@ namespace bigworld {
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-const std::string kDir = (std::filesystem::temp_directory_path() / "brewlings-bench-big-world").string();
+// One folder per process: two runs side by side must not open each other's world.
+const std::string kDir =
+    (std::filesystem::temp_directory_path() / ("brewlings-bench-big-world-" + std::to_string(getpid()))).string();
 
 // The seed layout's shrubs and buildings (with their secondary cells) tiled
 // over a side x side world; its one-off sites (portal, gems, tree, chest)

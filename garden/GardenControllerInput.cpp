@@ -138,14 +138,6 @@ Ref<GardenPOI> SiteOfPanelAt(const std::vector<Ref<GardenPOI>>& sites, Vector2 p
     return best;
 }
 
-// Looked up without making one: a garden without screens has no popups and no hints.
-bool AnyPopupOpen() {
-    for (auto& canvas : engine::World::Get().FindObjectsOfType<CanvasController>(false))
-        for (auto& p : canvas->popups)
-            if (p && p->activeInHierarchy()) return true;
-    return false;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- camera pose
@@ -598,7 +590,7 @@ void GardenController::UpdateInputFixed() {
     auto& waiting = GardenBuilding::buildingsToFocusOn;
     // Never under a finger: a focus then would swallow the press it came with.
     const float quiet = engine::Time::time() - std::max(lastFocusTime, lastPointerTime);
-    if (quiet <= kIdleFocusDelay || PointerActive() || waiting.empty() || AnyPopupOpen()) return;
+    if (quiet <= kIdleFocusDelay || PointerActive() || waiting.empty() || CanvasController::AnyPopupOpen()) return;
     std::erase_if(waiting, [](const Ref<GardenBuilding>& b) { return !b; });
     if (waiting.empty()) return;
     auto first = waiting.front();

@@ -77,6 +77,15 @@ public:
         return go && go->activeInHierarchy();
     }
 
+    // Whether any popup is on show, without making a screen controller; read
+    // every physics step, so it never searches the scene.
+    static bool AnyPopupOpen() {
+        auto* self = Singleton::instance.Get();
+        if (!self) return false;
+        return std::any_of(self->popups.begin(), self->popups.end(),
+                           [](const engine::Ref<engine::GameObject>& p) { return p && p->activeInHierarchy(); });
+    }
+
     template <typename T> static engine::Ref<T> GetPanel() { return FirstIn<T>(Self()->panels); }
     template <typename T> static engine::Ref<T> GetPopup() { return FirstIn<T>(Self()->popups); }
     template <typename T> static engine::Ref<T> GetOverlay() { return FirstIn<T>(Self()->overlays); }
