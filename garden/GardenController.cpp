@@ -307,15 +307,14 @@ void GardenController::SaveWorldOnShow() {
 void GardenController::SetupGridObjs() {
     loadMesh = false;
     grid.worldOffset = transform()->position();
-    std::vector<Ref<engine::GameObject>> children;
-    for (int i = 0; i < transform()->childCount(); ++i) {
-        engine::Transform* child = transform()->GetChildPtr(i);
-        if (child && child != groundPlane.Get()) children.push_back(child->gameObject());
-    }
-    for (auto& child : children) {
-        if (auto poi = child->GetComponent<GardenPOI>()) poi->ReturnPoolObjs();
-        engine::Destroy(child);
-    }
+    const engine::Transform* ground = groundPlane.Get();
+    std::vector<Ref<GardenPOI>> sites;
+    for (int i = 0; i < transform()->childCount(); ++i)
+        if (engine::Transform* child = transform()->GetChildPtr(i); child && child != ground)
+            if (auto poi = child->owner()->GetComponent<GardenPOI>()) sites.push_back(poi);
+    for (auto& poi : sites)
+        if (poi) poi->ReturnPoolObjs();
+    engine::DestroyChildren(*transform().Get(), [ground](const engine::Transform& t) { return &t == ground; });
     decorations.clear();
     portalPOI = {};
     // The old sites go only at the end of the frame; their rocks must not be

@@ -104,6 +104,10 @@ void Destroy(Object* object) {
     if (object) World::Get().RequestDestroy(object);
 }
 
+void DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep) {
+    World::Get().DestroyChildren(parent, keep);
+}
+
 void DestroyImmediate(Object* object) {
     if (object) World::Get().DestroyNow(object);
 }
