@@ -241,6 +241,8 @@ void GardenController::OnEnable() {
         read = GardenGrid::FromJson(text);
     }
     if (read) grid = std::move(*read);
+    // A large world's text runs to megabytes: it goes before the sites are built.
+    std::string().swap(text);
     if (grid.grid.size() != static_cast<std::size_t>(grid.width)) grid.InitGrid();
 
     // The boost bought earlier in this run goes on; a restart ends it.
@@ -314,11 +316,11 @@ void GardenController::SetupGridObjs() {
             if (auto poi = child->owner()->GetComponent<GardenPOI>()) sites.push_back(poi);
     for (auto& poi : sites)
         if (poi) poi->ReturnPoolObjs();
-    engine::DestroyChildren(*transform().Get(), [ground](const engine::Transform& t) { return &t == ground; });
+    engine::DestroyChildrenImmediate(*transform().Get(), [ground](const engine::Transform& t) { return &t == ground; });
+    // The old world is gone before the new one is built: the two never take
+    // up memory together.
     decorations.clear();
     portalPOI = {};
-    // The old sites go only at the end of the frame; their rocks must not be
-    // counted, nor pointed at, by the world built in their place meanwhile.
     uncollectedGems.clear();
     ResetPois();
     for (int x = 0; x < grid.width; ++x)

@@ -105,7 +105,11 @@ void Destroy(Object* object) {
 }
 
 void DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep) {
-    World::Get().DestroyChildren(parent, keep);
+    World::Get().DestroyChildren(parent, keep, false);
+}
+
+void DestroyChildrenImmediate(Transform& parent, const std::function<bool(const Transform&)>& keep) {
+    World::Get().DestroyChildren(parent, keep, true);
 }
 
 void DestroyImmediate(Object* object) {

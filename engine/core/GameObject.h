@@ -168,6 +168,8 @@ template <typename T> void Destroy(const Ref<T>& ref) { Destroy(static_cast<Obje
 // children is emptied in one pass. Until then they hang under one child of
 // `parent` made for the purpose, their world poses and active states unchanged.
 void DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep = {});
+// The same, now: hooks run and the children are gone before this returns.
+void DestroyChildrenImmediate(Transform& parent, const std::function<bool(const Transform&)>& keep = {});
 // Destroys now. Hooks run before this returns.
 void DestroyImmediate(Object* object);
 template <typename T> void DestroyImmediate(const Ref<T>& ref) { DestroyImmediate(static_cast<Object*>(ref.Get())); }

@@ -233,7 +233,7 @@ void World::RequestDestroy(Object* object) {
     pendingDestroy.emplace_back(object);
 }
 
-void World::DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep) {
+void World::DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep, bool now) {
     std::vector<Transform*> staying, leaving;
     for (Transform* c : parent.children) (keep && keep(*c) ? staying : leaving).push_back(c);
     if (leaving.empty()) return;
@@ -255,7 +255,10 @@ void World::DestroyChildren(Transform& parent, const std::function<bool(const Tr
         c->owner()->destroyPending = true;
         c->OnParentChanged();
     }
-    RequestDestroy(holder);
+    if (now)
+        DestroyGameObjectNow(*holder);
+    else
+        RequestDestroy(holder);
 }
 
 void World::DestroyNow(Object* object) {

@@ -182,6 +182,20 @@ TEST_F(LifecycleTest, DestroyChildrenGoesAtTheEndOfTheFrameKeepingTheChosenChild
     EXPECT_EQ(tw.world().objectCount(), 2u);
 }
 
+TEST_F(LifecycleTest, DestroyChildrenImmediateRunsTheHooksBeforeItReturns) {
+    auto parent = GameObject::Create("parent");
+    auto kid = GameObject::Create("kid");
+    kid->transform()->SetParent(parent->transform(), false);
+    auto r = AddRecorder(kid, "k");
+    journal.clear();
+    DestroyChildrenImmediate(*parent->transformPtr());
+    EXPECT_EQ(journal, (std::vector<std::string>{"k.OnDisable", "k.OnDestroy"}));
+    EXPECT_FALSE(kid);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(parent->transform()->childCount(), 0);
+    EXPECT_EQ(tw.world().objectCount(), 1u);
+}
+
 TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
     struct Spawner : Behaviour {
         bool spawned = false;
