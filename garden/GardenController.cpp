@@ -204,6 +204,9 @@ void GardenController::OnEnable() {
     if (auto game = RunningGameManager()) game->EnterIdleGame();
     if (auto arrows = GardenTargetArrows::Current()) arrows->ClearArrows();
 
+    // The world is read afresh below; the record held from its last showing
+    // goes first, so a large world is never held twice.
+    grid = GardenGrid{};
     std::string text = GetSavedGardenGrid();
     // What a damaged saved text said is kept aside before the first save
     // writes over it, so it can still be looked at.
