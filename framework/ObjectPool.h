@@ -81,7 +81,9 @@ public:
     }
 
     void ForceReturnAllObjects() {
-        while (!usedObjects.empty()) {
+        // As many turns as there were copies out: one handed out again by a
+        // return hook waits for the next call.
+        for (std::size_t turns = usedObjects.size(); turns-- > 0 && !usedObjects.empty();) {
             const std::size_t before = usedObjects.size();
             auto obj = usedObjects.back();
             ReturnObject(obj);
