@@ -2,6 +2,10 @@
 // Reusable copies of one template object: handed out and taken back, never
 // destroyed, so objects that come and go often cost no allocation.
 #include <algorithm>
+#include <deque>
+#include <iterator>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -22,13 +26,14 @@ template <typename T> class ObjectPoolOf {
 public:
     engine::Ref<T> prefab;
     engine::Ref<engine::Transform> pivot;
-    std::vector<engine::Ref<T>> unusedObjects;
-    std::vector<engine::Ref<T>> usedObjects;
+    // Idle copies, handed out from the front; copies out, in the order they left.
+    std::deque<engine::Ref<T>> unusedObjects;
+    std::list<engine::Ref<T>> usedObjects;
     bool changePivot = false;
 
     ObjectPoolOf(engine::Ref<T> prefab_, int startCount, engine::Ref<engine::Transform> pivot_, bool changePivot_)
         : prefab(std::move(prefab_)), pivot(std::move(pivot_)) {
-        for (int i = 0; i < startCount; ++i) unusedObjects.push_back(CreateObj());
+        for (int i = 0; i < startCount; ++i) AddIdle(CreateObj());
         changePivot = changePivot_;
     }
 
@@ -37,11 +42,13 @@ public:
         // Entries whose objects went with their scene are skipped, never handed out.
         while (!unusedObjects.empty() && !obj) {
             obj = unusedObjects.front();
-            unusedObjects.erase(unusedObjects.begin());
+            places.erase(Key(unusedObjects.front()));
+            unusedObjects.pop_front();
         }
         if (!obj) obj = CreateObj();
         if (!obj) return {};
         usedObjects.push_back(obj);
+        places[Key(obj)] = Place{true, std::prev(usedObjects.end())};
         if (changePivot) obj->transform()->SetParent(nullptr, true);
         obj->OnInitPoolObj();
         return obj;
@@ -49,8 +56,11 @@ public:
 
     void ReturnObject(const engine::Ref<T>& obj) {
         if (!obj) return;
-        const bool used = Contains(usedObjects, obj);
-        const bool idle = Contains(unusedObjects, obj);
+        // A garden hands back tens of thousands of visuals at once: where a
+        // copy stands is looked up, never searched for.
+        const auto found = places.find(Key(obj));
+        const bool used = found != places.end() && found->second.used;
+        const bool idle = found != places.end() && !found->second.used;
         if (!used) {
             if (idle)
                 engine::Log::Error("Returned object already in unused? " + obj->gameObject()->name());
@@ -59,20 +69,46 @@ public:
         }
         obj->transform()->SetParent(pivot, true);
         obj->OnReturnedPoolObj();
-        usedObjects.erase(std::remove(usedObjects.begin(), usedObjects.end(), obj), usedObjects.end());
-        if (!idle) unusedObjects.push_back(obj);
+        // The return hook may have handed the copy out again or returned it already.
+        const auto now = places.find(Key(obj));
+        if (now != places.end() && now->second.used) {
+            usedObjects.erase(now->second.at);
+            places.erase(now);
+            AddIdle(obj);
+        } else if (now == places.end()) {
+            AddIdle(obj);
+        }
     }
 
     void ForceReturnAllObjects() {
-        for (size_t i = usedObjects.size(); i-- > 0;) {
-            auto obj = usedObjects[i];
+        // As many turns as there were copies out: one handed out again by a
+        // return hook waits for the next call.
+        for (std::size_t turns = usedObjects.size(); turns-- > 0 && !usedObjects.empty();) {
+            const std::size_t before = usedObjects.size();
+            auto obj = usedObjects.back();
             ReturnObject(obj);
+            // An entry whose object is gone cannot be found by it; it goes as it is.
+            if (usedObjects.size() == before && usedObjects.back() == obj) {
+                places.erase(Key(usedObjects.back()));
+                usedObjects.pop_back();
+            }
         }
     }
 
 private:
-    static bool Contains(const std::vector<engine::Ref<T>>& list, const engine::Ref<T>& obj) {
-        return std::find(list.begin(), list.end(), obj) != list.end();
+    struct Place {
+        bool used = false;
+        typename std::list<engine::Ref<T>>::iterator at;
+    };
+    // By the object's control block, which a held reference keeps alive, so a
+    // destroyed copy's address reused by a new object is never mistaken for it.
+    std::unordered_map<const engine::ObjectControl*, Place> places;
+
+    static const engine::ObjectControl* Key(const engine::Ref<T>& obj) { return obj.controlBlock().get(); }
+    void AddIdle(const engine::Ref<T>& obj) {
+        if (!obj) return;
+        unusedObjects.push_back(obj);
+        places[Key(obj)] = Place{false, {}};
     }
     engine::Ref<T> CreateObj() {
         if (!prefab) return {};

@@ -202,6 +202,9 @@ void GardenController::OnEnable() {
     if (auto game = RunningGameManager()) game->EnterIdleGame();
     if (auto arrows = GardenTargetArrows::Current()) arrows->ClearArrows();
 
+    // The world is read afresh below; the record held from its last showing
+    // goes first, so a large world is never held twice.
+    grid = GardenGrid{};
     std::string text = GetSavedGardenGrid();
     // What a damaged saved text said is kept aside before the first save
     // writes over it, so it can still be looked at.
@@ -239,6 +242,8 @@ void GardenController::OnEnable() {
         read = GardenGrid::FromJson(text);
     }
     if (read) grid = std::move(*read);
+    // A large world's text runs to megabytes: it goes before the sites are built.
+    std::string().swap(text);
     if (grid.grid.size() != static_cast<std::size_t>(grid.width)) grid.InitGrid();
 
     // The boost bought earlier in this run goes on; a restart ends it.
@@ -305,19 +310,18 @@ void GardenController::SaveWorldOnShow() {
 void GardenController::SetupGridObjs() {
     loadMesh = false;
     grid.worldOffset = transform()->position();
-    std::vector<Ref<engine::GameObject>> children;
-    for (int i = 0; i < transform()->childCount(); ++i) {
-        engine::Transform* child = transform()->GetChildPtr(i);
-        if (child && child != groundPlane.Get()) children.push_back(child->gameObject());
-    }
-    for (auto& child : children) {
-        if (auto poi = child->GetComponent<GardenPOI>()) poi->ReturnPoolObjs();
-        engine::Destroy(child);
-    }
+    const engine::Transform* ground = groundPlane.Get();
+    std::vector<Ref<GardenPOI>> sites;
+    for (int i = 0; i < transform()->childCount(); ++i)
+        if (engine::Transform* child = transform()->GetChildPtr(i); child && child != ground)
+            if (auto poi = child->owner()->GetComponent<GardenPOI>()) sites.push_back(poi);
+    for (auto& poi : sites)
+        if (poi) poi->ReturnPoolObjs();
+    engine::DestroyChildrenImmediate(*transform().Get(), [ground](const engine::Transform& t) { return &t == ground; });
+    // The old world is gone before the new one is built: the two never take
+    // up memory together.
     decorations.clear();
     portalPOI = {};
-    // The old sites go only at the end of the frame; their rocks must not be
-    // counted, nor pointed at, by the world built in their place meanwhile.
     uncollectedGems.clear();
     ResetPois();
     for (int x = 0; x < grid.width; ++x)

@@ -104,6 +104,14 @@ void Destroy(Object* object) {
     if (object) World::Get().RequestDestroy(object);
 }
 
+void DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep) {
+    World::Get().DestroyChildren(parent, keep, false);
+}
+
+void DestroyChildrenImmediate(Transform& parent, const std::function<bool(const Transform&)>& keep) {
+    World::Get().DestroyChildren(parent, keep, true);
+}
+
 void DestroyImmediate(Object* object) {
     if (object) World::Get().DestroyNow(object);
 }

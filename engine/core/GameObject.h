@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <any>
 #include <cstdint>
 #include <memory>
@@ -161,6 +162,14 @@ template <typename T> std::vector<Ref<T>> Component::GetComponentsInChildren(boo
 // and components, or a single component.
 void Destroy(Object* object);
 template <typename T> void Destroy(const Ref<T>& ref) { Destroy(static_cast<Object*>(ref.Get())); }
+// Destroys at the end of the current frame every child of `parent` that `keep`
+// does not keep (all of them without `keep`), as Destroy of each would; the
+// parent's child list loses them at once, so a parent of tens of thousands of
+// children is emptied in one pass. Until then they hang under one child of
+// `parent` made for the purpose, their world poses and active states unchanged.
+void DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep = {});
+// The same, now: hooks run and the children are gone before this returns.
+void DestroyChildrenImmediate(Transform& parent, const std::function<bool(const Transform&)>& keep = {});
 // Destroys now. Hooks run before this returns.
 void DestroyImmediate(Object* object);
 template <typename T> void DestroyImmediate(const Ref<T>& ref) { DestroyImmediate(static_cast<Object*>(ref.Get())); }

@@ -233,6 +233,34 @@ void World::RequestDestroy(Object* object) {
     pendingDestroy.emplace_back(object);
 }
 
+void World::DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep, bool now) {
+    std::vector<Transform*> staying, leaving;
+    for (Transform* c : parent.children) (keep && keep(*c) ? staying : leaving).push_back(c);
+    if (leaving.empty()) return;
+    // Each child leaving its parent on its own would search and shift the
+    // parent's list once per child; under one holder only the holder does.
+    GameObject* holder = GameObject::Create("Destroyed children").Get();
+    Transform& h = *holder->transformPtr();
+    RemoveRoot(*holder);
+    h.parentTransform = &parent;
+    holder->owningScene = parent.owner()->owningScene;
+    holder->isActiveInHierarchy = parent.owner()->isActiveInHierarchy;
+    staying.push_back(&h);
+    parent.children = std::move(staying);
+    // At the parent's origin with no turn or scale: every pose under it stays.
+    h.children = std::move(leaving);
+    for (Transform* c : h.children) {
+        c->parentTransform = &h;
+        // Each reads as on its way out, as it would after Destroy of its own.
+        c->owner()->destroyPending = true;
+        c->OnParentChanged();
+    }
+    if (now)
+        DestroyGameObjectNow(*holder);
+    else
+        RequestDestroy(holder);
+}
+
 void World::DestroyNow(Object* object) {
     if (!object) return;
     if (auto* go = dynamic_cast<GameObject*>(object))
@@ -273,8 +301,10 @@ void World::DestroyGameObjectNow(GameObject& root) {
         for (GameObject* n : nodes) s->OnObjectDestroyed(*n);
     Transform* t = root.transformPtr();
     if (Transform* p = t->parentPtr()) {
+        // Searched from the back: a parent emptied last child first pays
+        // nothing per child, however many children it has.
         auto& c = p->children;
-        c.erase(std::remove(c.begin(), c.end(), t), c.end());
+        if (auto it = std::find(c.rbegin(), c.rend(), t); it != c.rend()) c.erase(std::next(it).base());
         t->parentTransform = nullptr;
     } else {
         RemoveRoot(root);

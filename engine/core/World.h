@@ -115,6 +115,8 @@ private:
     friend struct WorldInternals;
     friend void Destroy(Object* object);
     friend void DestroyImmediate(Object* object);
+    friend void DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep);
+    friend void DestroyChildrenImmediate(Transform& parent, const std::function<bool(const Transform&)>& keep);
     friend void DontDestroyOnLoad(GameObject* object);
 
     void Register(std::unique_ptr<GameObject> go);
@@ -122,6 +124,7 @@ private:
     void OnComponentAdded(GameObject& go, Component& c);
     void Activate(GameObject& go, bool value);
     void RequestDestroy(Object* object);
+    void DestroyChildren(Transform& parent, const std::function<bool(const Transform&)>& keep, bool now);
     void DestroyNow(Object* object);
     void SetBehaviourEnabled(Behaviour& b, bool value);
     void RunAwake(Behaviour& b);

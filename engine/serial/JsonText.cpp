@@ -1045,7 +1045,11 @@ void AppendJsonText(std::string& out, const void* value, const FieldType& t) {
 std::string WriteText(const void* value, const FieldType& type) {
     detail::TextOut out;
     detail::PutValue(out, value, type);
-    return out.Take();
+    // The text outlives the writer (a site's record nested in each of tens of
+    // thousands of cells): it keeps no more room than it fills.
+    std::string text = out.Take();
+    text.shrink_to_fit();
+    return text;
 }
 
 void WriteTextInto(std::string& out, const void* value, const FieldType& type) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST_F(ObjectPoolTest, ForceReturnAllGoesLastToFirstAndStrayReturnsAreLogged) {
     ObjectPoolOf<Pooled> pool(prefab, 3, pivotObject->transform(), false);
     auto a = pool.GetObject(), b = pool.GetObject(), c = pool.GetObject();
     pool.ForceReturnAllObjects();
-    EXPECT_EQ(pool.unusedObjects, (std::vector<Ref<Pooled>>{c, b, a}));
+    EXPECT_EQ(pool.unusedObjects, (std::deque<Ref<Pooled>>{c, b, a}));
     EXPECT_TRUE(pool.usedObjects.empty());
 
     pool.ReturnObject(a);

@@ -142,6 +142,60 @@ TEST_F(LifecycleTest, DestroyImmediateRunsHooksAndEmptiesReferencesAtOnce) {
     EXPECT_EQ(tw.world().objectCount(), 0u);
 }
 
+// The children go as Destroy of each would (hooks at the end of the frame, the
+// kept one staying), and until then they stand where they stood, each still
+// finding its ancestors and counted among the live objects.
+TEST_F(LifecycleTest, DestroyChildrenGoesAtTheEndOfTheFrameKeepingTheChosenChild) {
+    auto parent = GameObject::Create("parent");
+    parent->transform()->SetPosition({10, 0, 0});
+    std::vector<Ref<GameObject>> kids;
+    for (const char* name : {"a", "keep", "b"}) {
+        auto kid = GameObject::Create(name);
+        kid->transform()->SetParent(parent->transform(), false);
+        kid->transform()->SetLocalPosition({1, 2, 3});
+        AddRecorder(kid, name);
+        kids.push_back(kid);
+    }
+    auto grandchild = GameObject::Create("grandchild");
+    grandchild->transform()->SetParent(kids[0]->transform(), false);
+    journal.clear();
+    const Transform* kept = kids[1]->transformPtr();
+
+    DestroyChildren(*parent->transformPtr(), [kept](const Transform& t) { return &t == kept; });
+    EXPECT_TRUE(journal.empty()) << "no hook runs before the end of the frame";
+    EXPECT_EQ(kids[0]->transform()->position(), Vector3(11, 2, 3));
+    EXPECT_TRUE(kids[2]->transform()->IsChildOf(*parent->transformPtr()));
+    EXPECT_TRUE(kids[0]->activeInHierarchy());
+    EXPECT_TRUE(kids[0]->destroyRequested());
+    EXPECT_FALSE(kids[1]->destroyRequested());
+
+    tw.Step();
+    std::vector<std::string> ends;
+    for (const auto& j : journal)
+        if (j.find(".OnD") != std::string::npos) ends.push_back(j);
+    EXPECT_EQ(ends, (std::vector<std::string>{"a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy"}));
+    EXPECT_FALSE(kids[0]);
+    EXPECT_FALSE(kids[2]);
+    EXPECT_FALSE(grandchild);
+    ASSERT_EQ(parent->transform()->childCount(), 1);
+    EXPECT_EQ(parent->transform()->GetChildPtr(0), kept);
+    EXPECT_EQ(tw.world().objectCount(), 2u);
+}
+
+TEST_F(LifecycleTest, DestroyChildrenImmediateRunsTheHooksBeforeItReturns) {
+    auto parent = GameObject::Create("parent");
+    auto kid = GameObject::Create("kid");
+    kid->transform()->SetParent(parent->transform(), false);
+    auto r = AddRecorder(kid, "k");
+    journal.clear();
+    DestroyChildrenImmediate(*parent->transformPtr());
+    EXPECT_EQ(journal, (std::vector<std::string>{"k.OnDisable", "k.OnDestroy"}));
+    EXPECT_FALSE(kid);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(parent->transform()->childCount(), 0);
+    EXPECT_EQ(tw.world().objectCount(), 1u);
+}
+
 TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
     struct Spawner : Behaviour {
         bool spawned = false;

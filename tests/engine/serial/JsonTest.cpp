@@ -134,6 +134,20 @@ TEST_F(JsonTest, WritesTheSavedFormInFieldOrder) {
     EXPECT_EQ(inner.level, 3);
 }
 
+// A site's record is kept nested in its cell for as long as the world is
+// open, one per cell: the text holds its own bytes and not a writer's buffer,
+// while a text written into a buffer handed in keeps that buffer for reuse.
+TEST_F(JsonTest, WrittenTextKeepsNoMoreRoomThanItFills) {
+    const std::string small = ToJson(SiteRecord{3, kTick});
+    EXPECT_LT(small.capacity(), 2 * small.size() + 32) << small.size() << " bytes in " << small.capacity();
+
+    std::string reused(1 << 16, ' ');
+    const std::size_t room = reused.capacity();
+    ToJsonInto(reused, SiteRecord{3, kTick});
+    EXPECT_EQ(reused, small);
+    EXPECT_EQ(reused.capacity(), room);
+}
+
 TEST_F(JsonTest, EveryFieldKindHasOneForm) {
     const std::string expected =
         "{\"b\":true,\"i\":-7,\"tick\":638712345678901234,\"f\":0.25,\"d\":0.1,\"s\":\"a\\\"b\",\"e\":1,"
