@@ -175,10 +175,7 @@ Ref<Transform> Transform::Find(const std::string& path) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    if (parentTransform) {
-        auto& c = parentTransform->children;
-        return static_cast<int>(std::find(c.begin(), c.end(), this) - c.begin());
-    }
+    if (parentTransform) return static_cast<int>(parentTransform->children.IndexOf(this));
     if (Scene* s = owner()->scene()) {
         auto& r = s->roots;
         auto it = std::find(r.begin(), r.end(), owner());
@@ -195,9 +192,11 @@ void Transform::SetSiblingIndex(int index) {
         size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), item);
     };
-    if (parentTransform)
-        move(parentTransform->children, this);
-    else if (Scene* s = owner()->scene())
+    if (parentTransform) {
+        ChildList& list = parentTransform->children;
+        if (!list.Remove(this)) return;
+        list.Insert(static_cast<size_t>(std::max(index, 0)), this);
+    } else if (Scene* s = owner()->scene())
         move(s->roots, owner());
 }
 
@@ -217,16 +216,17 @@ void Transform::AttachTo(Transform* newParent, int index) {
     World& world = World::Get();
     GameObject* go = owner();
     if (parentTransform) {
-        auto& c = parentTransform->children;
-        c.erase(std::remove(c.begin(), c.end(), this), c.end());
+        parentTransform->children.Remove(this);
     } else {
         world.RemoveRoot(*go);
     }
     parentTransform = newParent;
     if (newParent) {
         auto& c = newParent->children;
-        size_t at = index < 0 ? c.size() : std::min(c.size(), static_cast<size_t>(index));
-        c.insert(c.begin() + static_cast<std::ptrdiff_t>(at), this);
+        if (index < 0)
+            c.push_back(this);
+        else
+            c.Insert(static_cast<size_t>(index), this);
         world.MoveToScene(*go, newParent->owner()->scene());
     } else {
         world.AddRoot(*go, go->scene() ? go->scene() : world.activeScene());

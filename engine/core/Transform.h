@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ChildList.h"
 #include "engine/core/Component.h"
 #include "engine/math/MathTypes.h"
 
@@ -129,7 +130,7 @@ private:
     Quaternion localRot{1, 0, 0, 0};
     Vector3 localScl{1.0f};
     Transform* parentTransform = nullptr;
-    std::vector<Transform*> children;
+    ChildList children;
     mutable Matrix4x4 worldMatrix{1.0f};
     // Dirty transforms have only dirty descendants: reading the world pose
     // cleans the transform and its ancestors, a move dirties the transform and

@@ -52,8 +52,10 @@ void World::AddRoot(GameObject& go, Scene* scene) {
 
 void World::RemoveRoot(GameObject& go) {
     if (Scene* s = go.owningScene) {
+        // From the back: a copy handed out to the root is usually placed
+        // under its new parent next, while the newest root.
         auto& r = s->roots;
-        r.erase(std::remove(r.begin(), r.end(), &go), r.end());
+        if (auto it = std::find(r.rbegin(), r.rend(), &go); it != r.rend()) r.erase(std::next(it).base());
     }
 }
 
@@ -301,10 +303,7 @@ void World::DestroyGameObjectNow(GameObject& root) {
         for (GameObject* n : nodes) s->OnObjectDestroyed(*n);
     Transform* t = root.transformPtr();
     if (Transform* p = t->parentPtr()) {
-        // Searched from the back: a parent emptied last child first pays
-        // nothing per child, however many children it has.
-        auto& c = p->children;
-        if (auto it = std::find(c.rbegin(), c.rend(), t); it != c.rend()) c.erase(std::next(it).base());
+        p->children.Remove(t);
         t->parentTransform = nullptr;
     } else {
         RemoveRoot(root);

@@ -101,8 +101,9 @@ void MovingWorld::Forget(btCollisionObject* object) {
     const int count = getNumCollisionObjects();
     if (count > 0 && m_collisionObjects[count - 1] != object && !Stays(*m_collisionObjects[count - 1]))
         moversSorted = false;
+    wokenSorted = false;
     if (auto it = std::find(movers.begin(), movers.end(), object); it != movers.end()) movers.erase(it);
-    if (auto it = std::find(woken.begin(), woken.end(), object); it != woken.end()) woken.erase(it);
+    std::erase(woken, object);
 }
 
 void MovingWorld::removeCollisionObject(btCollisionObject* object) {
@@ -118,13 +119,18 @@ void MovingWorld::removeRigidBody(btRigidBody* body) {
 
 void MovingWorld::WakeStatic(btCollisionObject& object) {
     object.forceActivationState(ACTIVE_TAG);
-    if (object.getBroadphaseHandle() && std::find(woken.begin(), woken.end(), &object) == woken.end())
+    // A garden stirs tens of thousands of triggers as it opens: a second stir
+    // of the same one is dropped where the list is sorted, never searched for.
+    if (object.getBroadphaseHandle()) {
         woken.push_back(&object);
+        wokenSorted = false;
+    }
 }
 
 void MovingWorld::SettleStatics() {
     for (btCollisionObject* o : woken) o->forceActivationState(ISLAND_SLEEPING);
     woken.clear();
+    wokenSorted = true;
 }
 
 const std::vector<btCollisionObject*>& MovingWorld::Movers(bool withWoken) {
@@ -133,7 +139,11 @@ const std::vector<btCollisionObject*>& MovingWorld::Movers(bool withWoken) {
         moversSorted = true;
     }
     if (!withWoken || woken.empty()) return movers;
-    std::sort(woken.begin(), woken.end(), ByWorldIndex);
+    if (!wokenSorted) {
+        std::sort(woken.begin(), woken.end(), ByWorldIndex);
+        woken.erase(std::unique(woken.begin(), woken.end()), woken.end());
+        wokenSorted = true;
+    }
     walk.resize(movers.size() + woken.size());
     std::merge(movers.begin(), movers.end(), woken.begin(), woken.end(), walk.begin(), ByWorldIndex);
     return walk;

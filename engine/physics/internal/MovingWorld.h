@@ -45,7 +45,8 @@ private:
     void Forget(btCollisionObject* object);
 
     std::vector<btCollisionObject*> movers;
-    std::vector<btCollisionObject*> woken;
+    std::vector<btCollisionObject*> woken; // may hold one twice until sorted
+    bool wokenSorted = true;
     std::vector<btCollisionObject*> walk; // movers and woken, merged
     bool moversSorted = true;
 };

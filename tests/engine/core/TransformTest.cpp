@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 #include <iterator>
 
 #include "engine/core/GameObject.h"
@@ -64,6 +67,68 @@ TEST(Transform, FindByPathAndSiblingOrder) {
     third->SetAsFirstSibling();
     EXPECT_EQ(pages->GetChild(0)->owner()->name(), "3");
     EXPECT_TRUE(third->IsChildOf(*root));
+}
+
+// A pool's pivot hands out its oldest child and takes copies back at the
+// end, while other code moves children about by sibling index: through any mix
+// of these the children stay in the order a plain list would hold them.
+TEST(Transform, SiblingOrderHoldsThroughRemovalsAtEitherEndAndBetween) {
+    TestWorld tw;
+    auto pivot = GameObject::Create("pivot")->transform();
+    std::vector<Transform*> model;
+    std::vector<Ref<Transform>> all;
+    for (int i = 0; i < 40; ++i) {
+        all.push_back(GameObject::Create(std::to_string(i))->transform());
+        all.back()->SetParent(pivot);
+        model.push_back(all.back().Get());
+    }
+    auto expectModel = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(pivot->childCount(), static_cast<int>(model.size()));
+        for (size_t i = 0; i < model.size(); ++i) {
+            EXPECT_EQ(pivot->GetChildPtr(static_cast<int>(i)), model[i]) << i;
+            EXPECT_EQ(model[i]->GetSiblingIndex(), static_cast<int>(i));
+        }
+        std::vector<Transform*> walked;
+        for (int i = 0; i < pivot->childCount(); ++i) walked.push_back(pivot->GetChild(i).Get());
+        EXPECT_EQ(walked, model);
+    };
+    auto detach = [&](size_t at) {
+        Transform* t = model[at];
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        t->SetParent(nullptr);
+        return t;
+    };
+    auto place = [&](Transform* t, int index) {
+        t->SetSiblingIndex(index);
+        auto it = std::find(model.begin(), model.end(), t);
+        model.erase(it);
+        model.insert(model.begin() + std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(model.size())), t);
+    };
+    // Oldest first, as copies are handed out, past the point where the freed
+    // front is handed back.
+    std::vector<Transform*> out;
+    for (int i = 0; i < 25; ++i) out.push_back(detach(0));
+    expectModel("handed out from the front");
+    out.push_back(detach(model.size() - 1));
+    out.push_back(detach(model.size() / 2));
+    expectModel("taken from the back and the middle");
+    for (Transform* t : out) {
+        t->SetParent(pivot.Get());
+        model.push_back(t);
+    }
+    expectModel("returned at the end");
+    for (int i = 0; i < 10; ++i) detach(0);
+    place(model.back(), 0);
+    place(model[3], 0);
+    place(model.front(), 7);
+    place(model[2], 1 << 30);
+    expectModel("moved by sibling index over a freed front");
+    while (!model.empty()) detach(model.size() % 3 == 0 ? 0 : model.size() - 1);
+    expectModel("emptied");
+    all.front()->SetParent(pivot.Get());
+    model.push_back(all.front().Get());
+    expectModel("refilled");
 }
 
 TEST(Transform, ParentingToADescendantIsRefused) {
