@@ -62,7 +62,8 @@ void GardenPanelInView::SetPlace(engine::Vector3 at) {
 }
 
 void GardenPanelInView::Compose() {
-    auto t = transform();
+    // Every panel of the garden is composed each frame: no counted reference here.
+    engine::Transform* t = owner()->transformPtr();
     if (!scaler) scaler = GetComponent<GardenUIScaler>();
     const engine::Vector3 size = (scaler ? scaler->scale * GardenUIScaler::ZoomSize() : ownScale) * layoutScaleBy;
     if (t->localScale() != size) t->SetLocalScale(size);
@@ -121,6 +122,58 @@ std::vector<GardenPOI*> GardenPanelInView::SitesWithPanelsUp() {
     return out;
 }
 
+namespace {
+// What of the ground (x, z) the camera can show of anything standing between
+// heights lo and hi: the screen's corners cast onto both heights, boxed. None
+// unless every corner looks down onto both heights ahead of the camera (else
+// the view reaches the horizon, or the camera stands between them, and
+// nothing is ruled out).
+struct SeenArea {
+    float x0 = 1e30f, z0 = 1e30f, x1 = -1e30f, z1 = -1e30f;
+    bool Holds(const engine::Vector3& p) const { return p.x >= x0 && p.x <= x1 && p.z >= z0 && p.z <= z1; }
+};
+
+std::optional<SeenArea> AreaSeen(const engine::Camera& cam, const engine::Rect& screen, float lo, float hi) {
+    SeenArea area;
+    for (const float sx : {screen.xMin(), screen.xMax()})
+        for (const float sy : {screen.yMin(), screen.yMax()}) {
+            const engine::Ray ray = cam.ScreenPointToRay({sx, sy, 0.0f});
+            if (!(ray.direction.y < -1e-6f)) return std::nullopt;
+            for (const float y : {lo, hi}) {
+                const float t = (y - ray.origin.y) / ray.direction.y;
+                if (!(t > 0.0f)) return std::nullopt;
+                const engine::Vector3 at = ray.origin + ray.direction * t;
+                area.x0 = std::min(area.x0, at.x), area.x1 = std::max(area.x1, at.x);
+                area.z0 = std::min(area.z0, at.z), area.z1 = std::max(area.z1, at.z);
+            }
+        }
+    // A rounding's width more, so a panel on the screen's very edge is still measured.
+    const float pad = 1e-3f * std::max({area.x1 - area.x0, area.z1 - area.z0, 1.0f});
+    area.x0 -= pad, area.z0 -= pad, area.x1 += pad, area.z1 += pad;
+    return area;
+}
+
+// The transforms that hold a switched-on canvas: a panel with none of them
+// above it is its own root canvas, and so sees through its own camera.
+std::vector<const engine::Transform*> CanvasHolders() {
+    std::vector<const engine::Transform*> out;
+    for (const engine::Canvas* c : engine::Canvas::all())
+        if (c->enabled() && c->owner()) out.push_back(c->owner()->transformPtr());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The camera a panel's canvas is seen through when that is plain from the
+// canvas alone (a world-space root canvas); none when only its own walk can tell.
+const engine::Camera* PlainCamera(const engine::Canvas& canvas, const engine::Camera* main,
+                                  const std::vector<const engine::Transform*>& holders) {
+    if (canvas.renderMode != engine::RenderMode::WorldSpace) return nullptr;
+    for (const engine::Transform* t = canvas.owner()->transformPtr()->parentPtr(); t; t = t->parentPtr())
+        if (std::binary_search(holders.begin(), holders.end(), t)) return nullptr;
+    return canvas.worldCamera ? canvas.worldCamera.Get() : main;
+}
+} // namespace
+
 void GardenPanelInView::LayOutAll() {
     std::erase_if(panels, [](const engine::Ref<GardenPanelInView>& p) { return !p; });
     // Once for all panels: the counters, buttons and bar the garden screen pins.
@@ -140,6 +193,31 @@ void GardenPanelInView::LayOutAll() {
     std::vector<Entry> entries;
     std::vector<const engine::GameObject*> panelObjects;
     panelObjects.reserve(panels.size());
+    // Back where its owner puts it, at its own size for this zoom (its scaler
+    // keeps that size each frame), for whoever reads it while it waits.
+    auto rest = [](GardenPanelInView& p, engine::Canvas& canvas) {
+        if (p.layoutScaleBy != 1.0f || p.shift != engine::Vector3(0.0f)) {
+            p.shift = engine::Vector3(0.0f);
+            p.layoutScaleBy = 1.0f;
+            p.Compose();
+        }
+        if (canvas.enabled()) canvas.SetEnabled(false);
+    };
+    // Most of a large garden lies off the screen: a panel whose place lies
+    // outside the ground the main camera shows (at any of the panels'
+    // heights) is put to rest before anything is asked of its camera.
+    const engine::Ref<engine::Camera> main = engine::Camera::main();
+    std::optional<SeenArea> seen;
+    if (main) {
+        float lo = groundY, hi = groundY;
+        for (const auto& ref : panels)
+            if (GardenPanelInView* p = ref.Get()) {
+                const float y = p->place().y;
+                lo = std::min(lo, y), hi = std::max(hi, y);
+            }
+        seen = AreaSeen(*main, screen, lo, hi);
+    }
+    const std::vector<const engine::Transform*> holders = seen ? CanvasHolders() : std::vector<const engine::Transform*>();
     for (const auto& ref : panels) {
         GardenPanelInView* p = ref.Get();
         if (!p->isActiveAndEnabled()) continue;
@@ -147,7 +225,11 @@ void GardenPanelInView::LayOutAll() {
         engine::Canvas* canvas = p->canvas.Get();
         if (!canvas) continue;
         if (!p->placed) p->TakePlaceAsMade();
-        panelObjects.push_back(p->gameObject().Get());
+        panelObjects.push_back(p->owner());
+        if (seen && !seen->Holds(p->home) && PlainCamera(*canvas, main.Get(), holders) == main.Get()) {
+            rest(*p, *canvas);
+            continue;
+        }
         const engine::Camera* cam = canvas->eventCamera();
         // A panel waits until the camera brings its site in: its place, or the
         // ground under it where the site stands (close up, a panel above its
@@ -158,15 +240,7 @@ void GardenPanelInView::LayOutAll() {
         const bool onScreen =
             cam && (shows(pivot) || shows(cam->WorldToScreenPoint({p->home.x, groundY, p->home.z})));
         if (cam && !onScreen) {
-            // Back where its owner puts it, at its own size for this zoom
-            // (its scaler keeps that size each frame), for whoever reads it
-            // while it waits.
-            if (p->layoutScaleBy != 1.0f || p->shift != engine::Vector3(0.0f)) {
-                p->shift = engine::Vector3(0.0f);
-                p->layoutScaleBy = 1.0f;
-                p->Compose();
-            }
-            if (canvas->enabled()) canvas->SetEnabled(false);
+            rest(*p, *canvas);
             continue;
         }
         // Measured where its owner puts it, at its own size for this zoom.

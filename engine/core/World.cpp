@@ -87,8 +87,18 @@ void World::RegisterBehaviour(Behaviour* b) {
     behaviours.push_back(b);
 }
 
+namespace {
+// Entries of the world's behaviour list emptied since it was last closed up.
+std::size_t forgottenBehaviours = 0;
+// Counts the resets, so a hook walk knows when a hook reset the world under it.
+std::uint64_t worldResets = 0;
+} // namespace
+
 void World::ForgetBehaviour(Behaviour& b) {
-    if (b.worldSlot < behaviours.size() && behaviours[b.worldSlot] == &b) behaviours[b.worldSlot] = nullptr;
+    if (b.worldSlot < behaviours.size() && behaviours[b.worldSlot] == &b) {
+        behaviours[b.worldSlot] = nullptr;
+        ++forgottenBehaviours;
+    }
     needsCompact = true;
 }
 
@@ -361,6 +371,13 @@ void World::ProcessDestroys() {
 
 void World::Compact() {
     if (!needsCompact) return;
+    needsCompact = false;
+    // The hook walks drop the entries of destroyed behaviours as they pass
+    // them; the list is closed up (every walk rebuilt) only once those are a
+    // fair share of it, so a frame that destroys one object pays nothing per
+    // behaviour of the world.
+    if (forgottenBehaviours * 8 < behaviours.size() + 512) return;
+    forgottenBehaviours = 0;
     behaviours.erase(std::remove(behaviours.begin(), behaviours.end(), nullptr), behaviours.end());
     for (auto& walk : hookWalks) walk.clear();
     for (std::size_t i = 0; i < behaviours.size(); ++i) {
@@ -369,7 +386,6 @@ void World::Compact() {
         for (int h = 0; h < 3; ++h)
             if (!(b->unusedHooks & (1 << h))) hookWalks[h].push_back(i);
     }
-    needsCompact = false;
 }
 
 // ---------------------------------------------------------------- frame loop
@@ -388,18 +404,24 @@ void World::RunPendingStarts() {
 }
 
 void World::RunFrameHook(int which, void (Behaviour::*hook)(), const char* name) {
-    // Behaviours added during the walk are not started yet and so are skipped;
-    // entries stay put until the compaction after the late hooks.
-    const std::vector<std::size_t>& walk = hookWalks[which];
+    // Behaviours added during the walk are not started yet and so are skipped.
+    // The walk closes up behind it: the entries of destroyed behaviours and
+    // of those whose default hook ran are left out from here on.
+    std::vector<std::size_t>& walk = hookWalks[which];
     const size_t count = walk.size();
-    for (size_t i = 0; i < count; ++i) {
+    size_t kept = 0;
+    const std::uint64_t resets = worldResets;
+    for (size_t i = 0; i < count && resets == worldResets; ++i) {
         const std::size_t slot = walk[i];
         Behaviour* b = behaviours[slot];
-        if (!b || !b->didStart || !b->isEnabled || !b->ownerObject->isActiveInHierarchy) continue;
+        if (!b || (b->unusedHooks & (1 << which))) continue;
+        walk[kept++] = slot;
+        if (!b->didStart || !b->isEnabled || !b->ownerObject->isActiveInHierarchy) continue;
         CallHook(*b, hook, name);
-        // The default ran: the next compaction leaves it out of this walk.
-        if (behaviours[slot] == b && (b->unusedHooks & (1 << which))) needsCompact = true;
     }
+    // A hook that reset the world left a walk of its own.
+    if (resets == worldResets) walk.erase(walk.begin() + static_cast<std::ptrdiff_t>(kept),
+                                          walk.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 template <typename Fn> void World::RunSystems(const char* phase, Fn&& fn) {
@@ -542,6 +564,8 @@ void World::Reset() {
     }
     objects.clear();
     behaviours.clear();
+    forgottenBehaviours = 0;
+    ++worldResets;
     for (auto& walk : hookWalks) walk.clear();
     pendingStart.clear();
     pendingDestroy.clear();

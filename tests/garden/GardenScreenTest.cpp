@@ -1343,6 +1343,41 @@ TEST_F(GardenScreenTest, ASitesPanelIsDrawnWhereAllOfItCanBeReadAndPressedWhileI
     EXPECT_TRUE(canvas->enabled()) << "back in view, drawn again";
 }
 
+// A panel drawn through a camera of its own is measured through that camera:
+// the main camera looking elsewhere does not send it to wait.
+TEST_F(GardenScreenTest, APanelSeenThroughItsOwnCameraIsNotHiddenByWhereTheMainCameraLooks) {
+    SaveThree();
+    OpenGarden();
+    auto building = SiteOf<GardenBuilding>();
+    ASSERT_TRUE(building && building->clickArrow);
+    auto canvas = building->clickArrow->GetComponent<engine::Canvas>();
+    auto inView = building->clickArrow->GetComponent<GardenPanelInView>();
+    ASSERT_TRUE(canvas && inView);
+    testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(0, 0, -4));
+    tw.Step();
+    ASSERT_TRUE(canvas->enabled());
+    // A second eye where the main camera stands now, then the main camera away.
+    auto main = engine::Camera::main();
+    auto eyeObject = engine::GameObject::Create("second eye");
+    eyeObject->transform()->SetPositionAndRotation(main->transform()->position(), main->transform()->rotation());
+    auto eye = eyeObject->AddComponent<engine::Camera>();
+    eye->SetFieldOfView(main->fieldOfView());
+    eye->SetNearClipPlane(main->nearClipPlane());
+    eye->SetFarClipPlane(main->farClipPlane());
+    canvas->worldCamera = eye;
+    bool away = false;
+    for (float d = 12.0f; d <= 48.0f && !away; d += 12.0f) {
+        testing_support::GardenLookAt(tw, *garden, building->centerPosition() + engine::Vector3(d, 0, d));
+        away = !testing_support::PanelPlaceOnScreen(inView->place());
+    }
+    ASSERT_TRUE(away) << "the main camera found no view without the panel's place";
+    tw.Step(2);
+    EXPECT_TRUE(canvas->enabled()) << "its own camera still shows it";
+    canvas->worldCamera = {};
+    tw.Step();
+    EXPECT_FALSE(canvas->enabled()) << "seen through the main camera again, it waits";
+}
+
 // Every site's panels in their paying or ready states (the ripe tree's
 // COLLECT, the dug chests' TAP TO REVEAL, the unbought buildings' TAP TO BUY,
 // the portal's REPAIR, the gem rocks and the cauldron of the second world),

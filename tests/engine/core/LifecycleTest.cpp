@@ -293,3 +293,44 @@ TEST_F(LifecycleTest, AnObjectDestroyedAtOnceInsideItsOwnOnEnableIsNotReadAfter)
         << "the component after it is never enabled";
     tw.Step();
 }
+
+// Behaviours destroyed a few at a time (too few for the list to be closed
+// up), one of them at once from inside another's hook, and others made in
+// between: every frame each live behaviour's hooks run once, in the order
+// the behaviours were made, and no destroyed one is called.
+TEST_F(LifecycleTest, HookWalksKeepOrderWhileBehavioursComeAndGo) {
+    struct Killer : Behaviour {
+        Ref<GameObject> victim;
+        void Update() override {
+            if (victim) DestroyImmediate(victim.Get());
+        }
+    };
+    std::vector<std::pair<std::string, Ref<GameObject>>> live;
+    int made = 0;
+    auto make = [&] {
+        const std::string label = "b" + std::to_string(made++);
+        auto go = GameObject::Create(label);
+        AddRecorder(go, label);
+        live.emplace_back(label, go);
+    };
+    for (int i = 0; i < 12; ++i) make();
+    auto killer = GameObject::Create("killer")->AddComponent<Killer>();
+    tw.Step();
+    for (int frame = 0; frame < 4; ++frame) {
+        // One going at the end of the frame (it still runs in it), two made,
+        // the newest of them destroyed at once by the killer, which runs first.
+        Destroy(live[static_cast<std::size_t>(frame)].second.Get());
+        make();
+        make();
+        killer->victim = live.back().second;
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i + 1 < live.size(); ++i) expected.push_back(live[i].first);
+        journal.clear();
+        tw.Step();
+        std::vector<std::string> updated;
+        for (const auto& j : journal)
+            if (j.size() > 7 && j.compare(j.size() - 7, 7, ".Update") == 0) updated.push_back(j.substr(0, j.size() - 7));
+        EXPECT_EQ(updated, expected) << "frame " << frame;
+        std::erase_if(live, [](const auto& l) { return !l.second; });
+    }
+}
