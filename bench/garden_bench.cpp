@@ -471,7 +471,10 @@ BENCHMARK(BM_GardenLookBurst)
 // the shipped first world's shrubs and building laid again and again over
 // it, and `brewlings` Brewlings at work on long jobs, so nothing changes from
 // frame to frame. Opening it (the boot's start-up pass and the garden button)
-// is timed once, then a frame at a time with nothing drawn.
+// is timed once, then a frame at a time. Nothing is drawn, in the opening
+// either: the software rasterizer stands in for a device's GPU, and its
+// frames cost the same for a world of any size (opening a 24 x 24 world with
+// drawing takes some 9 s of this machine's time, without it 0.2 s).
 namespace bigworld {
 
 using Json = nlohmann::json;
@@ -561,6 +564,7 @@ double PeakMiB() {
 
 struct Opening {
     double seconds = 0, longestFrameMs = 0, peakMiB = 0;
+    int framesOver100ms = 0;
     bool shown = false;
 };
 
@@ -579,19 +583,19 @@ Opening Open(int side, int brewlings) {
         store.Close();
     }
     bench_game::Start(kDir);
+    engine::RenderSystem::Get().SetDrawInterval(std::numeric_limits<int>::max());
     Opening o;
     double longest = 0;
-    auto timedStep = [&] {
+    auto timed = [&](auto&& step) {
         const auto t0 = Clock::now();
-        Step();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        step();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        longest = std::max(longest, ms);
+        o.framesOver100ms += ms > 100;
     };
+    auto timedStep = [&] { timed(Step); };
     const auto start = Clock::now();
-    {
-        const auto t0 = Clock::now();
-        engine::SceneManager::LoadSceneImmediate(0);
-        longest = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    }
+    timed([] { engine::SceneManager::LoadSceneImmediate(0); });
     for (int i = 0; i < 240; ++i) timedStep();
     engine::Input::QueueMouseButton(0, true, {185, 230}); // the main panel's garden button
     timedStep();
@@ -602,7 +606,6 @@ Opening Open(int side, int brewlings) {
     o.peakMiB = PeakMiB();
     auto garden = GardenController::Current();
     o.shown = garden && garden->grid.width == side && garden->brewlings.size() == static_cast<std::size_t>(brewlings);
-    engine::RenderSystem::Get().SetDrawInterval(std::numeric_limits<int>::max());
     return o;
 }
 
@@ -629,6 +632,7 @@ void BM_GardenBigWorldFrame(benchmark::State& state) {
         state.counters["panels_up"] = up;
         state.counters["open_s"] = opened.seconds;
         state.counters["open_longest_frame_ms"] = opened.longestFrameMs;
+        state.counters["open_frames_over_100ms"] = opened.framesOver100ms;
         state.counters["open_peak_MiB"] = opened.peakMiB;
         state.counters["peak_MiB_before"] = before;
     }
