@@ -1,8 +1,10 @@
 #pragma once
 #include <any>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -102,6 +104,19 @@ public:
     bool awakeCalled() const { return didAwake; }
     bool startCalled() const { return didStart; }
 
+    // Marks the frame hooks that no class from Behaviour down to T declares,
+    // so the world's walks leave such a behaviour out before its first call:
+    // a behaviour that never becomes active (a site of a hidden world) would
+    // otherwise be visited every frame. Where it cannot be told (an overload
+    // set), the hook counts as used, and the default still marks it when it runs.
+    template <typename T> void MarkUndeclaredHooks() {
+        static_assert(std::is_base_of_v<Behaviour, T>);
+        using Hook = void (Behaviour::*)();
+        if constexpr (requires { { &T::FixedUpdate } -> std::same_as<Hook>; }) unusedHooks |= kFixedUpdateUnused;
+        if constexpr (requires { { &T::Update } -> std::same_as<Hook>; }) unusedHooks |= kUpdateUnused;
+        if constexpr (requires { { &T::LateUpdate } -> std::same_as<Hook>; }) unusedHooks |= kLateUpdateUnused;
+    }
+
 private:
     friend class GameObject;
     friend class World;
@@ -116,5 +131,14 @@ private:
     std::vector<std::weak_ptr<RoutineState>> routines;
     std::unordered_map<std::string, MessageHandler> messages;
 };
+
+// A new component of type T, its undeclared frame hooks marked when it is a
+// behaviour: every path that makes components by type goes through here.
+template <typename T, typename... Args> std::unique_ptr<T> MakeComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    if constexpr (std::is_base_of_v<Behaviour, T>) c->template MarkUndeclaredHooks<T>();
+    return c;
+}
 
 } // namespace engine

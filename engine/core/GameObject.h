@@ -57,7 +57,7 @@ public:
 
     template <typename T, typename... Args> Ref<T> AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        auto c = MakeComponent<T>(std::forward<Args>(args)...);
         T* raw = c.get();
         AddComponentInstance(std::move(c));
         return Ref<T>(raw);

@@ -81,9 +81,52 @@ void World::ForEachObject(bool includeInactive, const std::function<void(GameObj
         if (includeInactive || go->activeInHierarchy()) fn(*go);
 }
 
+bool World::FindFewBehaviours(bool includeInactive, bool (*match)(const Behaviour&), std::vector<Behaviour*>& out) const {
+    // Finding a sibling index walks the siblings: past a few finds, one walk
+    // of the whole hierarchy is the cheaper order.
+    constexpr std::size_t kFew = 16;
+    const Scene* const loaded[] = {active, keepScene.get()};
+    out.clear();
+    for (Behaviour* b : behaviours) {
+        if (!b || !match(*b)) continue;
+        const GameObject* go = b->owner();
+        const Scene* scene = go ? go->scene() : nullptr;
+        if (!scene || (scene != loaded[0] && scene != loaded[1])) continue;
+        if (!includeInactive && (!go->activeInHierarchy() || !b->enabled())) continue;
+        if (out.size() == kFew) {
+            out.clear();
+            return false;
+        }
+        out.push_back(b);
+    }
+    if (out.size() < 2) return true;
+    // The walk's order: scene, the sibling index of each transform from the
+    // root down (an object before its children), then the component's place
+    // on its object.
+    using Place = std::pair<std::vector<std::size_t>, std::size_t>;
+    auto placeOf = [&](const Behaviour& b) {
+        Place place;
+        const GameObject* go = b.owner();
+        const auto& comps = go->allComponents();
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (comps[i].get() == &b) place.second = i;
+        for (const Transform* t = go->transformPtr(); t; t = t->parentPtr())
+            place.first.push_back(static_cast<std::size_t>(t->GetSiblingIndex()));
+        place.first.push_back(go->scene() == loaded[0] ? 0 : 1);
+        std::reverse(place.first.begin(), place.first.end());
+        return place;
+    };
+    std::vector<std::pair<Place, Behaviour*>> keyed;
+    for (Behaviour* b : out) keyed.emplace_back(placeOf(*b), b);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
+    return true;
+}
+
 void World::RegisterBehaviour(Behaviour* b) {
     b->worldSlot = behaviours.size();
-    for (auto& walk : hookWalks) walk.push_back(behaviours.size());
+    for (int h = 0; h < 3; ++h)
+        if (!(b->unusedHooks & (1 << h))) hookWalks[h].push_back(behaviours.size());
     behaviours.push_back(b);
 }
 

@@ -72,6 +72,16 @@ public:
     // Components of type T in the loaded scenes, in hierarchy order.
     template <typename T> std::vector<Ref<T>> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<Ref<T>> out;
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            // Behaviours are listed apart: looking one up need not walk every
+            // object of a large world. Many finds are put in order by the walk.
+            std::vector<Behaviour*> found;
+            if (FindFewBehaviours(includeInactive, [](const Behaviour& b) { return dynamic_cast<const T*>(&b) != nullptr; },
+                                  found)) {
+                for (Behaviour* b : found) out.emplace_back(dynamic_cast<T*>(b));
+                return out;
+            }
+        }
         ForEachObject(includeInactive, [&](GameObject& go) {
             for (auto& c : go.allComponents())
                 if (auto* t = dynamic_cast<T*>(c.get()))
@@ -86,6 +96,11 @@ public:
         return all.empty() ? Ref<T>() : all.front();
     }
     void ForEachObject(bool includeInactive, const std::function<void(GameObject&)>& fn) const;
+    // The behaviours `match` takes, in the loaded scenes (active and enabled
+    // unless includeInactive), in hierarchy order; false, with `out` left
+    // empty, when more than a few match and the walk of every object orders
+    // them more cheaply than their places in the hierarchy would.
+    bool FindFewBehaviours(bool includeInactive, bool (*match)(const Behaviour&), std::vector<Behaviour*>& out) const;
 
     // Broadcasts to every active, enabled behaviour.
     void SendApplicationFocus(bool hasFocus);

@@ -52,7 +52,7 @@ public:
         e.name = std::move(name);
         e.category = TypeCategory::Component;
         e.type = &typeid(T);
-        e.makeComponent = [] { return std::unique_ptr<Component>(new T()); };
+        e.makeComponent = [] { return std::unique_ptr<Component>(MakeComponent<T>()); };
         Add(std::move(e));
     }
     template <typename T> static void RegisterDataAsset(std::string name = ClassNameOf<T>()) {

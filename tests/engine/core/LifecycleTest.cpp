@@ -334,3 +334,76 @@ TEST_F(LifecycleTest, HookWalksKeepOrderWhileBehavioursComeAndGo) {
         std::erase_if(live, [](const auto& l) { return !l.second; });
     }
 }
+
+namespace {
+class Finder : public Behaviour {};
+class LateFinder : public Finder {};
+} // namespace
+
+// Objects made in an order the hierarchy does not follow (reparented, moved
+// among their siblings, some in the scene kept across loads, some switched
+// off or disabled, two on one object): a search gives what a walk of every
+// object in hierarchy order gives, whether it finds a few or many.
+TEST_F(LifecycleTest, FindObjectsOfTypeGivesTheHierarchyWalksOrder) {
+    for (const int count : {5, 60}) {
+        tw.world().Reset();
+        std::vector<Ref<GameObject>> made;
+        unsigned seed = 7u + static_cast<unsigned>(count);
+        auto next = [&seed](unsigned n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        for (int i = 0; i < count; ++i) {
+            auto go = GameObject::Create("o" + std::to_string(i));
+            if (!made.empty() && next(3) != 0) go->transform()->SetParent(made[next(static_cast<unsigned>(made.size()))]->transform());
+            if (next(2) == 0) go->AddComponent<Finder>();
+            if (next(4) == 0) go->AddComponent<LateFinder>()->SetEnabled(next(2) == 0);
+            if (next(5) == 0) go->SetActive(false);
+            if (next(4) == 0) go->transform()->SetAsFirstSibling();
+            made.push_back(go);
+        }
+        DontDestroyOnLoad(made[1]);
+        for (const bool includeInactive : {false, true}) {
+            std::vector<Finder*> walked;
+            tw.world().ForEachObject(includeInactive, [&](GameObject& go) {
+                for (auto& c : go.allComponents())
+                    if (auto* f = dynamic_cast<Finder*>(c.get()); f && (includeInactive || f->enabled())) walked.push_back(f);
+            });
+            std::vector<Finder*> found;
+            for (auto& f : tw.world().FindObjectsOfType<Finder>(includeInactive)) found.push_back(f.Get());
+            EXPECT_EQ(found, walked) << count << " objects, inactive " << (includeInactive ? "included" : "left out");
+        }
+    }
+}
+
+namespace {
+class BaseWithUpdate : public Behaviour {
+public:
+    int updates = 0, lateUpdates = 0;
+    void Update() override { ++updates; }
+
+protected:
+    void LateUpdate() override { ++lateUpdates; }
+};
+class Leaf : public BaseWithUpdate {};
+class Overloads : public Behaviour {
+public:
+    int fixedSteps = 0;
+    void FixedUpdate() override { ++fixedSteps; }
+    void FixedUpdate(int) {}
+};
+} // namespace
+
+// A hook declared anywhere between Behaviour and the type made (a base,
+// protected, beside an overload) is still called: only hooks nobody declares
+// are left out of the walks before they run.
+TEST_F(LifecycleTest, HooksDeclaredByABaseOrBesideAnOverloadStillRun) {
+    auto go = GameObject::Create("go");
+    auto leaf = go->AddComponent<Leaf>();
+    auto overloads = go->AddComponent<Overloads>();
+    tw.Step();
+    tw.Step();
+    EXPECT_EQ(leaf->updates, 2);
+    EXPECT_EQ(leaf->lateUpdates, 2);
+    EXPECT_EQ(overloads->fixedSteps, 2);
+}
