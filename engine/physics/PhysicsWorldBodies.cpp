@@ -68,7 +68,7 @@ void PhysicsWorld::RemoveBody(BodyState& b) {
     world->removeRigidBody(b.rb);
     b.inWorld = false;
     orderDirty = true;
-    structureDirty = true;
+    WakeRiders(b);
 }
 
 void PhysicsWorld::SyncBody(BodyState& b, bool forStep) {
@@ -118,7 +118,8 @@ void PhysicsWorld::SyncBody(BodyState& b, bool forStep) {
         b.shapeDirty = true;
         b.teleport = false;
         orderDirty = true;
-        structureDirty = true;
+        // Colliders below it, static or riding a body further up, are its now.
+        WakeSubtree(*go);
     } else if (b.kinematicBuilt != rc.kinematic) {
         world->removeRigidBody(b.rb);
         ApplyKinematicFlags(b);
