@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/RestingBroadphase.h"
 
 namespace engine::detail {
 
@@ -123,7 +124,7 @@ PhysicsWorld::PhysicsWorld() {
 void PhysicsWorld::CreateWorld() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<LayerDispatcher>(config.get());
-    auto tree = std::make_unique<btDbvtBroadphase>();
+    auto tree = std::make_unique<RestingBroadphase>();
     // Bullet re-balances a hundredth of the resting objects' tree each step for
     // a hundred steps whenever any object comes to rest, so one Brewling
     // stopping costs in proportion to the whole static world. A node a step
@@ -383,7 +384,15 @@ void PhysicsWorld::WakeTouching(btCollisionObject* obj) {
         }
     } waker;
     waker.self = obj;
-    world->contactTest(obj, waker);
+    // Only bodies are woken, so only bodies are asked, not the static world
+    // around it: those whose boxes in the broadphase meet its box, as a
+    // query of the broadphase would find them.
+    btVector3 lo, hi;
+    obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
+    for (btCollisionObject* o : world->Movers(false))
+        if (btRigidBody::upcast(o) && o->getBroadphaseHandle() &&
+            RestingBroadphase::Meets(*o->getBroadphaseHandle(), lo, hi))
+            world->contactPairTest(obj, o, waker);
 }
 
 void PhysicsWorld::RetireShape(btCollisionShape* shape, std::unique_ptr<btTriangleMesh> mesh) {
