@@ -156,6 +156,7 @@ void BM_StaticArrivals(benchmark::State& state) {
 }
 BENCHMARK(BM_StaticArrivals)
     ->ArgNames({"present", "arriving"})
+    ->Args({0, 2000})
     ->Args({38000, 2000})
     ->Args({0, 38000})
     ->Iterations(3)
