@@ -95,7 +95,11 @@ void PhysicsWorld::SyncBody(BodyState& b, bool forStep) {
         Vector3 p = t->position();
         Quaternion q = t->rotation();
         if (!Finite(p) || !Finite(q)) {
-            if (!b.nanLogged) Log::Warning(Describe(rc) + " has a pose that is not finite; it stays out of the physics world");
+            if (!b.nanLogged) {
+                Log::Warning(Describe(rc) + " has a pose that is not finite; it stays out of the physics world");
+                // Colliders below it wait for it rather than standing alone.
+                WakeSubtree(*go);
+            }
             b.nanLogged = true;
             return;
         }
