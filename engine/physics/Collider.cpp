@@ -19,17 +19,17 @@ Collider::~Collider() { PhysicsWorld::Get().Unregister(*this); }
 
 void Collider::ShapeChanged() {
     if (state) state->shapeDirty = true;
-    PhysicsWorld::Get().MarkDirty();
+    PhysicsWorld::Get().Changed(*this);
 }
 
 void Collider::SetEnabled(bool value) {
     isEnabled = value;
-    PhysicsWorld::Get().MarkDirty();
+    PhysicsWorld::Get().Changed(*this);
 }
 
 void Collider::SetIsTrigger(bool value) {
     trigger = value;
-    PhysicsWorld::Get().MarkDirty();
+    PhysicsWorld::Get().Changed(*this);
 }
 
 Ref<Rigidbody> Collider::attachedRigidbody() const {

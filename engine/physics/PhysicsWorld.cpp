@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/RestingBroadphase.h"
 
 namespace engine::detail {
 
@@ -123,7 +124,7 @@ PhysicsWorld::PhysicsWorld() {
 void PhysicsWorld::CreateWorld() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<LayerDispatcher>(config.get());
-    auto tree = std::make_unique<btDbvtBroadphase>();
+    auto tree = std::make_unique<RestingBroadphase>();
     // Bullet re-balances a hundredth of the resting objects' tree each step for
     // a hundred steps whenever any object comes to rest, so one Brewling
     // stopping costs in proportion to the whole static world. A node a step
@@ -155,6 +156,7 @@ void PhysicsWorld::OnWorldReset() {
     receivers.Clear();
     broken.clear();
     woken.clear();
+    stirred.clear();
     Physics::gravity = Vector3(0.0f, -9.81f, 0.0f);
     Physics::autoSimulation = true;
     Physics::queriesHitTriggers = true;
@@ -165,7 +167,7 @@ void PhysicsWorld::OnWorldReset() {
         DestroyWorld();
         CreateWorld();
     }
-    structureDirty = true;
+    fullWalk = true;
     orderDirty = true;
 }
 
@@ -201,7 +203,6 @@ void PhysicsWorld::Register(Rigidbody& body) {
     s.info.body = &s;
     s.info.isBodyObject = true;
     body.state = &s;
-    structureDirty = true;
     orderDirty = true;
 }
 
@@ -229,8 +230,8 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
         }
     // Bodies below it name it as their parent; that name reads as empty from now on.
     bodiesByDepth.erase(std::remove(bodiesByDepth.begin(), bodiesByDepth.end(), s), bodiesByDepth.end());
+    WakeRiders(*s);
     bodies.Destroy(s->self);
-    structureDirty = true;
 }
 
 void PhysicsWorld::Register(Collider& collider) {
@@ -239,8 +240,8 @@ void PhysicsWorld::Register(Collider& collider) {
     s.info.collider = &s;
     s.seq = ++nextColliderSeq;
     collider.state = &s;
+    // The newest in registration order, so the awake list stays in order.
     awake.push_back(&s);
-    structureDirty = true;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
@@ -255,7 +256,14 @@ void PhysicsWorld::Unregister(Collider& collider) {
     delete s->shape;
     s->triangles.reset();
     colliders.Destroy(s->self);
-    structureDirty = true;
+}
+
+void PhysicsWorld::Changed(Collider& collider) {
+    if (ColliderState* s = collider.state) Wake(*s, false);
+}
+
+void PhysicsWorld::Changed(Rigidbody& body) {
+    if (BodyState* s = body.state) WakeRiders(*s);
 }
 
 void PhysicsWorld::Register(Joint& joint) {
@@ -376,7 +384,15 @@ void PhysicsWorld::WakeTouching(btCollisionObject* obj) {
         }
     } waker;
     waker.self = obj;
-    world->contactTest(obj, waker);
+    // Only bodies are woken, so only bodies are asked, not the static world
+    // around it: those whose boxes in the broadphase meet its box, as a
+    // query of the broadphase would find them.
+    btVector3 lo, hi;
+    obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
+    for (btCollisionObject* o : world->Movers(false))
+        if (btRigidBody::upcast(o) && o->getBroadphaseHandle() &&
+            RestingBroadphase::Meets(*o->getBroadphaseHandle(), lo, hi))
+            world->contactPairTest(obj, o, waker);
 }
 
 void PhysicsWorld::RetireShape(btCollisionShape* shape, std::unique_ptr<btTriangleMesh> mesh) {
@@ -414,19 +430,50 @@ void PhysicsWorld::RebuildOrder() {
 
 void PhysicsWorld::TransformWatched(Transform& t) {
     PhysicsWorld& w = Get();
-    if (!w.structureDirty) w.woken.emplace_back(t.owner());
+    if (!w.fullWalk) w.woken.emplace_back(t.owner());
 }
 
-// A static collider of a fixed shape, in the world: nothing but its own
-// transform (moved, switched, relayered: the watch) or a change of the
-// structure (which walks everything) can change what Bullet holds for it.
+// A static collider of a fixed shape, in the world, or a collider switched
+// off: nothing but its own transform (moved, switched, relayered: the
+// watch), its own settings (Changed) or a body entering above it (which
+// wakes its subtree) can change what Bullet holds for it.
 bool PhysicsWorld::CanRest(const ColliderState& c) const {
+    const GameObject* go = c.component->owner();
+    if (c.mode == ColliderState::Mode::None) return !c.component->isEnabled || !go->activeInHierarchy();
     return c.mode == ColliderState::Mode::Standalone && !c.body && c.object && c.builtMesh == 0 &&
-           c.stamp == c.component->owner()->transformPtr()->changeStamp();
+           c.stamp == go->transformPtr()->changeStamp();
+}
+
+void PhysicsWorld::Wake(ColliderState& c, bool rehome) {
+    c.rehome = c.rehome || rehome;
+    if (!c.resting || fullWalk) return;
+    c.resting = false;
+    stirred.emplace_back(&c);
+}
+
+void PhysicsWorld::WakeSubtree(GameObject& go) {
+    thread_local std::vector<Transform*> stack;
+    const std::size_t base = stack.size();
+    stack.push_back(go.transformPtr());
+    while (stack.size() > base) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        for (const auto& comp : t->owner()->GetComponents<Collider>())
+            if (ColliderState* c = comp->state) Wake(*c, true);
+        for (int i = 0; i < t->childCount(); ++i) stack.push_back(t->GetChildPtr(i));
+    }
+}
+
+void PhysicsWorld::WakeRiders(BodyState& b) {
+    for (ColliderState* c : b.riders)
+        if (c) Wake(*c, true);
 }
 
 void PhysicsWorld::WakeWatched() {
     std::vector<ColliderState*> fresh;
+    for (ColliderState* c : stirred)
+        if (c) fresh.push_back(c);
+    stirred.clear();
     for (const Ref<GameObject>& ref : woken) {
         GameObject* go = ref.Get();
         if (!go) continue;
@@ -450,11 +497,12 @@ void PhysicsWorld::WakeWatched() {
     awake.assign(merged.begin(), merged.end());
 }
 
-// Every collider after a change of the structure, else only those awake; in
+// Every collider after a world reset, else only those awake; in
 // registration order either way, as Bullet is handed its objects.
 void PhysicsWorld::SyncColliders() {
-    if (structureDirty) {
+    if (fullWalk) {
         woken.clear();
+        stirred.clear();
         awake.clear();
         for (ColliderState* c : colliders) {
             SyncCollider(*c);
@@ -503,7 +551,7 @@ void PhysicsWorld::Sync(bool forStep) {
         if (b->shapeDirty && b->rb) RebuildBodyShape(*b);
     if (orderDirty) RebuildOrder();
     for (JointState* j : joints) SyncJoint(*j);
-    structureDirty = false;
+    fullWalk = false;
     EmptyGraveyard();
 }
 

@@ -68,7 +68,7 @@ void PhysicsWorld::RemoveBody(BodyState& b) {
     world->removeRigidBody(b.rb);
     b.inWorld = false;
     orderDirty = true;
-    structureDirty = true;
+    WakeRiders(b);
 }
 
 void PhysicsWorld::SyncBody(BodyState& b, bool forStep) {
@@ -95,7 +95,11 @@ void PhysicsWorld::SyncBody(BodyState& b, bool forStep) {
         Vector3 p = t->position();
         Quaternion q = t->rotation();
         if (!Finite(p) || !Finite(q)) {
-            if (!b.nanLogged) Log::Warning(Describe(rc) + " has a pose that is not finite; it stays out of the physics world");
+            if (!b.nanLogged) {
+                Log::Warning(Describe(rc) + " has a pose that is not finite; it stays out of the physics world");
+                // Colliders below it wait for it rather than standing alone.
+                WakeSubtree(*go);
+            }
             b.nanLogged = true;
             return;
         }
@@ -118,7 +122,8 @@ void PhysicsWorld::SyncBody(BodyState& b, bool forStep) {
         b.shapeDirty = true;
         b.teleport = false;
         orderDirty = true;
-        structureDirty = true;
+        // Colliders below it, static or riding a body further up, are its now.
+        WakeSubtree(*go);
     } else if (b.kinematicBuilt != rc.kinematic) {
         world->removeRigidBody(b.rb);
         ApplyKinematicFlags(b);

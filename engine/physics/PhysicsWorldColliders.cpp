@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -136,6 +137,7 @@ void PhysicsWorld::AttachCollider(ColliderState& c, ColliderState::Mode mode, Bo
 void PhysicsWorld::SyncCollider(ColliderState& c) {
     Collider& cc = *c.component;
     GameObject* go = cc.owner();
+    const bool rehome = std::exchange(c.rehome, false);
     bool active = go && go->activeInHierarchy() && cc.isEnabled;
     if (!active) {
         if (c.mode != ColliderState::Mode::None) DetachCollider(c);
@@ -148,7 +150,7 @@ void PhysicsWorld::SyncCollider(ColliderState& c) {
 
     BodyState* const current = c.body;
     BodyState* body = current;
-    if (moved || structureDirty || wasDetached) {
+    if (moved || rehome || fullWalk || wasDetached) {
         bool blocked = false;
         body = FindBody(*go, blocked);
         if (blocked) {

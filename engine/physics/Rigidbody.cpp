@@ -31,7 +31,7 @@ Rigidbody::~Rigidbody() { PhysicsWorld::Get().Unregister(*this); }
 
 void Rigidbody::Changed(bool massOrShape) {
     if (state && massOrShape) state->shapeDirty = true;
-    PhysicsWorld::Get().MarkDirty();
+    PhysicsWorld::Get().Changed(*this);
 }
 
 void Rigidbody::SetMass(float value) {

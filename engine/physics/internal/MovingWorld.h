@@ -36,12 +36,14 @@ public:
     // when withWoken.
     const std::vector<btCollisionObject*>& Movers(bool withWoken);
 
+    // A static object that is not a body: it never moves unless game code moves it.
+    static bool Stays(const btCollisionObject& object);
+
 protected:
     void updateAabbs() override;
     void saveKinematicState(btScalar timeStep) override;
 
 private:
-    static bool Stays(const btCollisionObject& object);
     void Forget(btCollisionObject* object);
 
     std::vector<btCollisionObject*> movers;

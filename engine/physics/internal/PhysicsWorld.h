@@ -83,9 +83,13 @@ struct ColliderState {
     // Whether its receivers were found at the step numbered heardAt.
     std::uint64_t heardAt = 0;
     bool heard = false;
-    // A static collider the frame's walks skip until its transform's watch
-    // wakes it (moved, switched on or off, layer changed) or the structure changes.
+    // A static collider, or one switched off, that the frame's walks skip
+    // until its transform's watch (moved, switched on or off, layer changed),
+    // a change of its own settings or a body entering above it wakes it.
     bool resting = false;
+    // Its body may have changed without its transform moving (a body entered
+    // or left above it): the next sync looks for it again.
+    bool rehome = false;
 };
 
 struct BodyState {
@@ -145,7 +149,9 @@ public:
     void Unregister(Collider& collider);
     void Register(Joint& joint);
     void Unregister(Joint& joint);
-    void MarkDirty() { structureDirty = true; }
+    // A setting of the component changed (shape, enabled, trigger, mass, ...).
+    void Changed(Collider& collider);
+    void Changed(Rigidbody& body);
     void LayerMatrixChanged();
 
     // Brings Bullet up to date. Queries skip the per-step body settings.
@@ -249,7 +255,15 @@ private:
     void WakeWatched();
     bool CanRest(const ColliderState& c) const;
     void Stir(ColliderState& c);
-    bool structureDirty = true;
+    // Puts a collider back on the walks of the frame, to look for its body again when rehome.
+    void Wake(ColliderState& c, bool rehome);
+    // Every collider in the object's subtree, its body looked for again.
+    void WakeSubtree(GameObject& go);
+    void WakeRiders(BodyState& b);
+    // Colliders woken since the last sync other than through their transform.
+    std::vector<StateHandle<ColliderState>> stirred;
+    // The next sync walks every collider: after a world reset, and at first.
+    bool fullWalk = true;
     bool orderDirty = true;
     bool pairsDirty = false;
     Vector3 appliedGravity{0.0f, -9.81f, 0.0f};

@@ -292,3 +292,128 @@ TEST(Collider, RestingStaticColliderIsFoundWhereItsParentCarriedIt) {
     tw.Step(30);
     EXPECT_LT(ball->position().y, 0.0f);
 }
+
+TEST(Collider, ColliderAtRestIsCarriedByABodyArrivingAboveIt) {
+    testing_support::TestWorld tw(kStep);
+    Floor();
+    struct Case {
+        const char* what;
+        int depth;          // objects between the body's and the collider's
+        bool outerBody;     // the collider rode a body further up before
+    };
+    const Case cases[] = {
+        {"on its parent", 0, false},
+        {"two objects up", 2, false},
+        {"between it and the body it rode", 1, true},
+    };
+    float x = -12;
+    for (const Case& c : cases) {
+        x += 6;
+        auto top = GameObject::Create("Top");
+        top->transform()->SetPosition(Vector3(x, 4, 0));
+        Ref<Rigidbody> outer;
+        if (c.outerBody) {
+            outer = top->AddComponent<Rigidbody>();
+            outer->SetIsKinematic(true);
+        }
+        auto holder = GameObject::Create("Holder");
+        holder->transform()->SetParent(top->transform(), false);
+        Ref<GameObject> above = holder;
+        for (int i = 0; i < c.depth; ++i) {
+            auto mid = GameObject::Create("Mid");
+            mid->transform()->SetParent(above->transform(), false);
+            above = mid;
+        }
+        auto crate = GameObject::Create("Crate");
+        crate->transform()->SetParent(above->transform(), false);
+        crate->AddComponent<BoxCollider>()->SetSize(Vector3(1, 1, 1));
+        tw.Step(5);
+        ASSERT_TRUE(HitsAt(Vector3(x, 10, 0), Vector3(0, -1, 0), "Crate")) << c.what;
+
+        // Held still first, so that only its arrival can make the crate its own.
+        auto body = holder->AddComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+        tw.Step();
+        RaycastHit held;
+        ASSERT_TRUE(Physics::Raycast(Vector3(x, 10, 0), Vector3(0, -1, 0), held)) << c.what;
+        EXPECT_EQ(held.rigidbody.Get(), body.Get()) << c.what;
+        body->SetIsKinematic(false);
+        ASSERT_TRUE(tw.StepUntil([&] { return body->IsSleeping(); }, 600)) << c.what;
+        // The crate is the body's shape: the body lands on it, it comes down with the body.
+        EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.05f) << c.what;
+        EXPECT_TRUE(HitsAt(Vector3(x, 10, 0), Vector3(0, -1, 0), "Crate")) << c.what;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vector3(x, 10, 0), Vector3(0, -1, 0), hit)) << c.what;
+        EXPECT_EQ(hit.rigidbody.Get(), body.Get()) << c.what;
+        EXPECT_NEAR(hit.point.y, 1.0f, 0.05f) << c.what;
+    }
+}
+
+TEST(Collider, ColliderSwitchedBackOnIsHitAndTouchedAgain) {
+    testing_support::TestWorld tw(kStep);
+    // Built switched off, as a hidden garden is: never in the world until shown.
+    auto holder = GameObject::Create("Holder");
+    holder->SetActive(false);
+    auto gate = Box(Vector3(0, 0, 0), Vector3(2, 1, 2), "Gate");
+    gate->SetIsTrigger(true);
+    gate->owner()->transform()->SetParent(holder->transform());
+    auto log = gate->owner()->AddComponent<ContactLog>();
+    GameObject* gateGo = gate->owner();
+    tw.Step(3);
+    EXPECT_FALSE(HitsAt(Vector3(0, 5, 0), Vector3(0, -1, 0), "Gate"));
+    holder->SetActive(true);
+    tw.Step();
+    EXPECT_TRUE(HitsAt(Vector3(0, 5, 0), Vector3(0, -1, 0), "Gate"));
+    struct Case {
+        const char* what;
+        std::function<void(bool)> set; // on or off
+    };
+    const Case cases[] = {
+        {"its parent switched", [&](bool on) { holder->SetActive(on); }},
+        {"its object switched", [&](bool on) { gateGo->SetActive(on); }},
+        {"the collider switched", [&](bool on) { gate->SetEnabled(on); }},
+    };
+    float x = 0;
+    int enters = 0;
+    for (const Case& c : cases) {
+        tw.Step(3);
+        c.set(false);
+        tw.Step(3);
+        EXPECT_FALSE(HitsAt(Vector3(x, 5, 0), Vector3(0, -1, 0), "Gate")) << c.what;
+        // Moved while off: it comes back where it stands now.
+        x += 10;
+        holder->transform()->SetPosition(Vector3(x, 0, 0));
+        tw.Step(3);
+        c.set(true);
+        tw.Step();
+        EXPECT_TRUE(HitsAt(Vector3(x, 5, 0), Vector3(0, -1, 0), "Gate")) << c.what;
+        auto ball = Ball(Vector3(x, 3, 0), 0.25f);
+        ASSERT_TRUE(tw.StepUntil([&] { return ball->position().y < -3.0f; }, 300)) << c.what;
+        EXPECT_EQ(log->triggerEnter, ++enters) << c.what;
+        Destroy(ball->owner());
+    }
+}
+
+TEST(Collider, ColliderStandsAloneOnceTheBodyAboveItIsGone) {
+    testing_support::TestWorld tw(kStep);
+    Floor();
+    auto cart = GameObject::Create("Cart");
+    cart->transform()->SetPosition(Vector3(0, 3, 0));
+    auto body = cart->AddComponent<Rigidbody>();
+    auto deck = GameObject::Create("Deck");
+    deck->transform()->SetParent(cart->transform(), false);
+    deck->AddComponent<BoxCollider>()->SetSize(Vector3(2, 1, 2));
+    ASSERT_TRUE(tw.StepUntil([&] { return body->IsSleeping(); }, 600));
+    Destroy(body);
+    tw.Step();
+    // Static now: a ball lands on it, and it follows its transform.
+    auto ball = Ball(Vector3(0, 4, 0), 0.25f);
+    ASSERT_TRUE(tw.StepUntil([&] { return ball->IsSleeping(); }, 600));
+    EXPECT_NEAR(ball->position().y, 1.25f, 0.05f);
+    cart->transform()->SetPosition(Vector3(10, 0.5f, 0));
+    tw.Step();
+    EXPECT_TRUE(HitsAt(Vector3(10, 5, 0), Vector3(0, -1, 0), "Deck"));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(10, 5, 0), Vector3(0, -1, 0), hit));
+    EXPECT_EQ(hit.rigidbody.Get(), nullptr);
+}
