@@ -1472,17 +1472,7 @@ const Vector2Int kWorked{kBigSide - 2, 1}, kBuilding{kBigSide - 4, kBigSide - 4}
     kMiddle{kBigSide / 2, kBigSide / 2};
 
 std::string BigWorldText(bool idleBrewlings) {
-    GardenGrid g;
-    g.width = g.height = kBigSide;
-    g.InitGrid();
-    g.lastUpdateTick = kNow.ticks;
-    for (int x = 0; x < kBigSide; ++x)
-        for (int y = 0; y < kBigSide; ++y) {
-            auto* cell = g.GetCell(x, y);
-            cell->cellType = CellType::Shrub;
-            cell->isReadyToExecute = true;
-            cell->executeDuration = 5.0f;
-        }
+    GardenGrid g = ReadyShrubWorld(kBigSide, 5.0f, kNow.ticks);
     g.GetCell(kMiddle)->cellType = CellType::Empty;
     g.GetCell(kChest)->cellType = CellType::BuriedTreasure;
     g.GetCell(kBuilding)->cellType = CellType::Building;
