@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -279,6 +280,34 @@ void GardenController::OnDisable() {
     const bool whole = worldWhole;
     StopBuilding();
     worldWhole = whole;
+    ClearAwayWhileHidden();
+}
+
+void GardenController::ClearAwayWhileHidden() {
+    if (clearingAway.valid()) RoutineHelper::StopRoutine(clearingAway);
+    clearingAway = {};
+    std::size_t standing = 0;
+    for (const auto& poi : pois) standing += poi ? 1 : 0;
+    if (standing <= sitesBuiltAtOnce) return;
+    // Only the sites go: the workers and decorations are few, and are looked
+    // up while the garden is hidden.
+    Ref<GardenController> self(this);
+    auto more = std::make_shared<bool>(true);
+    clearingAway = RoutineHelper::Run(
+        [self, more] {
+            if (!self || self->gameObject()->activeSelf()) return;
+            const engine::Transform* ground = self->groundPlane.Get();
+            // The first few sites go; the rest, and all else, are kept for later frames.
+            const std::size_t most = std::max<std::size_t>(sitesClearedAFrame, 1);
+            std::size_t going = 0;
+            engine::DestroyChildrenImmediate(*self->transform().Get(), [&](const engine::Transform& t) {
+                if (&t == ground || going >= most || !t.owner()->GetComponent<GardenPOI>()) return true;
+                ++going;
+                return false;
+            });
+            *more = going == most;
+        },
+        [self, more] { return self && !self->gameObject()->activeSelf() && *more; }, nullptr);
 }
 
 void GardenController::OnApplicationFocus(bool hasFocus) {
@@ -313,6 +342,9 @@ void GardenController::SaveWorldOnShow() {
 }
 
 void GardenController::SetupGridObjs() {
+    // What the hidden garden has not cleared away yet goes now.
+    if (clearingAway.valid()) RoutineHelper::StopRoutine(clearingAway);
+    clearingAway = {};
     loadMesh = false;
     grid.worldOffset = transform()->position();
     const engine::Transform* ground = groundPlane.Get();

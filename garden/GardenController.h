@@ -163,6 +163,9 @@ public:
     static inline std::size_t sitesBuiltAtOnce = 2500;
     static inline float buildSecondsAFrame = 0.02f;
     static constexpr int kBuiltRoundCamera = 8;
+    // A big world put away loses this many site objects a frame while it is
+    // hidden, so that the next showing does not destroy them all in one frame.
+    static inline std::size_t sitesClearedAFrame = 2000;
     // Whether every site of the world stands. Until then no Brewling chooses
     // work, the periodic save waits, and the cells not yet built are saved as
     // they were loaded.
@@ -380,6 +383,8 @@ private:
     void BuildSomeSites(float seconds);
     void WorldBuilt();
     void StopBuilding();
+    engine::RoutineHandle clearingAway;
+    void ClearAwayWhileHidden();
     // While a world loads, its half-built sites are not written.
     bool loadingWorld = false;
     void RefreshMapLimits();

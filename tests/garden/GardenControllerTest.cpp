@@ -1529,9 +1529,11 @@ std::vector<GardenGrid::CellData> CellsOf(const std::string& text) {
 struct BuildTuning {
     std::size_t atOnce = GardenController::sitesBuiltAtOnce;
     float aFrame = GardenController::buildSecondsAFrame;
+    std::size_t cleared = GardenController::sitesClearedAFrame;
     ~BuildTuning() {
         GardenController::sitesBuiltAtOnce = atOnce;
         GardenController::buildSecondsAFrame = aFrame;
+        GardenController::sitesClearedAFrame = cleared;
     }
 };
 } // namespace
@@ -1677,4 +1679,36 @@ TEST_F(GardenControllerTest, NoBrewlingChoosesWorkBeforeTheBigWorldIsWhole) {
         tw.Step();
     }
     for (int id : {2, 3}) EXPECT_NE(state(id), BrewlingState::Idle) << "Brewling " << id << " found no work once whole";
+}
+
+TEST_F(GardenControllerTest, ABigWorldPutAwayLosesItsSitesOverFramesWhileHiddenAndComesBackWhole) {
+    BuildTuning tuning;
+    SaveBrewlings({1});
+    PlayerData::SetSavedGardenGrid(BigWorldText(false));
+    auto c = Enabled();
+    tw.StepUntil([&] { return c->WorldWhole(); }, 1000);
+    ASSERT_TRUE(c->WorldWhole());
+    const std::size_t sites = Built(*c).size();
+    GardenController::sitesClearedAFrame = 600;
+    c->gameObject()->SetActive(false);
+    const std::string saved = PlayerData::SavedGardenGrid();
+    std::vector<std::size_t> left{Built(*c).size()};
+    EXPECT_GE(left.front(), sites - 600) << "more than a share went with the garden";
+    for (int f = 0; f < 20 && left.back() > 0; ++f) {
+        tw.Step();
+        left.push_back(Built(*c).size());
+        EXPECT_LE(left[left.size() - 2] - left.back(), 600u) << "more than a share went in frame " << f;
+    }
+    EXPECT_GT(left.size(), 3u) << "not over frames";
+    EXPECT_EQ(left.back(), 0u) << "sites were left standing in the hidden garden";
+    // The worker stays, and the world's text is the one saved as it was put away.
+    EXPECT_TRUE(c->FindBrewling(1));
+    EXPECT_EQ(PlayerData::SavedGardenGrid(), saved);
+
+    c->gameObject()->SetActive(true);
+    tw.StepUntil([&] { return c->WorldWhole(); }, 1000);
+    ASSERT_TRUE(c->WorldWhole());
+    EXPECT_EQ(Built(*c).size(), sites);
+    c->SaveEverything(GardenSaveMode::WithCaller);
+    EXPECT_TRUE(CellsOf(PlayerData::SavedGardenGrid()) == CellsOf(saved));
 }
