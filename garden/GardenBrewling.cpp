@@ -257,6 +257,11 @@ void GardenBrewling::SetBusy() {
 void GardenBrewling::ActivateIdleBrewling() {
     auto c = controller();
     if (!c) return;
+    // Until every site stands, the look waits for the world to be whole.
+    if (!c->WorldWhole()) {
+        lookWaiting = true;
+        return;
+    }
     // Nothing this look asks changes what can be walked on: the map is made once for it.
     GardenGridPathFinding::HeldMap held;
     const Cell at = brewlingData().position;

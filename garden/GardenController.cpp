@@ -4,8 +4,10 @@
 #include "framework/BackgroundController.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -274,6 +276,38 @@ void GardenController::OnDisable() {
     GardenPool::ReturnAllClearShrubPfx();
     if (auto game = RunningGameManager()) game->ExitIdleGame();
     SaveEverything(GardenSaveMode::Leaving);
+    // A world left half built stays so; the next enable builds afresh.
+    const bool whole = worldWhole;
+    StopBuilding();
+    worldWhole = whole;
+    ClearAwayWhileHidden();
+}
+
+void GardenController::ClearAwayWhileHidden() {
+    if (clearingAway.valid()) RoutineHelper::StopRoutine(clearingAway);
+    clearingAway = {};
+    std::size_t standing = 0;
+    for (const auto& poi : pois) standing += poi ? 1 : 0;
+    if (standing <= sitesBuiltAtOnce) return;
+    // Only the sites go: the workers and decorations are few, and are looked
+    // up while the garden is hidden.
+    Ref<GardenController> self(this);
+    auto more = std::make_shared<bool>(true);
+    clearingAway = RoutineHelper::Run(
+        [self, more] {
+            if (!self || self->gameObject()->activeSelf()) return;
+            const engine::Transform* ground = self->groundPlane.Get();
+            // The first few sites go; the rest, and all else, are kept for later frames.
+            const std::size_t most = std::max<std::size_t>(sitesClearedAFrame, 1);
+            std::size_t going = 0;
+            engine::DestroyChildrenImmediate(*self->transform().Get(), [&](const engine::Transform& t) {
+                if (&t == ground || going >= most || !t.owner()->GetComponent<GardenPOI>()) return true;
+                ++going;
+                return false;
+            });
+            *more = going == most;
+        },
+        [self, more] { return self && !self->gameObject()->activeSelf() && *more; }, nullptr);
 }
 
 void GardenController::OnApplicationFocus(bool hasFocus) {
@@ -308,6 +342,9 @@ void GardenController::SaveWorldOnShow() {
 }
 
 void GardenController::SetupGridObjs() {
+    // What the hidden garden has not cleared away yet goes now.
+    if (clearingAway.valid()) RoutineHelper::StopRoutine(clearingAway);
+    clearingAway = {};
     loadMesh = false;
     grid.worldOffset = transform()->position();
     const engine::Transform* ground = groundPlane.Get();
@@ -324,12 +361,21 @@ void GardenController::SetupGridObjs() {
     portalPOI = {};
     uncollectedGems.clear();
     ResetPois();
-    for (int x = 0; x < grid.width; ++x)
-        for (int y = 0; y < grid.height; ++y)
-            if (auto* cell = grid.GetCell(x, y)) CreatePOIObj(*cell);
+    StopBuilding();
+    std::size_t siteCount = 0;
+    for (const auto& column : grid.grid)
+        for (const auto& cell : column.column) siteCount += cell.cellType != CellType::Empty;
+    if (siteCount > sitesBuiltAtOnce) {
+        PlanBuild();
+    } else {
+        for (int x = 0; x < grid.width; ++x)
+            for (int y = 0; y < grid.height; ++y)
+                if (auto* cell = grid.GetCell(x, y)) CreatePOIObj(*cell);
+        loadMesh = true;
+        for (auto& poi : pois)
+            if (poi) poi->LoadMesh();
+    }
     loadMesh = true;
-    for (auto& poi : pois)
-        if (poi) poi->LoadMesh();
 
     brewlings.clear();
     const auto records = grid.brewlings;
@@ -346,7 +392,162 @@ void GardenController::SetupGridObjs() {
     for (int x = 0; x < grid.width; ++x)
         for (int y = 0; y < grid.height; ++y)
             if (auto poi = GetGardenPOI(x, y)) poi->TimeCatchup();
+    // A portal among unbuilt cells would count them as open ground.
+    if (worldWhole) CheckPortal();
+}
+
+bool GardenController::Unbuilt(Vector2Int cell) const {
+    if (worldWhole || GetGardenPOI(cell)) return false;
+    const auto* record = grid.GetCell(cell);
+    return record && record->cellType != CellType::Empty;
+}
+
+void GardenController::StopBuilding() {
+    std::vector<std::uint32_t>().swap(unitCells);
+    std::vector<BuildUnit>().swap(unbuiltUnits);
+    nextUnit = 0;
+    worldWhole = true;
+}
+
+void GardenController::PlanBuild() {
+    const int w = grid.width, h = grid.height;
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    auto index = [h](Vector2Int c) {
+        return static_cast<std::uint32_t>(static_cast<std::size_t>(c.x) * static_cast<std::size_t>(h) +
+                                          static_cast<std::size_t>(c.y));
+    };
+    // What must stand before the catch-up and the first frame.
+    std::vector<unsigned char> needed(n, 0);
+    auto need = [&](Vector2Int c) {
+        if (grid.IsInsideGrid(c)) needed[index(c)] = 1;
+    };
+    auto needRound = [&](Vector2Int from, Vector2Int size, int r) {
+        for (int x = from.x - r; x < from.x + std::max(size.x, 1) + r; ++x)
+            for (int y = from.y - r; y < from.y + std::max(size.y, 1) + r; ++y) need({x, y});
+    };
+    std::vector<int> workers;
+    for (const auto& b : grid.brewlings) {
+        workers.push_back(b.brewlingId);
+        need(b.position);
+        need(b.poiPosition);
+        need(b.moveToPosition);
+        need(b.buildingPosition);
+    }
+    // The ground the camera opens on (its saved point, or a new world's start).
+    const engine::Vector3 look = grid.hasCameraPos ? grid.cameraPos : transform()->position() + engine::Vector3(3.0f, 0.0f, 2.0f);
+    Vector2Int camCell = grid.WorldToGrid(look);
+    camCell = {std::clamp(camCell.x, 0, std::max(w - 1, 0)), std::clamp(camCell.y, 0, std::max(h - 1, 0))};
+    needRound(camCell, {1, 1}, kBuiltRoundCamera);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const auto* cell = grid.GetCell(x, y);
+            if (!cell || cell->cellType == CellType::Empty) continue;
+            if (cell->isExecuting ||
+                std::find(workers.begin(), workers.end(), cell->executingBrewlingId) != workers.end())
+                need({x, y});
+            switch (cell->cellType) {
+            case CellType::Shrub:
+            case CellType::HiddenBuilding:
+            case CellType::Building:
+            case CellType::MultiCell: break;
+            // The portal looks at the ground round it.
+            case CellType::Portal: needRound(cell->gridPosition, cell->size, 1); break;
+            default: need({x, y}); break;
+            }
+        }
+
+    // Units in scan order: a site's lowest corner comes before the rest of its
+    // footprint, which it takes with it.
+    std::vector<unsigned char> taken(n, 0);
+    std::vector<BuildUnit> now, later;
+    unitCells.clear();
+    unitCells.reserve(n / 2);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const std::uint32_t i = index({x, y});
+            const auto* cell = grid.GetCell(x, y);
+            if (taken[i] || !cell || cell->cellType == CellType::Empty) continue;
+            BuildUnit unit;
+            unit.first = static_cast<std::uint32_t>(unitCells.size());
+            bool mustNow = false;
+            auto add = [&](std::uint32_t at) {
+                taken[at] = 1;
+                unitCells.push_back(at);
+                mustNow = mustNow || needed[at];
+            };
+            add(i);
+            if (cell->cellType != CellType::MultiCell)
+                for (int a = 0; a < cell->size.x; ++a)
+                    for (int b = 0; b < cell->size.y; ++b) {
+                        const Vector2Int part{x + a, y + b};
+                        if ((a == 0 && b == 0) || !grid.IsInsideGrid(part)) continue;
+                        const auto* p = grid.GetCell(part);
+                        if (p && p->cellType == CellType::MultiCell && !taken[index(part)]) add(index(part));
+                    }
+            unit.end = static_cast<std::uint32_t>(unitCells.size());
+            const float dx = static_cast<float>(x - camCell.x), dy = static_cast<float>(y - camCell.y);
+            unit.distance = dx * dx + dy * dy;
+            (mustNow ? now : later).push_back(unit);
+        }
+    std::stable_sort(later.begin(), later.end(),
+                     [](const BuildUnit& a, const BuildUnit& b) { return a.distance < b.distance; });
+    BuildUnits(now, 0, std::numeric_limits<float>::infinity(), false);
+    unbuiltUnits = std::move(later);
+    nextUnit = 0;
+    worldWhole = unbuiltUnits.empty();
+    if (worldWhole) std::vector<std::uint32_t>().swap(unitCells);
+}
+
+std::size_t GardenController::BuildUnits(const std::vector<BuildUnit>& units, std::size_t from, float seconds,
+                                         bool catchUp) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    // The clock is read between units, every few of them.
+    constexpr std::size_t kFewest = 32, kBetweenLooks = 16;
+    const int h = std::max(grid.height, 1);
+    std::vector<Ref<GardenPOI>> made;
+    loadMesh = false;
+    std::size_t next = from;
+    while (next < units.size()) {
+        const BuildUnit& unit = units[next++];
+        for (std::uint32_t k = unit.first; k < unit.end; ++k) {
+            const std::uint32_t i = unitCells[k];
+            const Vector2Int at{static_cast<int>(i / static_cast<std::uint32_t>(h)),
+                                static_cast<int>(i % static_cast<std::uint32_t>(h))};
+            // A site placed there meanwhile stands already.
+            if (GetGardenPOI(at)) continue;
+            if (auto* cell = grid.GetCell(at)) CreatePOIObj(*cell);
+            if (auto poi = GetGardenPOI(at)) made.push_back(poi);
+        }
+        const std::size_t done = next - from;
+        // Most of the time goes to making the objects; their visuals take the rest.
+        if (done >= kFewest && done % kBetweenLooks == 0 &&
+            std::chrono::duration<float>(Clock::now() - start).count() >= seconds * 0.8f)
+            break;
+    }
+    loadMesh = true;
+    // Visuals once the units' sites all exist, as for a world built whole.
+    for (auto& poi : made)
+        if (poi) poi->LoadMesh();
+    if (catchUp)
+        for (auto& poi : made)
+            if (poi) poi->TimeCatchup();
+    return next;
+}
+
+void GardenController::BuildSomeSites(float seconds) {
+    // The world is taken in whole in a frame of its own, after the last sites.
+    if (nextUnit >= unbuiltUnits.size()) {
+        WorldBuilt();
+        return;
+    }
+    nextUnit = BuildUnits(unbuiltUnits, nextUnit, seconds, true);
+}
+
+void GardenController::WorldBuilt() {
+    StopBuilding();
     CheckPortal();
+    RefreshMapLimits();
 }
 
 void GardenController::CreatePOIObj(const GardenGrid::CellData& cell) {
@@ -865,6 +1066,8 @@ Ref<GardenBrewling> GardenController::WorkerAt(Vector2Int cell) {
 }
 
 bool GardenController::TakeLookTurn() {
+    // A look must not choose from a world half made.
+    if (!worldWhole) return false;
     const std::uint64_t frame = engine::Time::frameCount();
     if (frame != lookFrame) {
         lookFrame = frame;
@@ -879,6 +1082,7 @@ bool GardenController::TakeLookTurn() {
 }
 
 Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
+    if (!worldWhole) return {};
     if (auto here = GetGardenPOI(gridPos); here && !here->isWalkable()) return {};
     const int region = GardenGridPathFinding::RegionOf(gridPos, true);
     if (region < 0) return {};
@@ -887,6 +1091,7 @@ Ref<GardenPOI> GardenController::GetAvailablePOI(Vector2Int gridPos) {
 }
 
 Ref<GardenBuilding> GardenController::GetAvailableBuilding(Vector2Int gridPos) {
+    if (!worldWhole) return {};
     if (auto here = GetGardenPOI(gridPos); here && !here->isWalkable()) return {};
     const int region = GardenGridPathFinding::RegionOf(gridPos, true);
     if (region < 0) return {};
@@ -909,6 +1114,7 @@ Ref<GardenBuilding> GardenController::GetAvailableBuilding(Vector2Int gridPos) {
 }
 
 Ref<GardenPOI> GardenController::GetAvailablePOINoPrio(Vector2Int gridPos, engine::Vector2 worldPosInGridScale) {
+    if (!worldWhole) return {};
     const int region = GardenGridPathFinding::RegionOf(gridPos, true);
     if (region < 0) return {};
     GardenPOIIndex::Look look(workIndex);
@@ -924,7 +1130,7 @@ Vector2Int GardenController::GetClosestEmpty(Vector2Int gp) {
     const int w = grid.width, h = grid.height;
     const auto isFree = [this](int x, int y) {
         auto poi = GetGardenPOI(x, y);
-        return !poi || poi->isWalkable();
+        return poi ? poi->isWalkable() : !Unbuilt({x, y});
     };
     Vector2Int best{0, 0};
     float bestDist = std::numeric_limits<float>::infinity();

@@ -156,6 +156,22 @@ public:
     static void RemoveMergedBrewlingsFromWorlds(const std::vector<int>& ids);
     void SetupGridObjs();
     void CreatePOIObj(const GardenGrid::CellData& cell);
+    // A world with more sites than this is built in part when it loads (the
+    // sites at work or walked to, the one-off sites, the ground round the
+    // camera's start) and the rest over the frames that follow, nearest the
+    // camera first, within buildSecondsAFrame of each frame.
+    static inline std::size_t sitesBuiltAtOnce = 2500;
+    static inline float buildSecondsAFrame = 0.02f;
+    static constexpr int kBuiltRoundCamera = 8;
+    // A big world put away loses this many site objects a frame while it is
+    // hidden, so that the next showing does not destroy them all in one frame.
+    static inline std::size_t sitesClearedAFrame = 2000;
+    // Whether every site of the world stands. Until then no Brewling chooses
+    // work, the periodic save waits, and the cells not yet built are saved as
+    // they were loaded.
+    bool WorldWhole() const { return worldWhole; }
+    // A cell whose site is still to be built.
+    bool Unbuilt(engine::Vector2Int cell) const;
     void SetGroundplane();
     // Rebuilds every decoration object from the record.
     void CreateDecoration();
@@ -346,6 +362,29 @@ private:
                             ShrubType& kind);
     static bool IsShrub(GardenGrid::CellType type, MultiCellPOI* multi);
     bool firstVisitPending = false;
+    // The sites still to build, a site with the parts of its footprint at a
+    // time (cells x outer, indices into `pois`), in the order they are built.
+    struct BuildUnit {
+        std::uint32_t first = 0, end = 0;
+        float distance = 0.0f;
+    };
+    std::vector<std::uint32_t> unitCells;
+    std::vector<BuildUnit> unbuiltUnits;
+    std::size_t nextUnit = 0;
+    bool worldWhole = true;
+    // Builds the units from `from` on until about `seconds` have gone (a few
+    // at least), their visuals once all their sites exist, then, with
+    // catchUp, their catch-up; answers the first unit left.
+    std::size_t BuildUnits(const std::vector<BuildUnit>& units, std::size_t from, float seconds, bool catchUp);
+    // Sorts the world's sites into units: those needed at once are built, the
+    // rest wait in unbuiltUnits.
+    void PlanBuild();
+    // Builds waiting units for up to that many seconds (at least a few).
+    void BuildSomeSites(float seconds);
+    void WorldBuilt();
+    void StopBuilding();
+    engine::RoutineHandle clearingAway;
+    void ClearAwayWhileHidden();
     // While a world loads, its half-built sites are not written.
     bool loadingWorld = false;
     void RefreshMapLimits();

@@ -154,7 +154,11 @@ void GardenController::RefreshMapLimits() {
 void GardenController::SetupCamera() {
     CameraPositions::ForcePosition(CameraPositions::CameraPosition::Garden);
     cam = MainCamera();
-    RefreshMapLimits();
+    // Ground not yet built counts as open: the limits wait for the whole world.
+    if (worldWhole)
+        RefreshMapLimits();
+    else
+        mapLimits = {0, 0, std::max(grid.width - 1, 0), std::max(grid.height - 1, 0)};
     if (grid.hasCameraPos) {
         wantedCamPos = grid.cameraPos;
         wantedCamOffset = grid.cameraOffset;
@@ -240,6 +244,7 @@ void GardenController::FirstVisitFocus() {
 // ---------------------------------------------------------------- per frame
 
 void GardenController::Update() {
+    if (!worldWhole) BuildSomeSites(buildSecondsAFrame);
     if (cam && grid.width > 0 && grid.height > 0) {
         if (firstVisitPending) {
             firstVisitPending = false;
@@ -390,7 +395,8 @@ void GardenController::WatchOffers() {
 }
 
 bool GardenController::SendBrewlingForTap(const Ref<GardenPOI>& site, bool toSlot) {
-    if (!site) return false;
+    // Its path would cross ground not yet built.
+    if (!site || !worldWhole) return false;
     auto b = GetBrewlingForTapCommand(*site);
     if (!b || GardenGridPathFinding::GetAccessablePositions(b->brewlingData().position, true)
                       .count(site->baseData().gridPosition) == 0)

@@ -31,9 +31,9 @@ void GardenSave::SaveEverything(GardenController& garden, GardenSaveMode mode) {
     const engine::SaveStore::Group together;
     engine::ToJsonInto(text, garden.grid);
     GardenController::SwapSavedWorldText(PlayerData::WorldIdx(), text);
-    if (mode == GardenSaveMode::ToDisk || leaving)
+    if (mode == GardenSaveMode::ToDisk)
         engine::SaveStore::Save();
-    else if (mode == GardenSaveMode::Periodic)
+    else if (mode == GardenSaveMode::Periodic || leaving)
         engine::SaveStore::Instance().FinishOffFrame();
     recordsSinceFullSave = false;
     lastFullSave = engine::Time::unscaledTime();
@@ -46,6 +46,8 @@ void GardenSave::Loaded(int world) {
 
 void GardenSave::LateUpdate(GardenController& garden) {
     if (!recordsSinceFullSave || engine::Time::unscaledTime() - lastFullSave < kFullSaveSeconds) return;
+    // A world still being built waits: its text would be the same cells again.
+    if (!garden.WorldWhole()) return;
     if (GardenController::Live().Get() == &garden) SaveEverything(garden, GardenSaveMode::Periodic);
 }
 

@@ -26,8 +26,9 @@ enum class GardenSaveMode {
     // A pause, a focus loss, quitting: committed and synced to the disk
     // before it returns.
     ToDisk,
-    // The garden is put away: the sites give their pooled objects back, then
-    // as ToDisk.
+    // The garden is put away: the sites give their pooled objects back, and
+    // the commit is finished off the frame as Periodic's (one transaction: a
+    // kill before it lands leaves the text before it and its records whole).
     Leaving,
 };
 

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Quat.h"
@@ -158,14 +161,54 @@ std::vector<engine::Rect> BlockedIn(const engine::RectTransform& area) {
     return out;
 }
 
+// The pointers placed so far, in square buckets about a pointer wide: whether
+// a spot lies within a pointer of one asks only the buckets round it, so a
+// garden of hundreds of pointers is not every pair of them at every try.
+class PlacedPointers {
+public:
+    void Add(Vector2 p, float gap) {
+        if (side <= 0.0f) side = gap;
+        // Pointers stacked on one spot (an edge that is full) answer as one.
+        auto& bucket = buckets[Key(Bucket(p.x), Bucket(p.y))];
+        if (std::find(bucket.begin(), bucket.end(), p) == bucket.end()) bucket.push_back(p);
+    }
+    // A placed pointer nearer than gap on both axes.
+    bool AnyWithin(Vector2 p, float gap) {
+        if (buckets.empty()) return false;
+        const int r = static_cast<int>(std::ceil(gap / side));
+        const std::int64_t bx = Bucket(p.x), by = Bucket(p.y);
+        for (std::int64_t x = bx - r; x <= bx + r; ++x)
+            for (std::int64_t y = by - r; y <= by + r; ++y) {
+                const auto it = buckets.find(Key(x, y));
+                if (it == buckets.end()) continue;
+                for (const Vector2& q : it->second)
+                    if (std::fabs(p.x - q.x) < gap && std::fabs(p.y - q.y) < gap) return true;
+            }
+        return false;
+    }
+
+private:
+    float side = 0.0f;
+    std::unordered_map<std::int64_t, std::vector<Vector2>> buckets;
+    std::int64_t Bucket(float v) const { return static_cast<std::int64_t>(std::floor(v / side)); }
+    static std::int64_t Key(std::int64_t x, std::int64_t y) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << 32 ^ static_cast<std::uint32_t>(y));
+    }
+};
+
 template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
     // Targets in about the same direction put their pointers on one spot of
     // the edge: each later one slides along its edge, towards the edge's
     // middle (or, with no room that way, away from it), until it covers none
     // placed before it and none of the screen's buttons and counters.
-    std::vector<Vector2> placed;
+    PlacedPointers placed;
     std::vector<engine::Rect> blocked;
     bool blockedKnown = false;
+    // The pointer size and area of a look round the edge that found no free
+    // spot: with more placed since, the same look finds none either.
+    bool edgeFull = false;
+    float fullGap = 0.0f;
+    Vector2 fullHalf(0.0f);
     for (auto& e : targetArrows) {
         auto& a = e.arrow;
         if (!a || !a->gameObject()->activeSelf() || !a->parent) continue;
@@ -180,8 +223,7 @@ template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
         const float inward = onSide ? (start.y > 0.0f ? -1.0f : 1.0f) : (start.x > 0.0f ? -1.0f : 1.0f);
         auto covers = [&](Vector2 p) {
             const engine::Rect box(p.x - gap * 0.5f, p.y - gap * 0.5f, gap, gap);
-            return std::any_of(placed.begin(), placed.end(),
-                               [&](Vector2 q) { return std::fabs(p.x - q.x) < gap && std::fabs(p.y - q.y) < gap; }) ||
+            return placed.AnyWithin(p, gap) ||
                    std::any_of(blocked.begin(), blocked.end(), [&](const engine::Rect& b) { return b.Overlaps(box); });
         };
         Vector2 at = start;
@@ -196,7 +238,7 @@ template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
             if (!covers(at)) break;
         }
         // That edge is full: the nearest free spot round the others.
-        if (covers(at)) {
+        if (covers(at) && !(edgeFull && fullGap == gap && fullHalf == half)) {
             float best = std::numeric_limits<float>::max();
             const float step = gap * 0.5f;
             auto consider = [&](Vector2 p) {
@@ -205,9 +247,10 @@ template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
             };
             for (float x = -half.x; x <= half.x; x += step) consider({x, half.y}), consider({x, -half.y});
             for (float y = -half.y; y <= half.y; y += step) consider({half.x, y}), consider({-half.x, y});
+            if (best == std::numeric_limits<float>::max()) edgeFull = true, fullGap = gap, fullHalf = half;
         }
         a->transform()->SetLocalPosition({at.x, at.y, at3.z});
-        placed.push_back(at);
+        placed.Add(at, gap);
     }
 }
 } // namespace

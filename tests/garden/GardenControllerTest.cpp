@@ -1459,3 +1459,256 @@ TEST(GardenBuildingDurations, TheFirstRowNamingAKindDecidesElseTheDefaults) {
     EXPECT_EQ(rows, copy) << "the defaults are not kept in the list";
     EXPECT_EQ(Row::GetBuildingDuration({}, Type::candyFactory), (Row{{Type::candyFactory}, 260.0f, -1.0f, -1.0f}));
 }
+
+// ---------------------------------------------------------------- a world too big to build in one frame
+
+namespace {
+// A side x side world of ready shrubs, saved as the current world, with a
+// 2 x 2 building (and its secondary cells) and a chest far from the camera's
+// start, an empty cell in the middle (with idleBrewlings, two idle Brewlings
+// on it), and Brewling 1 at work on a far shrub.
+constexpr int kBigSide = 51;
+const Vector2Int kWorked{kBigSide - 2, 1}, kBuilding{kBigSide - 4, kBigSide - 4}, kChest{kBigSide - 1, kBigSide / 2},
+    kMiddle{kBigSide / 2, kBigSide / 2};
+
+std::string BigWorldText(bool idleBrewlings) {
+    GardenGrid g = ReadyShrubWorld(kBigSide, 5.0f, kNow.ticks);
+    g.GetCell(kMiddle)->cellType = CellType::Empty;
+    g.GetCell(kChest)->cellType = CellType::BuriedTreasure;
+    g.GetCell(kBuilding)->cellType = CellType::Building;
+    g.GetCell(kBuilding)->size = {2, 2};
+    MultiCellPOI::MultiCellData part;
+    part.ownerGridPosition = kBuilding;
+    for (const Vector2Int& d : {Vector2Int{1, 0}, Vector2Int{0, 1}, Vector2Int{1, 1}}) {
+        g.GetCell(kBuilding + d)->cellType = CellType::MultiCell;
+        g.GetCell(kBuilding + d)->data = engine::ToJson(part);
+    }
+    auto* worked = g.GetCell(kWorked);
+    worked->isReadyToExecute = false;
+    worked->isExecuting = true;
+    worked->executingBrewlingId = 1;
+    worked->executeStartTick = (kNow - TimeSpan::FromSeconds(10)).ticks;
+    worked->executeEndTick = (kNow + TimeSpan::FromHours(1)).ticks;
+    GardenGrid::BrewlingData b;
+    b.brewlingId = 1;
+    b.brewlingState = BrewlingState::ExecutingPOI;
+    b.position = b.moveToPosition = kWorked - Vector2Int{0, 1};
+    b.poiPosition = kWorked;
+    b.stamina = 10000.0f;
+    g.brewlings.push_back(b);
+    for (int id : {2, 3}) {
+        if (!idleBrewlings) break;
+        GardenGrid::BrewlingData idle;
+        idle.brewlingId = id;
+        idle.position = idle.moveToPosition = idle.poiPosition = kMiddle;
+        idle.stamina = 100.0f;
+        g.brewlings.push_back(idle);
+    }
+    return g.ToJson();
+}
+
+// The cells that hold a site object.
+std::set<std::pair<int, int>> Built(GardenController& c) {
+    std::set<std::pair<int, int>> out;
+    for (int x = 0; x < c.grid.width; ++x)
+        for (int y = 0; y < c.grid.height; ++y)
+            if (c.GetGardenPOI(x, y)) out.insert({x, y});
+    return out;
+}
+
+std::vector<GardenGrid::CellData> CellsOf(const std::string& text) {
+    std::vector<GardenGrid::CellData> cells;
+    auto g = GardenGrid::FromJson(text);
+    if (!g) return cells;
+    for (int x = 0; x < g->width; ++x)
+        for (int y = 0; y < g->height; ++y) cells.push_back(*g->GetCell(x, y));
+    return cells;
+}
+
+// The build's tuning as the test sets it, put back after.
+struct BuildTuning {
+    std::size_t atOnce = GardenController::sitesBuiltAtOnce;
+    float aFrame = GardenController::buildSecondsAFrame;
+    std::size_t cleared = GardenController::sitesClearedAFrame;
+    ~BuildTuning() {
+        GardenController::sitesBuiltAtOnce = atOnce;
+        GardenController::buildSecondsAFrame = aFrame;
+        GardenController::sitesClearedAFrame = cleared;
+    }
+};
+} // namespace
+
+TEST_F(GardenControllerTest, ABigWorldIsBuiltOverFramesNearestTheCameraFirstAndEndsAsIfBuiltAtOnce) {
+    BuildTuning tuning;
+    ASSERT_GT(static_cast<std::size_t>(kBigSide * kBigSide) - 1, GardenController::sitesBuiltAtOnce)
+        << "the world must be just over the budget";
+    SaveBrewlings({1});
+    const std::string text = BigWorldText(false);
+
+    // The same world built whole inside the enable, for comparison.
+    GardenController::sitesBuiltAtOnce = std::numeric_limits<std::size_t>::max();
+    PlayerData::SetSavedGardenGrid(text);
+    auto whole = Enabled();
+    ASSERT_TRUE(whole->WorldWhole());
+    tw.Step();
+    const auto wholeSites = Built(*whole);
+    whole->SaveEverything(GardenSaveMode::WithCaller);
+    const std::string wholeText = PlayerData::SavedGardenGrid();
+    engine::DestroyImmediate(whole->gameObject());
+    tw.Step();
+
+    GardenController::sitesBuiltAtOnce = tuning.atOnce;
+    // The fewest units a frame, so that the build takes many frames.
+    GardenController::buildSecondsAFrame = 0.0f;
+    PlayerData::SetSavedGardenGrid(text);
+    CountingSite::loadOrder.clear();
+    auto c = Enabled();
+    ASSERT_FALSE(c->WorldWhole()) << "the whole world was built inside the enable";
+    // What matters at once stands at once: the worked shrub, the chest, the
+    // ground the camera opens on.
+    for (const Vector2Int& at : {kWorked, kChest})
+        EXPECT_TRUE(c->GetGardenPOI(at)) << at.x << ", " << at.y;
+    const Vector2Int camCell = c->grid.WorldToGrid(c->transform()->position() + engine::Vector3(3.0f, 0.0f, 2.0f));
+    EXPECT_TRUE(c->GetGardenPOI(camCell));
+    // A cell not built yet answers no site, and a look at it fails nothing.
+    const Vector2Int far{kBigSide - 1, kBigSide - 1};
+    EXPECT_FALSE(c->GetGardenPOI(far));
+    EXPECT_TRUE(c->Unbuilt(far));
+    EXPECT_FALSE(c->GetAvailablePOI(kMiddle));
+
+    const std::set<std::pair<int, int>> atOnce = Built(*c);
+    auto distance = [camCell](std::pair<int, int> p) {
+        const float dx = static_cast<float>(p.first - camCell.x), dy = static_cast<float>(p.second - camCell.y);
+        return dx * dx + dy * dy;
+    };
+    int frames = 0;
+    while (!c->WorldWhole() && frames < 1000) {
+        tw.Step();
+        ++frames;
+        const auto built = Built(*c);
+        // A site's footprint stands whole or not at all.
+        EXPECT_EQ(built.count({kBuilding.x, kBuilding.y}), built.count({kBuilding.x + 1, kBuilding.y + 1}));
+        // Nearest the camera first: no site built later stands nearer than one still to come.
+        float farthestBuilt = -1.0f, nearestUnbuilt = std::numeric_limits<float>::infinity();
+        for (int x = 0; x < kBigSide; ++x)
+            for (int y = 0; y < kBigSide; ++y) {
+                const std::pair<int, int> p{x, y};
+                // A site's other cells come with it, however far they lie.
+                if (atOnce.count(p) || c->grid.GetCell(x, y)->cellType == CellType::MultiCell) continue;
+                if (built.count(p))
+                    farthestBuilt = std::max(farthestBuilt, distance(p));
+                else if (c->Unbuilt({x, y}))
+                    nearestUnbuilt = std::min(nearestUnbuilt, distance(p));
+            }
+        ASSERT_LE(farthestBuilt, nearestUnbuilt) << "frame " << frames;
+    }
+    ASSERT_TRUE(c->WorldWhole());
+    EXPECT_GT(frames, 10) << "built in too few frames to be over frames";
+    EXPECT_EQ(Built(*c), wholeSites);
+    c->SaveEverything(GardenSaveMode::WithCaller);
+    // Every cell saved as the world built at once saves it (the worker has
+    // since walked its few frames, as it would have there).
+    EXPECT_TRUE(CellsOf(PlayerData::SavedGardenGrid()) == CellsOf(wholeText));
+}
+
+TEST_F(GardenControllerTest, NoSaveOfAHalfBuiltWorldLosesOrChangesACell) {
+    BuildTuning tuning;
+    GardenController::buildSecondsAFrame = 0.0f;
+    SaveBrewlings({1, 2, 3});
+    const std::string text = BigWorldText(true);
+    const auto loaded = CellsOf(text);
+    struct Row {
+        const char* what;
+        int frames;
+        std::function<void(GardenController&)> save;
+    };
+    const std::vector<Row> rows{
+        {"the start-up pass: on and at once off", 0, [](GardenController& g) { g.gameObject()->SetActive(false); }},
+        {"left a few frames in", 3, [](GardenController& g) { g.gameObject()->SetActive(false); }},
+        {"paused", 3, [](GardenController& g) { g.OnApplicationPause(true); }},
+        {"with a pay point's values", 3, [](GardenController&) { GardenController::SaveWorldOnShow(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PlayerData::SetSavedGardenGrid(text);
+        auto c = Enabled();
+        tw.Step(row.frames);
+        ASSERT_FALSE(c->WorldWhole());
+        const auto builtBefore = Built(*c);
+        row.save(*c);
+        engine::SaveStore::Instance().WaitForWrites();
+        const auto saved = CellsOf(PlayerData::SavedGardenGrid());
+        ASSERT_EQ(saved.size(), loaded.size());
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            ASSERT_EQ(saved[i], loaded[i]) << "cell (" << loaded[i].gridPosition.x << ", " << loaded[i].gridPosition.y
+                                           << ")";
+        if (!c->gameObject()->activeSelf()) {
+            // A world left half built builds no more; the next enable starts afresh.
+            tw.Step(3);
+            EXPECT_EQ(Built(*c), builtBefore);
+            c->gameObject()->SetActive(true);
+            EXPECT_FALSE(c->WorldWhole());
+            for (int f = 0; f < 1000 && !c->WorldWhole(); ++f) tw.Step();
+            EXPECT_TRUE(c->WorldWhole());
+        }
+        engine::DestroyImmediate(c->gameObject());
+        tw.Step();
+    }
+}
+
+TEST_F(GardenControllerTest, NoBrewlingChoosesWorkBeforeTheBigWorldIsWhole) {
+    BuildTuning tuning;
+    GardenController::buildSecondsAFrame = 0.0f;
+    SaveBrewlings({1, 2, 3});
+    PlayerData::SetSavedGardenGrid(BigWorldText(true));
+    auto c = Enabled();
+    ASSERT_FALSE(c->WorldWhole());
+    ASSERT_EQ(c->brewlings.size(), 3u);
+    auto state = [&](int id) { return c->FindBrewling(id)->brewlingData().brewlingState; };
+    int frames = 0;
+    while (!c->WorldWhole() && frames < 1000) {
+        for (int id : {2, 3}) ASSERT_EQ(state(id), BrewlingState::Idle) << "Brewling " << id << ", frame " << frames;
+        ASSERT_EQ(state(1), BrewlingState::ExecutingPOI) << "the work under way was not caught up";
+        tw.AdvanceWallClock(TimeSpan::FromSeconds(1.0 / 60.0));
+        tw.Step();
+        ++frames;
+    }
+    ASSERT_TRUE(c->WorldWhole());
+    for (int f = 0; f < 120 && (state(2) == BrewlingState::Idle || state(3) == BrewlingState::Idle); ++f) {
+        tw.AdvanceWallClock(TimeSpan::FromSeconds(1.0 / 60.0));
+        tw.Step();
+    }
+    for (int id : {2, 3}) EXPECT_NE(state(id), BrewlingState::Idle) << "Brewling " << id << " found no work once whole";
+}
+
+TEST_F(GardenControllerTest, ABigWorldPutAwayLosesItsSitesOverFramesWhileHiddenAndComesBackWhole) {
+    BuildTuning tuning;
+    SaveBrewlings({1});
+    PlayerData::SetSavedGardenGrid(BigWorldText(false));
+    auto c = Enabled();
+    tw.StepUntil([&] { return c->WorldWhole(); }, 1000);
+    ASSERT_TRUE(c->WorldWhole());
+    const std::size_t sites = Built(*c).size();
+    GardenController::sitesClearedAFrame = 600;
+    c->gameObject()->SetActive(false);
+    const std::string saved = PlayerData::SavedGardenGrid();
+    std::vector<std::size_t> left{Built(*c).size()};
+    EXPECT_GE(left.front(), sites - 600) << "more than a share went with the garden";
+    for (int f = 0; f < 20 && left.back() > 0; ++f) {
+        tw.Step();
+        left.push_back(Built(*c).size());
+        EXPECT_LE(left[left.size() - 2] - left.back(), 600u) << "more than a share went in frame " << f;
+    }
+    EXPECT_GT(left.size(), 3u) << "not over frames";
+    EXPECT_EQ(left.back(), 0u) << "sites were left standing in the hidden garden";
+    // The worker stays, and the world's text is the one saved as it was put away.
+    EXPECT_TRUE(c->FindBrewling(1));
+    EXPECT_EQ(PlayerData::SavedGardenGrid(), saved);
+
+    c->gameObject()->SetActive(true);
+    tw.StepUntil([&] { return c->WorldWhole(); }, 1000);
+    ASSERT_TRUE(c->WorldWhole());
+    EXPECT_EQ(Built(*c).size(), sites);
+    c->SaveEverything(GardenSaveMode::WithCaller);
+    EXPECT_TRUE(CellsOf(PlayerData::SavedGardenGrid()) == CellsOf(saved));
+}

@@ -870,3 +870,75 @@ TEST_F(GardenCameraPoseTest, TheFirstVisitOfTheSecondWorldShowsItsCauldronIfTher
 }
 
 } // namespace
+
+// A world just over the size built whole in one frame, built over the frames
+// that follow: taps while it is half made.
+class GardenHalfBuiltInputTest : public GardenInputTest {
+protected:
+    static constexpr int kSide = 51;
+    std::unique_ptr<testing_support::CatalogueOverride<LevelAssets>> assets;
+    std::size_t keepAtOnce = GardenController::sitesBuiltAtOnce;
+    float keepAFrame = GardenController::buildSecondsAFrame;
+
+    void SetUp() override {
+        GardenInputTest::SetUp();
+        engine::TypeRegistry::RegisterComponent<TestSite>("TestSite");
+        auto go = engine::GameObject::Create("ShrubTemplate");
+        go->SetActive(false);
+        go->SetLayer(engine::LayerMask::NameToLayer("Garden"));
+        go->AddComponent<TestSite>();
+        auto box = go->AddComponent<engine::BoxCollider>();
+        box->SetIsTrigger(true);
+        box->SetSize({1.8f, 1.0f, 1.8f});
+        box->SetCenter({0.0f, 0.5f, 0.0f});
+        assets = std::make_unique<testing_support::CatalogueOverride<LevelAssets>>(
+            [go](LevelAssets& a) { a.shrubPOI = engine::TemplateRef<>(go); });
+        GardenController::buildSecondsAFrame = 0.0f;
+    }
+    void TearDown() override {
+        GardenController::sitesBuiltAtOnce = keepAtOnce;
+        GardenController::buildSecondsAFrame = keepAFrame;
+        assets.reset();
+        GardenInputTest::TearDown();
+    }
+    // Ready shrubs everywhere but the cell of one idle Brewling, loaded as the garden opens.
+    void Open(Vector2Int brewlingCell) {
+        GardenGrid g = ReadyShrubWorld(kSide, 8.0f, kNow.ticks);
+        g.GetCell(brewlingCell)->cellType = CellType::Empty;
+        GardenGrid::BrewlingData b;
+        b.brewlingId = 1;
+        b.position = b.moveToPosition = b.poiPosition = brewlingCell;
+        b.stamina = 100.0f;
+        g.brewlings.push_back(b);
+        GardenController::SetSavedGardenGrid(g.ToJson());
+        GardenController::ResetInstance();
+        c = engine::GameObject::Create("Garden")->AddComponent<GardenController>();
+    }
+};
+
+TEST_F(GardenHalfBuiltInputTest, ATapWhileTheWorldIsHalfMadeSendsNoBrewlingAndAnUnbuiltCellTakesNoPress) {
+    const Vector2Int brewlingCell{3, 2}, shrub{3, 3}, far{kSide - 2, kSide - 2};
+    Open(brewlingCell);
+    ASSERT_FALSE(c->WorldWhole());
+    ASSERT_TRUE(c->GetGardenPOI(shrub));
+    ASSERT_TRUE(c->Unbuilt(far));
+    auto worker = c->FindBrewling(1);
+    ASSERT_TRUE(worker);
+
+    const auto tap = testing_support::TapGardenCell(tw, *c, shrub);
+    ASSERT_FALSE(c->WorldWhole()) << "the world was whole before the tap ended";
+    EXPECT_TRUE(tap.pressedSite) << tap.overUi;
+    EXPECT_FALSE(tap.sent) << "a Brewling was sent across ground not yet built";
+    EXPECT_EQ(worker->brewlingData().brewlingState, State::Idle);
+    EXPECT_EQ(taps, 1) << "the site's own tap did not run";
+
+    // A cell whose site is still to come is open ground to a press.
+    const auto none = testing_support::TapGardenCell(tw, *c, far);
+    ASSERT_TRUE(c->Unbuilt(far)) << "built before the tap ended";
+    EXPECT_FALSE(none.pressedSite);
+    EXPECT_EQ(taps, 1);
+    tw.StepUntil([&] { return c->WorldWhole(); }, 1000);
+    ASSERT_TRUE(c->WorldWhole());
+    tw.StepUntil([&] { return worker->brewlingData().brewlingState != State::Idle; }, 120);
+    EXPECT_NE(worker->brewlingData().brewlingState, State::Idle) << "no work found once the world was whole";
+}

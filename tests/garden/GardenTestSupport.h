@@ -1,6 +1,7 @@
 #pragma once
 // A garden world for tests: a controller with its grid, sites that count what
 // is asked of them, and Brewlings whose records live in the grid.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -45,6 +46,23 @@ inline engine::Ref<GardenController> MakeGarden(int width, int height) {
     c->grid.InitGrid();
     c->ResetPois();
     return c;
+}
+
+// A side x side world of ready shrubs, each worked in `seconds`, as last
+// updated at `tick`: a world that takes its sites' count to its size.
+inline GardenGrid ReadyShrubWorld(int side, float seconds, std::int64_t tick) {
+    GardenGrid g;
+    g.width = g.height = side;
+    g.InitGrid();
+    g.lastUpdateTick = tick;
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y) {
+            auto* cell = g.GetCell(x, y);
+            cell->cellType = GardenGrid::CellType::Shrub;
+            cell->isReadyToExecute = true;
+            cell->executeDuration = seconds;
+        }
+    return g;
 }
 
 template <typename Site = TestSite>
