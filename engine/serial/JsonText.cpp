@@ -576,13 +576,15 @@ private:
         // `decoded` is the room written into, kept from one string to the next.
         if (decoded.size() < decoded.capacity()) decoded.resize(decoded.capacity());
         char* w = decoded.data();
+        char* roomEnd = w + decoded.size();
         auto room = [&](std::size_t k) {
-            const auto used = static_cast<std::size_t>(w - decoded.data());
-            if (decoded.size() - used < k) {
+            if (static_cast<std::size_t>(roomEnd - w) < k) {
+                const auto used = static_cast<std::size_t>(w - decoded.data());
                 decoded.resize(std::max<std::size_t>({decoded.size() * 2, used + k, 256}));
                 w = decoded.data() + used;
+                roomEnd = decoded.data() + decoded.size();
             }
-            return decoded.size() - used;
+            return static_cast<std::size_t>(roomEnd - w);
         };
         room(static_cast<std::size_t>(r - p));
         std::memcpy(w, p, static_cast<std::size_t>(r - p));
@@ -853,6 +855,11 @@ private:
             // Straight into the field: a cell's nested record is copied once.
             if (type.kind == FieldKind::String && *p == '"') return String(*static_cast<std::string*>(value));
             Scalar s;
+            if (*p == '-' || Digit(*p)) {
+                if (!Number(s)) return false;
+                if (StoreInteger(s, value, type)) return true;
+                return StoreScalar(reader, s, value, type);
+            }
             if (!ScalarToken(s)) return false;
             return StoreScalar(reader, s, value, type);
         }
@@ -872,6 +879,27 @@ private:
             if (*p != '{') return Fallback(value, type);
             return VectorObject(value, type);
         default: return Fallback(value, type);
+        }
+    }
+
+    // The common case of StoreScalar, inline: an integer that fits an int,
+    // int64 or enum field. Anything else is left to StoreScalar.
+    static bool StoreInteger(const Scalar& s, void* value, const FieldType& type) {
+        std::int64_t n;
+        if (s.kind == Scalar::Kind::Unsigned && s.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            n = static_cast<std::int64_t>(s.u);
+        else if (s.kind == Scalar::Kind::Signed)
+            n = s.i;
+        else
+            return false;
+        switch (type.kind) {
+        case FieldKind::Int:
+            if (!std::in_range<int>(n)) return false;
+            *static_cast<int*>(value) = static_cast<int>(n);
+            return true;
+        case FieldKind::Int64: std::memcpy(value, &n, sizeof n); return true;
+        case FieldKind::Enum: return type.enumSet(value, n);
+        default: return false;
         }
     }
 
