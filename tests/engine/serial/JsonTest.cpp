@@ -432,3 +432,185 @@ TEST_F(JsonTest, FieldsCanBeListedAndSetForTheDebugMenu) {
     EXPECT_EQ(cell.gridPosition, Vector2Int(2, 3));
     EXPECT_EQ(tw.log.Count(LogLevel::Error), 1);
 }
+
+// Strings are scanned several bytes at a time: quotes, backslashes, control
+// characters and non-ASCII text must read back the same wherever they fall
+// against those steps, through the text reader and the document reader alike.
+TEST_F(JsonTest, StringsReadBackWhereverTheirSpecialBytesFall) {
+    const std::string pieces[] = {"\"", "\\", "\x01", "\x1f", "\x7f", "\n\t", "/", "\xC3\xA9", "\xE2\x82\xAC",
+                                  "\xF0\x9F\x98\x80", std::string(1, '\0'), ToJson(SiteRecord{3, kTick})};
+    for (const std::string& piece : pieces)
+        for (std::size_t before = 0; before < 18; ++before)
+            for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 40u}) {
+                Cell cell;
+                cell.data = std::string(before, 'a') + piece + std::string(after, 'b') + piece;
+                const std::string text = ToJson(cell);
+                Cell viaText, viaDocument;
+                ASSERT_TRUE(FromJson(text, viaText, "cell")) << text;
+                EXPECT_EQ(viaText.data, cell.data) << text;
+                std::optional<Json> doc = ParseJson(text, "cell");
+                ASSERT_TRUE(doc) << text;
+                ASSERT_TRUE(FromJsonValue(*doc, viaDocument, "cell"));
+                EXPECT_EQ(viaDocument.data, cell.data) << text;
+            }
+    // Escapes the writer never makes, read by both readers to one string.
+    const char* handWritten[] = {R"({"data":"\/\b\f\r\u0041\u00e9\u20AC\uD83D\uDE00\u0000x"})",
+                                 R"({"data":"0123456\u00411234567\"\\abcdefg\n"})"};
+    for (const char* text : handWritten) {
+        Cell viaText, viaDocument;
+        ASSERT_TRUE(FromJson(text, viaText, "cell")) << text;
+        ASSERT_TRUE(FromJsonValue(*ParseJson(text, "cell"), viaDocument, "cell"));
+        EXPECT_EQ(viaText.data, viaDocument.data) << text;
+    }
+}
+
+// A bad string names its fault and the byte it is at, whether it is a field's
+// value, a member nobody reads, or a member name; a string that never closes
+// is unterminated whatever it holds before the end.
+TEST_F(JsonTest, BadStringsNameTheirFaultAndByte) {
+    struct Case {
+        const char* body; // the string's text after its opening quote
+        int at;           // the byte named, counted from the opening quote; -1: the end of the text
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"abc\x01xyz\"", 4, "control character in a string"},
+        {"abcdefghijk\x1f\"", 12, "control character in a string"},
+        {"ab\\\"cdefghij\\q\"", 14, "invalid escape"},
+        {"ab\\q", -1, "unterminated string"},
+        {"abc\\", -1, "unterminated string"},
+        {"abc\\\"", -1, "unterminated string"},
+        {"abcdefghijklmnop", -1, "unterminated string"},
+        {"\\u12\"", 3, "invalid \\u escape"},
+        {"\\u12", -1, "unterminated string"},
+        {"x\\uD800\\u0041\"", 14, "unpaired surrogate"},
+        {"x\\uD800\"", 8, "unpaired surrogate"},
+        {"x\\uDC00\"", 8, "unpaired surrogate"},
+        {"x\\uD800\\uZZZZ\"", 10, "invalid \\u escape"},
+        {"abcdefgh\xC3\"", 9, "invalid UTF-8 in a string"},
+        {"\xED\xA0\x80\"", 1, "invalid UTF-8 in a string"},
+        {"abcdefghi\xFF\"", 10, "invalid UTF-8 in a string"},
+    };
+    for (const Case& c : cases) {
+        const std::string body = c.body;
+        const struct {
+            std::string text;
+            std::size_t quote; // where the string opens
+        } places[] = {
+            {"{\"data\":\"" + body + "}", 8},
+            {"{\"unknown\":\"" + body + "}", 11},
+            {"{\"cellType\":1,\"" + body + ":1}", 14},
+        };
+        for (const auto& place : places) {
+            tw.log.Clear();
+            Cell cell;
+            cell.data = "kept";
+            EXPECT_FALSE(FromJson(place.text, cell, "cell")) << place.text;
+            EXPECT_EQ(cell.data, "kept");
+            const std::size_t at = c.at < 0 ? place.text.size() : place.quote + static_cast<std::size_t>(c.at);
+            const std::string line = "syntax error at byte " + std::to_string(at) + ": " + c.fault;
+            EXPECT_EQ(tw.log.CountContaining(line), 1) << place.text << "\n" << tw.log.Dump();
+        }
+    }
+}
+
+// Member names are matched whole: one that shares a start with a field's, is
+// a field's name with more after it (a NUL included), or names a field only
+// once its escapes are decoded, reads as the document reader reads it.
+TEST_F(JsonTest, MemberNamesMatchWholeNamesOnly) {
+    struct Prefixed {
+        int a = 0, ab = 0, abc = 0, b = 0;
+        Vector2Int pos{0, 0};
+        void VisitFields(FieldVisitor& v) {
+            v("ab", ab);
+            v("abc", abc);
+            v("a", a);
+            v("b", b);
+            v("pos", pos);
+        }
+    };
+    struct Case {
+        const char* text;
+        int a, ab, abc, b;
+        Vector2Int pos;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"ab":2,"abc":3,"b":4})", 1, 2, 3, 4, {0, 0}},
+        {R"({"abc":3,"ab":2,"a":1,"abcd":9,"":9,"ba":9})", 1, 2, 3, 0, {0, 0}},
+        {R"({"\u0061b":5,"a\u0062c":6,"\u0062":7})", 0, 5, 6, 7, {0, 0}},
+        {R"({"a\u0000":8,"ab\u0000c":8,"b\u0000":8})", 0, 0, 0, 0, {0, 0}},
+        {R"({"a":1,"a":2,"b":3,"ab":4,"b":5})", 2, 4, 0, 5, {0, 0}},
+        {R"({"pos":{"xx":9,"y":2,"x":1,"\u0078":3,"x\u0000":9,"":9}})", 0, 0, 0, 0, {3, 2}},
+    };
+    for (const Case& c : cases) {
+        Prefixed viaText, viaDocument;
+        ASSERT_TRUE(FromJson(c.text, viaText, "prefixed")) << c.text;
+        ASSERT_TRUE(FromJsonValue(*ParseJson(c.text, "prefixed"), viaDocument, "prefixed")) << c.text;
+        for (const Prefixed& read : {viaText, viaDocument}) {
+            EXPECT_EQ(read.a, c.a) << c.text;
+            EXPECT_EQ(read.ab, c.ab) << c.text;
+            EXPECT_EQ(read.abc, c.abc) << c.text;
+            EXPECT_EQ(read.b, c.b) << c.text;
+            EXPECT_EQ(read.pos, c.pos) << c.text;
+        }
+    }
+}
+
+// Integers are stored straight from the text when they fit their field; at
+// and past the edges of each field they read as they always have.
+TEST_F(JsonTest, IntegersAtTheEdgesOfTheirFields) {
+    struct Edges {
+        int i = 1;
+        std::int64_t tick = 1;
+        Small small = Small::B;
+        CellType cell = CellType::Shrub;
+        void VisitFields(FieldVisitor& v) {
+            v("i", i);
+            v("tick", tick);
+            v("small", small);
+            v("cell", cell);
+        }
+    };
+    struct Case {
+        const char* text;
+        const char* fault; // nullptr: reads
+        int i;
+        std::int64_t tick;
+        int small;
+    };
+    constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+    const Case cases[] = {
+        {R"({"i":2147483647,"tick":9223372036854775807,"small":255})", nullptr, 2147483647, kMax64, 255},
+        {R"({"i":-2147483648,"tick":-9223372036854775808,"small":0})", nullptr, -2147483647 - 1, kMin64, 0},
+        {R"({"i":-0,"tick":0,"small":-0})", nullptr, 0, 0, 0},
+        {R"({"i":3.0,"tick":1e3,"small":2E0})", nullptr, 3, 1000, 2},
+        {R"({"i":2147483648})", "integer out of range for int", 1, 1, 1},
+        {R"({"i":-2147483649})", "integer out of range for int", 1, 1, 1},
+        {R"({"tick":9223372036854775808})", "integer out of range for int64", 1, 1, 1},
+        {R"({"tick":18446744073709551615})", "integer out of range for int64", 1, 1, 1},
+        {R"({"tick":99999999999999999999})", "integer out of range for int64", 1, 1, 1},
+        {R"({"small":256})", "integer out of range for", 1, 1, 1},
+        {R"({"small":-1})", "integer out of range for", 1, 1, 1},
+        {R"({"cell":-2147483649})", "integer out of range for", 1, 1, 1},
+        {R"({"i":1.5})", "i: expected an integer, found a number", 1, 1, 1},
+        {R"({"i":"1"})", "i: expected an integer, found a string", 1, 1, 1},
+        {R"({"i":-})", "invalid number", 1, 1, 1},
+        {R"({"i":1x})", "expected ',' or '}'", 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        tw.log.Clear();
+        Edges e;
+        const bool read = FromJson(c.text, e, "edges");
+        EXPECT_EQ(read, c.fault == nullptr) << c.text << "\n" << tw.log.Dump();
+        if (c.fault) {
+            EXPECT_TRUE(tw.log.Contains(c.fault)) << c.text << "\n" << tw.log.Dump();
+        }
+        EXPECT_EQ(e.i, c.i) << c.text;
+        EXPECT_EQ(e.tick, c.tick) << c.text;
+        EXPECT_EQ(static_cast<int>(e.small), c.small) << c.text;
+        Edges viaDocument;
+        std::optional<Json> doc = ParseJson(c.text, "edges");
+        EXPECT_EQ(doc && FromJsonValue(*doc, viaDocument, "edges"), read) << c.text;
+    }
+}
