@@ -569,6 +569,14 @@ private:
         return Decode(plain, out);
     }
 
+    // More room in buf, which w writes into up to roomEnd, for k more bytes.
+    static void Grow(std::string& buf, char*& w, char*& roomEnd, std::size_t k) {
+        const auto used = static_cast<std::size_t>(w - buf.data());
+        buf.resize(std::max<std::size_t>({buf.size() * 2, used + k, 256}));
+        w = buf.data() + used;
+        roomEnd = buf.data() + buf.size();
+    }
+
     // The rest of a string from r (p just past its opening quote, the bytes
     // before r plain) decoded into out, in one pass. A string that never
     // closes is "unterminated" whatever it holds before the end.
@@ -578,12 +586,7 @@ private:
         char* w = decoded.data();
         char* roomEnd = w + decoded.size();
         auto room = [&](std::size_t k) {
-            if (static_cast<std::size_t>(roomEnd - w) < k) {
-                const auto used = static_cast<std::size_t>(w - decoded.data());
-                decoded.resize(std::max<std::size_t>({decoded.size() * 2, used + k, 256}));
-                w = decoded.data() + used;
-                roomEnd = decoded.data() + decoded.size();
-            }
+            if (static_cast<std::size_t>(roomEnd - w) < k) Grow(decoded, w, roomEnd, k);
             return static_cast<std::size_t>(roomEnd - w);
         };
         room(static_cast<std::size_t>(r - p));
@@ -687,14 +690,24 @@ private:
             return Syntax("invalid number");
         }
         bool isFloat = false;
+        // All the digits as one integer while they are few, and how many follow the point.
+        std::uint64_t mantissa = acc;
+        int significant = digits;
+        int fraction = 0;
         if (p < end && *p == '.') {
             isFloat = true;
             ++p;
             if (p == end || !Digit(*p)) return Syntax("invalid number");
-            while (p < end && Digit(*p)) ++p;
+            for (; p < end && Digit(*p); ++p)
+                if (++significant <= 15) {
+                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+                    ++fraction;
+                }
         }
+        bool exponent = false;
         if (p < end && (*p == 'e' || *p == 'E')) {
             isFloat = true;
+            exponent = true;
             ++p;
             if (p < end && (*p == '+' || *p == '-')) ++p;
             if (p == end || !Digit(*p)) return Syntax("invalid number");
@@ -723,6 +736,16 @@ private:
                 }
             }
             // Integers too large for 64 bits are read as doubles, like the document reader does.
+        }
+        if (isFloat && !exponent && significant <= 15) {
+            // Both the digits and the power of ten are exact doubles, so one
+            // division rounds correctly: what from_chars would give.
+            static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double d = static_cast<double>(mantissa) / kPowers[fraction];
+            s.kind = Scalar::Kind::Float;
+            s.d = negative ? -d : d;
+            return true;
         }
         double d = 0;
         auto r = std::from_chars(start, p, d);
@@ -817,7 +840,7 @@ private:
     // A member name and its colon. The name is looked at in place unless it
     // holds escapes.
     bool Key() {
-        if (!SkipSpace()) return false;
+        if ((p == end || *p != '"') && !SkipSpace()) return false;
         if (p == end || *p != '"') return Syntax("expected a member name");
         const char* q = PlainEnd(p + 1, end);
         if (q < end && *q == '"') {
@@ -826,6 +849,10 @@ private:
         } else {
             if (!String(key)) return false;
             keyView = key;
+        }
+        if (p < end && *p == ':') {
+            ++p;
+            return true;
         }
         return Expect(':', "expected ':'");
     }
@@ -946,6 +973,10 @@ private:
         while (true) {
             if (!Key()) return false;
             if (!read(keyView)) return false;
+            if (p < end && *p == ',') {
+                ++p;
+                continue;
+            }
             if (!SkipSpace()) return false;
             if (p == end) return Syntax("unexpected end of text");
             char c = *p++;
@@ -970,6 +1001,10 @@ private:
             bool ok = Value(type.listAt(value, i), *type.element);
             reader.Pop();
             if (!ok) return false;
+            if (p < end && *p == ',') {
+                ++p;
+                continue;
+            }
             if (!SkipSpace()) return false;
             if (p == end) return Syntax("unexpected end of text");
             char c = *p++;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -612,5 +613,42 @@ TEST_F(JsonTest, IntegersAtTheEdgesOfTheirFields) {
         Edges viaDocument;
         std::optional<Json> doc = ParseJson(c.text, "edges");
         EXPECT_EQ(doc && FromJsonValue(*doc, viaDocument, "edges"), read) << c.text;
+    }
+}
+
+// Short decimals are worked out without the general number parser: every one
+// must come out as the nearest double, as the general parser gives it, with
+// its digits on either side of the point and at the length where the short
+// way stops.
+TEST_F(JsonTest, DecimalsReadAsTheNearestDouble) {
+    struct Numbers {
+        double d = 0;
+        float f = 0;
+        void VisitFields(FieldVisitor& v) {
+            v("d", d);
+            v("f", f);
+        }
+    };
+    std::vector<std::string> texts = {"0.1", "-0.0", "0.0", "-0.5", "0.30000000000000004", "9007199254740993.0",
+                                      "123456789012345.6", "12345678901234.5", "0.000000000000001",
+                                      "0.0000000000000001", "99999999999999.9", "999999999999999.9", "1.7976931348623157",
+                                      "3.4028235", "0.02020202", "42.78003", "-7.0000000000000001"};
+    std::mt19937_64 rng(777);
+    for (int i = 0; i < 5000; ++i) {
+        const int length = 1 + static_cast<int>(rng() % 17);
+        std::string digits;
+        for (int k = 0; k < length; ++k) digits += static_cast<char>('0' + rng() % 10);
+        const std::size_t point = 1 + rng() % static_cast<std::size_t>(length);
+        std::string text = digits.substr(0, point) + "." + (point < digits.size() ? digits.substr(point) : "0");
+        while (text.size() > 1 && text[0] == '0' && text[1] != '.') text.erase(0, 1); // JSON has no leading zeros
+        texts.push_back(rng() % 2 ? "-" + text : text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0;
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc()) << text;
+        Numbers n;
+        ASSERT_TRUE(FromJson("{\"d\":" + text + ",\"f\":" + text + "}", n, "numbers")) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(n.d), std::bit_cast<std::uint64_t>(expected)) << text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(n.f), std::bit_cast<std::uint32_t>(static_cast<float>(expected))) << text;
     }
 }
