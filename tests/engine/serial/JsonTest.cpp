@@ -90,6 +90,15 @@ struct Everything {
     }
 };
 
+struct Numbers {
+    float f = 0;
+    double d = 0;
+    void VisitFields(FieldVisitor& v) {
+        v("f", f);
+        v("d", d);
+    }
+};
+
 struct Holder {
     std::vector<Cell> cells;
     SiteRecord site;
@@ -217,14 +226,6 @@ TEST_F(JsonTest, NumbersRoundTripExactly) {
 // The document writer's printer is not always that short, but must read back
 // to the same value.
 TEST_F(JsonTest, NumberTextIsShortestAndReadsBackExactly) {
-    struct Numbers {
-        float f = 0;
-        double d = 0;
-        void VisitFields(FieldVisitor& v) {
-            v("f", f);
-            v("d", d);
-        }
-    };
     auto check = [](float f, double d) {
         Numbers n{f, d};
         const std::string text = ToJson(n);
@@ -621,14 +622,6 @@ TEST_F(JsonTest, IntegersAtTheEdgesOfTheirFields) {
 // its digits on either side of the point and at the length where the short
 // way stops.
 TEST_F(JsonTest, DecimalsReadAsTheNearestDouble) {
-    struct Numbers {
-        double d = 0;
-        float f = 0;
-        void VisitFields(FieldVisitor& v) {
-            v("d", d);
-            v("f", f);
-        }
-    };
     std::vector<std::string> texts = {"0.1", "-0.0", "0.0", "-0.5", "0.30000000000000004", "9007199254740993.0",
                                       "123456789012345.6", "12345678901234.5", "0.000000000000001",
                                       "0.0000000000000001", "99999999999999.9", "999999999999999.9", "1.7976931348623157",
@@ -647,7 +640,7 @@ TEST_F(JsonTest, DecimalsReadAsTheNearestDouble) {
         double expected = 0;
         ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc()) << text;
         Numbers n;
-        ASSERT_TRUE(FromJson("{\"d\":" + text + ",\"f\":" + text + "}", n, "numbers")) << text;
+        ASSERT_TRUE(FromJson("{\"f\":" + text + ",\"d\":" + text + "}", n, "numbers")) << text;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(n.d), std::bit_cast<std::uint64_t>(expected)) << text;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(n.f), std::bit_cast<std::uint32_t>(static_cast<float>(expected))) << text;
     }
