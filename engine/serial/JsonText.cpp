@@ -995,6 +995,12 @@ private:
             ++p;
             return true;
         }
+        // Lists side by side are mostly alike (the grid's columns): room for
+        // as many as the one before held, never more than the text can hold.
+        if (lastLists.size() <= depth) lastLists.resize(depth + 1);
+        LastList& last = lastLists[depth];
+        if (last.type == &type && last.count > 1)
+            type.listReserve(value, std::min(last.count, static_cast<std::size_t>(end - p) / 2 + 1));
         for (std::size_t i = 0;; ++i) {
             type.listResize(value, i + 1);
             reader.PushIndex(i);
@@ -1009,7 +1015,10 @@ private:
             if (p == end) return Syntax("unexpected end of text");
             char c = *p++;
             if (c == ',') continue;
-            if (c == ']') return true;
+            if (c == ']') {
+                lastLists[depth] = {&type, i + 1};
+                return true;
+            }
             --p;
             return Syntax("expected ',' or ']'");
         }
@@ -1094,6 +1103,12 @@ private:
     std::string text; // the string value being read, when it is no string field's
     std::string decoded; // a string with escapes, decoded; its room is kept from one to the next
     std::vector<std::vector<Member>> fieldLists;
+    // The last list read at each nesting level: its type and length.
+    struct LastList {
+        const FieldType* type = nullptr;
+        std::size_t count = 0;
+    };
+    std::vector<LastList> lastLists;
     std::size_t hints[kHints] = {};
     std::size_t depth = 0;
 };

@@ -645,3 +645,55 @@ TEST_F(JsonTest, DecimalsReadAsTheNearestDouble) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(n.f), std::bit_cast<std::uint32_t>(static_cast<float>(expected))) << text;
     }
 }
+
+// Each list is read with room for as many elements as the list before it at
+// its level: lists of other lengths side by side still read exactly their own
+// elements, and a short list after a long one holds no room the text could
+// not fill.
+TEST_F(JsonTest, ListsSideBySideReadTheirOwnElements) {
+    struct Column {
+        std::vector<Cell> column;
+        std::vector<int> counts;
+        void VisitFields(FieldVisitor& v) {
+            v("column", column);
+            v("counts", counts);
+        }
+    };
+    struct Grid {
+        std::vector<Column> grid;
+        void VisitFields(FieldVisitor& v) { v("grid", grid); }
+    };
+    Grid g;
+    for (std::size_t length : {3u, 1u, 0u, 5u, 5u, 2u, 40u, 1u}) {
+        Column c;
+        for (std::size_t i = 0; i < length; ++i) {
+            Cell cell;
+            cell.data = "cell " + std::to_string(i);
+            cell.gridPosition = {static_cast<int>(g.grid.size()), static_cast<int>(i)};
+            c.column.push_back(cell);
+            c.counts.push_back(static_cast<int>(i));
+        }
+        g.grid.push_back(c);
+    }
+    const std::string text = ToJson(g);
+    Grid back;
+    back.grid.resize(2);
+    back.grid[1].column.resize(7);
+    ASSERT_TRUE(FromJson(text, back, "grid"));
+    EXPECT_EQ(ToJson(back), text);
+    ASSERT_EQ(back.grid.size(), g.grid.size());
+    for (std::size_t x = 0; x < g.grid.size(); ++x) {
+        EXPECT_EQ(back.grid[x].column.size(), g.grid[x].column.size()) << x;
+        EXPECT_EQ(back.grid[x].counts, g.grid[x].counts) << x;
+    }
+
+    std::string longThenShort = "[[";
+    for (int i = 0; i < 1000; ++i) longThenShort += std::to_string(i) + ",";
+    longThenShort += "0],[7]]";
+    std::vector<std::vector<int>> lists;
+    ASSERT_TRUE(FromJson(longThenShort, lists, "lists"));
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].size(), 1001u);
+    EXPECT_EQ(lists[1], std::vector<int>{7});
+    EXPECT_LT(lists[1].capacity(), 16u);
+}
