@@ -426,8 +426,8 @@ struct Member {
     std::size_t length = 0;
 };
 
-// Fills a list kept from one record to the next: a record of the same kind
-// names the same fields, so a name's length is measured once.
+// Fills a list kept from one record to the next, so reading a record
+// allocates nothing.
 class MemberCollector : public FieldVisitor {
 public:
     explicit MemberCollector(std::vector<Member>& out) : members(out) {}
@@ -435,8 +435,8 @@ public:
     void Visit(const Field& f) override {
         if (used == members.size()) members.emplace_back();
         Member& m = members[used++];
-        if (m.field.name != f.name) m.length = std::strlen(f.name);
         m.field = f;
+        m.length = std::strlen(f.name);
     }
 
 private:
