@@ -884,7 +884,7 @@ private:
             Scalar s;
             if (*p == '-' || Digit(*p)) {
                 if (!Number(s)) return false;
-                if (StoreInteger(s, value, type)) return true;
+                if (StoreNumber(s, value, type)) return true;
                 return StoreScalar(reader, s, value, type);
             }
             if (!ScalarToken(s)) return false;
@@ -909,9 +909,21 @@ private:
         }
     }
 
-    // The common case of StoreScalar, inline: an integer that fits an int,
-    // int64 or enum field. Anything else is left to StoreScalar.
-    static bool StoreInteger(const Scalar& s, void* value, const FieldType& type) {
+    // The common cases of StoreScalar, inline: a decimal that fits a float or
+    // double field, an integer that fits an int, int64 or enum field. Anything
+    // else (and every misfit) is left to StoreScalar.
+    static bool StoreNumber(const Scalar& s, void* value, const FieldType& type) {
+        if (s.kind == Scalar::Kind::Float) {
+            if (type.kind == FieldKind::Double) {
+                *static_cast<double*>(value) = s.d;
+                return true;
+            }
+            if (type.kind != FieldKind::Float) return false;
+            const auto f = static_cast<float>(s.d);
+            if (std::isinf(f)) return false; // beyond the largest float: StoreScalar says so
+            *static_cast<float*>(value) = f;
+            return true;
+        }
         std::int64_t n;
         if (s.kind == Scalar::Kind::Unsigned && s.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             n = static_cast<std::int64_t>(s.u);
@@ -1083,7 +1095,7 @@ private:
                     Scalar s;
                     if (!ScalarToken(s)) return false;
                     reader.PushKey(names[i]);
-                    bool good = StoreScalar(reader, s, parts[i], part);
+                    bool good = StoreNumber(s, parts[i], part) || StoreScalar(reader, s, parts[i], part);
                     reader.Pop();
                     return good;
                 }
