@@ -87,6 +87,7 @@ struct FieldType {
     const FieldType* element = nullptr;
     std::size_t (*listSize)(const void* list) = nullptr;
     void (*listResize)(void* list, std::size_t size) = nullptr;
+    void (*listReserve)(void* list, std::size_t size) = nullptr; // room for size elements, none made
     void* (*listAt)(void* list, std::size_t index) = nullptr;
 
     // ObjectRef
@@ -222,6 +223,7 @@ template <typename T> FieldType MakeFieldType() {
         t.name = [] { return "List<" + FieldTypeOf<E>().name() + ">"; };
         t.listSize = [](const void* l) { return static_cast<const T*>(l)->size(); };
         t.listResize = [](void* l, std::size_t n) { static_cast<T*>(l)->resize(n); };
+        t.listReserve = [](void* l, std::size_t n) { static_cast<T*>(l)->reserve(n); };
         t.listAt = [](void* l, std::size_t i) { return static_cast<void*>(&(*static_cast<T*>(l))[i]); };
     } else if constexpr (IsRef<T>::value) {
         using R = typename IsRef<T>::Target;

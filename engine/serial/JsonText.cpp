@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -143,6 +144,48 @@ const unsigned char* EscapeTable() {
     return table;
 }
 
+// The bytes of w (eight, the first in the lowest) that EscapeTable marks: a
+// quote, a backslash, a control character or the start of a non-ASCII
+// sequence. Only the lowest flagged byte is exact (a borrow reaches the bytes
+// above it), which is all a scan needs.
+constexpr std::uint64_t MarkedBytes(std::uint64_t w) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t quote = w ^ (kOnes * '"');
+    const std::uint64_t slash = w ^ (kOnes * '\\');
+    return (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | ((w - kOnes * 0x20) & ~w) | w) & kHighs;
+}
+
+// The first byte from q on that EscapeTable marks, or end; with kCopy the
+// bytes before it are copied to out (which has room for end - q) and out is
+// moved past them. Strings in a saved world run long between marked bytes:
+// eight are looked at, and copied, at a time.
+template <bool kCopy> const char* PlainRun(const char* q, const char* end, char*& out) {
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - q >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, q, sizeof w);
+            if constexpr (kCopy) std::memcpy(out, &w, sizeof w);
+            if (const std::uint64_t hit = MarkedBytes(w)) {
+                const int n = std::countr_zero(hit) / 8;
+                if constexpr (kCopy) out += n;
+                return q + n;
+            }
+            q += 8;
+            if constexpr (kCopy) out += 8;
+        }
+    }
+    const unsigned char* table = EscapeTable();
+    for (; q < end && !table[static_cast<unsigned char>(*q)]; ++q)
+        if constexpr (kCopy) *out++ = *q;
+    return q;
+}
+
+const char* PlainEnd(const char* q, const char* end) {
+    char* none = nullptr;
+    return PlainRun<false>(q, end, none);
+}
+
 // Escaped exactly as the document writer does, so both paths give one text.
 void PutString(TextOut& out, std::string_view s) {
     const unsigned char* table = EscapeTable();
@@ -153,7 +196,7 @@ void PutString(TextOut& out, std::string_view s) {
     const char* r = s.data();
     const char* end = r + s.size();
     while (r < end) {
-        while (r < end && !table[static_cast<unsigned char>(*r)]) *w++ = *r++;
+        r = PlainRun<true>(r, end, w);
         if (r == end) break;
         auto c = static_cast<unsigned char>(*r++);
         switch (table[c]) {
@@ -376,13 +419,29 @@ void PutValue(TextOut& out, const void* value, const FieldType& t) {
 
 // ---------------------------------------------------------------- reading
 
-class FieldCollector : public FieldVisitor {
+// A field with the length of its name, which is matched against member names
+// that may hold anything (a NUL included).
+struct Member {
+    Field field;
+    std::size_t length = 0;
+};
+
+// Fills a list kept from one record to the next, so reading a record
+// allocates nothing.
+class MemberCollector : public FieldVisitor {
 public:
-    explicit FieldCollector(std::vector<Field>& out) : fields(out) {}
-    void Visit(const Field& f) override { fields.push_back(f); }
+    explicit MemberCollector(std::vector<Member>& out) : members(out) {}
+    ~MemberCollector() override { members.resize(used); }
+    void Visit(const Field& f) override {
+        if (used == members.size()) members.emplace_back();
+        Member& m = members[used++];
+        m.field = f;
+        m.length = std::strlen(f.name);
+    }
 
 private:
-    std::vector<Field>& fields;
+    std::vector<Member>& members;
+    std::size_t used = 0;
 };
 
 class TextParser {
@@ -411,7 +470,13 @@ private:
         return false;
     }
 
+    // Saved text has no white space between tokens: the walk is for hand-written text.
     bool SkipSpace() {
+        if (p < end && static_cast<unsigned char>(*p) > ' ' && *p != '/') return true;
+        return SkipSpaceAndComments();
+    }
+
+    bool SkipSpaceAndComments() {
         while (p < end) {
             char c = *p;
             if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
@@ -440,9 +505,9 @@ private:
         return true;
     }
 
-    bool Literal(const char* word) {
-        std::size_t n = std::strlen(word);
-        if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, word, n) != 0) return Syntax("invalid literal");
+    bool Literal(std::string_view word) {
+        const std::size_t n = word.size();
+        if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, word.data(), n) != 0) return Syntax("invalid literal");
         p += n;
         return true;
     }
@@ -492,38 +557,62 @@ private:
         return w;
     }
 
-    // p at the opening quote. Finds the closing quote first, then decodes into
-    // a buffer of that size: decoded text is never longer than its escapes.
+    // p at the opening quote. Most strings hold nothing to decode: one copy.
     bool String(std::string& out) {
         ++p;
-        // Most strings hold nothing to decode: one copy.
-        const unsigned char* table = EscapeTable();
-        const char* plain = p;
-        while (plain < end && !table[static_cast<unsigned char>(*plain)]) ++plain;
+        const char* plain = PlainEnd(p, end);
         if (plain < end && *plain == '"') {
             out.assign(p, plain);
             p = plain + 1;
             return true;
         }
-        const char* close = plain;
-        while (close < end && *close != '"') close += (*close == '\\') ? 2 : 1;
-        if (close >= end) {
-            p = end;
-            return Syntax("unterminated string");
-        }
-        out.resize(static_cast<std::size_t>(close - p));
-        char* w = out.data();
-        const char* r = p;
-        auto fail = [&](const char* what) {
-            p = r;
+        return Decode(plain, out);
+    }
+
+    // More room in buf, which w writes into up to roomEnd, for k more bytes.
+    static void Grow(std::string& buf, char*& w, char*& roomEnd, std::size_t k) {
+        const auto used = static_cast<std::size_t>(w - buf.data());
+        buf.resize(std::max<std::size_t>({buf.size() * 2, used + k, 256}));
+        w = buf.data() + used;
+        roomEnd = buf.data() + buf.size();
+    }
+
+    // The rest of a string from r (p just past its opening quote, the bytes
+    // before r plain) decoded into out, in one pass. A string that never
+    // closes is "unterminated" whatever it holds before the end.
+    bool Decode(const char* r, std::string& out) {
+        // `decoded` is the room written into, kept from one string to the next.
+        if (decoded.size() < decoded.capacity()) decoded.resize(decoded.capacity());
+        char* w = decoded.data();
+        char* roomEnd = w + decoded.size();
+        auto room = [&](std::size_t k) {
+            if (static_cast<std::size_t>(roomEnd - w) < k) Grow(decoded, w, roomEnd, k);
+            return static_cast<std::size_t>(roomEnd - w);
+        };
+        room(static_cast<std::size_t>(r - p));
+        std::memcpy(w, p, static_cast<std::size_t>(r - p));
+        w += r - p;
+        // unit: where the escape or sequence being decoded starts.
+        auto fail = [&](const char* unit, const char* at, const char* what) {
+            // The closing quote, stepping over escapes as a scan from the
+            // opening quote would (every unit starts where such a scan is).
+            const char* close = unit;
+            while (close < end && *close != '"') close += (*close == '\\') ? 2 : 1;
+            if (close >= end) {
+                p = end;
+                return Syntax("unterminated string");
+            }
+            p = at;
             return Syntax(what);
         };
-        while (r < close) {
-            while (r < close && !table[static_cast<unsigned char>(*r)]) *w++ = *r++;
-            if (r == close) break;
+        while (true) {
+            if (r == end) return fail(r, r, "");
             auto c = static_cast<unsigned char>(*r);
-            if (c < 0x20) return fail("control character in a string");
+            if (c == '"') break;
             if (c == '\\') {
+                const char* unit = r;
+                if (end - r < 2) return fail(unit, r, "");
+                room(4);
                 char e = r[1];
                 r += 2;
                 switch (e) {
@@ -537,33 +626,41 @@ private:
                 case 't': *w++ = '\t'; break;
                 case 'u': {
                     unsigned cp = 0;
-                    if (!Hex4(r, close, cp)) return fail("invalid \\u escape");
+                    if (!Hex4(r, end, cp)) return fail(unit, r, "invalid \\u escape");
                     if (cp >= 0xD800 && cp <= 0xDBFF) {
                         unsigned low = 0;
-                        if (close - r < 2 || r[0] != '\\' || r[1] != 'u') return fail("unpaired surrogate");
+                        if (end - r < 2 || r[0] != '\\' || r[1] != 'u') return fail(unit, r, "unpaired surrogate");
                         r += 2;
-                        if (!Hex4(r, close, low)) return fail("invalid \\u escape");
-                        if (low < 0xDC00 || low > 0xDFFF) return fail("unpaired surrogate");
+                        if (!Hex4(r, end, low)) return fail(unit, r, "invalid \\u escape");
+                        if (low < 0xDC00 || low > 0xDFFF) return fail(unit, r, "unpaired surrogate");
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                        return fail("unpaired surrogate");
+                        return fail(unit, r, "unpaired surrogate");
                     }
                     w = PutUtf8(w, cp);
                     break;
                 }
-                default: r -= 1; return fail("invalid escape");
+                default: return fail(unit, r - 1, "invalid escape");
                 }
                 continue;
             }
-            std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(r),
-                                       reinterpret_cast<const unsigned char*>(close));
-            if (!n) return fail("invalid UTF-8 in a string");
-            std::memcpy(w, r, n);
-            w += n;
-            r += n;
+            if (c < 0x20) return fail(r, r, "control character in a string");
+            if (c >= 0x80) {
+                std::size_t n = Utf8Length(reinterpret_cast<const unsigned char*>(r),
+                                           reinterpret_cast<const unsigned char*>(end));
+                if (!n) return fail(r, r, "invalid UTF-8 in a string");
+                room(n);
+                std::memcpy(w, r, n);
+                w += n;
+                r += n;
+                continue;
+            }
+            // A plain run, as far as the room goes (then the room grows).
+            const std::size_t free = room(64);
+            r = PlainRun<true>(r, r + std::min(free, static_cast<std::size_t>(end - r)), w);
         }
-        out.resize(static_cast<std::size_t>(w - out.data()));
-        p = close + 1;
+        out.assign(decoded.data(), static_cast<std::size_t>(w - decoded.data()));
+        p = r + 1;
         return true;
     }
 
@@ -593,14 +690,24 @@ private:
             return Syntax("invalid number");
         }
         bool isFloat = false;
+        // All the digits as one integer while they are few, and how many follow the point.
+        std::uint64_t mantissa = acc;
+        int significant = digits;
+        int fraction = 0;
         if (p < end && *p == '.') {
             isFloat = true;
             ++p;
             if (p == end || !Digit(*p)) return Syntax("invalid number");
-            while (p < end && Digit(*p)) ++p;
+            for (; p < end && Digit(*p); ++p)
+                if (++significant <= 15) {
+                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+                    ++fraction;
+                }
         }
+        bool exponent = false;
         if (p < end && (*p == 'e' || *p == 'E')) {
             isFloat = true;
+            exponent = true;
             ++p;
             if (p < end && (*p == '+' || *p == '-')) ++p;
             if (p == end || !Digit(*p)) return Syntax("invalid number");
@@ -629,6 +736,16 @@ private:
                 }
             }
             // Integers too large for 64 bits are read as doubles, like the document reader does.
+        }
+        if (isFloat && !exponent && significant <= 15) {
+            // Both the digits and the power of ten are exact doubles, so one
+            // division rounds correctly: what from_chars would give.
+            static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double d = static_cast<double>(mantissa) / kPowers[fraction];
+            s.kind = Scalar::Kind::Float;
+            s.d = negative ? -d : d;
+            return true;
         }
         double d = 0;
         auto r = std::from_chars(start, p, d);
@@ -723,17 +840,19 @@ private:
     // A member name and its colon. The name is looked at in place unless it
     // holds escapes.
     bool Key() {
-        if (!SkipSpace()) return false;
+        if ((p == end || *p != '"') && !SkipSpace()) return false;
         if (p == end || *p != '"') return Syntax("expected a member name");
-        const unsigned char* table = EscapeTable();
-        const char* q = p + 1;
-        while (q < end && !table[static_cast<unsigned char>(*q)]) ++q;
+        const char* q = PlainEnd(p + 1, end);
         if (q < end && *q == '"') {
             keyView = std::string_view(p + 1, static_cast<std::size_t>(q - p - 1));
             p = q + 1;
         } else {
             if (!String(key)) return false;
             keyView = key;
+        }
+        if (p < end && *p == ':') {
+            ++p;
+            return true;
         }
         return Expect(':', "expected ':'");
     }
@@ -760,7 +879,14 @@ private:
         case FieldKind::Float:
         case FieldKind::Double:
         case FieldKind::String: {
+            // Straight into the field: a cell's nested record is copied once.
+            if (type.kind == FieldKind::String && *p == '"') return String(*static_cast<std::string*>(value));
             Scalar s;
+            if (*p == '-' || Digit(*p)) {
+                if (!Number(s)) return false;
+                if (StoreNumber(s, value, type)) return true;
+                return StoreScalar(reader, s, value, type);
+            }
             if (!ScalarToken(s)) return false;
             return StoreScalar(reader, s, value, type);
         }
@@ -783,28 +909,58 @@ private:
         }
     }
 
+    // The common cases of StoreScalar, inline: a decimal that fits a float or
+    // double field, an integer that fits an int, int64 or enum field. Anything
+    // else (and every misfit) is left to StoreScalar.
+    static bool StoreNumber(const Scalar& s, void* value, const FieldType& type) {
+        if (s.kind == Scalar::Kind::Float) {
+            if (type.kind == FieldKind::Double) {
+                *static_cast<double*>(value) = s.d;
+                return true;
+            }
+            if (type.kind != FieldKind::Float) return false;
+            const auto f = static_cast<float>(s.d);
+            if (std::isinf(f)) return false; // beyond the largest float: StoreScalar says so
+            *static_cast<float*>(value) = f;
+            return true;
+        }
+        std::int64_t n;
+        if (s.kind == Scalar::Kind::Unsigned && s.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            n = static_cast<std::int64_t>(s.u);
+        else if (s.kind == Scalar::Kind::Signed)
+            n = s.i;
+        else
+            return false;
+        switch (type.kind) {
+        case FieldKind::Int:
+            if (!std::in_range<int>(n)) return false;
+            *static_cast<int*>(value) = static_cast<int>(n);
+            return true;
+        case FieldKind::Int64: std::memcpy(value, &n, sizeof n); return true;
+        case FieldKind::Enum: return type.enumSet(value, n);
+        default: return false;
+        }
+    }
+
     bool Record(void* value, const FieldType& type) {
         ++p;
         // One field list per nesting level, reused from record to record.
         if (fieldLists.size() <= depth) fieldLists.emplace_back();
         {
-            std::vector<Field>& fl = fieldLists[depth];
-            fl.clear();
-            FieldCollector collect(fl);
+            MemberCollector collect(fieldLists[depth]);
             type.visit(value, collect);
         }
         ++depth;
         bool ok = Members([&](std::string_view name) {
-            std::vector<Field>& fields = fieldLists[depth - 1];
+            std::vector<Member>& fields = fieldLists[depth - 1];
             std::size_t n = fields.size();
             std::size_t& hint = hints[depth - 1 < kHints ? depth - 1 : kHints - 1];
             // Members usually come in field order: try the next one first.
-            for (std::size_t k = 0; k < n; ++k) {
-                std::size_t idx = (hint + k) % n;
-                const char* fieldName = fields[idx].name;
-                if (std::strncmp(fieldName, name.data(), name.size()) == 0 && fieldName[name.size()] == '\0') {
+            for (std::size_t k = 0, idx = hint < n ? hint : n ? hint % n : 0; k < n; ++k, idx = idx + 1 < n ? idx + 1 : 0) {
+                const Member& m = fields[idx];
+                if (m.length == name.size() && std::memcmp(m.field.name, name.data(), name.size()) == 0) {
                     hint = idx + 1;
-                    Field f = fields[idx];
+                    Field f = m.field;
                     reader.PushKey(f.name);
                     bool good = Value(f.value, *f.type);
                     reader.Pop();
@@ -829,6 +985,10 @@ private:
         while (true) {
             if (!Key()) return false;
             if (!read(keyView)) return false;
+            if (p < end && *p == ',') {
+                ++p;
+                continue;
+            }
             if (!SkipSpace()) return false;
             if (p == end) return Syntax("unexpected end of text");
             char c = *p++;
@@ -847,17 +1007,30 @@ private:
             ++p;
             return true;
         }
+        // Lists side by side are mostly alike (the grid's columns): room for
+        // as many as the one before held, never more than the text can hold.
+        if (lastLists.size() <= depth) lastLists.resize(depth + 1);
+        LastList& last = lastLists[depth];
+        if (last.type == &type && last.count > 1)
+            type.listReserve(value, std::min(last.count, static_cast<std::size_t>(end - p) / 2 + 1));
         for (std::size_t i = 0;; ++i) {
             type.listResize(value, i + 1);
             reader.PushIndex(i);
             bool ok = Value(type.listAt(value, i), *type.element);
             reader.Pop();
             if (!ok) return false;
+            if (p < end && *p == ',') {
+                ++p;
+                continue;
+            }
             if (!SkipSpace()) return false;
             if (p == end) return Syntax("unexpected end of text");
             char c = *p++;
             if (c == ',') continue;
-            if (c == ']') return true;
+            if (c == ']') {
+                lastLists[depth] = {&type, i + 1};
+                return true;
+            }
             --p;
             return Syntax("expected ',' or ']'");
         }
@@ -917,12 +1090,12 @@ private:
         ++depth;
         bool ok = Members([&](std::string_view name) {
             for (int i = 0; i < n; ++i)
-                if (name == names[i]) {
+                if (name.size() == 1 && name[0] == names[i][0]) {
                     if (!SkipSpace()) return false;
                     Scalar s;
                     if (!ScalarToken(s)) return false;
                     reader.PushKey(names[i]);
-                    bool good = StoreScalar(reader, s, parts[i], part);
+                    bool good = StoreNumber(s, parts[i], part) || StoreScalar(reader, s, parts[i], part);
                     reader.Pop();
                     return good;
                 }
@@ -939,8 +1112,15 @@ private:
     JsonReader& reader;
     std::string key;  // the member name being read, when it had to be decoded
     std::string_view keyView;
-    std::string text; // the string value being read
-    std::vector<std::vector<Field>> fieldLists;
+    std::string text; // the string value being read, when it is no string field's
+    std::string decoded; // a string with escapes, decoded; its room is kept from one to the next
+    std::vector<std::vector<Member>> fieldLists;
+    // The last list read at each nesting level: its type and length.
+    struct LastList {
+        const FieldType* type = nullptr;
+        std::size_t count = 0;
+    };
+    std::vector<LastList> lastLists;
     std::size_t hints[kHints] = {};
     std::size_t depth = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -86,6 +87,15 @@ struct Everything {
         v("ints", ints);
         v("none", none);
         v("sites", sites);
+    }
+};
+
+struct Numbers {
+    float f = 0;
+    double d = 0;
+    void VisitFields(FieldVisitor& v) {
+        v("f", f);
+        v("d", d);
     }
 };
 
@@ -216,14 +226,6 @@ TEST_F(JsonTest, NumbersRoundTripExactly) {
 // The document writer's printer is not always that short, but must read back
 // to the same value.
 TEST_F(JsonTest, NumberTextIsShortestAndReadsBackExactly) {
-    struct Numbers {
-        float f = 0;
-        double d = 0;
-        void VisitFields(FieldVisitor& v) {
-            v("f", f);
-            v("d", d);
-        }
-    };
     auto check = [](float f, double d) {
         Numbers n{f, d};
         const std::string text = ToJson(n);
@@ -381,6 +383,9 @@ TEST_F(JsonTest, TextAndDocumentReadersAgree) {
         R"({"tick":-9223372036854775808,"v2":{"x":-1e30},"v4":[1,2,3,4],"c":[0.5,0.5,0.5]})",
         R"({"i":1e2,"ints":[1,null,3],"sites":[null,{"level":2}]})",
         R"({"f":3.5e38})",
+        R"({"v3":{"x":1,"y":3.5e38}})",
+        R"({"v2":{"x":-3.4028235e38,"y":3.4028236e38}})",
+        R"({"d":1.7976931348623157e308,"f":-3.4028235e38})",
         R"({"e":2,"i":1})",
         R"({"s":5})",
         R"({"v3":{"x":"a"}})",
@@ -431,4 +436,267 @@ TEST_F(JsonTest, FieldsCanBeListedAndSetForTheDebugMenu) {
     EXPECT_FALSE(SetFieldValueText(fields[2], R"({"x":1,"y":"no"})", "debug menu"));
     EXPECT_EQ(cell.gridPosition, Vector2Int(2, 3));
     EXPECT_EQ(tw.log.Count(LogLevel::Error), 1);
+}
+
+// Strings are scanned several bytes at a time: quotes, backslashes, control
+// characters and non-ASCII text must read back the same wherever they fall
+// against those steps, through the text reader and the document reader alike.
+TEST_F(JsonTest, StringsReadBackWhereverTheirSpecialBytesFall) {
+    const std::string pieces[] = {"\"", "\\", "\x01", "\x1f", "\x7f", "\n\t", "/", "\xC3\xA9", "\xE2\x82\xAC",
+                                  "\xF0\x9F\x98\x80", std::string(1, '\0'), ToJson(SiteRecord{3, kTick})};
+    for (const std::string& piece : pieces)
+        for (std::size_t before = 0; before < 18; ++before)
+            for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 40u}) {
+                Cell cell;
+                cell.data = std::string(before, 'a') + piece + std::string(after, 'b') + piece;
+                const std::string text = ToJson(cell);
+                Cell viaText, viaDocument;
+                ASSERT_TRUE(FromJson(text, viaText, "cell")) << text;
+                EXPECT_EQ(viaText.data, cell.data) << text;
+                std::optional<Json> doc = ParseJson(text, "cell");
+                ASSERT_TRUE(doc) << text;
+                ASSERT_TRUE(FromJsonValue(*doc, viaDocument, "cell"));
+                EXPECT_EQ(viaDocument.data, cell.data) << text;
+            }
+    // Escapes the writer never makes, read by both readers to one string.
+    const char* handWritten[] = {R"({"data":"\/\b\f\r\u0041\u00e9\u20AC\uD83D\uDE00\u0000x"})",
+                                 R"({"data":"0123456\u00411234567\"\\abcdefg\n"})"};
+    for (const char* text : handWritten) {
+        Cell viaText, viaDocument;
+        ASSERT_TRUE(FromJson(text, viaText, "cell")) << text;
+        ASSERT_TRUE(FromJsonValue(*ParseJson(text, "cell"), viaDocument, "cell"));
+        EXPECT_EQ(viaText.data, viaDocument.data) << text;
+    }
+}
+
+// A bad string names its fault and the byte it is at, whether it is a field's
+// value, a member nobody reads, or a member name; a string that never closes
+// is unterminated whatever it holds before the end.
+TEST_F(JsonTest, BadStringsNameTheirFaultAndByte) {
+    struct Case {
+        const char* body; // the string's text after its opening quote
+        int at;           // the byte named, counted from the opening quote; -1: the end of the text
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"abc\x01xyz\"", 4, "control character in a string"},
+        {"abcdefghijk\x1f\"", 12, "control character in a string"},
+        {"ab\\\"cdefghij\\q\"", 14, "invalid escape"},
+        {"ab\\q", -1, "unterminated string"},
+        {"abc\\", -1, "unterminated string"},
+        {"abc\\\"", -1, "unterminated string"},
+        {"abcdefghijklmnop", -1, "unterminated string"},
+        {"\\u12\"", 3, "invalid \\u escape"},
+        {"\\u12", -1, "unterminated string"},
+        {"x\\uD800\\u0041\"", 14, "unpaired surrogate"},
+        {"x\\uD800\"", 8, "unpaired surrogate"},
+        {"x\\uDC00\"", 8, "unpaired surrogate"},
+        {"x\\uD800\\uZZZZ\"", 10, "invalid \\u escape"},
+        {"abcdefgh\xC3\"", 9, "invalid UTF-8 in a string"},
+        {"\xED\xA0\x80\"", 1, "invalid UTF-8 in a string"},
+        {"abcdefghi\xFF\"", 10, "invalid UTF-8 in a string"},
+    };
+    for (const Case& c : cases) {
+        const std::string body = c.body;
+        const struct {
+            std::string text;
+            std::size_t quote; // where the string opens
+        } places[] = {
+            {"{\"data\":\"" + body + "}", 8},
+            {"{\"unknown\":\"" + body + "}", 11},
+            {"{\"cellType\":1,\"" + body + ":1}", 14},
+        };
+        for (const auto& place : places) {
+            tw.log.Clear();
+            Cell cell;
+            cell.data = "kept";
+            EXPECT_FALSE(FromJson(place.text, cell, "cell")) << place.text;
+            EXPECT_EQ(cell.data, "kept");
+            const std::size_t at = c.at < 0 ? place.text.size() : place.quote + static_cast<std::size_t>(c.at);
+            const std::string line = "syntax error at byte " + std::to_string(at) + ": " + c.fault;
+            EXPECT_EQ(tw.log.CountContaining(line), 1) << place.text << "\n" << tw.log.Dump();
+        }
+    }
+}
+
+// Member names are matched whole: one that shares a start with a field's, is
+// a field's name with more after it (a NUL included), or names a field only
+// once its escapes are decoded, reads as the document reader reads it.
+TEST_F(JsonTest, MemberNamesMatchWholeNamesOnly) {
+    struct Prefixed {
+        int a = 0, ab = 0, abc = 0, b = 0;
+        Vector2Int pos{0, 0};
+        void VisitFields(FieldVisitor& v) {
+            v("ab", ab);
+            v("abc", abc);
+            v("a", a);
+            v("b", b);
+            v("pos", pos);
+        }
+    };
+    struct Case {
+        const char* text;
+        int a, ab, abc, b;
+        Vector2Int pos;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"ab":2,"abc":3,"b":4})", 1, 2, 3, 4, {0, 0}},
+        {R"({"abc":3,"ab":2,"a":1,"abcd":9,"":9,"ba":9})", 1, 2, 3, 0, {0, 0}},
+        {R"({"\u0061b":5,"a\u0062c":6,"\u0062":7})", 0, 5, 6, 7, {0, 0}},
+        {R"({"a\u0000":8,"ab\u0000c":8,"b\u0000":8})", 0, 0, 0, 0, {0, 0}},
+        {R"({"a":1,"a":2,"b":3,"ab":4,"b":5})", 2, 4, 0, 5, {0, 0}},
+        {R"({"pos":{"xx":9,"y":2,"x":1,"\u0078":3,"x\u0000":9,"":9}})", 0, 0, 0, 0, {3, 2}},
+    };
+    for (const Case& c : cases) {
+        Prefixed viaText, viaDocument;
+        ASSERT_TRUE(FromJson(c.text, viaText, "prefixed")) << c.text;
+        ASSERT_TRUE(FromJsonValue(*ParseJson(c.text, "prefixed"), viaDocument, "prefixed")) << c.text;
+        for (const Prefixed& read : {viaText, viaDocument}) {
+            EXPECT_EQ(read.a, c.a) << c.text;
+            EXPECT_EQ(read.ab, c.ab) << c.text;
+            EXPECT_EQ(read.abc, c.abc) << c.text;
+            EXPECT_EQ(read.b, c.b) << c.text;
+            EXPECT_EQ(read.pos, c.pos) << c.text;
+        }
+    }
+}
+
+// Integers are stored straight from the text when they fit their field; at
+// and past the edges of each field they read as they always have.
+TEST_F(JsonTest, IntegersAtTheEdgesOfTheirFields) {
+    struct Edges {
+        int i = 1;
+        std::int64_t tick = 1;
+        Small small = Small::B;
+        CellType cell = CellType::Shrub;
+        void VisitFields(FieldVisitor& v) {
+            v("i", i);
+            v("tick", tick);
+            v("small", small);
+            v("cell", cell);
+        }
+    };
+    struct Case {
+        const char* text;
+        const char* fault; // nullptr: reads
+        int i;
+        std::int64_t tick;
+        int small;
+    };
+    constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+    const Case cases[] = {
+        {R"({"i":2147483647,"tick":9223372036854775807,"small":255})", nullptr, 2147483647, kMax64, 255},
+        {R"({"i":-2147483648,"tick":-9223372036854775808,"small":0})", nullptr, -2147483647 - 1, kMin64, 0},
+        {R"({"i":-0,"tick":0,"small":-0})", nullptr, 0, 0, 0},
+        {R"({"i":3.0,"tick":1e3,"small":2E0})", nullptr, 3, 1000, 2},
+        {R"({"i":2147483648})", "integer out of range for int", 1, 1, 1},
+        {R"({"i":-2147483649})", "integer out of range for int", 1, 1, 1},
+        {R"({"tick":9223372036854775808})", "integer out of range for int64", 1, 1, 1},
+        {R"({"tick":18446744073709551615})", "integer out of range for int64", 1, 1, 1},
+        {R"({"tick":99999999999999999999})", "integer out of range for int64", 1, 1, 1},
+        {R"({"small":256})", "integer out of range for", 1, 1, 1},
+        {R"({"small":-1})", "integer out of range for", 1, 1, 1},
+        {R"({"cell":-2147483649})", "integer out of range for", 1, 1, 1},
+        {R"({"i":1.5})", "i: expected an integer, found a number", 1, 1, 1},
+        {R"({"i":"1"})", "i: expected an integer, found a string", 1, 1, 1},
+        {R"({"i":-})", "invalid number", 1, 1, 1},
+        {R"({"i":1x})", "expected ',' or '}'", 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        tw.log.Clear();
+        Edges e;
+        const bool read = FromJson(c.text, e, "edges");
+        EXPECT_EQ(read, c.fault == nullptr) << c.text << "\n" << tw.log.Dump();
+        if (c.fault) {
+            EXPECT_TRUE(tw.log.Contains(c.fault)) << c.text << "\n" << tw.log.Dump();
+        }
+        EXPECT_EQ(e.i, c.i) << c.text;
+        EXPECT_EQ(e.tick, c.tick) << c.text;
+        EXPECT_EQ(static_cast<int>(e.small), c.small) << c.text;
+        Edges viaDocument;
+        std::optional<Json> doc = ParseJson(c.text, "edges");
+        EXPECT_EQ(doc && FromJsonValue(*doc, viaDocument, "edges"), read) << c.text;
+    }
+}
+
+// Short decimals are worked out without the general number parser: every one
+// must come out as the nearest double, as the general parser gives it, with
+// its digits on either side of the point and at the length where the short
+// way stops.
+TEST_F(JsonTest, DecimalsReadAsTheNearestDouble) {
+    std::vector<std::string> texts = {"0.1", "-0.0", "0.0", "-0.5", "0.30000000000000004", "9007199254740993.0",
+                                      "123456789012345.6", "12345678901234.5", "0.000000000000001",
+                                      "0.0000000000000001", "99999999999999.9", "999999999999999.9", "1.7976931348623157",
+                                      "3.4028235", "0.02020202", "42.78003", "-7.0000000000000001"};
+    std::mt19937_64 rng(777);
+    for (int i = 0; i < 5000; ++i) {
+        const int length = 1 + static_cast<int>(rng() % 17);
+        std::string digits;
+        for (int k = 0; k < length; ++k) digits += static_cast<char>('0' + rng() % 10);
+        const std::size_t point = 1 + rng() % static_cast<std::size_t>(length);
+        std::string text = digits.substr(0, point) + "." + (point < digits.size() ? digits.substr(point) : "0");
+        while (text.size() > 1 && text[0] == '0' && text[1] != '.') text.erase(0, 1); // JSON has no leading zeros
+        texts.push_back(rng() % 2 ? "-" + text : text);
+    }
+    for (const std::string& text : texts) {
+        double expected = 0;
+        ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), expected).ec, std::errc()) << text;
+        Numbers n;
+        ASSERT_TRUE(FromJson("{\"f\":" + text + ",\"d\":" + text + "}", n, "numbers")) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(n.d), std::bit_cast<std::uint64_t>(expected)) << text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(n.f), std::bit_cast<std::uint32_t>(static_cast<float>(expected))) << text;
+    }
+}
+
+// Each list is read with room for as many elements as the list before it at
+// its level: lists of other lengths side by side still read exactly their own
+// elements, and a short list after a long one holds no room the text could
+// not fill.
+TEST_F(JsonTest, ListsSideBySideReadTheirOwnElements) {
+    struct Column {
+        std::vector<Cell> column;
+        std::vector<int> counts;
+        void VisitFields(FieldVisitor& v) {
+            v("column", column);
+            v("counts", counts);
+        }
+    };
+    struct Grid {
+        std::vector<Column> grid;
+        void VisitFields(FieldVisitor& v) { v("grid", grid); }
+    };
+    Grid g;
+    for (std::size_t length : {3u, 1u, 0u, 5u, 5u, 2u, 40u, 1u}) {
+        Column c;
+        for (std::size_t i = 0; i < length; ++i) {
+            Cell cell;
+            cell.data = "cell " + std::to_string(i);
+            cell.gridPosition = {static_cast<int>(g.grid.size()), static_cast<int>(i)};
+            c.column.push_back(cell);
+            c.counts.push_back(static_cast<int>(i));
+        }
+        g.grid.push_back(c);
+    }
+    const std::string text = ToJson(g);
+    Grid back;
+    back.grid.resize(2);
+    back.grid[1].column.resize(7);
+    ASSERT_TRUE(FromJson(text, back, "grid"));
+    EXPECT_EQ(ToJson(back), text);
+    ASSERT_EQ(back.grid.size(), g.grid.size());
+    for (std::size_t x = 0; x < g.grid.size(); ++x) {
+        EXPECT_EQ(back.grid[x].column.size(), g.grid[x].column.size()) << x;
+        EXPECT_EQ(back.grid[x].counts, g.grid[x].counts) << x;
+    }
+
+    std::string longThenShort = "[[";
+    for (int i = 0; i < 1000; ++i) longThenShort += std::to_string(i) + ",";
+    longThenShort += "0],[7]]";
+    std::vector<std::vector<int>> lists;
+    ASSERT_TRUE(FromJson(longThenShort, lists, "lists"));
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].size(), 1001u);
+    EXPECT_EQ(lists[1], std::vector<int>{7});
+    EXPECT_LT(lists[1].capacity(), 16u);
 }
