@@ -31,6 +31,14 @@ public:
     std::int64_t lastUpdateTick = 0;
     std::vector<CellColumn> grid;
 
+    // Declared, so a world of tens of thousands of cells is moved, not copied,
+    // where it is handed on (the declared destructor would otherwise leave the
+    // cells with copies only).
+    Grid() = default;
+    Grid(const Grid&) = default;
+    Grid(Grid&&) noexcept = default;
+    Grid& operator=(const Grid&) = default;
+    Grid& operator=(Grid&&) noexcept = default;
     virtual ~Grid() = default;
 
     engine::DateTime lastUpdateTime() const { return engine::DateTime::FromTicks(lastUpdateTick); }
