@@ -5,8 +5,13 @@
 #include "engine/platform/Publisher.h"
 #include "engine/serial/Field.h"
 #include "engine/serial/TypeRegistry.h"
+#include "engine/storage/KeyValueStore.h"
 #include "framework/GameManager.h"
+#include "framework/PlayerData.h"
 #include "framework/RoutineHelper.h"
+#include "garden/GardenReadAhead.h"
+#include "level/LevelAssets.h"
+#include "level/MeshAssets.h"
 
 BREW_REGISTER_COMPONENT(Preloader)
 
@@ -21,6 +26,13 @@ void Preloader::Start() {
     GameManager::SetQualityByOperatingSystem();
     didPreload = true;
     engine::Publisher::Get().Initialize();
+    // The game scene's first frame holds every start-up step at once; what
+    // it reads anyway is read here, while the bar runs: the saved data and
+    // (on a thread) the garden world it holds now, and the two catalogues
+    // that load templates in the next frames, one a frame.
+    engine::SaveStore::Instance();
+    GardenReadAhead::Start(PlayerData::WorldIdx());
+    warmedUp = 0;
     if (fill) fill->SetFillAmount(0);
 
     auto pending = engine::SceneManager::LoadSceneAsync(1);
@@ -39,6 +51,18 @@ void Preloader::Start() {
 }
 
 void Preloader::Update() {
+    switch (warmedUp) {
+    case 0:
+        if (auto* meshes = MeshAssets::Instance()) meshes->Init();
+        ++warmedUp;
+        break;
+    case 1:
+        if (auto* levels = LevelAssets::Instance()) levels->Init();
+        ++warmedUp;
+        break;
+    default:
+        break;
+    }
     const float now = engine::Time::time();
     if (now - timeSinceLastDotChange <= 0.3f) return;
     timeSinceLastDotChange = now;

@@ -21,4 +21,8 @@ public:
     void VisitFields(engine::FieldVisitor& visitor) override;
     void Start() override;
     void Update() override;
+
+private:
+    // How many of the game scene's catalogues have been read ahead of it.
+    int warmedUp = 0;
 };

@@ -1,4 +1,5 @@
 #include "garden/GardenController.h"
+#include "garden/GardenReadAhead.h"
 #include "garden/GardenPanelInView.h"
 
 #include "framework/BackgroundController.h"
@@ -140,12 +141,26 @@ void GardenController::SetSavedWorldText(int world, const std::string& data) {
     SwapSavedWorldText(world, text);
 }
 
+namespace {
+const char* WorldTextKey(int world) {
+    return world == 0 ? PlayerData::gardenGrid : world == 1 ? PlayerData::gardenGrid2 : nullptr;
+}
+} // namespace
+
 void GardenController::SwapSavedWorldText(int world, std::string& text) {
-    const char* key = world == 0 ? PlayerData::gardenGrid : world == 1 ? PlayerData::gardenGrid2 : nullptr;
+    const char* key = WorldTextKey(world);
     if (!key) return;
     // The text written whole holds what the records of finished work said.
     const engine::SaveStore::Group together;
     engine::SaveStore::SwapString(PlayerDataUtil::FullKey(key), text);
+    GardenWorldChanges::Clear(world);
+}
+
+void GardenController::SetSavedWorldTextMadeOnCommit(int world, std::function<void(std::string&)> write) {
+    const char* key = WorldTextKey(world);
+    if (!key) return;
+    const engine::SaveStore::Group together;
+    engine::SaveStore::Instance().SetStringMadeOnCommit(PlayerDataUtil::FullKey(key), std::move(write));
     GardenWorldChanges::Clear(world);
 }
 
@@ -218,7 +233,8 @@ void GardenController::OnEnable() {
     };
     std::optional<GardenGrid> read;
     if (!text.empty()) {
-        read = GardenGrid::Grid::FromJson(text, "gardenGrid");
+        read = GardenReadAhead::Take(PlayerData::WorldIdx(), text);
+        if (!read) read = GardenGrid::Grid::FromJson(text, "gardenGrid");
         if (!read) {
             keepDamaged("does not read as a world");
         } else if (read->Repair("gardenGrid", brewlingMaxStamina) > 0) {

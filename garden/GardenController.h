@@ -351,6 +351,9 @@ private:
     static void SetSavedWorldText(int world, const std::string& data);
     // Writes `text` as the world's text and hands back the buffer of the text before.
     static void SwapSavedWorldText(int world, std::string& text);
+    // The same for a text written as the open group commits (off the frame
+    // when the group finishes there) by `write`, which owns what it reads.
+    static void SetSavedWorldTextMadeOnCommit(int world, std::function<void(std::string&)> write);
     // The boost end of each world, kept over a hide and show within a run.
     std::map<int, engine::DateTime> boostEnds;
     std::vector<engine::RoutineHandle> gardenRoutines;
@@ -394,6 +397,7 @@ private:
     void CheckPortal();
 
     friend class GardenSave;
+    friend class GardenReadAhead;
     GardenSave save;
     void NoteChangedCell(engine::Vector2Int cell) {
         save.NoteChangedCell(cell);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -29,12 +30,18 @@ void GardenSave::SaveEverything(GardenController& garden, GardenSaveMode mode) {
         if (b) b->SaveData();
     // The text, the records it takes the place of and the sync to disk in one commit.
     const engine::SaveStore::Group together;
-    engine::ToJsonInto(text, garden.grid);
-    GardenController::SwapSavedWorldText(PlayerData::WorldIdx(), text);
-    if (mode == GardenSaveMode::ToDisk)
-        engine::SaveStore::Save();
-    else if (mode == GardenSaveMode::Periodic || leaving)
+    if (mode == GardenSaveMode::Periodic || leaving) {
+        // Written where the commit is made, off the frame, from a copy of the
+        // world as it stands now (a copy costs a fraction of its text).
+        auto world = std::make_shared<const GardenGrid>(garden.grid);
+        GardenController::SetSavedWorldTextMadeOnCommit(
+            PlayerData::WorldIdx(), [world](std::string& out) { engine::ToJsonInto(out, *world); });
         engine::SaveStore::Instance().FinishOffFrame();
+    } else {
+        engine::ToJsonInto(text, garden.grid);
+        GardenController::SwapSavedWorldText(PlayerData::WorldIdx(), text);
+        if (mode == GardenSaveMode::ToDisk) engine::SaveStore::Save();
+    }
     recordsSinceFullSave = false;
     lastFullSave = engine::Time::unscaledTime();
 }

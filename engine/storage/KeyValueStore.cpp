@@ -125,6 +125,8 @@ struct KeyValueStore::Writer {
     std::map<std::string, std::variant<std::int64_t, double, std::string>> derivedValues;
     bool ok = false;
     std::string why;
+    // What the thread could not make: made again by the caller's thread.
+    std::vector<Derived> unmade;
     // A forked child has no such thread: it runs what it hands over itself.
     const pid_t owner = getpid();
     std::thread thread;
@@ -780,16 +782,46 @@ void KeyValueStore::SetDerivedString(const std::string& key, const std::string& 
     }
     // A text until it is worked out, so that the key is there and of its kind.
     values[key] = std::string();
-    derived.push_back({key, from, derive});
+    derived.push_back({key, from, derive, {}});
     Changed(key);
 }
 
-void KeyValueStore::DeriveNow() {
-    for (const auto& d : derived) {
-        auto it = values.find(d.from);
-        const auto* text = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
-        values[d.key] = d.derive(text ? *text : std::string());
+void KeyValueStore::SetStringMadeOnCommit(const std::string& key, Make make) {
+    Settle();
+    ForgetDerived(key, true);
+    if (groupDepth == 0) {
+        std::string text;
+        make(text);
+        Set(key, std::move(text));
+        return;
     }
+    // The text before stays until the new one is made: a commit that cannot
+    // make it writes nothing, and nothing reads a half-made world.
+    if (auto* held = values.count(key) ? std::get_if<std::string>(&values[key]) : nullptr; !held)
+        values[key] = std::string();
+    derived.push_back({key, {}, nullptr, std::move(make)});
+    Changed(key);
+}
+
+std::string KeyValueStore::WorkOut(const Derived& d, const std::map<std::string, Value>* madeNow) const {
+    std::string out;
+    if (d.make) {
+        d.make(out);
+        return out;
+    }
+    const Value* from = nullptr;
+    if (madeNow)
+        if (auto m = madeNow->find(d.from); m != madeNow->end()) from = &m->second;
+    if (!from)
+        if (auto it = values.find(d.from); it != values.end()) from = &it->second;
+    const auto* text = from ? std::get_if<std::string>(from) : nullptr;
+    return d.derive(text ? *text : std::string());
+}
+
+void KeyValueStore::DeriveNow() {
+    // In the order asked: a digest of a text made in this group reads the new text.
+    // Forgotten only once all are made, so a failure leaves them to be made again.
+    for (const auto& d : derived) values[d.key] = WorkOut(d, nullptr);
     derived.clear();
 }
 
@@ -855,11 +887,17 @@ bool KeyValueStore::Commit(bool full, bool offFrame) {
         writer->handedOver = true;
         writer->derivedValues.clear();
         for (const auto& d : derived) derivedUnread.insert(d.key);
-        writer->Start([this, asked = std::move(derived)] {
-            for (const auto& d : asked) {
-                auto it = values.find(d.from);
-                const auto* text = it == values.end() ? nullptr : std::get_if<std::string>(&it->second);
-                writer->derivedValues[d.key] = d.derive(text ? *text : std::string());
+        writer->unmade.clear();
+        writer->Start([this, asked = derived] {
+            try {
+                for (const auto& d : asked) writer->derivedValues[d.key] = WorkOut(d, &writer->derivedValues);
+            } catch (const std::exception& e) {
+                // Nothing is committed; the caller's thread makes them again as it settles.
+                writer->derivedValues.clear();
+                writer->unmade = asked;
+                writer->ok = false;
+                writer->why = std::string("a value to be written could not be made (") + e.what() + ")";
+                return;
             }
             writer->ok = RunTransaction(false, writer->why, &writer->derivedValues);
             // Synced within the interval, whenever the caller next looks.
@@ -949,6 +987,12 @@ void KeyValueStore::Settle() {
     writer->derivedValues.clear();
     derivedUnread.clear();
     Committed(false, writer->ok, writer->why);
+    if (!writer->unmade.empty()) {
+        // Made here instead, before anything else is committed with them.
+        derived.insert(derived.begin(), writer->unmade.begin(), writer->unmade.end());
+        writer->unmade.clear();
+        DeriveNow();
+    }
 }
 
 void KeyValueStore::ReportWriteFailure(const char* what) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/core/Application.h"
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,14 @@ public:
     // Until then key reads as a text, and reading it waits for the commit.
     using Derive = std::string (*)(const std::string& from);
     void SetDerivedString(const std::string& key, const std::string& from, Derive derive);
+    // Sets key to the text `make` writes, made as the group commits it: off
+    // the frame when the group finishes there, so a long text costs the frame
+    // nothing. `make` owns whatever it reads. Until the commit key keeps its
+    // text before, and reading it waits for the commit; a text derived from
+    // key in the same group is worked out from the new one. Outside a group
+    // it is made at once.
+    using Make = std::function<void(std::string& into)>;
+    void SetStringMadeOnCommit(const std::string& key, Make make);
     void DeleteKey(const std::string& key);
     // Every key that begins with prefix, in one statement.
     void DeleteKeysStartingWith(const std::string& prefix);
@@ -191,10 +200,14 @@ private:
     // or a deleted key when it is not there. Deleted prefixes go first.
     std::set<std::string> dirty;
     std::set<std::string> prefixesDeleted;
+    // Worked out from the text of `from`, or made by `make`.
     struct Derived {
         std::string key, from;
-        Derive derive;
+        Derive derive = nullptr;
+        Make make;
     };
+    // One derived value; `madeNow` holds those of the same commit worked out before it.
+    std::string WorkOut(const Derived& d, const std::map<std::string, Value>* madeNow) const;
     std::vector<Derived> derived;        // asked for in the open group
     std::set<std::string> derivedUnread; // worked out off the frame, not yet in memory
     // The store's thread, for commits finishing off the frame.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
@@ -57,37 +55,49 @@ Vector2 GardenTargetArrow::EdgePoint(Vector2 l, Vector2 size) {
     return {n.x * k, n.y * k};
 }
 
-void GardenTargetArrow::PointAtWorldPos(Vector3 p) {
+GardenTargetArrow::Aim GardenTargetArrow::AimAt(Vector3 p) {
     if (!init) Awake();
     worldPos = p;
+    Aim aim;
     if (!cam) cam = engine::Camera::main();
-    if (!cam || !parent) return;
-    auto canvas = GetComponentInParent<engine::Canvas>();
+    if (!cam || !parent) return aim;
+    if (!drawnOn) drawnOn = GetComponentInParent<engine::Canvas>();
     const engine::Camera* uiCam =
-        canvas && canvas->renderMode != engine::RenderMode::ScreenSpaceOverlay ? canvas->worldCamera.Get()
-                                                                                        : nullptr;
+        drawnOn && drawnOn->renderMode != engine::RenderMode::ScreenSpaceOverlay ? drawnOn->worldCamera.Get()
+                                                                                  : nullptr;
     const Vector3 s3 = cam->WorldToScreenPoint(p);
     Vector3 local = cam->transform()->InverseTransformPoint(p);
     // A target behind the camera projects mirrored onto the screen: it is never
     // "on screen", and its sideways offset gives the direction.
     const bool inFront = local.z > 0.0f;
     if (inFront && engine::RectTransformUtility::RectangleContainsScreenPoint(parent.Get(), {s3.x, s3.y}, uiCam)) {
-        if (gameObject()->activeSelf()) gameObject()->SetActive(false);
-        return;
+        aim.kind = Aim::Kind::Hidden;
+        return aim;
     }
     local.z = 1.0f;
     const Vector3 sideways = cam->transform()->TransformPoint(local);
     const Vector3 s2 = cam->WorldToScreenPoint(sideways);
     Vector2 l;
     if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent.Get(), {s2.x, s2.y}, uiCam, l))
-        return;
-    if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
+        return aim;
     const auto r = parent->rect();
-    const Vector2 at = EdgePoint(l, {r.width, r.height});
-    transform()->SetLocalPosition({at.x, at.y, 0});
-    if (rotatePivot && (l.x != 0.0f || l.y != 0.0f))
-        rotatePivot->SetLocalRotation(engine::Euler(0.0f, 0.0f, std::atan2(l.y, l.x) * 57.29578f));
+    aim.kind = Aim::Kind::Shown;
+    aim.at = EdgePoint(l, {r.width, r.height});
+    aim.turn = l.x != 0.0f || l.y != 0.0f;
+    if (aim.turn) aim.degrees = std::atan2(l.y, l.x) * 57.29578f;
+    return aim;
 }
+
+void GardenTargetArrow::Take(const Aim& aim) {
+    if (aim.kind == Aim::Kind::Unchanged) return;
+    const bool shown = aim.kind == Aim::Kind::Shown;
+    if (gameObject()->activeSelf() != shown) gameObject()->SetActive(shown);
+    if (!shown) return;
+    transform()->SetLocalPosition({aim.at.x, aim.at.y, 0});
+    if (rotatePivot && aim.turn) rotatePivot->SetLocalRotation(engine::Euler(0.0f, 0.0f, aim.degrees));
+}
+
+void GardenTargetArrow::PointAtWorldPos(Vector3 p) { Take(AimAt(p)); }
 
 void GardenTargetArrow::OnPointerDown(engine::PointerEventData&) {
     if (auto c = GardenController::Find()) c->FocusOnPosition(worldPos);
@@ -196,7 +206,13 @@ private:
     }
 };
 
-template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
+// A pointer of this frame: where its aim puts it, before it is moved.
+struct Slot {
+    GardenTargetArrow* arrow;
+    GardenTargetArrow::Aim aim;
+};
+
+void SpreadOnTheEdgeOf(std::vector<Slot>& slots) {
     // Targets in about the same direction put their pointers on one spot of
     // the edge: each later one slides along its edge, towards the edge's
     // middle (or, with no room that way, away from it), until it covers none
@@ -209,16 +225,22 @@ template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
     bool edgeFull = false;
     float fullGap = 0.0f;
     Vector2 fullHalf(0.0f);
-    for (auto& e : targetArrows) {
-        auto& a = e.arrow;
-        if (!a || !a->gameObject()->activeSelf() || !a->parent) continue;
+    for (Slot& slot : slots) {
+        GardenTargetArrow* a = slot.arrow;
+        if (slot.aim.kind != GardenTargetArrow::Aim::Kind::Shown || !a->parent) continue;
         if (!blockedKnown) blocked = BlockedIn(*a->parent), blockedKnown = true;
         const auto area = a->parent->rect();
         const Vector2 half(area.width * 0.5f, area.height * 0.5f);
         float gap = 100.0f;
         if (a->rt) gap = std::max({1.0f, a->rt->rect().width, a->rt->rect().height});
-        const Vector3 at3 = a->transform()->localPosition();
-        const Vector2 start(at3.x, at3.y);
+        // With no spot left round the edge, a pointer has nowhere to be drawn
+        // but over another, where a press could never reach it: it waits,
+        // hidden, until the camera makes room.
+        if (edgeFull && fullGap == gap && fullHalf == half) {
+            slot.aim.kind = GardenTargetArrow::Aim::Kind::Hidden;
+            continue;
+        }
+        const Vector2 start = slot.aim.at;
         const bool onSide = std::fabs(half.x - std::fabs(start.x)) < std::fabs(half.y - std::fabs(start.y));
         const float inward = onSide ? (start.y > 0.0f ? -1.0f : 1.0f) : (start.x > 0.0f ? -1.0f : 1.0f);
         auto covers = [&](Vector2 p) {
@@ -238,7 +260,7 @@ template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
             if (!covers(at)) break;
         }
         // That edge is full: the nearest free spot round the others.
-        if (covers(at) && !(edgeFull && fullGap == gap && fullHalf == half)) {
+        if (covers(at)) {
             float best = std::numeric_limits<float>::max();
             const float step = gap * 0.5f;
             auto consider = [&](Vector2 p) {
@@ -247,15 +269,21 @@ template <typename Entries> void SpreadOnTheEdgeOf(Entries& targetArrows) {
             };
             for (float x = -half.x; x <= half.x; x += step) consider({x, half.y}), consider({x, -half.y});
             for (float y = -half.y; y <= half.y; y += step) consider({half.x, y}), consider({-half.x, y});
-            if (best == std::numeric_limits<float>::max()) edgeFull = true, fullGap = gap, fullHalf = half;
+            if (best == std::numeric_limits<float>::max()) {
+                edgeFull = true, fullGap = gap, fullHalf = half;
+                slot.aim.kind = GardenTargetArrow::Aim::Kind::Hidden;
+                continue;
+            }
         }
-        a->transform()->SetLocalPosition({at.x, at.y, at3.z});
+        slot.aim.at = at;
         placed.Add(at, gap);
     }
 }
 } // namespace
 
 void GardenTargetArrows::LateUpdate() {
+    std::vector<Slot> slots;
+    slots.reserve(targetArrows.size());
     for (std::size_t i = 0; i < targetArrows.size();) {
         auto& e = targetArrows[i];
         // A pointer whose moving target has gone has nothing left to point at.
@@ -265,10 +293,17 @@ void GardenTargetArrows::LateUpdate() {
             targetArrows.erase(targetArrows.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        e.arrow->PointAtWorldPos(e.usePos ? e.pos : e.target->position());
+        GardenTargetArrow* arrow = e.arrow.Get();
+        Slot slot{arrow, arrow->AimAt(e.usePos ? e.pos : e.target->position())};
+        // Left where it is, a pointer on show still takes its room on the edge.
+        if (slot.aim.kind == GardenTargetArrow::Aim::Kind::Unchanged && arrow->gameObject()->activeSelf()) {
+            const Vector3 at = arrow->transform()->localPosition();
+            slot.aim.kind = GardenTargetArrow::Aim::Kind::Shown;
+            slot.aim.at = {at.x, at.y};
+        }
+        slots.push_back(slot);
         ++i;
     }
-    SpreadOnTheEdgeOf(targetArrows);
+    SpreadOnTheEdgeOf(slots);
+    for (const Slot& slot : slots) slot.arrow->Take(slot.aim);
 }
-
-

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
@@ -36,6 +37,23 @@ public:
     // Where a pointer at local point l of a W x H area sits: on the line from
     // the centre toward l, held inside the area; the centre for no direction.
     static engine::Vector2 EdgePoint(engine::Vector2 l, engine::Vector2 size);
+
+    // Where pointing at a position takes the pointer, worked out before
+    // anything is moved: the manager spreads a frame's pointers first and
+    // then moves each one once.
+    struct Aim {
+        enum class Kind { Unchanged, Hidden, Shown };
+        Kind kind = Kind::Unchanged;
+        engine::Vector2 at{0.0f, 0.0f}; // in the parent area, when shown
+        bool turn = false;
+        float degrees = 0.0f; // the turn of rotatePivot about z
+    };
+    Aim AimAt(engine::Vector3 p);
+    void Take(const Aim& aim);
+
+private:
+    // The canvas the pointer is drawn on, looked up once.
+    engine::Ref<engine::Canvas> drawnOn;
 };
 
 class GardenTargetArrows : public engine::Behaviour {

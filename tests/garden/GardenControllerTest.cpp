@@ -22,6 +22,7 @@
 #include "framework/PlayerData.h"
 #include "framework/PlayerDataUtil.h"
 #include "framework/RoutineHelper.h"
+#include "garden/GardenReadAhead.h"
 #include "garden/GardenPOIIndex.h"
 #include "garden/GardenWorldChanges.h"
 #include "garden/MultiCellPOI.h"
@@ -292,6 +293,50 @@ TEST_F(GardenControllerTest, DamagedOrMissingSavedText) {
     EXPECT_GE(tw.log.Count(engine::LogLevel::Error), 1);
     EXPECT_EQ(c->grid.grid.size(), static_cast<std::size_t>(c->grid.width));
     EXPECT_FALSE(PlayerData::SavedGardenGrid().empty());
+}
+
+// A world read ahead stands only for the text it was read from: a text
+// written since, or the other world's, is read afresh by the enable, and a
+// damaged text is still said once and kept aside.
+TEST_F(GardenControllerTest, AWorldReadAheadStandsOnlyForTheTextItWasReadFrom) {
+    auto savedWith = [](int wood) {
+        GardenGrid g;
+        g.width = 4;
+        g.height = 4;
+        g.InitGrid();
+        g.inventory.wood(wood);
+        return g.ToJson();
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> after;
+        int wood;
+    };
+    const Row rows[] = {
+        {"unchanged", [] {}, 5},
+        {"written since", [&] { PlayerData::SetSavedGardenGrid(savedWith(9)); }, 9},
+        {"the other world shown", [] { PlayerData::SetWorldIdx(1); }, 11},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        PlayerData::SetWorldIdx(0);
+        PlayerData::SetSavedGardenGrid(savedWith(5));
+        PlayerData::SetSavedGardenGrid2(savedWith(11));
+        GardenReadAhead::Start(0);
+        row.after();
+        auto c = Enabled();
+        EXPECT_EQ(c->grid.inventory.wood(), row.wood);
+        engine::DestroyImmediate(c->gameObject());
+    }
+    PlayerData::SetWorldIdx(0);
+    PlayerData::SetSavedGardenGrid("{not a world");
+    PlayerDataUtil::SetString("gardenGridDamaged", "");
+    GardenReadAhead::Start(0);
+    tw.log.Clear();
+    auto c = Enabled();
+    EXPECT_EQ(tw.log.CountContaining("JSON read failed"), 1) << tw.log.Dump();
+    EXPECT_EQ(PlayerDataUtil::GetString("gardenGridDamaged", ""), "{not a world");
+    EXPECT_TRUE(c->isInit);
 }
 
 // Work that pays into the stock, readies the site beside it and clears its own cell, as a shrub's does.

@@ -1676,6 +1676,63 @@ TEST_F(GardenScreenTest, PointersOfManyTargetsInOneDirectionLieApartAndClearOfTh
     }
 }
 
+// More gifts off the screen than its edges hold, above and below the whole
+// garden: the pointers that fit line the edges apart and clear of the
+// buttons; the rest are hidden rather than piled on them, where a press could
+// never reach them; and a press on each pointer drawn moves the camera to its
+// own gift.
+TEST_F(GardenScreenTest, PointersPastWhatTheEdgesHoldAreHiddenAndEachOneDrawnTakesItsPress) {
+    SaveThree();
+    OpenGarden();
+    auto arrows = screen->targetArrows;
+    ASSERT_TRUE(arrows);
+    arrows->ClearArrows();
+    std::vector<engine::Ref<engine::GameObject>> targets;
+    for (int x = 0; x < garden->grid.width; ++x)
+        for (int y = 0; y < garden->grid.height; y += 2) {
+            auto go = engine::GameObject::Create("Gift");
+            const float above = (x + y) % 4 == 0 ? -300.0f : 300.0f;
+            go->transform()->SetPosition(garden->grid.GridPosToWorld(x, y) + engine::Vector3(0, above, 0));
+            arrows->AddArrow(go->transform(), false, -1);
+            targets.push_back(go);
+        }
+    tw.Step(2);
+    const std::vector<engine::Rect> pinned = UI_Garden::FreeViewOfTheGarden().covered;
+    struct Drawn {
+        engine::Ref<GardenTargetArrow> arrow;
+        engine::Vector3 target;
+        engine::Rect rect;
+    };
+    std::vector<Drawn> drawn;
+    int hidden = 0;
+    for (auto& e : arrows->targetArrows) {
+        ASSERT_TRUE(e.arrow && e.target);
+        if (!e.arrow->gameObject()->activeInHierarchy()) {
+            ++hidden;
+            continue;
+        }
+        drawn.push_back({e.arrow, e.target->position(), engine::RectTransformUtility::ScreenRect(e.arrow->rt.Get(), nullptr)});
+    }
+    ASSERT_GT(hidden, 0) << "more pointers than the edges hold";
+    ASSERT_GT(drawn.size(), 4u);
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        for (const auto& p : pinned) EXPECT_FALSE(p.Overlaps(drawn[i].rect)) << "pointer " << i << " under a button";
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(drawn[j].rect.Overlaps(drawn[i].rect)) << "pointers " << j << " and " << i << " overlap";
+    }
+    // Pressed where it is drawn, each pointer sends the camera to its gift.
+    for (std::size_t i = 0; i < drawn.size(); i += std::max<std::size_t>(1, drawn.size() / 6)) {
+        if (!drawn[i].arrow || !drawn[i].arrow->gameObject()->activeInHierarchy()) continue;
+        const Vector2 at = engine::RectTransformUtility::ScreenRect(drawn[i].arrow->rt.Get(), nullptr).center();
+        garden->wantedCamPos = garden->camPos;
+        Press(at);
+        EXPECT_NEAR(garden->wantedCamPos.x, drawn[i].target.x, 1e-3f) << "pointer " << i;
+        EXPECT_NEAR(garden->wantedCamPos.z, drawn[i].target.z, 1e-3f) << "pointer " << i;
+        Release(at);
+        tw.Step(2);
+    }
+}
+
 // Dragged as far as the finger will take it, in each direction and at the
 // nearest and farthest zoom, the camera still shows ground (the grid's meadow
 // or the land round it) everywhere above the banner: never sky.

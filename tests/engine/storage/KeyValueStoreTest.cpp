@@ -18,6 +18,9 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <stdexcept>
+#include <thread>
+#include <atomic>
 
 #include "engine/core/Log.h"
 #include "tests/engine/storage/PowerCutFiles.h"
@@ -919,6 +922,80 @@ TEST(KeyValueStore, ACommitFinishedOffTheCallersThreadIsWholeAndInOrder) {
             EXPECT_EQ(store.GetString("name"), "524288" + std::string(1, letter));
         }
     }
+}
+
+// A text made as its group commits is made off the caller's thread when the
+// group finishes there, a digest of it in the same group reads the new text,
+// and until the commit the key keeps its old text. A make that fails there
+// commits nothing of its group (a kill then leaves the old text with the
+// changes laid over it): the caller's thread makes it again as it settles,
+// and the next commit writes the whole group.
+TEST(KeyValueStore, ATextMadeOnItsCommitIsMadeOffTheCallersThreadAndFailsWhole) {
+    testing_support::TestWorld tw;
+    const std::string path = DbPath(tw);
+    const std::string made(64 * 1024, 'n');
+    // The old world and a change laid over it, then the group that replaces both.
+    auto run = [&](KeyValueStore& store, bool failsThere, std::atomic<bool>& madeElsewhere) {
+        store.BeginGroup();
+        store.SetString("world", "old");
+        store.SetString("rows:1", "a change laid over the old text");
+        store.EndGroup();
+        const auto caller = std::this_thread::get_id();
+        store.BeginGroup();
+        store.SetStringMadeOnCommit("world", [&, caller, failsThere](std::string& out) {
+            const bool here = std::this_thread::get_id() == caller;
+            if (!here) madeElsewhere = true;
+            if (failsThere && !here) throw std::runtime_error("out of room");
+            out = made;
+        });
+        store.DeleteKeysStartingWith("rows:");
+        store.SetDerivedString("name", "world", [](const std::string& text) { return std::to_string(text.size()); });
+        const bool oldBeforeCommit = store.GetString("world") == "old";
+        store.FinishOffFrame();
+        store.EndGroup();
+        return oldBeforeCommit;
+    };
+    for (const bool failsThere : {false, true}) {
+        SCOPED_TRACE(failsThere ? "the make fails off the caller's thread" : "the make succeeds there");
+        for (const char* end : {"", "-wal"}) fs::remove(path + end);
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(path));
+        std::atomic<bool> madeElsewhere{false};
+        const testing_support::LogCapture log;
+        EXPECT_TRUE(run(store, failsThere, madeElsewhere)) << "the text is not made before its commit";
+        EXPECT_EQ(store.GetString("world"), made);
+        EXPECT_EQ(store.GetString("name"), std::to_string(made.size()));
+        EXPECT_FALSE(store.HasKey("rows:1"));
+        EXPECT_TRUE(madeElsewhere);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), failsThere ? 1 : 0) << log.Dump();
+        store.SetInt("later", 1);
+        store.Close();
+        KeyValueStore reopened;
+        ASSERT_TRUE(reopened.Open(path));
+        EXPECT_EQ(reopened.GetString("world"), made);
+        EXPECT_EQ(reopened.GetString("name"), std::to_string(made.size()));
+        EXPECT_FALSE(reopened.HasKey("rows:1"));
+    }
+    // Killed after the failed commit, before another: the old text and its change, whole.
+    for (const char* end : {"", "-wal"}) fs::remove(path + end);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        KeyValueStore store;
+        store.Open(path);
+        std::atomic<bool> madeElsewhere{false};
+        run(store, true, madeElsewhere);
+        store.WaitForWrites();
+        _exit(store.GetString("world") == made ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(path));
+    EXPECT_EQ(store.GetString("world"), "old");
+    EXPECT_EQ(store.GetString("rows:1"), "a change laid over the old text");
+    EXPECT_FALSE(store.HasKey("name"));
 }
 
 // Commits between Saves reach the disk within the store's sync interval, and
