@@ -571,7 +571,7 @@ struct Opening {
 
 // Boots the game on a saved world of that side and opens its garden: the
 // seconds the frames from the first scene's load to the garden standing
-// still take, and the longest of them.
+// whole and still take, and the longest of them.
 Opening Open(int side, int brewlings) {
     bench_game::SaveCollection(kDir, brewlings);
     {
@@ -605,7 +605,14 @@ Opening Open(int side, int brewlings) {
     engine::Input::QueueMouseButton(0, true, {185, 230}); // the main panel's garden button
     timedStep();
     engine::Input::QueueMouseButton(0, false, {185, 230});
-    for (int i = 0; i < 90; ++i) timedStep();
+    // Until the world stands whole (a big one is built over frames, so many
+    // as its budget a frame takes on this machine), and a second after.
+    auto whole = [] {
+        auto garden = GardenController::Current();
+        return garden && garden->WorldWhole();
+    };
+    for (int i = 0; i < 1800 && !whole(); ++i) timedStep();
+    for (int i = 0; i < 60; ++i) timedStep();
     o.seconds = worked / 1000.0;
     o.longestFrameMs = longest;
     o.peakMiB = PeakMiB();

@@ -26,7 +26,6 @@
 #include "level/LevelAssets.h"
 #include "level/MeshAssets.h"
 #include "garden/GardenController.h"
-#include "garden/GardenReadAhead.h"
 #include "screens/CanvasController.h"
 #include "screens/UI_Tutorial.h"
 
@@ -128,8 +127,6 @@ void GameManager::Awake() {
         garden->gameObject()->SetActive(true);
         garden->gameObject()->SetActive(false);
     }
-    // A world read ahead that no garden took is not held for the rest of the run.
-    GardenReadAhead::Forget();
 
     Step("LoadLevel");
     LoadLevel();

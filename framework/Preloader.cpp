@@ -26,12 +26,6 @@ void Preloader::Start() {
     GameManager::SetQualityByOperatingSystem();
     didPreload = true;
     engine::Publisher::Get().Initialize();
-    // The game scene's first frame holds every start-up step at once; what
-    // it reads anyway is read here, while the bar runs: the saved data and
-    // (on a thread) the garden world it holds now, and the two catalogues
-    // that load templates in the next frames, one a frame.
-    engine::SaveStore::Instance();
-    GardenReadAhead::Start(PlayerData::WorldIdx());
     warmedUp = 0;
     if (fill) fill->SetFillAmount(0);
 
@@ -51,18 +45,25 @@ void Preloader::Start() {
 }
 
 void Preloader::Update() {
+    // The game scene's first frame holds every start-up step at once; what
+    // it reads anyway is read here while the bar runs, one part a frame: the
+    // saved data and (on a thread) the garden world it holds, then the two
+    // catalogues that load templates.
     switch (warmedUp) {
     case 0:
-        if (auto* meshes = MeshAssets::Instance()) meshes->Init();
-        ++warmedUp;
+        engine::SaveStore::Instance();
+        GardenReadAhead::Start(PlayerData::WorldIdx());
         break;
     case 1:
+        if (auto* meshes = MeshAssets::Instance()) meshes->Init();
+        break;
+    case 2:
         if (auto* levels = LevelAssets::Instance()) levels->Init();
-        ++warmedUp;
         break;
     default:
         break;
     }
+    if (warmedUp < 3) ++warmedUp;
     const float now = engine::Time::time();
     if (now - timeSinceLastDotChange <= 0.3f) return;
     timeSinceLastDotChange = now;

@@ -12,6 +12,7 @@
 #include "garden/GardenBrewling.h"
 #include "garden/GardenController.h"
 #include "garden/GardenPOI.h"
+#include "garden/GardenReadAhead.h"
 #include "garden/GardenWorldChanges.h"
 #include "garden/MultiCellPOI.h"
 
@@ -34,8 +35,13 @@ void GardenSave::SaveEverything(GardenController& garden, GardenSaveMode mode) {
         // Written where the commit is made, off the frame, from a copy of the
         // world as it stands now (a copy costs a fraction of its text).
         auto world = std::make_shared<const GardenGrid>(garden.grid);
-        GardenController::SetSavedWorldTextMadeOnCommit(
-            PlayerData::WorldIdx(), [world](std::string& out) { engine::ToJsonInto(out, *world); });
+        const int index = PlayerData::WorldIdx();
+        GardenController::SetSavedWorldTextMadeOnCommit(index, [world, index, leaving](std::string& out) {
+            engine::ToJsonInto(out, *world);
+            // A world put away is shown again from this text: its next enable
+            // finds it read.
+            if (leaving) GardenReadAhead::Start(index, std::make_shared<const std::string>(out));
+        });
         engine::SaveStore::Instance().FinishOffFrame();
     } else {
         engine::ToJsonInto(text, garden.grid);

@@ -23,60 +23,76 @@ const Camera* EffectiveCamera(const RectTransform* rect, const Camera* cam) {
     return cam;
 }
 
-bool ScreenRay(const Camera* cam, Vector2 screen, Vector3& origin, Vector3& dir) {
-    CameraProjection proj;
-    if (!ProjectCamera(cam, proj)) {
-        origin = Vector3(screen, -1e6f);
-        dir = Vector3(0, 0, 1);
-        return true;
-    }
-    Matrix4x4 inv = glm::inverse(proj.viewProjection);
-    Rect pr = proj.pixelRect;
-    if (pr.width <= 0 || pr.height <= 0) return false;
-    Vector2 ndc = (screen - pr.min()) / pr.size() * 2.0f - Vector2(1.0f);
-    Vector4 n = inv * Vector4(ndc, -1.0f, 1.0f), f = inv * Vector4(ndc, 1.0f, 1.0f);
-    if (std::abs(n.w) < 1e-12f || std::abs(f.w) < 1e-12f) return false;
-    Vector3 a = Vector3(n) / n.w, b = Vector3(f) / f.w;
-    origin = a;
-    dir = glm::normalize(b - a);
-    return true;
-}
-
 } // namespace
 
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
-                                                              const Camera* cam, Vector3& worldPoint) {
-    worldPoint = Vector3(0.0f);
-    if (!rect) return false;
+RectTransformUtility::ScreenToRectangle::ScreenToRectangle(const RectTransform* r, const Camera* cam) : rect(r) {
+    if (!rect) {
+        usable = false;
+        return;
+    }
     cam = EffectiveCamera(rect, cam);
-    Vector3 o, d;
-    if (!ScreenRay(cam, screenPoint, o, d)) return false;
-    Vector3 normal = rect->rotation() * Vector3(0, 0, 1);
-    Vector3 p = rect->position();
-    float denom = glm::dot(normal, d);
+    CameraProjection proj;
+    if (ProjectCamera(cam, proj)) {
+        projected = true;
+        inverseViewProjection = glm::inverse(proj.viewProjection);
+        pixelRect = proj.pixelRect;
+        if (pixelRect.width <= 0 || pixelRect.height <= 0) usable = false;
+    }
+    normal = rect->rotation() * Vector3(0, 0, 1);
+    point = rect->position();
+    worldToLocal = rect->worldToLocalMatrix();
+    local = rect->rect();
+}
+
+bool RectTransformUtility::ScreenToRectangle::ToWorld(Vector2 screen, Vector3& worldPoint) const {
+    worldPoint = Vector3(0.0f);
+    if (!usable) return false;
+    Vector3 o(screen, -1e6f), d(0, 0, 1);
+    if (projected) {
+        const Vector2 ndc = (screen - pixelRect.min()) / pixelRect.size() * 2.0f - Vector2(1.0f);
+        const Vector4 n = inverseViewProjection * Vector4(ndc, -1.0f, 1.0f),
+                      f = inverseViewProjection * Vector4(ndc, 1.0f, 1.0f);
+        if (std::abs(n.w) < 1e-12f || std::abs(f.w) < 1e-12f) return false;
+        const Vector3 a = Vector3(n) / n.w, b = Vector3(f) / f.w;
+        o = a;
+        d = glm::normalize(b - a);
+    }
+    const float denom = glm::dot(normal, d);
     if (std::abs(denom) < 1e-6f) return false;
-    float t = glm::dot(normal, p - o) / denom;
+    const float t = glm::dot(normal, point - o) / denom;
     if (t < 0) return false;
     worldPoint = o + d * t;
     return true;
 }
 
-bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
-                                                              const Camera* cam, Vector2& localPoint) {
+bool RectTransformUtility::ScreenToRectangle::ToLocal(Vector2 screen, Vector2& localPoint) const {
     localPoint = Vector2(0.0f);
     Vector3 w;
-    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, w)) return false;
-    localPoint = Vector2(rect->InverseTransformPoint(w));
+    if (!ToWorld(screen, w)) return false;
+    localPoint = Vector2(worldToLocal * Vector4(w, 1));
     return true;
+}
+
+bool RectTransformUtility::ScreenToRectangle::Contains(Vector2 screen) const {
+    Vector2 l;
+    if (!ToLocal(screen, l)) return false;
+    // Both edges count: a point on the border of a button still presses it.
+    return l.x >= local.xMin() && l.x <= local.xMax() && l.y >= local.yMin() && l.y <= local.yMax();
+}
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                              const Camera* cam, Vector3& worldPoint) {
+    return ScreenToRectangle(rect, cam).ToWorld(screenPoint, worldPoint);
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                              const Camera* cam, Vector2& localPoint) {
+    return ScreenToRectangle(rect, cam).ToLocal(screenPoint, localPoint);
 }
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint,
                                                         const Camera* cam) {
-    Vector2 local;
-    if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, cam, local)) return false;
-    Rect r = rect->rect();
-    // Both edges count: a point on the border of a button still presses it.
-    return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
+    return ScreenToRectangle(rect, cam).Contains(screenPoint);
 }
 
 Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* cam, const Vector3& p) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -55,22 +56,29 @@ Vector2 GardenTargetArrow::EdgePoint(Vector2 l, Vector2 size) {
     return {n.x * k, n.y * k};
 }
 
+const engine::Camera* GardenTargetArrow::UiCamera() {
+    if (!drawnOn) drawnOn = GetComponentInParent<engine::Canvas>();
+    return drawnOn && drawnOn->renderMode != engine::RenderMode::ScreenSpaceOverlay ? drawnOn->worldCamera.Get()
+                                                                                     : nullptr;
+}
+
 GardenTargetArrow::Aim GardenTargetArrow::AimAt(Vector3 p) {
+    if (!init) Awake();
+    return AimAt(p, engine::RectTransformUtility::ScreenToRectangle(parent.Get(), UiCamera()));
+}
+
+GardenTargetArrow::Aim GardenTargetArrow::AimAt(Vector3 p, const engine::RectTransformUtility::ScreenToRectangle& area) {
     if (!init) Awake();
     worldPos = p;
     Aim aim;
     if (!cam) cam = engine::Camera::main();
     if (!cam || !parent) return aim;
-    if (!drawnOn) drawnOn = GetComponentInParent<engine::Canvas>();
-    const engine::Camera* uiCam =
-        drawnOn && drawnOn->renderMode != engine::RenderMode::ScreenSpaceOverlay ? drawnOn->worldCamera.Get()
-                                                                                  : nullptr;
     const Vector3 s3 = cam->WorldToScreenPoint(p);
     Vector3 local = cam->transform()->InverseTransformPoint(p);
     // A target behind the camera projects mirrored onto the screen: it is never
     // "on screen", and its sideways offset gives the direction.
     const bool inFront = local.z > 0.0f;
-    if (inFront && engine::RectTransformUtility::RectangleContainsScreenPoint(parent.Get(), {s3.x, s3.y}, uiCam)) {
+    if (inFront && area.Contains({s3.x, s3.y})) {
         aim.kind = Aim::Kind::Hidden;
         return aim;
     }
@@ -78,8 +86,7 @@ GardenTargetArrow::Aim GardenTargetArrow::AimAt(Vector3 p) {
     const Vector3 sideways = cam->transform()->TransformPoint(local);
     const Vector3 s2 = cam->WorldToScreenPoint(sideways);
     Vector2 l;
-    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent.Get(), {s2.x, s2.y}, uiCam, l))
-        return aim;
+    if (!area.ToLocal({s2.x, s2.y}, l)) return aim;
     const auto r = parent->rect();
     aim.kind = Aim::Kind::Shown;
     aim.at = EdgePoint(l, {r.width, r.height});
@@ -284,6 +291,9 @@ void SpreadOnTheEdgeOf(std::vector<Slot>& slots) {
 void GardenTargetArrows::LateUpdate() {
     std::vector<Slot> slots;
     slots.reserve(targetArrows.size());
+    // The pointers share their area: it is measured once a frame.
+    std::optional<engine::RectTransformUtility::ScreenToRectangle> area;
+    const engine::RectTransform* areaOf = nullptr;
     for (std::size_t i = 0; i < targetArrows.size();) {
         auto& e = targetArrows[i];
         // A pointer whose moving target has gone has nothing left to point at.
@@ -294,7 +304,12 @@ void GardenTargetArrows::LateUpdate() {
             continue;
         }
         GardenTargetArrow* arrow = e.arrow.Get();
-        Slot slot{arrow, arrow->AimAt(e.usePos ? e.pos : e.target->position())};
+        if (!arrow->init) arrow->Awake();
+        if (!area || arrow->parent.Get() != areaOf) {
+            areaOf = arrow->parent.Get();
+            area.emplace(areaOf, arrow->UiCamera());
+        }
+        Slot slot{arrow, arrow->AimAt(e.usePos ? e.pos : e.target->position(), *area)};
         // Left where it is, a pointer on show still takes its room on the edge.
         if (slot.aim.kind == GardenTargetArrow::Aim::Kind::Unchanged && arrow->gameObject()->activeSelf()) {
             const Vector3 at = arrow->transform()->localPosition();

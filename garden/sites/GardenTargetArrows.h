@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "framework/ObjectPool.h"
 
 class GardenTargetArrow : public PooledObject, public engine::IPointerDownHandler {
@@ -49,7 +50,12 @@ public:
         float degrees = 0.0f; // the turn of rotatePivot about z
     };
     Aim AimAt(engine::Vector3 p);
+    // The same through `area`, the screen to `parent` mapping of this frame
+    // (shared by the pointers of one area).
+    Aim AimAt(engine::Vector3 p, const engine::RectTransformUtility::ScreenToRectangle& area);
     void Take(const Aim& aim);
+    // The camera the pointer's canvas is seen through (none for an overlay).
+    const engine::Camera* UiCamera();
 
 private:
     // The canvas the pointer is drawn on, looked up once.

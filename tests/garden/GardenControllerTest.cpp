@@ -297,7 +297,8 @@ TEST_F(GardenControllerTest, DamagedOrMissingSavedText) {
 
 // A world read ahead stands only for the text it was read from: a text
 // written since, or the other world's, is read afresh by the enable, and a
-// damaged text is still said once and kept aside.
+// damaged text is still said once and kept aside. A world put away is read
+// ahead from the text its leaving save wrote.
 TEST_F(GardenControllerTest, AWorldReadAheadStandsOnlyForTheTextItWasReadFrom) {
     auto savedWith = [](int wood) {
         GardenGrid g;
@@ -326,6 +327,20 @@ TEST_F(GardenControllerTest, AWorldReadAheadStandsOnlyForTheTextItWasReadFrom) {
         row.after();
         auto c = Enabled();
         EXPECT_EQ(c->grid.inventory.wood(), row.wood);
+        engine::DestroyImmediate(c->gameObject());
+    }
+    // A world put away is read ahead from the text its leaving save wrote.
+    {
+        PlayerData::SetWorldIdx(0);
+        PlayerData::SetSavedGardenGrid(savedWith(5));
+        auto c = Enabled();
+        c->grid.inventory.wood(21);
+        c->gameObject()->SetActive(false);
+        const std::string saved = PlayerData::SavedGardenGrid();
+        const auto ahead = GardenReadAhead::Take(0, saved);
+        ASSERT_TRUE(ahead) << "the leaving save reads its world ahead";
+        EXPECT_EQ(ahead->inventory.wood(), 21);
+        EXPECT_EQ(ahead->ToJson(), saved);
         engine::DestroyImmediate(c->gameObject());
     }
     PlayerData::SetWorldIdx(0);
