@@ -605,8 +605,8 @@ Opening Open(int side, int brewlings) {
     engine::Input::QueueMouseButton(0, true, {185, 230}); // the main panel's garden button
     timedStep();
     engine::Input::QueueMouseButton(0, false, {185, 230});
-    // Until the world stands whole (a big one is built over frames, so many
-    // as its budget a frame takes on this machine), and a second after.
+    // Until the world stands whole (a big one is built over as many frames as
+    // its budget a frame takes on this machine), and a second after.
     auto whole = [] {
         auto garden = GardenController::Current();
         return garden && garden->WorldWhole();

@@ -23,6 +23,6 @@ public:
     void Update() override;
 
 private:
-    // How many of the game scene's catalogues have been read ahead of it.
+    // How many of the steps that read ahead of the game scene have run.
     int warmedUp = 0;
 };

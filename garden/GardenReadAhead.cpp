@@ -44,8 +44,7 @@ void GardenReadAhead::Start(int world) {
 }
 
 void GardenReadAhead::Start(int world, std::shared_ptr<const std::string> text) {
-    Forget();
-    if (!text || text->empty()) return;
+    if (!text || text->empty()) return Forget();
     auto reading = std::make_unique<Reading>();
     reading->world = world;
     reading->source = std::move(text);

@@ -797,7 +797,7 @@ void KeyValueStore::SetStringMadeOnCommit(const std::string& key, Make make) {
     }
     // The text before stays until the new one is made: a commit that cannot
     // make it writes nothing, and nothing reads a half-made world.
-    if (auto* held = values.count(key) ? std::get_if<std::string>(&values[key]) : nullptr; !held)
+    if (auto it = values.find(key); it == values.end() || !std::holds_alternative<std::string>(it->second))
         values[key] = std::string();
     derived.push_back({key, {}, nullptr, std::move(make)});
     Changed(key);

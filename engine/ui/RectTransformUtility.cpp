@@ -25,7 +25,7 @@ const Camera* EffectiveCamera(const RectTransform* rect, const Camera* cam) {
 
 } // namespace
 
-RectTransformUtility::ScreenToRectangle::ScreenToRectangle(const RectTransform* r, const Camera* cam) : rect(r) {
+RectTransformUtility::ScreenToRectangle::ScreenToRectangle(const RectTransform* rect, const Camera* cam) {
     if (!rect) {
         usable = false;
         return;

@@ -33,7 +33,6 @@ public:
         bool Contains(Vector2 screenPoint) const;
 
     private:
-        const RectTransform* rect;
         bool projected = false; // through a camera, else a straight ray along z
         bool usable = true;
         Matrix4x4 inverseViewProjection{1.0f};
